@@ -1,0 +1,62 @@
+#include "shell/command_line.h"
+
+namespace loopcalc {
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+    CommandLine result;
+    if (!arguments.empty() && arguments.front() == "sheet") {
+        result.action = CommandLine::Action::kSheet;
+        result.sheetArguments.assign(arguments.begin() + 1, arguments.end());
+        return result;
+    }
+    for (std::size_t at = 0; at < arguments.size(); ++at) {
+        const std::string& argument = arguments[at];
+        if (argument == "--help" || argument == "-h") {
+            result.action = CommandLine::Action::kHelp;
+            return result;
+        }
+        if (argument == "--version") {
+            result.action = CommandLine::Action::kVersion;
+            return result;
+        }
+        if (argument == "--printer" || argument.starts_with("--printer=")) {
+            std::string path;
+            if (argument != "--printer") {
+                path = argument.substr(std::string("--printer=").size());
+            } else if (at + 1 < arguments.size()) {
+                path = arguments[++at];
+            }
+            if (path.empty()) {
+                result.action = CommandLine::Action::kUsageError;
+                result.problem = "option --printer needs a path";
+                return result;
+            }
+            result.printerPath = path;
+            result.printerNamed = true;
+            continue;
+        }
+        result.action = CommandLine::Action::kUsageError;
+        result.problem = argument.starts_with("-") ? "unknown option " + argument
+                                                   : "unexpected argument " + argument;
+        return result;
+    }
+    return result;
+}
+
+const char* UsageText() {
+    return "usage: loopcalc [--printer PATH]\n"
+           "       loopcalc sheet --tube TEXT --allowance A --frequency F --aspect AR\n"
+           "                      --mean MR --deviation DEV [--printer PATH]\n"
+           "       loopcalc --help | --version\n"
+           "\n"
+           "Interactive design calculator for a half-turn quadrifilar helix aerial built from\n"
+           "copper tube and 90-degree elbows; it prints a one-page design sheet.\n"
+           "\n"
+           "  --printer PATH  the printer device or file for the design sheet (default /dev/lp0,\n"
+           "                  the first parallel port; a file is created if needed and appended "
+           "to)\n"
+           "  sheet           print the design sheet for the given values without the screens\n"
+           "                  (see loopcalc sheet --help)\n";
+}
+
+}  // namespace loopcalc

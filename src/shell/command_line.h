@@ -1,0 +1,26 @@
+// What the command line asks for. With no argument the program runs interactively and prints
+// to the first parallel port.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace loopcalc {
+
+inline constexpr const char* kDefaultPrinterPath = "/dev/lp0";
+
+struct CommandLine {
+    enum class Action { kRun, kSheet, kHelp, kVersion, kUsageError };
+    Action action = Action::kRun;
+    std::string printerPath = kDefaultPrinterPath;
+    bool printerNamed = false;                // the path came from --printer
+    std::vector<std::string> sheetArguments;  // after the word "sheet"
+    std::string problem;                      // for kUsageError: one line naming it
+};
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The usage text for --help and after a usage error.
+const char* UsageText();
+
+}  // namespace loopcalc

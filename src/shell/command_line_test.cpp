@@ -1,0 +1,56 @@
+#include "shell/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace loopcalc {
+namespace {
+
+using Action = CommandLine::Action;
+
+TEST(CommandLineTest, NoArgumentRunsWithTheFirstParallelPort) {
+    const CommandLine parsed = ParseCommandLine({});
+    EXPECT_EQ(parsed.action, Action::kRun);
+    EXPECT_EQ(parsed.printerPath, "/dev/lp0");
+    EXPECT_FALSE(parsed.printerNamed);
+}
+
+TEST(CommandLineTest, PrinterOptionInBothForms) {
+    for (const auto& arguments : {std::vector<std::string>{"--printer", "out.prn"},
+                                  std::vector<std::string>{"--printer=out.prn"}}) {
+        const CommandLine parsed = ParseCommandLine(arguments);
+        EXPECT_EQ(parsed.action, Action::kRun);
+        EXPECT_EQ(parsed.printerPath, "out.prn");
+        EXPECT_TRUE(parsed.printerNamed);
+    }
+}
+
+TEST(CommandLineTest, SheetTakesEverythingAfterIt) {
+    const CommandLine parsed = ParseCommandLine({"sheet", "--tube", "10", "--printer", "x"});
+    EXPECT_EQ(parsed.action, Action::kSheet);
+    EXPECT_EQ(parsed.sheetArguments, (std::vector<std::string>{"--tube", "10", "--printer", "x"}));
+}
+
+struct UsageCase {
+    std::vector<std::string> arguments;
+    Action action;
+    std::string problem;
+};
+
+TEST(CommandLineTest, HelpVersionAndUsageErrors) {
+    const UsageCase cases[] = {
+        {{"--help"}, Action::kHelp, ""},
+        {{"--version"}, Action::kVersion, ""},
+        {{"--printer"}, Action::kUsageError, "option --printer needs a path"},
+        {{"--printer="}, Action::kUsageError, "option --printer needs a path"},
+        {{"--colour"}, Action::kUsageError, "unknown option --colour"},
+        {{"extra"}, Action::kUsageError, "unexpected argument extra"},
+    };
+    for (const UsageCase& usage : cases) {
+        const CommandLine parsed = ParseCommandLine(usage.arguments);
+        EXPECT_EQ(parsed.action, usage.action) << usage.arguments.front();
+        EXPECT_EQ(parsed.problem, usage.problem) << usage.arguments.front();
+    }
+}
+
+}  // namespace
+}  // namespace loopcalc
