@@ -1,0 +1,196 @@
+#include "platform/printer_device.h"
+
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <string_view>
+#include <thread>
+#include <utility>
+
+namespace loopcalc {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A device that says it is ready and then refuses with EAGAIN (the parallel port has no
+// wait of its own) is asked again after this long, until the time-out is up.
+constexpr std::chrono::milliseconds kBusyRetryPause{10};
+
+std::chrono::milliseconds TimeLeft(Clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return std::max(left, std::chrono::milliseconds{0});
+}
+
+}  // namespace
+
+PrinterFailure FailureOfErrno(int errorNumber) {
+    switch (errorNumber) {
+        case ENOSPC:
+            return PrinterFailure::kOutOfPaper;
+        case EIO:
+            return PrinterFailure::kWriteFault;
+        case EAGAIN:
+#if EWOULDBLOCK != EAGAIN
+        case EWOULDBLOCK:
+#endif
+        case EBUSY:
+        case ETIMEDOUT:
+            return PrinterFailure::kNotReady;
+        case ENOENT:
+        case ENXIO:
+        case ENODEV:
+        case EACCES:
+        case EISDIR:
+        case ENOTDIR:
+            return PrinterFailure::kNoUnit;
+        default:
+            return PrinterFailure::kOther;
+    }
+}
+
+PrinterFailure FailureOfLpStatus(int status) {
+    if ((status & LP_POUTPA) != 0) {
+        return PrinterFailure::kOutOfPaper;
+    }
+    // Selected and error are active high and active low on the port: a printer that is off
+    // line drops the first, one in fault pulls the second down.
+    if ((status & LP_PSELECD) == 0 || (status & LP_PERRORP) == 0) {
+        return PrinterFailure::kWriteFault;
+    }
+    return PrinterFailure::kNone;
+}
+
+PrinterFailure WriteByteWithin(int descriptor, unsigned char byte,
+                               std::chrono::milliseconds timeout) {
+    const Clock::time_point deadline = Clock::now() + timeout;
+    for (;;) {
+        pollfd request{descriptor, POLLOUT, 0};
+        const int ready = ::poll(&request, 1, static_cast<int>(TimeLeft(deadline).count()));
+        if (ready < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return FailureOfErrno(errno);
+        }
+        if (ready == 0) {
+            return PrinterFailure::kNotReady;
+        }
+        // Whatever poll reported (ready, error or hang-up), the write names the outcome.
+        const ssize_t written = ::write(descriptor, &byte, 1);
+        if (written == 1) {
+            return PrinterFailure::kNone;
+        }
+        if (written == 0) {
+            return PrinterFailure::kSilent;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            return FailureOfErrno(errno);
+        }
+        const std::chrono::milliseconds left = TimeLeft(deadline);
+        if (left.count() == 0) {
+            return PrinterFailure::kNotReady;
+        }
+        std::this_thread::sleep_for(std::min(left, kBusyRetryPause));
+    }
+}
+
+void IgnoreBrokenPipeSignal() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, nullptr);
+}
+
+LinuxPrinterDevice::LinuxPrinterDevice(std::string path, bool namedByUser,
+                                       std::chrono::milliseconds timeout)
+    : path_(std::move(path)), namedByUser_(namedByUser), timeout_(timeout) {}
+
+LinuxPrinterDevice::~LinuxPrinterDevice() {
+    Close();
+}
+
+bool LinuxPrinterDevice::MayCreate() const {
+    return namedByUser_ && path_ != kFirstParallelPort &&
+           !std::string_view(path_).starts_with("/dev/");
+}
+
+PrinterFailure LinuxPrinterDevice::Open() {
+    IgnoreBrokenPipeSignal();
+    // Non-blocking, so that neither a FIFO without a reader nor a busy printer can hold the
+    // program: the time-out of WriteByteWithin decides. O_APPEND matters only for a regular
+    // file, where an earlier sheet must never be overwritten.
+    int flags = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_APPEND | O_CLOEXEC;
+    if (MayCreate()) {
+        flags |= O_CREAT;
+    }
+    const int descriptor = ::open(path_.c_str(), flags, 0644);
+    if (descriptor < 0) {
+        return FailureOfErrno(errno);
+    }
+    descriptor_ = descriptor;
+    struct stat status {};
+    int lpStatus = 0;
+    isLpDevice_ = ::fstat(descriptor, &status) == 0 && S_ISCHR(status.st_mode) &&
+                  ::ioctl(descriptor, LPGETSTATUS, &lpStatus) == 0;
+    if (isLpDevice_) {
+        // Without it the parallel driver waits for ever on a printer that is off line.
+        ::ioctl(descriptor, LPABORT, 1);
+    }
+    return PrinterFailure::kNone;
+}
+
+PrinterFailure LinuxPrinterDevice::WriteByte(unsigned char byte) {
+    if (descriptor_ < 0) {
+        return PrinterFailure::kNoUnit;
+    }
+    const PrinterFailure failure = WriteByteWithin(descriptor_, byte, timeout_);
+    if (failure == PrinterFailure::kNone || !isLpDevice_) {
+        return failure;
+    }
+    // The driver's error number does not tell out of paper from off line on every printer;
+    // its status byte does.
+    int lpStatus = 0;
+    if (::ioctl(descriptor_, LPGETSTATUS, &lpStatus) == 0) {
+        const PrinterFailure reported = FailureOfLpStatus(lpStatus);
+        if (reported != PrinterFailure::kNone) {
+            return reported;
+        }
+    }
+    return failure;
+}
+
+void LinuxPrinterDevice::Close() {
+    if (descriptor_ >= 0) {
+        ::close(descriptor_);
+        descriptor_ = -1;
+    }
+}
+
+DescriptorPrinterDevice::DescriptorPrinterDevice(int descriptor, std::chrono::milliseconds timeout)
+    : descriptor_(descriptor), timeout_(timeout) {}
+
+PrinterFailure DescriptorPrinterDevice::Open() {
+    IgnoreBrokenPipeSignal();
+    if (::fcntl(descriptor_, F_GETFL) < 0) {
+        return PrinterFailure::kNoUnit;
+    }
+    return PrinterFailure::kNone;
+}
+
+PrinterFailure DescriptorPrinterDevice::WriteByte(unsigned char byte) {
+    return WriteByteWithin(descriptor_, byte, timeout_);
+}
+
+}  // namespace loopcalc

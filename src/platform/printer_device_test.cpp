@@ -1,0 +1,204 @@
+#include "platform/printer_device.h"
+
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+#include "console/printer_channel.h"
+#include "console/run_time_error.h"
+
+namespace loopcalc {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(PrinterDeviceTest, ErrnoNamesTheFailureClass) {
+    const struct {
+        int errorNumber;
+        PrinterFailure failure;
+    } cases[] = {
+        {ENOSPC, PrinterFailure::kOutOfPaper},  {EIO, PrinterFailure::kWriteFault},
+        {EAGAIN, PrinterFailure::kNotReady},    {EBUSY, PrinterFailure::kNotReady},
+        {ETIMEDOUT, PrinterFailure::kNotReady}, {ENOENT, PrinterFailure::kNoUnit},
+        {ENXIO, PrinterFailure::kNoUnit},       {ENODEV, PrinterFailure::kNoUnit},
+        {EACCES, PrinterFailure::kNoUnit},      {EISDIR, PrinterFailure::kNoUnit},
+        {ENOTDIR, PrinterFailure::kNoUnit},     {EPIPE, PrinterFailure::kOther},
+        {EINVAL, PrinterFailure::kOther},       {EBADF, PrinterFailure::kOther},
+    };
+    for (const auto& item : cases) {
+        EXPECT_EQ(FailureOfErrno(item.errorNumber), item.failure) << item.errorNumber;
+    }
+}
+
+TEST(PrinterDeviceTest, ParallelPortStatusNamesTheFailureClass) {
+    const struct {
+        int status;
+        PrinterFailure failure;
+    } cases[] = {
+        {LP_PSELECD | LP_PERRORP, PrinterFailure::kNone},
+        {LP_PSELECD | LP_PERRORP | LP_PBUSY | LP_PACK, PrinterFailure::kNone},
+        {LP_PSELECD | LP_PERRORP | LP_POUTPA, PrinterFailure::kOutOfPaper},
+        {LP_POUTPA, PrinterFailure::kOutOfPaper},
+        {LP_PERRORP, PrinterFailure::kWriteFault},
+        {LP_PSELECD, PrinterFailure::kWriteFault},
+        {0, PrinterFailure::kWriteFault},
+    };
+    for (const auto& item : cases) {
+        EXPECT_EQ(FailureOfLpStatus(item.status), item.failure) << item.status;
+    }
+}
+
+class PrinterDeviceFileTest : public ::testing::Test {
+  protected:
+    PrinterDeviceFileTest() {
+        std::string pattern = ::testing::TempDir() + "printer_device_XXXXXX";
+        folder = ::mkdtemp(pattern.data());
+    }
+    ~PrinterDeviceFileTest() override { fs::remove_all(folder); }
+
+    // Prints the text through a channel on the device; gives the error number, if any.
+    static std::optional<int> PrintThrough(PrinterDevice& device, const std::string& text) {
+        PrinterChannel channel(device);
+        try {
+            channel.SelectPrinter().Text(text).EndLine();
+        } catch (const RunTimeError& failure) {
+            return failure.number;
+        }
+        channel.Close();
+        return std::nullopt;
+    }
+
+    static std::string Contents(const fs::path& path) {
+        std::ifstream file(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+
+    fs::path folder;
+};
+
+TEST_F(PrinterDeviceFileTest, ANamedFileThatHoldsTextGetsTheSheetAfterIt) {
+    const fs::path path = folder / "sheets.prn";
+    std::ofstream(path, std::ios::binary) << "earlier sheet\r\n";
+    LinuxPrinterDevice device(path.string(), true);
+    EXPECT_EQ(PrintThrough(device, "next"), std::nullopt);
+    EXPECT_EQ(Contents(path), "earlier sheet\r\nnext\r\n");
+}
+
+TEST_F(PrinterDeviceFileTest, AMissingNamedFileIsCreatedReadableByAll) {
+    const fs::path path = folder / "new.prn";
+    LinuxPrinterDevice device(path.string(), true);
+    EXPECT_EQ(PrintThrough(device, "sheet"), std::nullopt);
+    EXPECT_EQ(Contents(path), "sheet\r\n");
+    EXPECT_TRUE(fs::is_regular_file(path));
+    EXPECT_NE(fs::status(path).permissions() & fs::perms::others_read, fs::perms::none);
+}
+
+TEST_F(PrinterDeviceFileTest, APathNotNamedByTheUserIsNeverCreated) {
+    const fs::path path = folder / "lp0";
+    LinuxPrinterDevice device(path.string(), false);
+    EXPECT_EQ(PrintThrough(device, "sheet"), 68);
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(PrinterDeviceFileTest, AMissingDeviceIsNeverCreatedEvenWhenNamed) {
+    const fs::path path = "/dev/loopcalc-missing-printer";
+    ASSERT_FALSE(fs::exists(path));
+    LinuxPrinterDevice device(path.string(), true);
+    EXPECT_EQ(PrintThrough(device, "sheet"), 68);
+    EXPECT_FALSE(fs::exists(path));
+    fs::remove(path);
+}
+
+TEST_F(PrinterDeviceFileTest, OperatingSystemFaultsBecomeTheirErrors) {
+    const fs::path fifo = folder / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        std::string path;
+        int error;
+    } cases[] = {
+        {"full device", "/dev/full", 27},
+        {"missing folder", (folder / "missing" / "printer").string(), 68},
+        {"folder", folder.string(), 68},
+        {"file as folder", (folder / "fifo" / "printer").string(), 68},
+        {"FIFO without a reader", fifo.string(), 68},
+    };
+    for (const auto& item : cases) {
+        LinuxPrinterDevice device(item.path, true);
+        EXPECT_EQ(PrintThrough(device, "x"), item.error) << item.name;
+    }
+}
+
+TEST_F(PrinterDeviceFileTest, AFifoWhoseReaderHasGoneGivesDeviceIoError) {
+    const fs::path fifo = folder / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    LinuxPrinterDevice device(fifo.string(), true);
+    PrinterChannel channel(device);
+    channel.SelectPrinter().Text("a");
+    ::close(reader);
+    try {
+        channel.SelectPrinter().Text("b");
+        ADD_FAILURE() << "the write to a FIFO without a reader was taken";
+    } catch (const RunTimeError& failure) {
+        EXPECT_EQ(failure.number, 57);
+    }
+}
+
+TEST_F(PrinterDeviceFileTest, APrinterThatTakesNothingWithinTheTimeOutIsNotReady) {
+    const fs::path fifo = folder / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    LinuxPrinterDevice device(fifo.string(), true, std::chrono::milliseconds{50});
+    ASSERT_EQ(device.Open(), PrinterFailure::kNone);
+    // A reader that reads nothing: fill the pipe through a second writer.
+    const int filler = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(filler, 0);
+    const std::string block(4096, 'f');
+    while (::write(filler, block.data(), block.size()) > 0) {
+    }
+    while (::write(filler, block.data(), 1) > 0) {
+    }
+    EXPECT_EQ(device.WriteByte('x'), PrinterFailure::kNotReady);
+    ::close(filler);
+    ::close(reader);
+}
+
+TEST(DescriptorPrinterDeviceTest, WritesEachByteToTheDescriptor) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    DescriptorPrinterDevice device(ends[1]);
+    PrinterChannel channel(device);
+    channel.SelectPrinter().Text("ok").EndLine();
+    channel.Close();
+    char received[8] = {};
+    EXPECT_EQ(::read(ends[0], received, sizeof received), 4);
+    EXPECT_EQ(std::string(received, 4), "ok\r\n");
+    ::close(ends[0]);
+    ::close(ends[1]);
+}
+
+TEST(DescriptorPrinterDeviceTest, AClosedDescriptorIsNoUnit) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    DescriptorPrinterDevice device(ends[1]);
+    EXPECT_EQ(device.Open(), PrinterFailure::kNoUnit);
+}
+
+}  // namespace
+}  // namespace loopcalc
