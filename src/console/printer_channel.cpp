@@ -1,5 +1,6 @@
 #include "console/printer_channel.h"
 
+#include "console/number_text.h"
 #include "console/run_time_error.h"
 
 namespace loopcalc {
@@ -53,6 +54,11 @@ int PrinterFailureError(PrinterFailure failure) {
 
 PrinterChannel::PrintStatement& PrinterChannel::PrintStatement::Text(std::string_view text) {
     channel_.PrintItem(text);
+    return *this;
+}
+
+PrinterChannel::PrintStatement& PrinterChannel::PrintStatement::Number(float value) {
+    channel_.PrintItem(FormatSingle(value) + ' ');
     return *this;
 }
 

@@ -27,6 +27,8 @@ class PrinterChannel {
         PrintStatement& operator=(const PrintStatement&) = delete;
 
         PrintStatement& Text(std::string_view text);
+        // Its number text and one space, placed as one item.
+        PrintStatement& Number(float value);
         PrintStatement& Tab(int column);
         void EndLine();
 
