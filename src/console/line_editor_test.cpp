@@ -51,6 +51,15 @@ std::string NameOf(const ::testing::TestParamInfo<Case>& test) {
     return test.param.name;
 }
 
+// Failure messages name the case rather than dumping its bytes.
+template <typename Case>
+requires requires(const Case& edit) {
+    edit.name;
+}
+void PrintTo(const Case& edit, std::ostream* out) {
+    *out << edit.name;
+}
+
 struct EditCase {
     const char* name;
     std::vector<std::string> keys;
@@ -183,6 +192,21 @@ const EditCase kEditCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, ApplyKeyTest, ::testing::ValuesIn(kEditCases), NameOf<EditCase>);
+
+TEST(ApplyKeyTest, WordsAreRunsOfLettersAndDigits) {
+    // Each word character stands between the characters just outside its range.
+    const std::string text = "Q@Z[a`z{0/9:x";
+    const std::vector<std::size_t> wordStarts = {0, 2, 4, 6, 8, 10, 12};
+    InputLine line{text, 0, false};
+    for (std::size_t word = 1; word <= wordStarts.size(); ++word) {
+        ApplyKey(line, kCtrlRight);
+        EXPECT_EQ(line.editPosition, word < wordStarts.size() ? wordStarts[word] : text.size());
+    }
+    for (std::size_t word = wordStarts.size(); word-- > 0;) {
+        ApplyKey(line, kCtrlLeft);
+        EXPECT_EQ(line.editPosition, wordStarts[word]);
+    }
+}
 
 TEST(ApplyKeyTest, EnterAndCtrlMAcceptWhereverThePositionIs) {
     for (const std::string& key : {kEnter, Ctrl('M')}) {
