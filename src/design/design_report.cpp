@@ -1,0 +1,231 @@
+#include "design/design_report.h"
+
+#include <source_location>
+#include <string_view>
+
+#include "design/helix_design.h"
+
+namespace loopcalc {
+
+namespace {
+
+constexpr int kValueColumn = 45;       // a lone value, and the inch values
+constexpr int kMillimetreColumn = 60;  // the millimetre values
+constexpr std::string_view kFormFeed = "\f";
+
+// Each label is one text item: the fit check places it as a whole.
+struct RatioLabels {
+    std::string_view perimeter;
+    std::string_view diameter;
+    std::string_view height;
+};
+constexpr RatioLabels kSmallLoopRatios = {"Small loop Perimeter to Wavelength ratio ",
+                                          "Small loop Diameter to Wavelength ratio ",
+                                          "Small loop Height to Wavelength ratio "};
+constexpr RatioLabels kLargeLoopRatios = {"Large loop Perimeter to Wavelength ratio ",
+                                          "Large loop Diameter to Wavelength ratio ",
+                                          "Large loop Height to Wavelength ratio "};
+
+// Every line is its own statement, run where it is written, so that a run-time error names
+// the line and a retry sends the line again from its first item.
+class SheetPrinter {
+  public:
+    SheetPrinter(const DesignParameters& parameters, const HelixDesign& design,
+                 PrinterChannel& printer, StatementRunner& runner)
+        : parameters_(parameters), design_(design), printer_(printer), runner_(runner) {}
+
+    void PrintSheet();
+
+  private:
+    void PrintCriteria();
+    void PrintRatios(const RatioLabels& labels, const LoopDimensions& loop);
+    void PrintLoopBlock(std::string_view heading, const LoopDimensions& loop);
+    void PrintEmptyLine(std::source_location where = std::source_location::current());
+    void PrintDimension(std::string_view label, float millimetres,
+                        std::source_location where = std::source_location::current());
+
+    const DesignParameters& parameters_;
+    const HelixDesign& design_;
+    PrinterChannel& printer_;
+    StatementRunner& runner_;
+};
+
+void SheetPrinter::PrintSheet() {
+    runner_.Run([&] {
+        printer_.SelectPrinter()
+            .Text("HALF TURN QUADRIFILAR HELIX AERIAL USING ")
+            .Text(parameters_.tubeSizeText)
+            .Text("mm COPPER TUBE")
+            .EndLine();
+    });
+    PrintEmptyLine();
+    runner_.Run([&] { printer_.SelectPrinter().Text("BASIC DESIGN CRITERIA").EndLine(); });
+    PrintEmptyLine();
+    PrintCriteria();
+    PrintEmptyLine();
+    PrintRatios(kSmallLoopRatios, design_.smallLoop);
+    PrintEmptyLine();
+    PrintRatios(kLargeLoopRatios, design_.largeLoop);
+    PrintEmptyLine();
+    PrintEmptyLine();
+    runner_.Run([&] {
+        printer_.SelectPrinter()
+            .Text("DIMENSIONS")
+            .Tab(kValueColumn)
+            .Text("INCHES")
+            .Tab(kMillimetreColumn)
+            .Text("MILLIMETRES")
+            .EndLine();
+    });
+    PrintEmptyLine();
+    PrintDimension("Wavelength ", design_.wavelengthMm);
+    PrintEmptyLine();
+    PrintLoopBlock("SMALL LOOP", design_.smallLoop);
+    PrintEmptyLine();
+    PrintLoopBlock("LARGE LOOP", design_.largeLoop);
+    runner_.Run([&] { printer_.SelectPrinter().Text(kFormFeed).EndLine(); });
+}
+
+void SheetPrinter::PrintCriteria() {
+    runner_.Run([&] {
+        printer_.SelectPrinter()
+            .Text("Frequency ")
+            .Tab(kValueColumn)
+            .Number(parameters_.centreFrequencyMHz)
+            .Text("MHz")
+            .EndLine();
+    });
+    runner_.Run([&] {
+        printer_.SelectPrinter()
+            .Text("Aspect ratio of Height to Diameter")
+            .Tab(kValueColumn)
+            .Number(parameters_.aspectRatio)
+            .EndLine();
+    });
+    runner_.Run([&] {
+        printer_.SelectPrinter()
+            .Text("Mean Perimeter to Wavelength ratio")
+            .Tab(kValueColumn)
+            .Number(parameters_.meanPerimeterRatio)
+            .EndLine();
+    });
+    runner_.Run([&] {
+        printer_.SelectPrinter()
+            .Text("Deviation of Perim. to Wl. ratios")
+            .Tab(kValueColumn)
+            .Text("+/-")
+            .Number(parameters_.deviationPercent)
+            .Text("%")
+            .EndLine();
+    });
+}
+
+void SheetPrinter::PrintRatios(const RatioLabels& labels, const LoopDimensions& loop) {
+    runner_.Run([&] {
+        printer_.SelectPrinter()
+            .Text(labels.perimeter)
+            .Tab(kValueColumn)
+            .Number(loop.perimeterRatio)
+            .EndLine();
+    });
+    runner_.Run([&] {
+        printer_.SelectPrinter()
+            .Text(labels.diameter)
+            .Tab(kValueColumn)
+            .Number(DiameterToWavelengthRatio(design_, loop))
+            .EndLine();
+    });
+    runner_.Run([&] {
+        printer_.SelectPrinter()
+            .Text(labels.height)
+            .Tab(kValueColumn)
+            .Number(HeightToWavelengthRatio(design_, loop))
+            .EndLine();
+    });
+}
+
+void SheetPrinter::PrintLoopBlock(std::string_view heading, const LoopDimensions& loop) {
+    const float allowanceMm = parameters_.elbowAllowanceMm;
+    runner_.Run([&] { printer_.SelectPrinter().Text(heading).EndLine(); });
+    runner_.Run([&] { printer_.SelectPrinter().Text("Dimensions to tube centres").EndLine(); });
+    PrintEmptyLine();
+    PrintDimension(" Diameter ", loop.diameterMm);
+    PrintDimension(" Height ", loop.heightMm);
+    PrintDimension(" Length of helix ", loop.helixLengthMm);
+    PrintDimension(" Perimeter ", loop.perimeterMm);
+    PrintEmptyLine();
+    runner_.Run([&] {
+        printer_.SelectPrinter()
+            .Text("Dimensions of tubes less")
+            .Number(JointAllowanceMm(allowanceMm))
+            .Text("mm per joint for 90 deg. end feed elbows")
+            .EndLine();
+    });
+    PrintEmptyLine();
+    runner_.Run([&] {
+        printer_.SelectPrinter()
+            .Text(" Diameter tube length less ")
+            .Number(allowanceMm)
+            .Text("mm")
+            .Tab(kValueColumn)
+            .Number(DiameterCutInches(loop, allowanceMm))
+            .Tab(kMillimetreColumn)
+            .Number(DiameterCutMm(loop, allowanceMm))
+            .EndLine();
+    });
+    runner_.Run([&] {
+        printer_.SelectPrinter()
+            .Text(" Half diameter tube length less ")
+            .Number(allowanceMm)
+            .Text("mm")
+            .Tab(kValueColumn)
+            .Number(HalfDiameterCutInches(loop, allowanceMm))
+            .Tab(kMillimetreColumn)
+            .Number(HalfDiameterCutMm(loop, allowanceMm))
+            .EndLine();
+    });
+    runner_.Run([&] {
+        printer_.SelectPrinter()
+            .Text(" Helix tube length less ")
+            .Number(allowanceMm)
+            .Text("mm")
+            .Tab(kValueColumn)
+            .Number(HelixCutInches(loop, allowanceMm))
+            .Tab(kMillimetreColumn)
+            .Number(HelixCutMm(loop, allowanceMm))
+            .EndLine();
+    });
+    PrintEmptyLine();
+    PrintDimension("Formed radius for helix tube ", loop.formedRadiusMm);
+    PrintDimension("Formed end lift for helix tube (each end)", loop.endLiftMm);
+}
+
+void SheetPrinter::PrintEmptyLine(std::source_location where) {
+    runner_.Run([&] { printer_.SelectPrinter().EndLine(); }, where);
+}
+
+// label; TAB(45); the length in inches; TAB(60); the length in millimetres.
+void SheetPrinter::PrintDimension(std::string_view label, float millimetres,
+                                  std::source_location where) {
+    runner_.Run(
+        [&] {
+            printer_.SelectPrinter()
+                .Text(label)
+                .Tab(kValueColumn)
+                .Number(InchValue(millimetres))
+                .Tab(kMillimetreColumn)
+                .Number(millimetres)
+                .EndLine();
+        },
+        where);
+}
+
+}  // namespace
+
+void PrintDesignReport(const DesignParameters& parameters, PrinterChannel& printer,
+                       StatementRunner& runner) {
+    const HelixDesign design = ComputeHelixDesign(parameters, runner);
+    SheetPrinter(parameters, design, printer, runner).PrintSheet();
+}
+
+}  // namespace loopcalc
