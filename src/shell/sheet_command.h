@@ -1,0 +1,52 @@
+// `loopcalc sheet`: the design sheet from values on the command line, for scripts and
+// spoolers, printed by the same code as menu option 2, to standard output or a printer.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "console/printer_device.h"
+#include "console/statement.h"
+#include "shell/design_parameters.h"
+
+namespace loopcalc {
+
+struct SheetRequest {
+    DesignParameters parameters;
+    std::string printerPath;  // empty: standard output
+    bool help = false;
+    std::string problem;  // one line naming the option and what is wrong with it
+};
+
+// Reads the arguments after the word "sheet". Each value means what the same text typed at
+// the program's prompt means: numbers and the tube text go through the line input's
+// conversions.
+SheetRequest ParseSheetArguments(const std::vector<std::string>& arguments);
+
+// Continues after an overflow, as the error trap does, with the warning on the error stream
+// in place of the screen; any other run-time error goes on to the caller.
+class OverflowReportingRunner final : public StatementRunner {
+  public:
+    explicit OverflowReportingRunner(std::ostream& errors) : errors_(errors) {}
+    void Run(const std::function<void()>& statement, std::source_location where) override;
+    int overflows() const { return overflows_; }
+
+  private:
+    std::ostream& errors_;
+    int overflows_ = 0;
+};
+
+// Prints the sheet on the device and closes it. 0 when all went well; 1 after an overflow
+// (the sheet is complete all the same) or a printer failure (its message on the error
+// stream, the rest of the sheet not printed).
+int PrintSheet(const DesignParameters& parameters, PrinterDevice& device, std::ostream& errors);
+
+// The whole command: 0 printed (or --help), 1 see PrintSheet, 2 the arguments were refused
+// and nothing was printed.
+int RunSheetCommand(const std::vector<std::string>& arguments, std::ostream& errors);
+
+// The usage text of `loopcalc sheet --help`.
+const char* SheetUsageText();
+
+}  // namespace loopcalc
