@@ -1,10 +1,15 @@
 #include "screens/main_menu.h"
 
+#include "design/design_report.h"
+#include "screens/information_screens.h"
+#include "screens/requirements_entry.h"
+
 namespace loopcalc {
 
 namespace {
 
-// Lines first to last of the table, one per row from the given row, each from the column.
+// Lines first to last of the table, one per row from the given row, each from
+// the column.
 void PrintLinesFrom(Console& console, const ScreenLineTable& lines, std::size_t first,
                     std::size_t last, int row, int column) {
     for (std::size_t index = first; index <= last; ++index, ++row) {
@@ -50,6 +55,32 @@ int ReadMenuChoice(Console& console) {
         const int code = static_cast<unsigned char>(console.WaitKey()[0]);
         if (code == menu_choice::kExit || (code > 48 && code < 52)) {
             return code;
+        }
+    }
+}
+
+void RunMainMenu(Console& console, DesignParameters& parameters, PrinterChannel& printer,
+                 StatementRunner& runner) {
+    console.SetScreenSize(80, 25);
+    const ScreenLineTable lines = BuildMainMenuLines();
+    for (;;) {
+        DrawMainMenu(console, lines);
+        switch (ReadMenuChoice(console)) {
+            case menu_choice::kEnterRequirements:
+                EnterRequirements(console, parameters);
+                break;
+            case menu_choice::kPrintDesign:
+                if (parameters.RequirementsEntered()) {
+                    PrintDesignReport(parameters, printer, runner);
+                } else {
+                    ShowInsufficientData(console);
+                }
+                break;
+            case menu_choice::kBackground:
+                ShowBackground(console);
+                break;
+            default:  // ESC
+                return;
         }
     }
 }

@@ -3,18 +3,58 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "console/console_fakes.h"
 #include "console/key_codes.h"
+#include "console/printer_fakes.h"
+#include "design/design_report.h"
 
 namespace loopcalc {
 namespace {
 
+// Plays a key script and keeps what the screen showed each time the program waited.
+class WatchedKeys final : public KeySource {
+  public:
+    explicit WatchedKeys(const RecordingDisplay& display) : display_(display) {}
+
+    std::string TakeKeyIfAny() override { return script.TakeKeyIfAny(); }
+    std::string WaitForKey() override {
+        screensAtWait.push_back(display_.last);
+        return script.WaitForKey();
+    }
+    void DiscardWaitingKeys() override { script.DiscardWaitingKeys(); }
+
+    ScriptedKeys script;
+    std::vector<ScreenImage> screensAtWait;
+
+  private:
+    const RecordingDisplay& display_;
+};
+
 class MainMenuTest : public ::testing::Test {
   protected:
+    MainMenuTest() {
+        parameters.tubeSizeText = "10";
+        parameters.elbowAllowanceMm = 8.0F;
+    }
+
+    // The cells of the menu as it is drawn on a console of its own.
+    static std::array<Cell, kScreenRows * kScreenColumns> MenuCells() {
+        RecordingDisplay otherDisplay;
+        ScriptedKeys noKeys;
+        Console other(otherDisplay, noKeys);
+        DrawMainMenu(other, BuildMainMenuLines());
+        return other.image().cells;
+    }
+
     RecordingDisplay display;
-    ScriptedKeys keys;
+    WatchedKeys keys{display};
     Console console{display, keys};
+    DesignParameters parameters;
+    RecordingPrinter printerDevice;
+    PrinterChannel printer{printerDevice};
+    DirectRunner runner;
 };
 
 TEST_F(MainMenuTest, LineTableHoldsTheHeadingThenTheExplanationAndTheChoices) {
@@ -84,9 +124,9 @@ TEST_F(MainMenuTest, AcceptsOnlyEscAnd1To3AndPassesOverEveryOtherKeySilently) {
         CharacterKey(':'),
     };
     for (int accepted : {27, 49, 50, 51}) {
-        keys.keys.assign(ignored.begin(), ignored.end());
-        keys.Press(CharacterKey(static_cast<unsigned char>(accepted)));
-        keys.Type("1");
+        keys.script.keys.assign(ignored.begin(), ignored.end());
+        keys.script.Press(CharacterKey(static_cast<unsigned char>(accepted)));
+        keys.script.Type("1");
         DrawMainMenu(console, BuildMainMenuLines());
         const ScreenImage before = console.image();
 
@@ -96,9 +136,89 @@ TEST_F(MainMenuTest, AcceptsOnlyEscAnd1To3AndPassesOverEveryOtherKeySilently) {
         EXPECT_EQ(console.cursorColumn(), 1);
         EXPECT_EQ(display.beeps, 0);
         // The key after the accepted one is still waiting.
-        ASSERT_EQ(keys.keys.size(), 1U);
-        keys.keys.clear();
+        ASSERT_EQ(keys.script.keys.size(), 1U);
+        keys.script.keys.clear();
     }
+}
+
+TEST_F(MainMenuTest, EscReturnsAtOnceWithTheMenuStillOnTheScreen) {
+    keys.script.Type("04\x1b");
+    RunMainMenu(console, parameters, printer, runner);
+    EXPECT_EQ(console.image().cells, MenuCells());
+    EXPECT_EQ(console.cursorRow(), 24);
+    EXPECT_EQ(console.cursorColumn(), 1);
+    EXPECT_EQ(keys.screensAtWait.size(), 3U);
+    EXPECT_EQ(printerDevice.opens, 0);
+}
+
+TEST_F(MainMenuTest, PrintingWithoutAFrequencyShowsTheInsufficientDataScreenInstead) {
+    struct Case {
+        std::string keys;
+        std::size_t waitOnScreen;  // the wait that the insufficient-data screen holds
+    };
+    const Case cases[] = {
+        {"2 \x1b", 1},                         // before option 1 was ever used
+        {"10\r1.45\r1.07\r3.27\r2 \x1b", 19},  // after 0 was entered as the frequency
+    };
+    for (const Case& c : cases) {
+        keys.screensAtWait.clear();
+        keys.script.Type(c.keys);
+        RunMainMenu(console, parameters, printer, runner);
+        const ScreenImage& screen = keys.screensAtWait.at(c.waitOnScreen);
+        EXPECT_EQ(screen.RowText(4).substr(0, 40), "      INSUFFICIENT DATA HAS BEEN ENTERED");
+        EXPECT_EQ(screen.RowText(16).substr(0, 30), "     Press any key to continue");
+        EXPECT_EQ(printerDevice.opens, 0);
+        EXPECT_TRUE(printerDevice.paper.empty());
+        // The menu was drawn anew after the screen, and ESC left it there.
+        EXPECT_EQ(console.image().cells, MenuCells());
+        EXPECT_TRUE(keys.script.keys.empty());
+    }
+    EXPECT_EQ(parameters.centreFrequencyMHz, 0.0F);
+    EXPECT_EQ(parameters.aspectRatio, 1.45F);
+}
+
+TEST_F(MainMenuTest, PrintsTheSheetOfTheValuesThatOption1Stored) {
+    keys.script.Type("1137.5\r1.45\r1.07\r3.27\r2\x1b");
+    RunMainMenu(console, parameters, printer, runner);
+
+    // The same parameters printed on a printer of their own give the same paper.
+    RecordingPrinter expectedDevice;
+    PrinterChannel expectedPrinter(expectedDevice);
+    DesignParameters expected;
+    expected.tubeSizeText = "10";
+    expected.elbowAllowanceMm = 8.0F;
+    expected.centreFrequencyMHz = 137.5F;
+    expected.aspectRatio = 1.45F;
+    expected.meanPerimeterRatio = 1.07F;
+    expected.deviationPercent = 3.27F;
+    PrintDesignReport(expected, expectedPrinter, runner);
+
+    ASSERT_FALSE(expectedDevice.paper.empty());
+    EXPECT_EQ(printerDevice.paper, expectedDevice.paper);
+    EXPECT_EQ(console.image().cells, MenuCells());
+}
+
+TEST_F(MainMenuTest, ASecondPassThroughOption1ReplacesAllFourRequirements) {
+    keys.script.Type("11\r2\r3\r4\r15\r6\r7\r8\r\x1b");
+    RunMainMenu(console, parameters, printer, runner);
+    EXPECT_EQ(parameters.centreFrequencyMHz, 5.0F);
+    EXPECT_EQ(parameters.aspectRatio, 6.0F);
+    EXPECT_EQ(parameters.meanPerimeterRatio, 7.0F);
+    EXPECT_EQ(parameters.deviationPercent, 8.0F);
+    EXPECT_EQ(parameters.tubeSizeText, "10");
+    EXPECT_EQ(parameters.elbowAllowanceMm, 8.0F);
+}
+
+TEST_F(MainMenuTest, TheBackgroundScreenTakesOneKeyAndTheMenuIsDrawnAgain) {
+    // ESC on the background screen only ends its wait; the second ESC leaves the menu.
+    keys.script.Type("3\x1b\x1b");
+    RunMainMenu(console, parameters, printer, runner);
+    ASSERT_EQ(keys.screensAtWait.size(), 3U);
+    EXPECT_EQ(keys.screensAtWait[1].RowText(2).substr(0, 56),
+              "                         QUADRIFILAR HELIX AERIAL DESIGN");
+    EXPECT_EQ(keys.screensAtWait[1].RowText(24).substr(0, 30), "     Press any key to continue");
+    EXPECT_EQ(keys.screensAtWait[2].cells, MenuCells());
+    EXPECT_EQ(console.image().cells, MenuCells());
 }
 
 }  // namespace
