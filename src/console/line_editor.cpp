@@ -346,24 +346,21 @@ std::string EditLine(Console& console) {
     LineEcho echo(console);
     for (;;) {
         console.SetCursorShape(line.insertMode ? CursorShape::kBlock : CursorShape::kUnderline);
-        echo.PlaceCursor(line.editPosition);
         const KeyEffect effect = ApplyKey(line, console.WaitAnyKey());
         echo.Show(line.text);
+        // Enter takes the whole line: the cursor goes behind it, so that a line end leaves
+        // the row below the line's last row.
+        echo.PlaceCursor(effect == KeyEffect::kAccept ? line.text.size() : line.editPosition);
         switch (effect) {
             case KeyEffect::kNone:
                 break;
             case KeyEffect::kBeep:
-                echo.PlaceCursor(line.editPosition);
                 console.Beep();
                 break;
             case KeyEffect::kAccept:
-                // The whole line is taken; the cursor goes behind it, where a line end
-                // leaves the row below the line's last row.
-                echo.PlaceCursor(line.text.size());
                 console.SetCursorShape(CursorShape::kHidden);
                 return line.text;
             case KeyEffect::kBreak:
-                echo.PlaceCursor(line.editPosition);
                 console.DiscardWaitingKeys();
                 console.WriteText("*Break*");
                 console.SetCursorShape(CursorShape::kHidden);
