@@ -324,7 +324,8 @@ void LineEcho::PendAfterStretch(std::size_t stretch) {
         return;
     }
     // The console has no way to set a pending cursor but to write column 80; writing the
-    // character that stands there again changes nothing on the screen.
+    // character that stands there again leaves the screen as it was, since the line and its
+    // prompt are written in the colours in force.
     console_.MoveCursor(row, kScreenColumns);
     console_.WriteCharacter(console_.image().At(row, kScreenColumns).character);
 }

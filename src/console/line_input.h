@@ -23,8 +23,8 @@ struct LineValue {
     std::string text;     // for a text target
 };
 
-// Ctrl+C (or Ctrl+Break) ends the program: "*Break*" is written and ProgramTermination is
-// thrown.
+// Asks until the line converts. Ctrl+C (or Ctrl+Break) ends the program: "*Break*" is
+// written and ProgramTermination{130} is thrown.
 LineValue ReadLineValue(Console& console, const LineRequest& request);
 
 }  // namespace loopcalc
