@@ -1,0 +1,430 @@
+#include "platform/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include "console/key_codes.h"
+#include "console/program_exit.h"
+
+namespace loopcalc {
+
+namespace {
+
+// Alternate screen (with the cursor saved), cursor hidden, colours reset, screen cleared.
+constexpr std::string_view kEnterScreen = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
+// Colours reset, cursor shape as the terminal's default, cursor shown, normal screen.
+constexpr char kLeaveScreen[] = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l";
+constexpr std::string_view kClear = "\x1b[0m\x1b[H\x1b[2J";
+constexpr std::string_view kAskForFullSize = "\x1b[8;25;80t";
+constexpr std::string_view kBell = "\a";
+constexpr unsigned char kCtrlZ = 26;
+
+constexpr std::array kEndingSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr std::array kNoticeSignals = {SIGWINCH, SIGCONT};
+
+// What the signal handlers need, set up before they are installed. Handlers only write to
+// the wake-up pipe, or restore the terminal with async-signal-safe calls.
+struct SignalState {
+    int input = -1;
+    int output = -1;
+    int wakeRead = -1;
+    int wakeWrite = -1;
+    termios cooked{};
+    termios raw{};
+    bool jobControl = false;
+    std::array<struct sigaction, 8> previous{};
+};
+SignalState gState;
+// Set while the program waits in poll(): an ending signal then only wakes it, so that it
+// ends through main. Outside a wait the handler restores the terminal and exits at once.
+volatile std::sig_atomic_t gWaiting = 0;
+
+void WriteRaw(int descriptor, const char* bytes, std::size_t length) {
+    while (length > 0) {
+        const ssize_t written = ::write(descriptor, bytes, length);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return;
+        }
+        bytes += written;
+        length -= static_cast<std::size_t>(written);
+    }
+}
+
+void Wake(int signalNumber) {
+    const auto byte = static_cast<unsigned char>(signalNumber);
+    const int savedErrno = errno;
+    [[maybe_unused]] const ssize_t ignored = ::write(gState.wakeWrite, &byte, 1);
+    errno = savedErrno;
+}
+
+void RestoreFromHandler() {
+    WriteRaw(gState.output, kLeaveScreen, sizeof kLeaveScreen - 1);
+    ::tcsetattr(gState.input, TCSADRAIN, &gState.cooked);
+}
+
+bool InForeground() {
+    return ::tcgetpgrp(gState.input) == ::getpgrp();
+}
+
+void OnEndingSignal(int signalNumber) {
+    if (gWaiting != 0) {
+        Wake(signalNumber);
+        return;
+    }
+    RestoreFromHandler();
+    ::_exit(128 + signalNumber);
+}
+
+void OnNoticeSignal(int signalNumber) {
+    const int savedErrno = errno;
+    if (signalNumber == SIGCONT && InForeground()) {
+        // Back from a stop: raw again at once, before anything else is written.
+        ::tcsetattr(gState.input, TCSANOW, &gState.raw);
+        WriteRaw(gState.output, kEnterScreen.data(), kEnterScreen.size());
+    }
+    errno = savedErrno;
+    Wake(signalNumber);
+}
+
+void InstallHandler(int signalNumber, void (*handler)(int), struct sigaction* previous) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(signalNumber, &action, previous);
+}
+
+// Ctrl+Z from the shell: the terminal back to the shell, then the stop itself.
+void OnStopSignal(int) {
+    const int savedErrno = errno;
+    RestoreFromHandler();
+    struct sigaction ours {};
+    InstallHandler(SIGTSTP, SIG_DFL, &ours);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    ::raise(SIGTSTP);
+    // Continued: SIGCONT has made the terminal raw again and asked for a redraw.
+    ::sigaction(SIGTSTP, &ours, nullptr);
+    errno = savedErrno;
+}
+
+void InstallHandlers() {
+    std::size_t slot = 0;
+    for (int signalNumber : kEndingSignals) {
+        InstallHandler(signalNumber, OnEndingSignal, &gState.previous[slot++]);
+    }
+    for (int signalNumber : kNoticeSignals) {
+        InstallHandler(signalNumber, OnNoticeSignal, &gState.previous[slot++]);
+    }
+    if (gState.jobControl) {
+        InstallHandler(SIGTSTP, OnStopSignal, &gState.previous[slot]);
+    }
+}
+
+void RemoveHandlers() {
+    std::size_t slot = 0;
+    for (int signalNumber : kEndingSignals) {
+        ::sigaction(signalNumber, &gState.previous[slot++], nullptr);
+    }
+    for (int signalNumber : kNoticeSignals) {
+        ::sigaction(signalNumber, &gState.previous[slot++], nullptr);
+    }
+    if (gState.jobControl) {
+        ::sigaction(SIGTSTP, &gState.previous[slot], nullptr);
+    }
+}
+
+termios RawMode(termios mode) {
+    // Keys as they are typed: no line editing, no echo, no signals from Ctrl+C, Ctrl+Z or
+    // Ctrl+\, no flow control from Ctrl+S and Ctrl+Q, CR not turned into LF; and output
+    // without processing, so that a line feed only moves down.
+    mode.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                           ICRNL | IXON | IXOFF);
+    mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    mode.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    mode.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    mode.c_cflag |= CS8;
+    mode.c_cc[VMIN] = 1;
+    mode.c_cc[VTIME] = 0;
+    return mode;
+}
+
+bool ShellHasJobControl() {
+    // A shell without job control starts its commands with SIGTSTP ignored.
+    struct sigaction current {};
+    ::sigaction(SIGTSTP, nullptr, &current);
+    return current.sa_handler != SIG_IGN;
+}
+
+int Milliseconds(std::chrono::milliseconds duration) {
+    return static_cast<int>(duration.count());
+}
+
+}  // namespace
+
+std::unique_ptr<Terminal> Terminal::Open(std::string& whyNot) {
+    if (::isatty(STDIN_FILENO) != 1 || ::isatty(STDOUT_FILENO) != 1) {
+        whyNot = "an interactive terminal is needed on standard input and output";
+        return nullptr;
+    }
+    if (gState.wakeRead >= 0) {
+        whyNot = "the terminal is already in use";
+        return nullptr;
+    }
+    termios cooked{};
+    if (::tcgetattr(STDIN_FILENO, &cooked) != 0) {
+        whyNot = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
+        return nullptr;
+    }
+    std::array<int, 2> wake{};
+    if (::pipe2(wake.data(), O_NONBLOCK | O_CLOEXEC) != 0) {
+        whyNot = std::string("cannot make a pipe: ") + std::strerror(errno);
+        return nullptr;
+    }
+    gState.input = STDIN_FILENO;
+    gState.output = STDOUT_FILENO;
+    gState.wakeRead = wake[0];
+    gState.wakeWrite = wake[1];
+    gState.cooked = cooked;
+    gState.raw = RawMode(cooked);
+    gState.jobControl = ShellHasJobControl();
+    if (::tcsetattr(STDIN_FILENO, TCSANOW, &gState.raw) != 0) {
+        whyNot = std::string("cannot put the terminal into raw mode: ") + std::strerror(errno);
+        ::close(wake[0]);
+        ::close(wake[1]);
+        gState = SignalState{};
+        return nullptr;
+    }
+    InstallHandlers();
+    std::unique_ptr<Terminal> terminal(
+        new Terminal(STDIN_FILENO, STDOUT_FILENO, gState.jobControl));
+    terminal->Write(std::string(kEnterScreen));
+    terminal->CheckSize();
+    if (terminal->tooSmall_) {
+        terminal->Write(std::string(kAskForFullSize));
+        terminal->AwaitInput(Milliseconds(kResizeAnswerTimeout));
+        terminal->CheckSize();
+        if (terminal->tooSmall_) {
+            terminal->ShowNotice();
+        }
+    }
+    return terminal;
+}
+
+Terminal::Terminal(int inputDescriptor, int outputDescriptor, bool jobControl)
+    : input_(inputDescriptor), output_(outputDescriptor), jobControl_(jobControl) {}
+
+Terminal::~Terminal() {
+    Close();
+}
+
+void Terminal::Close() {
+    if (closed_) {
+        return;
+    }
+    closed_ = true;
+    RemoveHandlers();
+    std::string bytes(kLeaveScreen);
+    if (hasImage_) {
+        bytes += RenderRowsInline(last_, RowsToKeep(last_));
+    }
+    // Written as it comes: the terminal may already be gone.
+    WriteRaw(output_, bytes.data(), bytes.size());
+    ::tcsetattr(input_, TCSADRAIN, &gState.cooked);
+    ::close(gState.wakeRead);
+    ::close(gState.wakeWrite);
+    gState = SignalState{};
+}
+
+void Terminal::Show(const ScreenImage& image) {
+    if (closed_) {
+        return;
+    }
+    HandleSignals();
+    last_ = image;
+    hasImage_ = true;
+    if (!tooSmall_) {
+        Write(renderer_.Render(image));
+    }
+}
+
+void Terminal::Beep() {
+    if (!closed_) {
+        Write(std::string(kBell));
+    }
+}
+
+std::string Terminal::TakeKeyIfAny() {
+    HandleSignals();
+    if (std::string key = NextKey(); !key.empty()) {
+        return key;
+    }
+    if (AwaitInput(0)) {
+        // Once a sequence has begun, its other bytes are on their way.
+        while (decoder_.HasUnfinished()) {
+            if (!AwaitInput(Milliseconds(kEscapeTimeout))) {
+                decoder_.Expire();
+            }
+        }
+    }
+    return NextKey();
+}
+
+std::string Terminal::WaitForKey() {
+    for (;;) {
+        HandleSignals();
+        if (std::string key = NextKey(); !key.empty()) {
+            return key;
+        }
+        const int timeoutMs = decoder_.HasUnfinished() ? Milliseconds(kEscapeTimeout) : -1;
+        if (!AwaitInput(timeoutMs)) {
+            decoder_.Expire();
+        }
+    }
+}
+
+void Terminal::DiscardWaitingKeys() {
+    ::tcflush(input_, TCIFLUSH);
+    decoder_.Clear();
+}
+
+bool Terminal::AwaitInput(int timeoutMs) {
+    std::array<pollfd, 2> watched = {pollfd{input_, POLLIN, 0}, pollfd{gState.wakeRead, POLLIN, 0}};
+    gWaiting = 1;
+    const int ready = ::poll(watched.data(), watched.size(), timeoutMs);
+    gWaiting = 0;
+    if (ready < 0) {
+        if (errno != EINTR) {
+            EndProgram(kTerminalGoneExitStatus);
+        }
+        HandleSignals();
+        return true;  // a signal came: not a time-out
+    }
+    if (ready == 0) {
+        return false;
+    }
+    HandleSignals();
+    const short typed = watched[0].revents;
+    if ((typed & (POLLERR | POLLNVAL)) != 0) {
+        EndProgram(kTerminalGoneExitStatus);
+    }
+    if ((typed & (POLLIN | POLLHUP)) != 0) {
+        ReadTyped();
+    }
+    return true;
+}
+
+void Terminal::HandleSignals() {
+    std::array<unsigned char, 64> signals{};
+    ssize_t count = 0;
+    bool redraw = false;
+    while ((count = ::read(gState.wakeRead, signals.data(), signals.size())) > 0) {
+        for (ssize_t at = 0; at < count; ++at) {
+            const int signalNumber = signals[static_cast<std::size_t>(at)];
+            if (signalNumber == SIGWINCH || signalNumber == SIGCONT) {
+                redraw = true;
+            } else {
+                EndProgram(128 + signalNumber);
+            }
+        }
+    }
+    if (redraw) {
+        CheckSize();
+        Redraw();
+    }
+}
+
+void Terminal::ReadTyped() {
+    std::array<char, 256> bytes{};
+    const ssize_t count = ::read(input_, bytes.data(), bytes.size());
+    if (count > 0) {
+        decoder_.Feed(std::string_view(bytes.data(), static_cast<std::size_t>(count)));
+        return;
+    }
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) {
+        return;
+    }
+    EndProgram(kTerminalGoneExitStatus);  // end of input, or a read error such as EIO
+}
+
+std::string Terminal::NextKey() {
+    while (std::optional<DecodedInput> input = decoder_.Take()) {
+        if (input->refused || tooSmall_) {
+            // Nothing typed counts while the screen cannot be seen.
+            Beep();
+            continue;
+        }
+        if (jobControl_ && input->key == CharacterKey(kCtrlZ)) {
+            ::raise(SIGTSTP);
+            HandleSignals();
+            continue;
+        }
+        return input->key;
+    }
+    return {};
+}
+
+void Terminal::CheckSize() {
+    winsize size{};
+    if (::ioctl(output_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+        tooSmall_ = false;  // a terminal that does not tell is taken to be large enough
+        return;
+    }
+    columns_ = size.ws_col;
+    rows_ = size.ws_row;
+    tooSmall_ = columns_ < kScreenColumns || rows_ < kScreenRows;
+}
+
+void Terminal::Redraw() {
+    renderer_.Invalidate();
+    if (tooSmall_) {
+        ShowNotice();
+    } else {
+        Write(std::string(kClear) + (hasImage_ ? renderer_.Render(last_) : std::string()));
+    }
+}
+
+void Terminal::ShowNotice() {
+    renderer_.Invalidate();
+    Write(std::string(kClear) + "\x1b[?25l" + "Please make this window at least " +
+          std::to_string(kScreenColumns) + " columns wide and " + std::to_string(kScreenRows) +
+          " rows high (it is " + std::to_string(columns_) + " by " + std::to_string(rows_) +
+          " now).");
+}
+
+void Terminal::Write(const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(output_, bytes.data() + done, bytes.size() - done);
+        if (written > 0) {
+            done += static_cast<std::size_t>(written);
+        } else if (written < 0 && errno == EINTR) {
+            continue;
+        } else if (written < 0 && errno == EAGAIN) {
+            pollfd writable{output_, POLLOUT, 0};
+            ::poll(&writable, 1, -1);
+        } else {
+            EndProgram(kTerminalGoneExitStatus);
+        }
+    }
+}
+
+void Terminal::EndProgram(int exitStatus) {
+    Close();
+    throw ProgramExit{exitStatus};
+}
+
+}  // namespace loopcalc

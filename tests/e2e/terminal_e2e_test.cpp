@@ -1,0 +1,172 @@
+// The program on a real terminal: what it does when it has none, how it redraws after a
+// resize, and that it gives the terminal back in cooked mode however it ends.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tmux_harness.h"
+
+namespace loopcalc::e2e {
+namespace {
+
+// Waits until the program has drawn its first screen and stopped changing it, which is
+// when it waits for a key.
+bool WaitForSettledScreen(TmuxSession& session, std::chrono::milliseconds timeout = 5s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::vector<std::string> previous;
+    int sameCount = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::vector<std::string> screen = session.Screen();
+        bool blank = true;
+        for (const std::string& row : screen) {
+            blank = blank && row.empty();
+        }
+        sameCount = (!blank && screen == previous) ? sameCount + 1 : 0;
+        if (sameCount >= 5) {
+            return true;
+        }
+        previous = std::move(screen);
+        std::this_thread::sleep_for(40ms);
+    }
+    return false;
+}
+
+// Waits until the screen shows these rows (tmux may hold a resize back for a while before
+// the program hears of it).
+bool WaitForRows(TmuxSession& session, const std::vector<std::string>& rows,
+                 std::chrono::milliseconds timeout = 5s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (session.Screen() != rows) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(40ms);
+    }
+    return true;
+}
+
+// The first cell whose colours differ, as "row,column", or empty when all agree.
+std::string FirstColourDifference(const std::vector<std::vector<CellColours>>& expected,
+                                  const std::vector<std::vector<CellColours>>& actual) {
+    for (std::size_t row = 0; row < expected.size() && row < actual.size(); ++row) {
+        if (expected[row].size() != actual[row].size()) {
+            return std::to_string(row + 1) + ": row length";
+        }
+        for (std::size_t column = 0; column < expected[row].size(); ++column) {
+            if (!(expected[row][column] == actual[row][column])) {
+                return std::to_string(row + 1) + "," + std::to_string(column + 1);
+            }
+        }
+    }
+    return expected.size() == actual.size() ? "" : "row count";
+}
+
+bool WaitForFile(const TmuxSession& session, const std::string& name,
+                 std::chrono::milliseconds timeout = 5s) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (session.ReadFile(name).empty()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(40ms);
+    }
+    return true;
+}
+
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream stream(text);
+    for (std::string word; stream >> word;) {
+        while (!word.empty() && word.back() == ';') {
+            word.pop_back();
+        }
+        words.push_back(word);
+    }
+    return words;
+}
+
+bool HasWord(const std::vector<std::string>& words, const std::string& word) {
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+struct NoTerminalCase {
+    const char* name;
+    const char* redirection;
+};
+
+TEST(TerminalE2eTest, WithoutATerminalSaysSoInOneLineAndEndsWithStatus2) {
+    const NoTerminalCase cases[] = {
+        {"output to a file", "> out.txt 2> err.txt"},
+        {"input and output not a terminal", "< /dev/null > out.txt 2> err.txt"},
+    };
+    for (const NoTerminalCase& test : cases) {
+        TmuxSession session =
+            TmuxSession::ShellCommand(TmuxSession::Quoted(TmuxSession::Program()) + " " +
+                                      test.redirection + "; echo $? > status.txt");
+        ASSERT_EQ(session.WaitForExit(), 0) << test.name;
+        EXPECT_EQ(session.ReadFile("status.txt"), "2\n") << test.name;
+        EXPECT_EQ(session.ReadFile("out.txt"), "") << test.name;
+        const std::string message = session.ReadFile("err.txt");
+        ASSERT_FALSE(message.empty()) << test.name;
+        EXPECT_EQ(message.find('\n'), message.size() - 1) << test.name << ": " << message;
+        EXPECT_NE(message.find("terminal"), std::string::npos) << test.name << ": " << message;
+        EXPECT_EQ(message.find('\x1b'), std::string::npos) << test.name;
+    }
+}
+
+TEST(TerminalE2eTest, TooSmallAWindowShowsANoticeAndTheScreenComesBackExactly) {
+    TmuxSession session({"--printer", "printer.prn"});
+    ASSERT_TRUE(WaitForSettledScreen(session));
+    const std::vector<std::string> rows = session.Screen();
+    const std::vector<std::vector<CellColours>> colours = session.AllColours();
+    const ScreenPlace cursor = session.Cursor();
+
+    session.Resize(60, 20);
+    ASSERT_TRUE(session.WaitForText("Please make this window at least 80 columns wide"));
+    session.Resize(80, 25);
+    ASSERT_TRUE(WaitForRows(session, rows)) << session.Row(1);
+    EXPECT_EQ(FirstColourDifference(colours, session.AllColours()), "");
+    EXPECT_EQ(session.Cursor(), cursor);
+}
+
+struct SignalCase {
+    const char* name;
+    int signalNumber;
+};
+
+TEST(TerminalE2eTest, EndedBySignalTheTerminalIsBackInCookedMode) {
+    const SignalCase cases[] = {
+        {"SIGTERM", SIGTERM},
+        {"SIGINT from outside", SIGINT},
+        {"SIGHUP", SIGHUP},
+    };
+    for (const SignalCase& test : cases) {
+        TmuxSession session = TmuxSession::ShellCommand(
+            TmuxSession::Quoted(TmuxSession::Program()) +
+            " --printer printer.prn; echo $? > status.txt; stty -a > stty.txt; exec sleep 60");
+        ASSERT_TRUE(WaitForSettledScreen(session)) << test.name;
+        const int pid = session.ProgramProcessId();
+        ASSERT_GT(pid, 0) << test.name;
+        ASSERT_EQ(::kill(pid, test.signalNumber), 0) << test.name;
+        ASSERT_TRUE(WaitForFile(session, "stty.txt")) << test.name;
+
+        EXPECT_EQ(session.ReadFile("status.txt"), std::to_string(128 + test.signalNumber) + "\n")
+            << test.name;
+        const std::vector<std::string> modes = Words(session.ReadFile("stty.txt"));
+        for (const char* mode : {"icanon", "echo", "isig", "icrnl", "ixon", "opost"}) {
+            EXPECT_TRUE(HasWord(modes, mode)) << test.name << ": " << mode;
+        }
+        // Main screen again, cursor shown (asked while the shell's last command still runs:
+        // tmux hides the cursor of a pane whose process has ended).
+        EXPECT_EQ(session.Tmux({"display", "-p", "-t", "e2e", "#{alternate_on} #{cursor_flag}"}),
+                  "0 1\n")
+            << test.name;
+    }
+}
+
+}  // namespace
+}  // namespace loopcalc::e2e
