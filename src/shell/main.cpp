@@ -1,3 +1,76 @@
-int main() {
-    return 0;
+// The program entry: reads the command line, wires the terminal and the printer device into
+// the console model and the printer channel, and runs the main sequence.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/printer_channel.h"
+#include "console/program_exit.h"
+#include "console/run_time_error_report.h"
+#include "platform/printer_device.h"
+#include "platform/terminal.h"
+#include "shell/command_line.h"
+#include "shell/design_parameters.h"
+#include "shell/error_trap.h"
+#include "shell/main_sequence.h"
+#include "shell/sheet_command.h"
+
+namespace loopcalc {
+namespace {
+
+int RunInteractive(const CommandLine& commandLine) {
+    std::string whyNot;
+    std::unique_ptr<Terminal> terminal = Terminal::Open(whyNot);
+    if (!terminal) {
+        std::cerr << "loopcalc: " << whyNot << '\n';
+        return 2;
+    }
+    LinuxPrinterDevice device(commandLine.printerPath, commandLine.printerNamed);
+    PrinterChannel printer(device);
+    Console console(*terminal, *terminal);
+    ErrorTrap trap(console);
+    DesignParameters parameters;
+    int exitStatus = 0;
+    try {
+        try {
+            RunMainSequence(console, parameters, printer, trap);
+        } catch (const ProgramTermination& termination) {
+            printer.Close();
+            exitStatus = termination.exitStatus;
+            FinishAfterFailure(console);
+        }
+        printer.Close();
+        console.Flush();
+        terminal->Close();
+    } catch (const ProgramExit& exit) {
+        printer.Close();
+        exitStatus = exit.exitStatus;
+    }
+    return exitStatus;
+}
+
+}  // namespace
+}  // namespace loopcalc
+
+int main(int argc, char** argv) {
+    using loopcalc::CommandLine;
+    const CommandLine commandLine =
+        loopcalc::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (commandLine.action) {
+        case CommandLine::Action::kHelp:
+            std::cout << loopcalc::UsageText();
+            return 0;
+        case CommandLine::Action::kVersion:
+            std::cout << "loopcalc " << LOOPCALC_VERSION << '\n';
+            return 0;
+        case CommandLine::Action::kUsageError:
+            std::cerr << "loopcalc: " << commandLine.problem << '\n' << loopcalc::UsageText();
+            return 2;
+        case CommandLine::Action::kSheet:
+            return loopcalc::RunSheetCommand(commandLine.sheetArguments, std::cerr);
+        case CommandLine::Action::kRun:
+            break;
+    }
+    return loopcalc::RunInteractive(commandLine);
 }
