@@ -1,6 +1,8 @@
 // The program entry: reads the command line, wires the terminal and the printer device into
 // the console model and the printer channel, and runs the main sequence.
+#include <exception>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,12 @@ int RunInteractive(const CommandLine& commandLine) {
     } catch (const ProgramExit& exit) {
         printer.Close();
         exitStatus = exit.exitStatus;
+    } catch (const std::exception& failure) {
+        // Not a run-time error of the program's own: give the terminal back before saying so.
+        printer.Close();
+        terminal->Close();
+        std::cerr << "loopcalc: " << failure.what() << '\n';
+        exitStatus = 1;
     }
     return exitStatus;
 }
