@@ -13,6 +13,8 @@ constexpr std::string_view kHideCursor = "\x1b[?25l";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kUnderlineCursor = "\x1b[4 q";  // DECSCUSR steady underline
 constexpr std::string_view kBlockCursor = "\x1b[2 q";      // DECSCUSR steady block
+constexpr std::string_view kLinuxUnderlineCursor = "\x1b[?2c";
+constexpr std::string_view kLinuxBlockCursor = "\x1b[?6c";
 constexpr std::string_view kResetColours = "\x1b[0m";
 constexpr unsigned char kBlinkBit = 128;
 
@@ -132,6 +134,10 @@ int BackgroundSgr(int pcColour) {
     return 40 + kAnsiOfPc[static_cast<std::size_t>(pcColour % 8)];
 }
 
+TerminalKind TerminalKindOf(std::string_view termName) {
+    return termName.starts_with("linux") ? TerminalKind::kLinuxConsole : TerminalKind::kXterm;
+}
+
 std::string CursorMove(int fromRow, int fromColumn, int toRow, int toColumn) {
     const std::string absolute = AbsoluteMove(toRow, toColumn);
     if (fromRow == 0) {
@@ -216,7 +222,12 @@ void Renderer::SetCursorShape(CursorShape shape, std::string& out) {
     if (shape == CursorShape::kHidden) {
         out += kHideCursor;
     } else {
-        out += shape == CursorShape::kUnderline ? kUnderlineCursor : kBlockCursor;
+        const bool onLinuxConsole = kind_ == TerminalKind::kLinuxConsole;
+        if (shape == CursorShape::kUnderline) {
+            out += onLinuxConsole ? kLinuxUnderlineCursor : kUnderlineCursor;
+        } else {
+            out += onLinuxConsole ? kLinuxBlockCursor : kBlockCursor;
+        }
         if (cursorShape_ != CursorShape::kUnderline && cursorShape_ != CursorShape::kBlock) {
             out += kShowCursor;
         }

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/screen_image.h"
 
@@ -21,8 +22,17 @@ int BackgroundSgr(int pcColour);
 // column 81 when it is wider.
 std::string CursorMove(int fromRow, int fromColumn, int toRow, int toColumn);
 
+// The Linux console speaks the same sequences as xterm, except for the cursor's shape,
+// which it sets with its own private sequence; DECSCUSR would leave a stray letter there.
+enum class TerminalKind { kXterm, kLinuxConsole };
+
+// The kind of terminal that a TERM value names.
+TerminalKind TerminalKindOf(std::string_view termName);
+
 class Renderer {
   public:
+    explicit Renderer(TerminalKind kind = TerminalKind::kXterm) : kind_(kind) {}
+
     // The bytes that bring the terminal to show `next`: every cell after the first call or
     // after Invalidate(), otherwise only the differences (nothing when nothing changed).
     std::string Render(const ScreenImage& next);
@@ -37,6 +47,7 @@ class Renderer {
     // The cells from the pen to `column` written again, when that is shorter than a move.
     std::optional<std::string> Rewrite(int column, const ScreenImage& next) const;
 
+    TerminalKind kind_;
     std::optional<ScreenImage> shown_;
     int penRow_ = 0;  // 0: unknown
     int penColumn_ = 0;

@@ -125,6 +125,22 @@ TEST(RendererTest, CursorShownMovedAndShaped) {
     EXPECT_EQ(renderer.Render(image), kHide);
 }
 
+TEST(RendererTest, LinuxConsoleCursorShapesUseItsOwnSequence) {
+    EXPECT_EQ(TerminalKindOf("linux"), TerminalKind::kLinuxConsole);
+    EXPECT_EQ(TerminalKindOf("xterm-256color"), TerminalKind::kXterm);
+    EXPECT_EQ(TerminalKindOf("tmux-256color"), TerminalKind::kXterm);
+
+    Renderer renderer(TerminalKind::kLinuxConsole);
+    ScreenImage image = BlankImage();
+    renderer.Render(image);
+    image.cursorShape = CursorShape::kUnderline;
+    image.cursorRow = 25;
+    image.cursorColumn = 1;
+    EXPECT_EQ(renderer.Render(image), "\r\x1b[?2c\x1b[?25h");
+    image.cursorShape = CursorShape::kBlock;
+    EXPECT_EQ(renderer.Render(image), "\x1b[?6c");
+}
+
 TEST(RendererTest, PcColoursInSgrNumbers) {
     const int foreground[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
     for (int colour = 0; colour < 16; ++colour) {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include "console/key_codes.h"
@@ -21,7 +22,11 @@ namespace {
 // Alternate screen (with the cursor saved), cursor hidden, colours reset, screen cleared.
 constexpr std::string_view kEnterScreen = "\x1b[?1049h\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
 // Colours reset, cursor shape as the terminal's default, cursor shown, normal screen.
-constexpr char kLeaveScreen[] = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l";
+constexpr std::string_view kLeaveScreen = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l";
+// The Linux console has no alternate screen: the program's screen is drawn over the
+// console's, and stays there.
+constexpr std::string_view kEnterLinuxConsole = "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
+constexpr std::string_view kLeaveLinuxConsole = "\x1b[0m\x1b[?0c\x1b[?25h";
 constexpr std::string_view kClear = "\x1b[0m\x1b[H\x1b[2J";
 constexpr std::string_view kAskForFullSize = "\x1b[8;25;80t";
 constexpr std::string_view kBell = "\a";
@@ -40,6 +45,8 @@ struct SignalState {
     termios cooked{};
     termios raw{};
     bool jobControl = false;
+    std::string_view enterScreen = kEnterScreen;
+    std::string_view leaveScreen = kLeaveScreen;
     std::array<struct sigaction, 8> previous{};
 };
 SignalState gState;
@@ -69,7 +76,7 @@ void Wake(int signalNumber) {
 }
 
 void RestoreFromHandler() {
-    WriteRaw(gState.output, kLeaveScreen, sizeof kLeaveScreen - 1);
+    WriteRaw(gState.output, gState.leaveScreen.data(), gState.leaveScreen.size());
     ::tcsetattr(gState.input, TCSADRAIN, &gState.cooked);
 }
 
@@ -91,7 +98,7 @@ void OnNoticeSignal(int signalNumber) {
     if (signalNumber == SIGCONT && InForeground()) {
         // Back from a stop: raw again at once, before anything else is written.
         ::tcsetattr(gState.input, TCSANOW, &gState.raw);
-        WriteRaw(gState.output, kEnterScreen.data(), kEnterScreen.size());
+        WriteRaw(gState.output, gState.enterScreen.data(), gState.enterScreen.size());
     }
     errno = savedErrno;
     Wake(signalNumber);
@@ -124,7 +131,12 @@ void OnStopSignal(int) {
 void InstallHandlers() {
     std::size_t slot = 0;
     for (int signalNumber : kEndingSignals) {
-        InstallHandler(signalNumber, OnEndingSignal, &gState.previous[slot++]);
+        InstallHandler(signalNumber, OnEndingSignal, &gState.previous[slot]);
+        if (gState.previous[slot].sa_handler == SIG_IGN) {
+            // Ignored by whoever started the program (nohup, for one): left ignored.
+            ::sigaction(signalNumber, &gState.previous[slot], nullptr);
+        }
+        ++slot;
     }
     for (int signalNumber : kNoticeSignals) {
         InstallHandler(signalNumber, OnNoticeSignal, &gState.previous[slot++]);
@@ -201,6 +213,12 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& whyNot) {
     gState.cooked = cooked;
     gState.raw = RawMode(cooked);
     gState.jobControl = ShellHasJobControl();
+    const char* termName = std::getenv("TERM");
+    const TerminalKind kind = TerminalKindOf(termName != nullptr ? termName : "");
+    if (kind == TerminalKind::kLinuxConsole) {
+        gState.enterScreen = kEnterLinuxConsole;
+        gState.leaveScreen = kLeaveLinuxConsole;
+    }
     if (::tcsetattr(STDIN_FILENO, TCSANOW, &gState.raw) != 0) {
         whyNot = std::string("cannot put the terminal into raw mode: ") + std::strerror(errno);
         ::close(wake[0]);
@@ -210,8 +228,8 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& whyNot) {
     }
     InstallHandlers();
     std::unique_ptr<Terminal> terminal(
-        new Terminal(STDIN_FILENO, STDOUT_FILENO, gState.jobControl));
-    terminal->Write(std::string(kEnterScreen));
+        new Terminal(STDIN_FILENO, STDOUT_FILENO, gState.jobControl, kind));
+    terminal->Write(std::string(gState.enterScreen));
     terminal->CheckSize();
     if (terminal->tooSmall_) {
         terminal->Write(std::string(kAskForFullSize));
@@ -224,8 +242,12 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& whyNot) {
     return terminal;
 }
 
-Terminal::Terminal(int inputDescriptor, int outputDescriptor, bool jobControl)
-    : input_(inputDescriptor), output_(outputDescriptor), jobControl_(jobControl) {}
+Terminal::Terminal(int inputDescriptor, int outputDescriptor, bool jobControl, TerminalKind kind)
+    : input_(inputDescriptor),
+      output_(outputDescriptor),
+      jobControl_(jobControl),
+      alternateScreen_(kind != TerminalKind::kLinuxConsole),
+      renderer_(kind) {}
 
 Terminal::~Terminal() {
     Close();
@@ -237,9 +259,14 @@ void Terminal::Close() {
     }
     closed_ = true;
     RemoveHandlers();
-    std::string bytes(kLeaveScreen);
-    if (hasImage_) {
-        bytes += RenderRowsInline(last_, RowsToKeep(last_));
+    std::string bytes(gState.leaveScreen);
+    const int rowsKept = hasImage_ ? RowsToKeep(last_) : 0;
+    if (alternateScreen_) {
+        bytes += RenderRowsInline(last_, rowsKept);
+    } else if (rowsKept < kScreenRows) {
+        bytes += CursorMove(0, 0, rowsKept + 1, 1);  // the rows are still there
+    } else {
+        bytes += CursorMove(0, 0, kScreenRows, 1) + "\n";
     }
     // Written as it comes: the terminal may already be gone.
     WriteRaw(output_, bytes.data(), bytes.size());

@@ -51,7 +51,7 @@ class Terminal final : public Display, public KeySource {
     void Close();
 
   private:
-    Terminal(int inputDescriptor, int outputDescriptor, bool jobControl);
+    Terminal(int inputDescriptor, int outputDescriptor, bool jobControl, TerminalKind kind);
 
     // Waits up to `timeout` (negative: for ever) for typed bytes or a signal; false when the
     // time ran out with nothing.
@@ -69,6 +69,7 @@ class Terminal final : public Display, public KeySource {
     int input_;
     int output_;
     bool jobControl_;
+    bool alternateScreen_;
     bool closed_ = false;
     bool tooSmall_ = false;
     int columns_ = 0;
