@@ -186,7 +186,9 @@ void Renderer::MoveTo(int row, int column, const ScreenImage& next, std::string&
         return;
     }
     const std::string move = CursorMove(penRow_, penColumn_, row, column);
-    const std::optional<std::string> rewrite = Rewrite(column, next);
+    // Rewriting cells only moves the pen along its own row.
+    const std::optional<std::string> rewrite =
+        row == penRow_ ? Rewrite(column, next) : std::nullopt;
     out += (rewrite && rewrite->size() < move.size()) ? *rewrite : move;
     penRow_ = row;
     penColumn_ = column;

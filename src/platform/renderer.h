@@ -44,7 +44,8 @@ class Renderer {
     void MoveTo(int row, int column, const ScreenImage& next, std::string& out);
     void SetAttribute(unsigned char attribute, std::string& out);
     void SetCursorShape(CursorShape shape, std::string& out);
-    // The cells from the pen to `column` written again, when that is shorter than a move.
+    // The cells from the pen to `column` of the pen's row written again, when that is
+    // shorter than a move.
     std::optional<std::string> Rewrite(int column, const ScreenImage& next) const;
 
     TerminalKind kind_;

@@ -125,6 +125,21 @@ TEST(RendererTest, CursorShownMovedAndShaped) {
     EXPECT_EQ(renderer.Render(image), kHide);
 }
 
+TEST(RendererTest, CellsAreWrittenOverOnlyOnThePensOwnRow) {
+    Renderer renderer = AfterBlankScreen();
+    ScreenImage image = BlankImage();
+    Put(image, 24, 60, "15");
+    EXPECT_EQ(renderer.Render(image), "\x1b[24;60H15");
+    // The pen stands at row 24, column 62; the cursor goes up to row 21, column 64.
+    image.cursorShape = CursorShape::kUnderline;
+    image.cursorRow = 21;
+    image.cursorColumn = 64;
+    EXPECT_EQ(renderer.Render(image), "\x1b[21;64H\x1b[4 q\x1b[?25h");
+    Put(image, 21, 64, "1");
+    image.cursorColumn = 65;
+    EXPECT_EQ(renderer.Render(image), "1");
+}
+
 TEST(RendererTest, LinuxConsoleCursorShapesUseItsOwnSequence) {
     EXPECT_EQ(TerminalKindOf("linux"), TerminalKind::kLinuxConsole);
     EXPECT_EQ(TerminalKindOf("xterm-256color"), TerminalKind::kXterm);
