@@ -72,11 +72,21 @@ bench: build
 exhaustive: build
 	./$(BUILD)/format_single_exhaustive
 
+# libFuzzer targets; clang 16 is the first whose libstdc++ support has std::source_location.
+FUZZ_CXX ?= clang++-16
 fuzz: deps
-	@command -v clang++ >/dev/null 2>&1 || { echo "The fuzz targets need clang: apt-get install clang libclang-rt-dev"; exit 1; }
-	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOOPCALC_FUZZ=ON \
+	@command -v $(FUZZ_CXX) >/dev/null 2>&1 || { \
+	    if [ "$$(id -u)" = 0 ]; then \
+	        apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y clang-16 libclang-rt-16-dev; \
+	    else \
+	        echo "Missing packages. Run:"; \
+	        echo "  sudo apt-get update && sudo apt-get install -y clang-16 libclang-rt-16-dev"; \
+	        exit 1; \
+	    fi; }
+	CXX=$(FUZZ_CXX) cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOOPCALC_FUZZ=ON \
 	    -DLOOPCALC_BENCH=OFF -DLOOPCALC_WERROR=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target line_input_fuzz
+	@echo "Run: $(FUZZ_BUILD)/line_input_fuzz -max_total_time=600 -max_len=2048 <corpus folder>"
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
