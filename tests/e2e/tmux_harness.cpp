@@ -24,9 +24,13 @@ constexpr int kRows = 25;
 constexpr auto kPollInterval = 20ms;
 // Longer than the program's wait for the rest of an escape sequence.
 constexpr auto kEscapeGap = 120ms;
+// Written by the shell that runs the session's command, once the command has ended: tmux
+// marks a pane dead as soon as its terminal closes but sometimes never learns the status
+// (#{pane_dead_status} stays empty), so the status is taken from here.
+constexpr const char* kExitStatusFile = ".exit-status";
 
 // The tmux server keeps the pane when its process ends, without writing a notice into it,
-// so that the exit status and the last screen can both be read.
+// so that the last screen can be read.
 constexpr const char* kTmuxConfig =
     "set -g remain-on-exit on\n"
     "set -g remain-on-exit-format ''\n"
@@ -186,10 +190,12 @@ TmuxSession::TmuxSession(const std::string& commandLine, FromCommandLine)
     const std::filesystem::path config = tempDir_ / "tmux.conf";
     std::ofstream(config) << kTmuxConfig;
     ::unsetenv("TMUX");  // a test run from inside tmux still gets a server of its own
+    const std::string recordingStatus =
+        "sh -c " + Quoted(commandLine) + "; echo $? > " + kExitStatusFile;
     const CommandResult started =
         Run({"tmux", "-u", "-L", socket_, "-f", config.string(), "new-session", "-d", "-x",
              std::to_string(kColumns), "-y", std::to_string(kRows), "-s", "e2e", "-c",
-             tempDir_.string(), commandLine});
+             tempDir_.string(), recordingStatus});
     if (started.status != 0) {
         throw std::runtime_error("tmux did not start a session");
     }
@@ -323,13 +329,11 @@ bool TmuxSession::WaitForText(const std::string& text, std::chrono::milliseconds
 std::optional<int> TmuxSession::WaitForExit(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        std::istringstream state(
-            Tmux({"display", "-p", "-t", "e2e", "#{pane_dead} #{pane_dead_status}"}));
-        int dead = 0;
-        int status = -1;
-        state >> dead >> status;
-        if (dead == 1) {
-            return status;
+        // The status line is complete, and the pane dead: nothing can change the screen.
+        const std::string status = ReadFile(kExitStatusFile);
+        if (!status.empty() && status.back() == '\n' &&
+            Tmux({"display", "-p", "-t", "e2e", "#{pane_dead}"}) == "1\n") {
+            return std::stoi(status);
         }
         if (std::chrono::steady_clock::now() >= deadline) {
             return std::nullopt;

@@ -71,8 +71,9 @@ class TmuxSession {
     std::vector<std::vector<CellColours>> AllColours();
     ScreenPlace Cursor();
 
-    // Waits for the program (or the command) to end; its exit status, or nothing when it
-    // was still running when time ran out. The screen stays as the program left it.
+    // Waits for the program (or the command) to end; its exit status (128 + the signal
+    // for one ended by a signal), or nothing when it was still running when time ran out.
+    // The screen stays as the program left it.
     std::optional<int> WaitForExit(std::chrono::milliseconds timeout = 5s);
     // The process id of the running program, also when a shell command started it; 0 when
     // it is not running.
