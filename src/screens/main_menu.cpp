@@ -8,8 +8,7 @@ namespace loopcalc {
 
 namespace {
 
-// Lines first to last of the table, one per row from the given row, each from
-// the column.
+// Lines first to last of the table, one per row from the given row, each from the column.
 void PrintLinesFrom(Console& console, const ScreenLineTable& lines, std::size_t first,
                     std::size_t last, int row, int column) {
     for (std::size_t index = first; index <= last; ++index, ++row) {

@@ -31,8 +31,7 @@ float ReadNumberAt(Console& console, int row, std::string_view prompt) {
 
 void EnterRequirements(Console& console, DesignParameters& parameters) {
     console.ClearScreen();
-    // Three items, so that a long tube text is placed by the fit check item by
-    // item.
+    // Three items, so that a long tube text is placed by the fit check item by item.
     console.MoveCursor(5, 13);
     console.PrintItem("HALF TURN QUADRIFILAR HELIX AERIAL USING ");
     console.PrintItem(parameters.tubeSizeText);

@@ -12,8 +12,8 @@
 namespace loopcalc {
 namespace {
 
-// Plays a key script and keeps what the screen showed, and what the test wants
-// to note, each time the program waited for a key.
+// Plays a key script and keeps what the screen showed, and what the test wants to note, each time
+// the program waited for a key.
 class WatchedKeys final : public KeySource {
   public:
     explicit WatchedKeys(const RecordingDisplay& display) : display_(display) {}
@@ -49,8 +49,7 @@ std::string Padded(int column, std::string_view text) {
     return row + std::string(80 - row.size(), ' ');
 }
 
-// The console as the menu leaves it: yellow on blue over rows 1 to 25, the menu
-// on it.
+// The console as the menu leaves it: yellow on blue over rows 1 to 25, the menu on it.
 class RequirementsEntryTest : public ::testing::Test {
   protected:
     RequirementsEntryTest() {
@@ -173,8 +172,7 @@ TEST_F(RequirementsEntryTest, ARefusedFrequencyIsAskedBelowAndTheNextPromptsGoTo
     EXPECT_EQ(parameters.centreFrequencyMHz, 137.5F);
     EXPECT_EQ(parameters.deviationPercent, 3.27F);
 
-    // Waits: "a", "b", "c", Enter; then the first key of the frequency's second
-    // try.
+    // Waits: "a", "b", "c", Enter; then the first key of the frequency's second try.
     const ScreenImage& retry = keys.screensAtWait.at(4);
     EXPECT_EQ(retry.RowText(9), Padded(10, kPrompts[0] + "abc"));
     EXPECT_EQ(retry.RowText(10), std::string(80, ' '));
@@ -183,8 +181,8 @@ TEST_F(RequirementsEntryTest, ARefusedFrequencyIsAskedBelowAndTheNextPromptsGoTo
     EXPECT_EQ(retry.cursorRow, 12);
     EXPECT_EQ(retry.cursorColumn, 61);
 
-    // The last wait is the Enter of the deviation: the later prompts were written
-    // over what the retry left.
+    // The last wait is the Enter of the deviation: the later prompts were written over what the
+    // retry left.
     const ScreenImage& last = keys.screensAtWait.back();
     EXPECT_EQ(last.RowText(10), Padded(10, kPrompts[1] + "1.45"));
     EXPECT_EQ(last.RowText(11), Padded(1, "Redo from" + kPrompts[2] + "1.07"));

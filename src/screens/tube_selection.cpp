@@ -11,9 +11,9 @@ constexpr std::string_view kDiameterPrompt =
 constexpr std::string_view kAllowancePrompt =
     "             ENTER THE VALUE OF THE ALLOWANCE PER ELBOW IN mm: ";
 
-// Clears the page and writes the heading, then lines first to last one per row
-// from the given row, each from the column; the last of them is empty and is
-// written on row 20, so the prompt that follows starts at row 21, column 1.
+// Clears the page and writes the heading, then lines first to last one per row from the given row,
+// each from the column; the last of them is empty and is written on row 20, so the prompt that
+// follows starts at row 21, column 1.
 void DrawPage(Console& console, const ScreenLineTable& lines, std::size_t first, std::size_t last,
               int row, int column) {
     console.ClearScreen();

@@ -11,8 +11,8 @@
 namespace loopcalc {
 namespace {
 
-// Plays a key script and keeps what the screen showed each time the program
-// waited for a key, so a test can look at a page while its prompt is waiting.
+// Plays a key script and keeps what the screen showed each time the program waited for a key, so a
+// test can look at a page while its prompt is waiting.
 class WatchedKeys final : public KeySource {
   public:
     explicit WatchedKeys(const RecordingDisplay& display) : display_(display) {}
@@ -173,8 +173,7 @@ TEST_F(TubeSelectionTest, RefusedAllowancesAreAskedForBelowAndScrollTheWholeScre
     ShowTubeSelection(console, tubeSizeText, elbowAllowanceMm);
     EXPECT_EQ(elbowAllowanceMm, 8.0F);
 
-    // Waits: "1", "5", Enter; "a", "b", "c", Enter; "x", Enter; then the "8" of
-    // the third try.
+    // Waits: "1", "5", Enter; "a", "b", "c", Enter; "x", Enter; then the "8" of the third try.
     const std::string prompt = "             ENTER THE VALUE OF THE ALLOWANCE PER ELBOW IN mm: ";
     const ScreenImage& afterOneRefusal = keys.screensAtWait.at(7);
     EXPECT_EQ(afterOneRefusal.RowText(21), Padded(1, prompt + "abc"));
@@ -183,8 +182,8 @@ TEST_F(TubeSelectionTest, RefusedAllowancesAreAskedForBelowAndScrollTheWholeScre
     EXPECT_EQ(afterOneRefusal.RowText(24), Padded(1, prompt));
     EXPECT_EQ(afterOneRefusal.cursorColumn, 64);
 
-    // The second refusal, typed on row 24, needs two line ends past the bottom
-    // row: the whole screen, heading included, moves up two rows.
+    // The second refusal, typed on row 24, needs two line ends past the bottom row: the whole
+    // screen, heading included, moves up two rows.
     const ScreenImage& afterTwoRefusals = keys.screensAtWait.at(9);
     EXPECT_EQ(afterTwoRefusals.RowText(3), Padded(21, kVersionLine));
     EXPECT_EQ(afterTwoRefusals.RowText(19), Padded(1, prompt + "abc"));
