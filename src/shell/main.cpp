@@ -23,7 +23,12 @@ namespace {
 
 int RunInteractive(const CommandLine& commandLine) {
     std::string whyNot;
-    std::unique_ptr<Terminal> terminal = Terminal::Open(whyNot);
+    std::unique_ptr<Terminal> terminal;
+    try {
+        terminal = Terminal::Open(whyNot);
+    } catch (const ProgramExit& exit) {  // the terminal went away while it was set up
+        return exit.exitStatus;
+    }
     if (!terminal) {
         std::cerr << "loopcalc: " << whyNot << '\n';
         return 2;
