@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <source_location>
 #include <string>
@@ -12,28 +9,10 @@
 
 #include "console/printer_fakes.h"
 #include "console/run_time_error.h"
+#include "design/sample_design.h"
 
 namespace loopcalc {
 namespace {
-
-std::string GoldenSheet(const char* name) {
-    const std::filesystem::path here = std::source_location::current().file_name();
-    std::ifstream file(here.parent_path() / ".." / ".." / "tests" / "golden" / name,
-                       std::ios::binary);
-    EXPECT_TRUE(file.is_open()) << name;
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-DesignParameters SampleParameters() {
-    DesignParameters parameters;
-    parameters.tubeSizeText = "10";
-    parameters.elbowAllowanceMm = 8.0F;
-    parameters.centreFrequencyMHz = 137.5F;
-    parameters.aspectRatio = 1.45F;
-    parameters.meanPerimeterRatio = 1.07F;
-    parameters.deviationPercent = 3.27F;
-    return parameters;
-}
 
 // What the error trap does, reduced to what a test can watch: a printer that is off line or
 // out of paper is retried, an overflow is noted and gone past, and every statement is
@@ -88,28 +67,29 @@ std::vector<std::string> Lines(const std::string& paper) {
 }
 
 TEST(DesignReportTest, TheSampleSheetComesOutByteForByte) {
+    const std::string golden = ReadGoldenSheet("sample_sheet.prn");
     RecordingPrinter printer;
     PrinterChannel channel(printer);
     WatchingRunner runner;
-    PrintDesignReport(SampleParameters(), channel, runner);
-    EXPECT_EQ(printer.paper, GoldenSheet("sample_sheet.prn"));
+    PrintDesignReport(SampleDesignParameters(), channel, runner);
+    EXPECT_EQ(printer.paper, golden);
     EXPECT_EQ(runner.statements, kCalculationSteps + 56);
     EXPECT_TRUE(runner.overflowedStatements.empty());
     EXPECT_EQ(channel.column(), 0);
     // The channel carries on from there: a second sheet is the same again.
-    PrintDesignReport(SampleParameters(), channel, runner);
-    EXPECT_EQ(printer.paper, GoldenSheet("sample_sheet.prn") + GoldenSheet("sample_sheet.prn"));
+    PrintDesignReport(SampleDesignParameters(), channel, runner);
+    EXPECT_EQ(printer.paper, golden + golden);
     EXPECT_EQ(printer.opens, 1);
 }
 
 TEST(DesignReportTest, AFailedWavelengthStopsTheFourRatioLinesAfterTheirTab) {
-    DesignParameters parameters = SampleParameters();
+    DesignParameters parameters = SampleDesignParameters();
     parameters.centreFrequencyMHz = 1E-34F;
     RecordingPrinter printer;
     PrinterChannel channel(printer);
     WatchingRunner runner;
     PrintDesignReport(parameters, channel, runner);
-    EXPECT_EQ(printer.paper, GoldenSheet("tiny_frequency_sheet.prn"));
+    EXPECT_EQ(printer.paper, ReadGoldenSheet("tiny_frequency_sheet.prn"));
     const int sheet = kCalculationSteps;
     EXPECT_EQ(runner.overflowedStatements,
               (std::vector<int>{2, sheet + 11, sheet + 12, sheet + 15, sheet + 16}));
@@ -132,7 +112,7 @@ TEST(DesignReportTest, TheTubeTextMovesTheHeadingItemsByTheFitCheck) {
         {40, {lead, std::string(40, 'T') + tail}, 57},
     };
     for (const auto& item : cases) {
-        DesignParameters parameters = SampleParameters();
+        DesignParameters parameters = SampleDesignParameters();
         parameters.tubeSizeText = std::string(item.length, 'T');
         const std::vector<std::string> lines = Lines(PrintedSheet(parameters));
         ASSERT_GE(lines.size(), 2U);
@@ -143,7 +123,7 @@ TEST(DesignReportTest, TheTubeTextMovesTheHeadingItemsByTheFitCheck) {
 }
 
 TEST(DesignReportTest, AnAllowanceInExponentFormBreaksOnlyTheHalfDiameterLine) {
-    DesignParameters parameters = SampleParameters();
+    DesignParameters parameters = SampleDesignParameters();
     parameters.elbowAllowanceMm = 12345678.0F;
     const std::vector<std::string> lines = Lines(PrintedSheet(parameters));
     ASSERT_EQ(lines.size(), 58U);  // one more per loop block
@@ -157,7 +137,7 @@ TEST(DesignReportTest, AnAllowanceInExponentFormBreaksOnlyTheHalfDiameterLine) {
 }
 
 TEST(DesignReportTest, AnOverflowingCutLengthLosesOnlyItsValueAndLineEnd) {
-    DesignParameters parameters = SampleParameters();
+    DesignParameters parameters = SampleDesignParameters();
     parameters.centreFrequencyMHz = 1E-30F;  // loops of some 1E34 mm
     parameters.elbowAllowanceMm = -std::numeric_limits<float>::max();
     RecordingPrinter printer;
@@ -196,7 +176,7 @@ int ColumnAfter(const std::string& paper) {
 }
 
 TEST(DesignReportTest, ARefusedByteLeavesWhatWasSentAndRaisesItsError) {
-    const std::string golden = GoldenSheet("sample_sheet.prn");
+    const std::string golden = ReadGoldenSheet("sample_sheet.prn");
     const struct {
         PrinterFailure failure;
         int error;
@@ -214,7 +194,7 @@ TEST(DesignReportTest, ARefusedByteLeavesWhatWasSentAndRaisesItsError) {
             DirectRunner runner;
             int raised = 0;
             try {
-                PrintDesignReport(SampleParameters(), channel, runner);
+                PrintDesignReport(SampleDesignParameters(), channel, runner);
             } catch (const RunTimeError& failure) {
                 raised = failure.number;
             }
@@ -228,7 +208,7 @@ TEST(DesignReportTest, ARefusedByteLeavesWhatWasSentAndRaisesItsError) {
 }
 
 TEST(DesignReportTest, ALineRefusedAtItsFirstByteIsPrintedWholeOnRetry) {
-    const std::string golden = GoldenSheet("sample_sheet.prn");
+    const std::string golden = ReadGoldenSheet("sample_sheet.prn");
     int lineStarts = 0;
     for (std::size_t start = 0; start < golden.size(); start = golden.find("\r\n", start) + 2) {
         RecordingPrinter printer;
@@ -236,7 +216,7 @@ TEST(DesignReportTest, ALineRefusedAtItsFirstByteIsPrintedWholeOnRetry) {
         printer.refusal = PrinterFailure::kOutOfPaper;
         PrinterChannel channel(printer);
         WatchingRunner runner;
-        PrintDesignReport(SampleParameters(), channel, runner);
+        PrintDesignReport(SampleDesignParameters(), channel, runner);
         ASSERT_EQ(printer.paper, golden) << start;
         ASSERT_EQ(runner.retries, 1) << start;
         ++lineStarts;
@@ -245,7 +225,7 @@ TEST(DesignReportTest, ALineRefusedAtItsFirstByteIsPrintedWholeOnRetry) {
 }
 
 TEST(DesignReportTest, ALineRefusedAfterItsTabIsJoinedToItsPartOnRetry) {
-    const std::string golden = GoldenSheet("sample_sheet.prn");
+    const std::string golden = ReadGoldenSheet("sample_sheet.prn");
     const std::string frequencyLine = "Frequency                                    137.5 MHz\r\n";
     const std::size_t lineStart = golden.find(frequencyLine);
     ASSERT_NE(lineStart, std::string::npos);
@@ -254,7 +234,7 @@ TEST(DesignReportTest, ALineRefusedAfterItsTabIsJoinedToItsPartOnRetry) {
     printer.refusal = PrinterFailure::kWriteFault;
     PrinterChannel channel(printer);
     WatchingRunner runner;
-    PrintDesignReport(SampleParameters(), channel, runner);
+    PrintDesignReport(SampleDesignParameters(), channel, runner);
     const std::string joined = "Frequency " + std::string(34, ' ') + "Frequency \r\n" +
                                std::string(44, ' ') + " 137.5 MHz\r\n";
     std::string expected = golden;

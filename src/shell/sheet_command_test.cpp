@@ -7,12 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <source_location>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "console/printer_fakes.h"
+#include "design/sample_design.h"
 
 namespace loopcalc {
 namespace {
@@ -24,11 +24,6 @@ namespace fs = std::filesystem;
 std::string FileContents(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-std::string GoldenSheet(const char* name) {
-    const fs::path here = std::source_location::current().file_name();
-    return FileContents(here.parent_path() / ".." / ".." / "tests" / "golden" / name);
 }
 
 std::vector<std::string> SampleArguments() {
@@ -138,7 +133,7 @@ TEST(SheetCommandTest, PrintSheetGivesTheGoldenSheetAndCloses) {
     RecordingPrinter printer;
     std::ostringstream errors;
     EXPECT_EQ(PrintSheet(ParseSheetArguments(SampleArguments()).parameters, printer, errors), 0);
-    EXPECT_EQ(printer.paper, GoldenSheet("sample_sheet.prn"));
+    EXPECT_EQ(printer.paper, ReadGoldenSheet("sample_sheet.prn"));
     EXPECT_EQ(errors.str(), "");
     EXPECT_EQ(printer.closes, 1);
 }
@@ -149,7 +144,7 @@ TEST(SheetCommandTest, EachOverflowIsReportedAndTheSheetCompleted) {
     const DesignParameters parameters =
         ParseSheetArguments(With("--frequency", "1E-34")).parameters;
     EXPECT_EQ(PrintSheet(parameters, printer, errors), 1);
-    EXPECT_EQ(printer.paper, GoldenSheet("tiny_frequency_sheet.prn"));
+    EXPECT_EQ(printer.paper, ReadGoldenSheet("tiny_frequency_sheet.prn"));
     std::string warnings;
     for (int count = 0; count < 5; ++count) {
         warnings += "Overflow - bad data - results not valid\n";
@@ -175,7 +170,7 @@ TEST(SheetCommandTest, APrinterFailureStopsTheSheetWithItsMessage) {
         EXPECT_EQ(PrintSheet(ParseSheetArguments(SampleArguments()).parameters, printer, errors),
                   1);
         EXPECT_EQ(errors.str(), item.message);
-        EXPECT_EQ(printer.paper, GoldenSheet("sample_sheet.prn").substr(0, 100));
+        EXPECT_EQ(printer.paper, ReadGoldenSheet("sample_sheet.prn").substr(0, 100));
         EXPECT_EQ(printer.closes, 1);
     }
 }
@@ -199,7 +194,7 @@ TEST_F(SheetCommandFileTest, ANamedPrinterFileGetsTheSheetAfterWhatItHolds) {
     std::ostringstream errors;
     EXPECT_EQ(RunSheetCommand(arguments, errors), 0);
     EXPECT_EQ(errors.str(), "");
-    EXPECT_EQ(FileContents(path), "earlier\r\n" + GoldenSheet("sample_sheet.prn"));
+    EXPECT_EQ(FileContents(path), "earlier\r\n" + ReadGoldenSheet("sample_sheet.prn"));
 }
 
 TEST_F(SheetCommandFileTest, RefusedArgumentsPrintNothingAndGiveStatus2) {
