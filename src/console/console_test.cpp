@@ -9,28 +9,14 @@
 namespace loopcalc {
 namespace {
 
-class ConsoleTest : public ::testing::Test {
+class ConsoleTest : public ::testing::Test, protected HeadlessConsole {
   protected:
-    ConsoleTest() : console(display, keys) {
-        console.SetColours(14, 1);
-        console.SetViewport(1, 25);
-        console.ClearScreen();
-    }
-
-    std::string Row(int row) {
-        console.Flush();
-        return display.last.RowText(row);
-    }
-
-    RecordingDisplay display;
-    ScriptedKeys keys;
-    Console console;
+    ConsoleTest() { PrepareWorkingScreen(); }
 };
 
 TEST_F(ConsoleTest, StartsLightGreyOnBlackWithViewportRows1To24) {
-    RecordingDisplay freshDisplay;
-    ScriptedKeys noKeys;
-    Console fresh(freshDisplay, noKeys);
+    HeadlessConsole unprepared;
+    const Console& fresh = unprepared.console;
     EXPECT_EQ(fresh.attribute(), 7);
     EXPECT_EQ(fresh.viewTop(), 1);
     EXPECT_EQ(fresh.viewBottom(), 24);

@@ -226,34 +226,18 @@ TEST(ApplyKeyTest, BreakKeysMoveTheEditPositionToTheEnd) {
 }
 
 // The editor on the console model as the program sets it: viewport rows 1 to 25.
-class EditLineTest : public ::testing::Test {
+class EditLineTest : public ::testing::Test, protected HeadlessConsole {
   protected:
-    EditLineTest() : console(display, keys) {
-        console.SetColours(14, 1);
-        console.SetViewport(1, 25);
-        console.ClearScreen();
-    }
+    EditLineTest() { PrepareWorkingScreen(); }
 
     void Script(const std::vector<std::string>& entries) {
         for (const std::string& key : Keys(entries)) {
             keys.Press(key);
         }
     }
-    std::string Row(int row) {
-        console.Flush();
-        return display.last.RowText(row);
-    }
     // Runs the editor until the script runs out, leaving the image of that last wait.
     void EditUntilTheKeysRunOut() { EXPECT_THROW(EditLine(console), KeyScriptExhausted); }
-
-    RecordingDisplay display;
-    ScriptedKeys keys;
-    Console console;
 };
-
-std::string Padded(const std::string& text) {
-    return text + std::string(80 - text.size(), ' ');
-}
 
 struct ScreenCase {
     const char* name;

@@ -15,13 +15,9 @@ namespace {
 
 const std::string kEnter = CharacterKey(key::kEnter);
 
-class ReadLineValueTest : public ::testing::Test {
+class ReadLineValueTest : public ::testing::Test, protected HeadlessConsole {
   protected:
-    ReadLineValueTest() : console(display, keys) {
-        console.SetColours(14, 1);
-        console.SetViewport(1, 25);
-        console.ClearScreen();
-    }
+    ReadLineValueTest() { PrepareWorkingScreen(); }
 
     // Each entry typed and ended with Enter.
     void Enter(std::initializer_list<std::string> entries) {
@@ -30,19 +26,7 @@ class ReadLineValueTest : public ::testing::Test {
             keys.Press(kEnter);
         }
     }
-    std::string Row(int row) {
-        console.Flush();
-        return display.last.RowText(row);
-    }
-
-    RecordingDisplay display;
-    ScriptedKeys keys;
-    Console console;
 };
-
-std::string Padded(const std::string& text) {
-    return text + std::string(80 - text.size(), ' ');
-}
 
 struct ValueCase {
     TargetKind target;

@@ -29,22 +29,13 @@ TEST(RunTimeErrorReportTest, PlaceIsTheFileNumberAndTheLineInHex) {
     }
 }
 
-class RunTimeErrorReportScreenTest : public ::testing::Test {
+class RunTimeErrorReportScreenTest : public ::testing::Test, protected HeadlessConsole {
   protected:
-    RunTimeErrorReportScreenTest() : console(display, keys) {
+    RunTimeErrorReportScreenTest() {
         console.SetViewport(1, 25);
         console.MoveCursor(5, 1);
         console.WriteText("menu");
     }
-
-    std::string Row(int row) {
-        console.Flush();
-        return display.last.RowText(row);
-    }
-
-    RecordingDisplay display;
-    ScriptedKeys keys;
-    Console console;
 };
 
 TEST_F(RunTimeErrorReportScreenTest, WritesItsLineBelowTheCursorAndEndsWithStatus1) {

@@ -28,12 +28,9 @@ TEST(BannerTest, HeadingLinesHaveTheLengthsThatCentreThemAt21_33And10) {
 }
 
 TEST(BannerTest, WritesTheThreeLinesCentredOnRows5_7And9InTheColoursInForce) {
-    RecordingDisplay display;
-    ScriptedKeys keys;
-    Console console(display, keys);
-    console.SetColours(14, 1);
-    console.SetViewport(1, 25);
-    console.ClearScreen();
+    HeadlessConsole headless;
+    headless.PrepareWorkingScreen();
+    Console& console = headless.console;
 
     BannerBlock(console, kVersionLine, kCreditLine, kTitleLine);
     const ScreenImage& screen = console.image();

@@ -18,12 +18,10 @@ constexpr unsigned char kLightRedOnBlue = 0x1C;
 
 // The console as the menu leaves it: yellow on blue, viewport rows 1 to 25, and some text
 // that the screen has to clear away.
-class InformationScreensTest : public ::testing::Test {
+class InformationScreensTest : public ::testing::Test, protected HeadlessConsole {
   protected:
     InformationScreensTest() {
-        console.SetColours(14, 1);
-        console.SetViewport(1, 25);
-        console.ClearScreen();
+        PrepareWorkingScreen();
         console.MoveCursor(25, 1);
         console.WriteText("left over from the menu");
         console.MoveCursor(24, 1);
@@ -39,8 +37,7 @@ class InformationScreensTest : public ::testing::Test {
                                              ? rows[static_cast<std::size_t>(row - 1)]
                                              : std::string();
             ASSERT_LE(expected.size(), 80U);
-            EXPECT_EQ(screen.RowText(row), expected + std::string(80 - expected.size(), ' '))
-                << "row " << row;
+            EXPECT_EQ(screen.RowText(row), Padded(expected)) << "row " << row;
             const bool lightRed =
                 std::find(lightRedRows.begin(), lightRedRows.end(), row) != lightRedRows.end();
             for (int column = 1; column <= 80; ++column) {
@@ -51,10 +48,6 @@ class InformationScreensTest : public ::testing::Test {
             }
         }
     }
-
-    RecordingDisplay display;
-    ScriptedKeys keys;
-    Console console{display, keys};
 };
 
 TEST_F(InformationScreensTest, BackgroundFillsRows1To24AndLeavesTheCursorOnRow25) {

@@ -9,30 +9,12 @@
 #include "console/key_codes.h"
 #include "console/printer_fakes.h"
 #include "design/design_report.h"
+#include "design/sample_design.h"
 
 namespace loopcalc {
 namespace {
 
-// Plays a key script and keeps what the screen showed each time the program waited.
-class WatchedKeys final : public KeySource {
-  public:
-    explicit WatchedKeys(const RecordingDisplay& display) : display_(display) {}
-
-    std::string TakeKeyIfAny() override { return script.TakeKeyIfAny(); }
-    std::string WaitForKey() override {
-        screensAtWait.push_back(display_.last);
-        return script.WaitForKey();
-    }
-    void DiscardWaitingKeys() override { script.DiscardWaitingKeys(); }
-
-    ScriptedKeys script;
-    std::vector<ScreenImage> screensAtWait;
-
-  private:
-    const RecordingDisplay& display_;
-};
-
-class MainMenuTest : public ::testing::Test {
+class MainMenuTest : public ::testing::Test, protected WatchedConsole {
   protected:
     MainMenuTest() {
         parameters.tubeSizeText = "10";
@@ -41,16 +23,11 @@ class MainMenuTest : public ::testing::Test {
 
     // The cells of the menu as it is drawn on a console of its own.
     static std::array<Cell, kScreenRows * kScreenColumns> MenuCells() {
-        RecordingDisplay otherDisplay;
-        ScriptedKeys noKeys;
-        Console other(otherDisplay, noKeys);
-        DrawMainMenu(other, BuildMainMenuLines());
-        return other.image().cells;
+        HeadlessConsole other;
+        DrawMainMenu(other.console, BuildMainMenuLines());
+        return other.console.image().cells;
     }
 
-    RecordingDisplay display;
-    WatchedKeys keys{display};
-    Console console{display, keys};
     DesignParameters parameters;
     RecordingPrinter printerDevice;
     PrinterChannel printer{printerDevice};
@@ -184,14 +161,7 @@ TEST_F(MainMenuTest, PrintsTheSheetOfTheValuesThatOption1Stored) {
     // The same parameters printed on a printer of their own give the same paper.
     RecordingPrinter expectedDevice;
     PrinterChannel expectedPrinter(expectedDevice);
-    DesignParameters expected;
-    expected.tubeSizeText = "10";
-    expected.elbowAllowanceMm = 8.0F;
-    expected.centreFrequencyMHz = 137.5F;
-    expected.aspectRatio = 1.45F;
-    expected.meanPerimeterRatio = 1.07F;
-    expected.deviationPercent = 3.27F;
-    PrintDesignReport(expected, expectedPrinter, runner);
+    PrintDesignReport(SampleDesignParameters(), expectedPrinter, runner);
 
     ASSERT_FALSE(expectedDevice.paper.empty());
     EXPECT_EQ(printerDevice.paper, expectedDevice.paper);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,30 +11,6 @@
 namespace loopcalc {
 namespace {
 
-// Plays a key script and keeps what the screen showed, and what the test wants to note, each time
-// the program waited for a key.
-class WatchedKeys final : public KeySource {
-  public:
-    explicit WatchedKeys(const RecordingDisplay& display) : display_(display) {}
-
-    std::string TakeKeyIfAny() override { return script.TakeKeyIfAny(); }
-    std::string WaitForKey() override {
-        screensAtWait.push_back(display_.last);
-        if (onWait) {
-            onWait();
-        }
-        return script.WaitForKey();
-    }
-    void DiscardWaitingKeys() override { script.DiscardWaitingKeys(); }
-
-    ScriptedKeys script;
-    std::vector<ScreenImage> screensAtWait;
-    std::function<void()> onWait;
-
-  private:
-    const RecordingDisplay& display_;
-};
-
 const std::string kHeadingStart = "HALF TURN QUADRIFILAR HELIX AERIAL USING ";
 const std::string kPrompts[] = {
     "Enter Aerial Centre FREQUENCY in MHz                        ",
@@ -44,18 +19,11 @@ const std::string kPrompts[] = {
     "Enter Loop PERCENTAGE DEVIATION from Mean Ratio (eg 3.27)   ",
 };
 
-std::string Padded(int column, std::string_view text) {
-    std::string row = std::string(static_cast<std::size_t>(column - 1), ' ') + std::string(text);
-    return row + std::string(80 - row.size(), ' ');
-}
-
 // The console as the menu leaves it: yellow on blue over rows 1 to 25, the menu on it.
-class RequirementsEntryTest : public ::testing::Test {
+class RequirementsEntryTest : public ::testing::Test, protected WatchedConsole {
   protected:
     RequirementsEntryTest() {
-        console.SetColours(14, 1);
-        console.SetViewport(1, 25);
-        console.ClearScreen();
+        PrepareWorkingScreen();
         for (int row = 1; row <= 24; ++row) {
             console.PrintLine("menu text");
         }
@@ -63,9 +31,6 @@ class RequirementsEntryTest : public ::testing::Test {
         parameters.elbowAllowanceMm = 11.4F;
     }
 
-    RecordingDisplay display;
-    WatchedKeys keys{display};
-    Console console{display, keys};
     DesignParameters parameters;
 };
 

@@ -11,34 +11,9 @@
 namespace loopcalc {
 namespace {
 
-// Plays a key script and keeps what the screen showed each time the program waited for a key, so a
-// test can look at a page while its prompt is waiting.
-class WatchedKeys final : public KeySource {
-  public:
-    explicit WatchedKeys(const RecordingDisplay& display) : display_(display) {}
-
-    std::string TakeKeyIfAny() override { return script.TakeKeyIfAny(); }
-    std::string WaitForKey() override {
-        screensAtWait.push_back(display_.last);
-        return script.WaitForKey();
-    }
-    void DiscardWaitingKeys() override { script.DiscardWaitingKeys(); }
-
-    ScriptedKeys script;
-    std::vector<ScreenImage> screensAtWait;
-
-  private:
-    const RecordingDisplay& display_;
-};
-
 constexpr unsigned char kYellowOnBlue = 0x1E;
 
-std::string Padded(int column, std::string_view text) {
-    std::string row = std::string(static_cast<std::size_t>(column - 1), ' ') + std::string(text);
-    return row + std::string(80 - row.size(), ' ');
-}
-
-class TubeSelectionTest : public ::testing::Test {
+class TubeSelectionTest : public ::testing::Test, protected WatchedConsole {
   protected:
     // Types the diameter, Enter, the allowance, Enter, and runs the screen.
     void Run(const std::string& diameter, const std::string& allowance) {
@@ -63,9 +38,6 @@ class TubeSelectionTest : public ::testing::Test {
         }
     }
 
-    RecordingDisplay display;
-    WatchedKeys keys{display};
-    Console console{display, keys};
     std::string tubeSizeText = "left over";
     float elbowAllowanceMm = -1.0F;
 };

@@ -8,17 +8,14 @@ namespace loopcalc {
 namespace {
 
 TEST(ClosingNoticeTest, FillsRows1To16InLightGreyOnBlackAndLeavesTheCursorOnRow17) {
-    RecordingDisplay display;
-    ScriptedKeys keys;
-    Console console(display, keys);
-    console.SetColours(14, 1);
-    console.SetViewport(1, 25);
-    console.ClearScreen();
+    HeadlessConsole headless;
+    headless.PrepareWorkingScreen();
+    Console& console = headless.console;
     console.WriteText("left over from the menu");
 
     WriteClosingNotice(console);
     console.Flush();
-    const ScreenImage& screen = display.last;
+    const ScreenImage& screen = headless.display.last;
 
     EXPECT_EQ(screen.RowText(1).substr(0, 45), std::string(34, ' ') + "QFH PROGRAM");
     for (int row : {2, 4, 7, 10, 14}) {

@@ -2,10 +2,6 @@
 // the trap's messages appear, and what reaches paper.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <source_location>
 #include <string>
 
 #include "console/console_fakes.h"
@@ -13,53 +9,31 @@
 #include "console/printer_fakes.h"
 #include "console/program_exit.h"
 #include "design/design_report.h"
+#include "design/sample_design.h"
 #include "shell/error_trap.h"
 
 namespace loopcalc {
 namespace {
 
-std::string SampleSheet() {
-    const std::filesystem::path here = std::source_location::current().file_name();
-    std::ifstream file(here.parent_path() / ".." / ".." / "tests" / "golden" / "sample_sheet.prn",
-                       std::ios::binary);
-    EXPECT_TRUE(file.is_open());
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-std::string Padded(const std::string& text) {
-    return text + std::string(80 - text.size(), ' ');
-}
-
-class ErrorTrapSheetTest : public ::testing::Test {
+class ErrorTrapSheetTest : public ::testing::Test, protected HeadlessConsole {
   protected:
-    ErrorTrapSheetTest() : console(display, keys), channel(printer), trap(console) {
-        parameters.tubeSizeText = "10";
-        parameters.elbowAllowanceMm = 8.0F;
-        parameters.centreFrequencyMHz = 137.5F;
-        parameters.aspectRatio = 1.45F;
-        parameters.meanPerimeterRatio = 1.07F;
-        parameters.deviationPercent = 3.27F;
+    ErrorTrapSheetTest() : channel(printer), trap(console) {
         // The menu's screen: yellow on blue, 23 rows written, the cursor at row 24.
-        console.SetColours(14, 1);
-        console.SetViewport(1, 25);
-        console.ClearScreen();
+        PrepareWorkingScreen();
         for (int row = 1; row <= 23; ++row) {
             console.PrintLine("menu");
         }
         trap.Arm();
     }
 
-    RecordingDisplay display;
-    ScriptedKeys keys;
-    Console console;
     RecordingPrinter printer;
     PrinterChannel channel;
     ErrorTrap trap;
-    DesignParameters parameters;
+    DesignParameters parameters = SampleDesignParameters();
 };
 
 TEST_F(ErrorTrapSheetTest, OffLineInTheMiddleOfALineResumesTheSheetWhereItFailed) {
-    const std::string golden = SampleSheet();
+    const std::string golden = ReadGoldenSheet("sample_sheet.prn");
     printer.refuseAt = 10;  // the 11th character of the first line
     printer.refusal = PrinterFailure::kWriteFault;
     keys.Type("k");
@@ -114,13 +88,9 @@ TEST_F(ErrorTrapSheetTest, PrinterFailuresThatCannotBePutRightEndTheProgram) {
         {false, PrinterFailure::kOther, "Device I/O error"},
     };
     for (const auto& failing : cases) {
-        RecordingDisplay ownDisplay;
-        ScriptedKeys ownKeys;
-        Console ownConsole(ownDisplay, ownKeys);
-        ownConsole.SetColours(14, 1);
-        ownConsole.SetViewport(1, 25);
-        ownConsole.ClearScreen();
-        ownConsole.MoveCursor(24, 1);
+        HeadlessConsole own;
+        own.PrepareWorkingScreen();
+        own.console.MoveCursor(24, 1);
         RecordingPrinter ownPrinter;
         if (failing.atOpening) {
             ownPrinter.openFailure = failing.failure;
@@ -129,7 +99,7 @@ TEST_F(ErrorTrapSheetTest, PrinterFailuresThatCannotBePutRightEndTheProgram) {
             ownPrinter.refusal = failing.failure;
         }
         PrinterChannel ownChannel(ownPrinter);
-        ErrorTrap ownTrap(ownConsole);
+        ErrorTrap ownTrap(own.console);
         ownTrap.Arm();
         int exitStatus = 0;
         try {
@@ -139,12 +109,11 @@ TEST_F(ErrorTrapSheetTest, PrinterFailuresThatCannotBePutRightEndTheProgram) {
         }
         EXPECT_EQ(exitStatus, 1) << failing.text;
         EXPECT_EQ(ownPrinter.paper.size(), failing.atOpening ? 0U : 100U) << failing.text;
-        ownConsole.Flush();
-        EXPECT_EQ(ownDisplay.last.RowText(22), Padded("Undetermined error - program terminated"));
-        EXPECT_EQ(ownDisplay.last.RowText(24).rfind(
+        EXPECT_EQ(own.Row(22), Padded("Undetermined error - program terminated"));
+        EXPECT_EQ(own.Row(24).rfind(
                       std::string(failing.text) + " in line 0 of module LOOPCALC at address ", 0),
                   0U)
-            << ownDisplay.last.RowText(24);
+            << own.Row(24);
     }
 }
 

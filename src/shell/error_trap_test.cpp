@@ -12,12 +12,10 @@ namespace {
 
 // The screen as the main menu leaves it while a sheet prints: yellow on blue, the viewport the
 // whole screen, the cursor at the start of row 24.
-class ErrorTrapTest : public ::testing::Test {
+class ErrorTrapTest : public ::testing::Test, protected HeadlessConsole {
   protected:
-    ErrorTrapTest() : console(display, keys), trap(console) {
-        console.SetColours(14, 1);
-        console.SetViewport(1, 25);
-        console.ClearScreen();
+    ErrorTrapTest() : trap(console) {
+        PrepareWorkingScreen();
         console.MoveCursor(24, 1);
         trap.Arm();
     }
@@ -33,65 +31,29 @@ class ErrorTrapTest : public ::testing::Test {
         };
     }
 
-    std::string Row(int row) {
-        console.Flush();
-        return display.last.RowText(row);
-    }
     unsigned char AttributeAt(int row, int column) {
         console.Flush();
         return display.last.At(row, column).attribute;
     }
 
-    RecordingDisplay display;
-    ScriptedKeys keys;
-    Console console;
     ErrorTrap trap;
     int runs = 0;
     int completions = 0;
 };
 
-std::string Padded(const std::string& text) {
-    return text + std::string(80 - text.size(), ' ');
-}
-
-// A display that keeps the screen as it was at each key wait, to see the messages before
-// they are blanked.
-class SnapshotKeys final : public KeySource {
-  public:
-    SnapshotKeys(const RecordingDisplay& display, int keysAvailable)
-        : display_(display), keysLeft_(keysAvailable) {}
-    std::string TakeKeyIfAny() override { return {}; }
-    std::string WaitForKey() override {
-        if (keysLeft_-- <= 0) {
-            throw KeyScriptExhausted();
-        }
-        seen.push_back(display_.last);
-        return " ";
-    }
-    void DiscardWaitingKeys() override {}
-    std::vector<ScreenImage> seen;
-
-  private:
-    const RecordingDisplay& display_;
-    int keysLeft_;
-};
-
-class ErrorTrapScreenTest : public ::testing::Test {
+// Ten spaces answer the waits for a key, and the screen at each wait is kept, to see the
+// messages before they are blanked.
+class ErrorTrapScreenTest : public ::testing::Test, protected WatchedConsole {
   protected:
-    explicit ErrorTrapScreenTest(int keysAvailable = 10)
-        : keys(display, keysAvailable), console(display, keys), trap(console) {
-        console.SetColours(14, 1);
-        console.SetViewport(1, 25);
-        console.ClearScreen();
+    ErrorTrapScreenTest() : trap(console) {
+        keys.script.keys.assign(10, " ");
+        PrepareWorkingScreen();
         for (int row = 1; row <= 23; ++row) {
             console.PrintLine("menu row " + std::to_string(row));
         }
         trap.Arm();
     }
 
-    RecordingDisplay display;
-    SnapshotKeys keys;
-    Console console;
     ErrorTrap trap;
 };
 
@@ -116,9 +78,9 @@ TEST_P(PrinterRetryTest, AsksForThePrinterBlanksTheMessageAndRetries) {
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(display.beeps, 1);
-    ASSERT_EQ(keys.seen.size(), 1U);
-    EXPECT_EQ(keys.seen[0].RowText(24), Padded(printerCase.message));
-    EXPECT_EQ(keys.seen[0].At(24, 1).attribute, 0x1E);  // the colours in force
+    ASSERT_EQ(keys.screensAtWait.size(), 1U);
+    EXPECT_EQ(keys.screensAtWait[0].RowText(24), Padded(printerCase.message));
+    EXPECT_EQ(keys.screensAtWait[0].At(24, 1).attribute, 0x1E);  // the colours in force
     // Blanked afterwards; the cursor stands below the blank row.
     console.Flush();
     EXPECT_EQ(display.last.RowText(24), std::string(80, ' '));
@@ -141,17 +103,17 @@ TEST_F(ErrorTrapScreenTest, RepeatedPrinterFailuresUseRow24ThenRow25ThenScroll) 
             RaiseRunTimeError(25);
         }
     });
-    ASSERT_EQ(keys.seen.size(), 3U);
+    ASSERT_EQ(keys.screensAtWait.size(), 3U);
     const std::string message = Padded("Printer off line - press any key when ready");
     // First failure: message on row 24 over the menu.
-    EXPECT_EQ(keys.seen[0].RowText(24), message);
-    EXPECT_EQ(keys.seen[0].RowText(23), Padded("menu row 23"));
+    EXPECT_EQ(keys.screensAtWait[0].RowText(24), message);
+    EXPECT_EQ(keys.screensAtWait[0].RowText(23), Padded("menu row 23"));
     // Second: the cursor was left at row 25; the message's line end scrolls the screen.
-    EXPECT_EQ(keys.seen[1].RowText(24), message);
-    EXPECT_EQ(keys.seen[1].RowText(22), Padded("menu row 23"));
+    EXPECT_EQ(keys.screensAtWait[1].RowText(24), message);
+    EXPECT_EQ(keys.screensAtWait[1].RowText(22), Padded("menu row 23"));
     // Third: one more row up.
-    EXPECT_EQ(keys.seen[2].RowText(24), message);
-    EXPECT_EQ(keys.seen[2].RowText(21), Padded("menu row 23"));
+    EXPECT_EQ(keys.screensAtWait[2].RowText(24), message);
+    EXPECT_EQ(keys.screensAtWait[2].RowText(21), Padded("menu row 23"));
     console.Flush();
     EXPECT_EQ(display.last.RowText(24), std::string(80, ' '));
     EXPECT_EQ(display.last.RowText(1), Padded("menu row 3"));  // two scrolls
@@ -169,8 +131,8 @@ TEST_F(ErrorTrapScreenTest, OverflowWarnsInWhiteOnRedOnTheSameRowEachTime) {
         });
     }
     EXPECT_EQ(completedSteps, 1);  // the two failing steps were continued after
-    ASSERT_EQ(keys.seen.size(), 2U);
-    for (const ScreenImage& seen : keys.seen) {
+    ASSERT_EQ(keys.screensAtWait.size(), 2U);
+    for (const ScreenImage& seen : keys.screensAtWait) {
         EXPECT_EQ(seen.RowText(24),
                   Padded("Overflow - bad data - results not valid - press any key"));
         EXPECT_EQ(seen.At(24, 1).attribute, 0x4F);
@@ -199,14 +161,10 @@ TEST_F(ErrorTrapTest, FileAndDiskErrorsAreContinuedAfterWithoutATrace) {
 
 TEST_F(ErrorTrapTest, OtherErrorsTerminateWithTheUndeterminedErrorLineAndTheReport) {
     for (int number : {24, 68, 57, 5, 200}) {
-        RecordingDisplay ownDisplay;
-        ScriptedKeys ownKeys;
-        Console ownConsole(ownDisplay, ownKeys);
-        ownConsole.SetColours(14, 1);
-        ownConsole.SetViewport(1, 25);
-        ownConsole.ClearScreen();
-        ownConsole.MoveCursor(24, 1);
-        ErrorTrap ownTrap(ownConsole);
+        HeadlessConsole own;
+        own.PrepareWorkingScreen();
+        own.console.MoveCursor(24, 1);
+        ErrorTrap ownTrap(own.console);
         ownTrap.Arm();
         try {
             ownTrap.Run([&] { RaiseRunTimeError(number); });
@@ -214,8 +172,8 @@ TEST_F(ErrorTrapTest, OtherErrorsTerminateWithTheUndeterminedErrorLineAndTheRepo
         } catch (const ProgramTermination& termination) {
             EXPECT_EQ(termination.exitStatus, 1);
         }
-        ownConsole.Flush();
-        const ScreenImage& screen = ownDisplay.last;
+        own.console.Flush();
+        const ScreenImage& screen = own.display.last;
         // The line on row 24, then the report's line end, its line and its line end, each
         // scrolling the screen at row 25.
         EXPECT_EQ(screen.RowText(22), Padded("Undetermined error - program terminated")) << number;
@@ -226,7 +184,7 @@ TEST_F(ErrorTrapTest, OtherErrorsTerminateWithTheUndeterminedErrorLineAndTheRepo
                   0U)
             << number << ": " << report;
         EXPECT_EQ(screen.At(24, 1).attribute, 0x1E);
-        EXPECT_EQ(ownDisplay.beeps, 0);
+        EXPECT_EQ(own.display.beeps, 0);
         EXPECT_FALSE(ownTrap.armed());
     }
 }
