@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "golden.h"
 #include "tmux_harness.h"
 
 namespace loopcalc::e2e {
@@ -60,12 +59,6 @@ TmuxSession StartProgram() {
 std::string ExitStatus(TmuxSession& session) {
     Eventually([&] { return !session.ReadFile("status").empty(); });
     return session.ReadFile("status");
-}
-
-std::string GoldenSheet() {
-    std::ifstream file(std::string(LOOPCALC_SOURCE_DIR) + "/tests/golden/sample_sheet.prn",
-                       std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 class ScreensEndToEnd : public ::testing::Test {
@@ -280,7 +273,7 @@ TEST_F(ScreensEndToEnd, AWholeRunPrintsTheSampleSheetAndEndsWithTheClosingNotice
     session.SendText("2");
     LeaveAndExpectTheClosingNotice();
     ExpectCursorAt(17, 1);
-    const std::string golden = GoldenSheet();
+    const std::string golden = ReadGoldenSheet("sample_sheet.prn");
     ASSERT_FALSE(golden.empty());
     EXPECT_EQ(session.ReadFile("printer.prn"), golden);
 }
@@ -291,7 +284,7 @@ TEST_F(ScreensEndToEnd, ASecondPassThroughOption1ReplacesAllFourValues) {
     EnterRequirements({"137.5", "1.45", "1.07", "3.27"});
     session.SendText("2");
     LeaveAndExpectTheClosingNotice();
-    EXPECT_EQ(session.ReadFile("printer.prn"), GoldenSheet());
+    EXPECT_EQ(session.ReadFile("printer.prn"), ReadGoldenSheet("sample_sheet.prn"));
 }
 
 TEST(ScreensEndToEndLayout, TubeTextsInTheRequirementsHeadingArePlacedItemByItem) {

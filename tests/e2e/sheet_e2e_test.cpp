@@ -8,14 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "golden.h"
 
 extern char** environ;
 
 namespace {
+
+using loopcalc::e2e::ReadGoldenSheet;
 
 struct Outcome {
     int exitStatus = -1;
@@ -82,13 +84,6 @@ Outcome RunProgram(const std::vector<std::string>& arguments) {
     return outcome;
 }
 
-std::string GoldenSheet(const char* name) {
-    std::ifstream file(std::string(LOOPCALC_SOURCE_DIR) + "/tests/golden/" + name,
-                       std::ios::binary);
-    EXPECT_TRUE(file.is_open()) << name;
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 std::vector<std::string> SheetArguments(const char* frequency) {
     return {"sheet",    "--tube", "10",     "--allowance", "8",           "--frequency", frequency,
             "--aspect", "1.45",   "--mean", "1.07",        "--deviation", "3.27"};
@@ -97,14 +92,14 @@ std::vector<std::string> SheetArguments(const char* frequency) {
 TEST(SheetEndToEnd, TheSampleValuesWriteTheGoldenSheet) {
     const Outcome outcome = RunProgram(SheetArguments("137.5"));
     EXPECT_EQ(outcome.exitStatus, 0);
-    EXPECT_EQ(outcome.output, GoldenSheet("sample_sheet.prn"));
+    EXPECT_EQ(outcome.output, ReadGoldenSheet("sample_sheet.prn"));
     EXPECT_EQ(outcome.errors, "");
 }
 
 TEST(SheetEndToEnd, AnOverflowWarnsAndTheSheetIsCompleted) {
     const Outcome outcome = RunProgram(SheetArguments("1E-34"));
     EXPECT_EQ(outcome.exitStatus, 1);
-    EXPECT_EQ(outcome.output, GoldenSheet("tiny_frequency_sheet.prn"));
+    EXPECT_EQ(outcome.output, ReadGoldenSheet("tiny_frequency_sheet.prn"));
     EXPECT_EQ(outcome.errors.find("Overflow - bad data - results not valid\n"), 0U);
 }
 
