@@ -26,17 +26,6 @@ std::string At(int column, std::string_view text) {
     return row.substr(0, row.find_last_not_of(' ') + 1);
 }
 
-bool Eventually(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
 class LineInputEndToEnd : public ::testing::Test {
   protected:
     LineInputEndToEnd()

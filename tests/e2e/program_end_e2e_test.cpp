@@ -96,11 +96,8 @@ TEST(ProgramEndE2eTest, OutOfPaperIsAskedAboutOverTheMenuAndRetriedOnEveryKey) {
     // and its line end scrolls the screen up by one row.
     session.SendText("x");
     ASSERT_TRUE(session.WaitForText("                   3 = BACKGROUND to this program"));
-    for (int attempt = 0;
-         attempt < 50 && session.Row(22) != "                   ESC = EXIT program"; ++attempt) {
-        session.WaitForText("never shown", 40ms);
-    }
-    EXPECT_EQ(session.Row(22), "                   ESC = EXIT program");
+    EXPECT_TRUE(
+        Eventually([&] { return session.Row(22) == "                   ESC = EXIT program"; }));
     EXPECT_EQ(session.Row(24), message);
     EXPECT_EQ(session.Row(23), "");
     EXPECT_FALSE(session.WaitForExit(200ms).has_value());

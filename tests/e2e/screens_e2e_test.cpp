@@ -36,17 +36,6 @@ std::string At(int column, std::string_view text) {
 }
 
 // Polls until the condition holds; false when it still does not after a few seconds.
-bool Eventually(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
-}
-
 // The printer goes to a file in the session's own directory, and so does the exit status:
 // the shell reaps the program and writes it down, where tmux may leave a finished program
 // unreaped for a while.

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -38,6 +39,9 @@ struct ScreenPlace {
 inline std::ostream& operator<<(std::ostream& out, const ScreenPlace& place) {
     return out << "row " << place.row << ", column " << place.column;
 }
+
+// Polls the condition until it holds; false when the time ran out first.
+bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s);
 
 class TmuxSession {
   public:
