@@ -1,26 +1,44 @@
 #include "console/key_codes.h"
 
+#include <array>
 #include <string_view>
 
 namespace loopcalc {
 
+namespace {
+
+// The letters in the order of the keyboard rows that carry them, each row with the scan
+// code of its first key.
+struct LetterRow {
+    std::string_view letters;
+    unsigned char firstScanCode;
+};
+constexpr std::array<LetterRow, 3> kLetterRows = {{
+    {"QWERTYUIOP", scan::kAltQ},
+    {"ASDFGHJKL", scan::kAltA},
+    {"ZXCVBNM", scan::kAltZ},
+}};
+
+}  // namespace
+
 unsigned char AltLetterScanCode(char letter) {
-    // The letters in the order of the keyboard rows that carry them.
-    constexpr std::string_view kTopRow = "QWERTYUIOP";
-    constexpr std::string_view kHomeRow = "ASDFGHJKL";
-    constexpr std::string_view kBottomRow = "ZXCVBNM";
     const char upper =
         (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
-    if (auto at = kTopRow.find(upper); at != std::string_view::npos) {
-        return static_cast<unsigned char>(scan::kAltQ + at);
-    }
-    if (auto at = kHomeRow.find(upper); at != std::string_view::npos) {
-        return static_cast<unsigned char>(scan::kAltA + at);
-    }
-    if (auto at = kBottomRow.find(upper); at != std::string_view::npos) {
-        return static_cast<unsigned char>(scan::kAltZ + at);
+    for (const LetterRow& row : kLetterRows) {
+        if (auto at = row.letters.find(upper); at != std::string_view::npos) {
+            return static_cast<unsigned char>(row.firstScanCode + at);
+        }
     }
     return 0;
+}
+
+bool IsAltLetterScanCode(unsigned char scanCode) {
+    for (const LetterRow& row : kLetterRows) {
+        if (scanCode >= row.firstScanCode && scanCode < row.firstScanCode + row.letters.size()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace loopcalc

@@ -44,6 +44,8 @@ inline constexpr unsigned char kF12 = 134;
 
 // The scan code of Alt with a letter, 0 for a character that is not a letter.
 unsigned char AltLetterScanCode(char letter);
+// Whether a scan code is that of Alt with a letter.
+bool IsAltLetterScanCode(unsigned char scanCode);
 
 inline std::string CharacterKey(unsigned char character) {
     return std::string(1, static_cast<char>(character));

@@ -72,12 +72,6 @@ Command CommandOfCharacter(unsigned char character) {
     }
 }
 
-bool IsAltLetter(unsigned char scanCode) {
-    return (scanCode >= scan::kAltQ && scanCode <= scan::kAltQ + 9) ||
-           (scanCode >= scan::kAltA && scanCode <= scan::kAltA + 8) ||
-           (scanCode >= scan::kAltZ && scanCode <= scan::kAltZ + 6);
-}
-
 Command CommandOfScanCode(unsigned char scanCode) {
     switch (scanCode) {
         case scan::kCtrlBreak:
@@ -107,7 +101,7 @@ Command CommandOfScanCode(unsigned char scanCode) {
             return Command::kBeep;
         default:
             // Function keys and the other keys without a character do nothing.
-            return IsAltLetter(scanCode) ? Command::kBeep : Command::kIgnore;
+            return IsAltLetterScanCode(scanCode) ? Command::kBeep : Command::kIgnore;
     }
 }
 

@@ -122,8 +122,7 @@ LinuxPrinterDevice::~LinuxPrinterDevice() {
 }
 
 bool LinuxPrinterDevice::MayCreate() const {
-    return namedByUser_ && path_ != kFirstParallelPort &&
-           !std::string_view(path_).starts_with("/dev/");
+    return namedByUser_ && !std::string_view(path_).starts_with("/dev/");
 }
 
 PrinterFailure LinuxPrinterDevice::Open() {

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-namespace loopcalc {
+#include "platform/printer_device.h"
 
-inline constexpr const char* kDefaultPrinterPath = "/dev/lp0";
+namespace loopcalc {
 
 struct CommandLine {
     enum class Action { kRun, kSheet, kHelp, kVersion, kUsageError };
     Action action = Action::kRun;
-    std::string printerPath = kDefaultPrinterPath;
+    std::string printerPath = kFirstParallelPort;
     bool printerNamed = false;                // the path came from --printer
     std::vector<std::string> sheetArguments;  // after the word "sheet"
     std::string problem;                      // for kUsageError: one line naming it

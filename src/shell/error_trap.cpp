@@ -10,7 +10,6 @@ namespace {
 
 constexpr const char* kOffLineMessage = "Printer off line - press any key when ready";
 constexpr const char* kOutOfPaperMessage = "Printer out of paper - press any key when ready";
-constexpr const char* kOverflowMessage = "Overflow - bad data - results not valid - press any key";
 constexpr const char* kTerminationMessage = "Undetermined error - program terminated";
 
 bool IsPassedOverSilently(int number) {
@@ -90,7 +89,7 @@ void ErrorTrap::AskForPrinter(const char* message) {
 void ErrorTrap::WarnOfOverflow() {
     console_.Beep();
     console_.SetColours(15, 4);
-    console_.PrintLine(kOverflowMessage);
+    console_.PrintLine(std::string(kOverflowWarning) + " - press any key");
     console_.WaitAnyKey();
     console_.SetColours(14, 1);
     BlankRowAboveCursor();

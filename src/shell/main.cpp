@@ -42,20 +42,18 @@ int RunInteractive(const CommandLine& commandLine) {
     try {
         try {
             RunMainSequence(console, parameters, printer, trap);
-        } catch (const ProgramTermination& termination) {
             printer.Close();
+        } catch (const ProgramTermination& termination) {
+            printer.Close();  // before the ending waits for its key
             exitStatus = termination.exitStatus;
             FinishAfterFailure(console);
         }
-        printer.Close();
         console.Flush();
         terminal->Close();
-    } catch (const ProgramExit& exit) {
-        printer.Close();
+    } catch (const ProgramExit& exit) {  // the device closes the printer as it goes
         exitStatus = exit.exitStatus;
     } catch (const std::exception& failure) {
         // Not a run-time error of the program's own: give the terminal back before saying so.
-        printer.Close();
         terminal->Close();
         std::cerr << "loopcalc: " << failure.what() << '\n';
         exitStatus = 1;

@@ -13,6 +13,7 @@
 #include "console/run_time_error.h"
 #include "design/design_report.h"
 #include "platform/printer_device.h"
+#include "shell/error_trap.h"
 
 namespace loopcalc {
 
@@ -146,7 +147,7 @@ void OverflowReportingRunner::Run(const std::function<void()>& statement, std::s
         if (failure.number != error::kOverflow) {
             throw;
         }
-        errors_ << "Overflow - bad data - results not valid\n";
+        errors_ << kOverflowWarning << '\n';
         ++overflows_;
     }
 }
