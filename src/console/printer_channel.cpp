@@ -71,7 +71,7 @@ void PrinterChannel::PrintStatement::EndLine() {
     channel_.SendLineEnd();
 }
 
-PrinterChannel::PrinterChannel(PrinterDevice& device) : device_(device) {}
+PrinterChannel::PrinterChannel(PrinterPort& device) : device_(device) {}
 
 void PrinterChannel::Close() {
     if (isOpen_) {

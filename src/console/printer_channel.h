@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "console/printer_device.h"
+#include "console/printer_port.h"
 
 namespace loopcalc {
 
@@ -38,7 +38,7 @@ class PrinterChannel {
         PrinterChannel& channel_;
     };
 
-    explicit PrinterChannel(PrinterDevice& device);
+    explicit PrinterChannel(PrinterPort& device);
 
     [[nodiscard]] PrintStatement SelectPrinter() { return PrintStatement(*this); }
     // When the program ends.
@@ -56,7 +56,7 @@ class PrinterChannel {
     void Send(unsigned char character);
     void Write(unsigned char byte);
 
-    PrinterDevice& device_;
+    PrinterPort& device_;
     bool isOpen_ = false;
     int column_ = 0;  // printable characters since the last carriage return
     bool lastWasReturn_ = false;

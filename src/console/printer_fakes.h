@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "console/printer_device.h"
+#include "console/printer_port.h"
 
 namespace loopcalc {
 
-class RecordingPrinter final : public PrinterDevice {
+class RecordingPrinter final : public PrinterPort {
   public:
     PrinterFailure Open() override {
         ++opens;

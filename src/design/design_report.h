@@ -3,7 +3,7 @@
 
 #include "console/printer_channel.h"
 #include "console/statement.h"
-#include "shell/design_parameters.h"
+#include "design/design_parameters.h"
 
 namespace loopcalc {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/design_parameters.h"
+#include "design/design_parameters.h"
 
 namespace loopcalc {
 

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <string>
 
-#include "console/printer_device.h"
+#include "console/printer_port.h"
 
 namespace loopcalc {
 
@@ -37,7 +37,7 @@ void IgnoreBrokenPipeSignal();
 // of blocking (LPABORT). An existing regular file is appended to. A path that does not exist
 // becomes a new regular file only when the user named it, and never below /dev, where a
 // missing name means a printer that is not there.
-class LinuxPrinterDevice final : public PrinterDevice {
+class LinuxPrinterDevice final : public PrinterPort {
   public:
     LinuxPrinterDevice(std::string path, bool namedByUser,
                        std::chrono::milliseconds timeout = kPrinterTimeout);
@@ -61,7 +61,7 @@ class LinuxPrinterDevice final : public PrinterDevice {
 
 // A printer on a descriptor that somebody else opened and will close (standard output for
 // the batch command).
-class DescriptorPrinterDevice final : public PrinterDevice {
+class DescriptorPrinterDevice final : public PrinterPort {
   public:
     explicit DescriptorPrinterDevice(int descriptor,
                                      std::chrono::milliseconds timeout = kPrinterTimeout);

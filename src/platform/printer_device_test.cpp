@@ -68,7 +68,7 @@ class PrinterDeviceFileTest : public ::testing::Test {
     ~PrinterDeviceFileTest() override { fs::remove_all(folder); }
 
     // Prints the text through a channel on the device; gives the error number, if any.
-    static std::optional<int> PrintThrough(PrinterDevice& device, const std::string& text) {
+    static std::optional<int> PrintThrough(PrinterPort& device, const std::string& text) {
         PrinterChannel channel(device);
         try {
             channel.SelectPrinter().Text(text).EndLine();

@@ -4,8 +4,8 @@
 #include "console/console.h"
 #include "console/printer_channel.h"
 #include "console/statement.h"
+#include "design/design_parameters.h"
 #include "screens/banner.h"
-#include "shell/design_parameters.h"
 
 namespace loopcalc {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "console/console.h"
-#include "shell/design_parameters.h"
+#include "design/design_parameters.h"
 
 namespace loopcalc {
 

@@ -3,7 +3,7 @@
 
 #include "console/console.h"
 #include "console/printer_channel.h"
-#include "shell/design_parameters.h"
+#include "design/design_parameters.h"
 #include "shell/error_trap.h"
 
 namespace loopcalc {

@@ -152,7 +152,7 @@ void OverflowReportingRunner::Run(const std::function<void()>& statement, std::s
     }
 }
 
-int PrintSheet(const DesignParameters& parameters, PrinterDevice& device, std::ostream& errors) {
+int PrintSheet(const DesignParameters& parameters, PrinterPort& device, std::ostream& errors) {
     PrinterChannel printer(device);
     OverflowReportingRunner runner(errors);
     bool printerFailed = false;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "console/printer_device.h"
+#include "console/printer_port.h"
 #include "console/statement.h"
-#include "shell/design_parameters.h"
+#include "design/design_parameters.h"
 
 namespace loopcalc {
 
@@ -40,7 +40,7 @@ class OverflowReportingRunner final : public StatementRunner {
 // Prints the sheet on the device and closes it. 0 when all went well; 1 after an overflow
 // (the sheet is complete all the same) or a printer failure (its message on the error
 // stream, the rest of the sheet not printed).
-int PrintSheet(const DesignParameters& parameters, PrinterDevice& device, std::ostream& errors);
+int PrintSheet(const DesignParameters& parameters, PrinterPort& device, std::ostream& errors);
 
 // The whole command: 0 printed (or --help), 1 see PrintSheet, 2 the arguments were refused
 // and nothing was printed.

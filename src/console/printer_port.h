@@ -14,9 +14,9 @@ enum class PrinterFailure {
     kOther,       // any other failure: 57
 };
 
-class PrinterDevice {
+class PrinterPort {
   public:
-    virtual ~PrinterDevice() = default;
+    virtual ~PrinterPort() = default;
     virtual PrinterFailure Open() = 0;
     virtual PrinterFailure WriteByte(unsigned char byte) = 0;
     virtual void Close() = 0;
