@@ -1,0 +1,26 @@
+// The NEC-2 engine as the check sees it: a deck goes in, the engine's output file comes out.
+// The platform layer runs the real engine (nec2c); tests replace it.
+#pragma once
+
+#include <string>
+
+namespace loopcalc {
+
+struct EngineRun {
+    enum class Outcome {
+        kFinished,      // output holds the engine's whole output file
+        kNotInstalled,  // message says how to install the engine
+        kFailed,        // message says what went wrong, with the engine's own words
+    };
+    Outcome outcome = Outcome::kFailed;
+    std::string output;
+    std::string message;
+};
+
+class NecEngine {
+  public:
+    virtual ~NecEngine() = default;
+    virtual EngineRun Run(const std::string& deck) = 0;
+};
+
+}  // namespace loopcalc

@@ -1,0 +1,63 @@
+// The NEC-2 model of a designed aerial: the card deck that nec2c and other NEC-2 programs
+// load, built from the same HelixDesign as the design sheet, so that the two cannot disagree.
+#pragma once
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "design/design_parameters.h"
+
+namespace loopcalc {
+
+// The circular polarisation of the main lobe at the zenith.
+enum class TwistSense { kRightHand, kLeftHand };
+
+// The deck's frequency sweep: `points` frequencies equally spaced from low to high (one
+// point: low alone).
+struct FrequencySweep {
+    double lowMHz = 0.0;
+    double highMHz = 0.0;
+    int points = 0;
+
+    double StepMHz() const;
+    // The index-th frequency exactly as the FR card gives it: low + index x step.
+    double FrequencyMHz(int index) const;
+};
+
+// The radiation pattern the deck asks for at every frequency: theta from 0 (zenith) to 180
+// (nadir) and phi from 0 to 360 less one step, far field, power gain.
+inline constexpr double kPatternThetaStepDeg = 5.0;
+inline constexpr double kPatternPhiStepDeg = 15.0;
+inline constexpr int kPatternThetaCount = 37;
+inline constexpr int kPatternPhiCount = 24;
+
+// One source of the feed. The feed current is the sum over its sources of coefficient x
+// current, and the feed impedance driveVolts over that sum.
+struct FeedSource {
+    int tag = 0;
+    int segment = 0;           // absolute segment number, as nec2c's input table prints it
+    double coefficient = 0.0;  // the source's voltage is coefficient x driveVolts
+};
+
+struct NecModel {
+    std::string deck;  // the whole card deck, CM cards to EN, one card per line
+    double driveVolts = 1.0;
+    std::vector<FeedSource> feed;
+    int segmentCount = 0;
+    std::string twistWords;             // how each helix tube turns, in a builder's words
+    std::vector<std::string> warnings;  // where the model is at its limits
+};
+
+struct ModelRefusal {
+    std::string reason;  // one line, naming the value and why it makes no aerial
+};
+
+// The model of the aerial that ComputeHelixDesign gives for these parameters. The tube text
+// must read as a positive number of millimetres. A design that makes no physical aerial for
+// the model (frequency, aspect or a loop's perimeter ratio not above 0, a tube that does not
+// fit the loop or is too thick for thin-wire modelling) is refused with the reason.
+std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& parameters,
+                                                   TwistSense sense, const FrequencySweep& sweep);
+
+}  // namespace loopcalc
