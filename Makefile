@@ -38,10 +38,10 @@ deps:
 	    fi; \
 	fi
 
-$(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-
-build: deps $(BUILD)/CMakeCache.txt
+# The project's own builds treat warnings as errors; a plain CMake build does not. Configured
+# each time (a tenth of a second), so that the setting holds whatever configured the folder.
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOOPCALC_WERROR=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -55,7 +55,7 @@ e2e: build
 	ctest --test-dir $(BUILD) -L e2e --output-on-failure -j $(JOBS)
 
 asan: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLOOPCALC_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLOOPCALC_SANITIZE=ON -DLOOPCALC_WERROR=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target unit_tests
 	ctest --test-dir $(ASAN_BUILD) -L unit --output-on-failure -j $(JOBS)
 
@@ -72,7 +72,7 @@ bench: build
 exhaustive: build
 	./$(BUILD)/format_single_exhaustive
 
-# libFuzzer targets; clang 16 is the first whose libstdc++ support has std::source_location.
+# libFuzzer targets, built with the newest clang of Debian 12.
 FUZZ_CXX ?= clang++-16
 fuzz: deps
 	@command -v $(FUZZ_CXX) >/dev/null 2>&1 || { \
