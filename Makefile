@@ -5,14 +5,15 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
 ASAN_BUILD := build-asan
 FUZZ_BUILD := build-fuzz
+RELEASE_BUILD := build-release
 PRINTER_FILE := $(BUILD)/printer-output.prn
 
 # Debian packages the build and the tests need; each is installed when its check fails.
-REQUIRED := g++:g++ cmake:cmake tmux:tmux
+REQUIRED := g++:g++ cmake:cmake tmux:tmux dpkg-shlibdeps:dpkg-dev file:file
 REQUIRED_FILES := /usr/include/gtest/gtest.h:googletest:libgtest-dev \
                   /usr/include/gmock/gmock.h:googletest:libgmock-dev
 
-.PHONY: all build run test unit e2e asan install bench exhaustive fuzz clean deps
+.PHONY: all build run test unit e2e asan install deb deb-test bench exhaustive fuzz clean deps
 
 all: build
 
@@ -38,10 +39,10 @@ deps:
 	    fi; \
 	fi
 
-$(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-
-build: deps $(BUILD)/CMakeCache.txt
+# The project's own builds treat warnings as errors; a plain CMake build does not. Configured
+# each time (a tenth of a second), so that the setting holds whatever configured the folder.
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOOPCALC_WERROR=ON
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
@@ -55,16 +56,30 @@ e2e: build
 	ctest --test-dir $(BUILD) -L e2e --output-on-failure -j $(JOBS)
 
 asan: deps
-	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLOOPCALC_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLOOPCALC_SANITIZE=ON -DLOOPCALC_WERROR=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target unit_tests
 	ctest --test-dir $(ASAN_BUILD) -L unit --output-on-failure -j $(JOBS)
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) asan
+	$(MAKE) deb-test
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package, from a Release build (-O3, warnings as errors) of the program alone:
+# the tests are not built there, and CPack installs what is built.
+deb: deps
+	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+	    -DLOOPCALC_WERROR=ON -DLOOPCALC_BENCH=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target loopcalc man_page
+	rm -f $(RELEASE_BUILD)/loopcalc_*.deb
+	cd $(RELEASE_BUILD) && cpack -G DEB
+	cp $(RELEASE_BUILD)/loopcalc_*.deb .
+
+deb-test: deb
+	tests/package/deb_test.sh $(RELEASE_BUILD)/loopcalc_*.deb
 
 bench: build
 	@for b in $(BUILD)/*_bench; do echo "== $$b"; $$b; done
@@ -72,7 +87,7 @@ bench: build
 exhaustive: build
 	./$(BUILD)/format_single_exhaustive
 
-# libFuzzer targets; clang 16 is the first whose libstdc++ support has std::source_location.
+# libFuzzer targets, built with the newest clang of Debian 12.
 FUZZ_CXX ?= clang++-16
 fuzz: deps
 	@command -v $(FUZZ_CXX) >/dev/null 2>&1 || { \
@@ -89,4 +104,4 @@ fuzz: deps
 	@echo "Run: $(FUZZ_BUILD)/line_input_fuzz -max_total_time=600 -max_len=2048 <corpus folder>"
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD)

@@ -50,8 +50,8 @@ Digits RoundedDigits(const Digits& exact, std::size_t places) {
             rounded.significant[--i] = '0';
         }
         if (i == 0) {
-            rounded.significant.insert(0, "1");
-            rounded.significant.pop_back();
+            // Every kept digit carried over: 99..9 became 00..0 and is now 10..0, one power up.
+            rounded.significant.front() = '1';
             ++rounded.power;
         } else {
             ++rounded.significant[i - 1];
@@ -75,12 +75,12 @@ std::string Layout(char sign, Digits digits) {
             text += d.substr(0, static_cast<std::size_t>(e + n)) + "." +
                     d.substr(static_cast<std::size_t>(e + n));
         } else {
-            text += "." + std::string(static_cast<std::size_t>(-(e + n)), '0') + d;
+            text.append(1, '.').append(static_cast<std::size_t>(-(e + n)), '0').append(d);
         }
     } else {
         text += d.substr(0, 1);
         if (n > 1) {
-            text += "." + d.substr(1);
+            text.append(1, '.').append(d, 1);
         }
         char exponent[16];
         std::snprintf(exponent, sizeof exponent, "E%c%02d", digits.power < 0 ? '-' : '+',

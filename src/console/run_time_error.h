@@ -2,14 +2,15 @@
 // exception and decided on by the error trap.
 #pragma once
 
-#include <source_location>
 #include <string_view>
+
+#include "console/source_place.h"
 
 namespace loopcalc {
 
 struct RunTimeError {
-    int number;                  // 1 to 255
-    std::source_location where;  // where it was raised
+    int number;         // 1 to 255
+    SourcePlace where;  // where it was raised
 };
 
 // Error numbers the program raises or meets.
@@ -29,8 +30,7 @@ inline constexpr int kDiskNotReady = 71;
 inline constexpr int kPathNotFound = 76;
 }  // namespace error
 
-[[noreturn]] inline void RaiseRunTimeError(
-    int number, std::source_location where = std::source_location::current()) {
+[[noreturn]] inline void RaiseRunTimeError(int number, SourcePlace where = SourcePlace::current()) {
     throw RunTimeError{number, where};
 }
 

@@ -65,7 +65,7 @@ std::string ReportPlace(std::string_view fileName, unsigned line) {
     return place;
 }
 
-void RunTimeErrorReport(Console& console, int number, std::source_location place) {
+void RunTimeErrorReport(Console& console, int number, SourcePlace place) {
     console.EndLine();
     console.WriteText(RunTimeErrorText(number));
     console.WriteText(" in ");

@@ -3,11 +3,11 @@
 #pragma once
 
 #include <chrono>
-#include <source_location>
 #include <string>
 #include <string_view>
 
 #include "console/console.h"
+#include "console/source_place.h"
 
 namespace loopcalc {
 
@@ -25,7 +25,7 @@ std::string ReportPlace(std::string_view fileName, unsigned line);
 // module LOOPCALC at address <place>" and a line end, and ends the program: it throws
 // ProgramTermination with exit status 1, so that main closes the printer and then calls
 // FinishAfterFailure.
-[[noreturn]] void RunTimeErrorReport(Console& console, int number, std::source_location place);
+[[noreturn]] void RunTimeErrorReport(Console& console, int number, SourcePlace place);
 
 // A line end, "Hit any key to return to system", the pause, waiting keys thrown away, one
 // key (not shown), a line end.

@@ -49,7 +49,7 @@ TEST_F(RunTimeErrorReportScreenTest, WritesItsLineBelowTheCursorAndEndsWithStatu
     };
     int row = 6;
     for (const auto& item : cases) {
-        const std::source_location place = std::source_location::current();
+        const SourcePlace place = SourcePlace::current();
         int exitStatus = -1;
         try {
             RunTimeErrorReport(console, item.number, place);

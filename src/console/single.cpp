@@ -6,7 +6,7 @@
 
 namespace loopcalc {
 
-float RoundToSingle(long double value, std::source_location where) {
+float RoundToSingle(long double value, SourcePlace where) {
     // IEEE conversion: a magnitude beyond the single range becomes an infinity.
     const auto single = static_cast<float>(value);
     if (!std::isfinite(single)) {

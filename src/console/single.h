@@ -3,7 +3,8 @@
 #pragma once
 
 #include <limits>
-#include <source_location>
+
+#include "console/source_place.h"
 
 namespace loopcalc {
 
@@ -13,7 +14,6 @@ static_assert(std::numeric_limits<float>::is_iec559, "single precision must be I
 
 // Rounds an extended result to single precision, once. An infinite or undefined result
 // raises run-time error 6 (overflow); underflow is not an error.
-float RoundToSingle(long double value,
-                    std::source_location where = std::source_location::current());
+float RoundToSingle(long double value, SourcePlace where = SourcePlace::current());
 
 }  // namespace loopcalc

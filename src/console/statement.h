@@ -5,7 +5,8 @@
 #pragma once
 
 #include <functional>
-#include <source_location>
+
+#include "console/source_place.h"
 
 namespace loopcalc {
 
@@ -13,15 +14,13 @@ class StatementRunner {
   public:
     virtual ~StatementRunner() = default;
     virtual void Run(const std::function<void()>& statement,
-                     std::source_location where = std::source_location::current()) = 0;
+                     SourcePlace where = SourcePlace::current()) = 0;
 };
 
 // Runs each statement once and lets its errors through: for tests and the batch command.
 class DirectRunner final : public StatementRunner {
   public:
-    void Run(const std::function<void()>& statement, std::source_location = {}) override {
-        statement();
-    }
+    void Run(const std::function<void()>& statement, SourcePlace = {}) override { statement(); }
 };
 
 }  // namespace loopcalc

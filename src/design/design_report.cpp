@@ -1,10 +1,10 @@
 #include "design/design_report.h"
 
-#include <source_location>
 #include <string>
 #include <string_view>
 
 #include "console/number_text.h"
+#include "console/source_place.h"
 #include "design/helix_design.h"
 
 namespace loopcalc {
@@ -53,9 +53,9 @@ class SheetPrinter {
     void PrintCriteria();
     void PrintRatios(const RatioLabels& labels, const LoopDimensions& loop);
     void PrintLoopBlock(std::string_view heading, const LoopDimensions& loop);
-    void PrintEmptyLine(std::source_location where = std::source_location::current());
+    void PrintEmptyLine(SourcePlace where = SourcePlace::current());
     void PrintDimension(std::string_view label, float millimetres,
-                        std::source_location where = std::source_location::current());
+                        SourcePlace where = SourcePlace::current());
 
     const DesignParameters& parameters_;
     const HelixDesign& design_;
@@ -214,13 +214,12 @@ void SheetPrinter::PrintLoopBlock(std::string_view heading, const LoopDimensions
     PrintDimension("Formed end lift for helix tube (each end)", loop.endLiftMm);
 }
 
-void SheetPrinter::PrintEmptyLine(std::source_location where) {
+void SheetPrinter::PrintEmptyLine(SourcePlace where) {
     runner_.Run([&] { printer_.SelectPrinter().EndLine(); }, where);
 }
 
 // label; TAB(45); the length in inches; TAB(60); the length in millimetres.
-void SheetPrinter::PrintDimension(std::string_view label, float millimetres,
-                                  std::source_location where) {
+void SheetPrinter::PrintDimension(std::string_view label, float millimetres, SourcePlace where) {
     runner_.Run(
         [&] {
             printer_.SelectPrinter()

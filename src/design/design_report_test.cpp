@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <source_location>
 #include <string>
 #include <vector>
 
 #include "console/printer_fakes.h"
 #include "console/run_time_error.h"
+#include "console/source_place.h"
 #include "design/sample_design.h"
 
 namespace loopcalc {
@@ -19,7 +19,7 @@ namespace {
 // counted (the calculation's 16 steps first, then the 56 sheet lines).
 class WatchingRunner final : public StatementRunner {
   public:
-    void Run(const std::function<void()>& statement, std::source_location) override {
+    void Run(const std::function<void()>& statement, SourcePlace) override {
         ++statements;
         for (;;) {
             try {

@@ -2,9 +2,9 @@
 
 #include <cmath>
 #include <numbers>
-#include <source_location>
 
 #include "console/single.h"
+#include "console/source_place.h"
 
 namespace loopcalc {
 namespace {
@@ -18,7 +18,7 @@ long double Extended(float value) {
 // leaves its target unchanged.
 template <typename Expression>
 void RunStep(StatementRunner& runner, float& target, const Expression& expression,
-             std::source_location where = std::source_location::current()) {
+             SourcePlace where = SourcePlace::current()) {
     runner.Run([&] { target = RoundToSingle(expression(), where); }, where);
 }
 

@@ -14,7 +14,7 @@ namespace {
 // Goes on after an overflow, as the error trap does, and remembers how many there were.
 class ContinuingRunner final : public StatementRunner {
   public:
-    void Run(const std::function<void()>& statement, std::source_location = {}) override {
+    void Run(const std::function<void()>& statement, SourcePlace = {}) override {
         try {
             statement();
         } catch (const RunTimeError& failure) {

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <source_location>
 #include <string>
 #include <string_view>
 
+#include "console/source_place.h"
 #include "design/design_parameters.h"
 
 namespace loopcalc {
@@ -30,7 +30,7 @@ inline DesignParameters SampleDesignParameters() {
 // The bytes of tests/golden/<name>, found from where this header stands in the tree; a
 // missing file fails the test and gives the empty text.
 inline std::string ReadGoldenSheet(std::string_view name) {
-    const std::filesystem::path here = std::source_location::current().file_name();
+    const std::filesystem::path here = SourcePlace::current().file_name();
     const std::filesystem::path path =
         here.parent_path() / ".." / ".." / "tests" / "golden" / std::filesystem::path(name);
     std::ifstream file(path, std::ios::binary);

@@ -11,7 +11,6 @@ namespace loopcalc {
 
 namespace {
 
-constexpr char kEscape = '\x1b';
 constexpr unsigned char kDeleteByte = 127;
 constexpr unsigned char kCtrlAtScanCode = 3;  // Ctrl+@ (NUL) on the PC
 // No terminal sends a longer control sequence for a key; a longer one is noise.

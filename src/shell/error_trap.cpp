@@ -29,7 +29,7 @@ bool IsPassedOverSilently(int number) {
 
 ErrorTrap::ErrorTrap(Console& console) : console_(console) {}
 
-void ErrorTrap::Run(const std::function<void()>& statement, std::source_location where) {
+void ErrorTrap::Run(const std::function<void()>& statement, SourcePlace where) {
     for (;;) {
         try {
             statement();
@@ -42,7 +42,7 @@ void ErrorTrap::Run(const std::function<void()>& statement, std::source_location
     }
 }
 
-ErrorTrap::Outcome ErrorTrap::Handle(const RunTimeError& raised, std::source_location where) {
+ErrorTrap::Outcome ErrorTrap::Handle(const RunTimeError& raised, SourcePlace where) {
     if (!armed_ || handling_) {
         // Not trapped: before arming, or raised by the trap's own statements.
         RunTimeErrorReport(console_, raised.number, where);
@@ -60,7 +60,7 @@ ErrorTrap::Outcome ErrorTrap::Handle(const RunTimeError& raised, std::source_loc
     return outcome;
 }
 
-ErrorTrap::Outcome ErrorTrap::Decide(std::source_location where) {
+ErrorTrap::Outcome ErrorTrap::Decide(SourcePlace where) {
     if (pendingNumber_ == error::kDeviceFault) {
         AskForPrinter(kOffLineMessage);
         return Outcome::kRetry;
@@ -97,7 +97,7 @@ void ErrorTrap::WarnOfOverflow() {
     console_.MoveCursor(console_.CursorRow() - 1, 1);
 }
 
-void ErrorTrap::Terminate(std::source_location where) {
+void ErrorTrap::Terminate(SourcePlace where) {
     console_.SetColours(15, 4);
     console_.PrintLine(kTerminationMessage);
     console_.SetColours(14, 1);

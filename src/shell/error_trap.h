@@ -5,10 +5,10 @@
 #pragma once
 
 #include <functional>
-#include <source_location>
 
 #include "console/console.h"
 #include "console/run_time_error.h"
+#include "console/source_place.h"
 #include "console/statement.h"
 
 namespace loopcalc {
@@ -25,7 +25,7 @@ class ErrorTrap final : public StatementRunner {
     void Arm() { armed_ = true; }
 
     void Run(const std::function<void()>& statement,
-             std::source_location where = std::source_location::current()) override;
+             SourcePlace where = SourcePlace::current()) override;
 
     bool armed() const { return armed_; }
     bool handling() const { return handling_; }
@@ -34,11 +34,11 @@ class ErrorTrap final : public StatementRunner {
   private:
     enum class Outcome { kRetry, kContinueAfter };
 
-    Outcome Handle(const RunTimeError& raised, std::source_location where);
-    Outcome Decide(std::source_location where);
+    Outcome Handle(const RunTimeError& raised, SourcePlace where);
+    Outcome Decide(SourcePlace where);
     void AskForPrinter(const char* message);
     void WarnOfOverflow();
-    [[noreturn]] void Terminate(std::source_location where);
+    [[noreturn]] void Terminate(SourcePlace where);
     void BlankRowAboveCursor();
 
     Console& console_;

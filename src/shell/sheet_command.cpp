@@ -44,8 +44,10 @@ std::optional<Option> FindOption(std::string_view argument) {
     return std::nullopt;
 }
 
+// Appended to a string of its own: GCC 12 at -O3 takes "literal" + std::string for an
+// overlapping copy (-Wrestrict), a known false alarm of its string inlining.
 std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
+    return std::string(1, '"').append(text).append(1, '"');
 }
 
 // Converts one number option as its prompt would; on refusal, says why in `problem`.
@@ -140,7 +142,7 @@ SheetRequest ParseSheetArguments(const std::vector<std::string>& arguments) {
     return request;
 }
 
-void OverflowReportingRunner::Run(const std::function<void()>& statement, std::source_location) {
+void OverflowReportingRunner::Run(const std::function<void()>& statement, SourcePlace) {
     try {
         statement();
     } catch (const RunTimeError& failure) {

@@ -29,7 +29,7 @@ SheetRequest ParseSheetArguments(const std::vector<std::string>& arguments);
 class OverflowReportingRunner final : public StatementRunner {
   public:
     explicit OverflowReportingRunner(std::ostream& errors) : errors_(errors) {}
-    void Run(const std::function<void()>& statement, std::source_location where) override;
+    void Run(const std::function<void()>& statement, SourcePlace where) override;
     int overflows() const { return overflows_; }
 
   private:

@@ -1,0 +1,82 @@
+#!/bin/bash
+# Checks the Debian package that `make deb` builds: its control fields, its file list, and
+# the program unpacked from it, which must print the sample sheet exactly as the golden file.
+# Usage: tests/package/deb_test.sh loopcalc_<version>_<arch>.deb
+set -euo pipefail
+
+if [ $# -ne 1 ] || [ ! -f "$1" ]; then
+    echo "usage: $0 PACKAGE.deb" >&2
+    exit 2
+fi
+package=$1
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# The version the package must carry is the project's, read from the source tree.
+version=$(sed -n 's/^project(loopcalc VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
+architecture=$(dpkg --print-architecture)
+[ -n "$version" ] || fail "no project version in CMakeLists.txt"
+
+dpkg-deb --info "$package"
+
+expect_field() {
+    local name=$1 expected=$2 actual
+    actual=$(dpkg-deb -f "$package" "$name")
+    [ "$actual" = "$expected" ] || fail "$name is '$actual', expected '$expected'"
+}
+expect_field Package loopcalc
+expect_field Version "$version"
+expect_field Architecture "$architecture"
+expect_field Section hamradio
+expect_field Recommends "nec2c, cups-client"
+[ "$(basename "$package")" = "loopcalc_${version}_${architecture}.deb" ] ||
+    fail "file name $(basename "$package"), expected loopcalc_${version}_${architecture}.deb"
+depends=$(dpkg-deb -f "$package" Depends)
+for library in libc6 libstdc++6; do
+    [[ ", $depends," =~ ,\ "$library"[\ ,] ]] || fail "Depends '$depends' lacks $library"
+done
+[ -n "$(dpkg-deb -f "$package" Maintainer)" ] || fail "no Maintainer"
+[ -n "$(dpkg-deb -f "$package" Description)" ] || fail "no Description"
+
+contents=$(dpkg-deb -c "$package" | awk '{print $NF}')
+for file in ./usr/bin/loopcalc ./usr/share/man/man1/loopcalc.1.gz \
+    ./usr/share/doc/loopcalc/README.md; do
+    grep -qx -- "$file" <<<"$contents" || fail "$file is not in the package"
+done
+
+dpkg-deb -x "$package" "$work/root"
+program=$work/root/usr/bin/loopcalc
+if [ -x "$program" ]; then
+    version_line=$("$program" --version) || fail "--version ended with status $?"
+    [ "$version_line" = "loopcalc $version" ] || fail "--version printed '$version_line'"
+    status=0
+    "$program" sheet --tube 10 --allowance 8 --frequency 137.5 --aspect 1.45 --mean 1.07 \
+        --deviation 3.27 >"$work/sheet.prn" || status=$?
+    [ $status -eq 0 ] || fail "sheet ended with status $status"
+    cmp "$work/sheet.prn" "$source_dir/tests/golden/sample_sheet.prn" ||
+        fail "the unpacked program's sheet differs from tests/golden/sample_sheet.prn"
+else
+    fail "usr/bin/loopcalc is not an executable after unpacking"
+fi
+man_page=$work/root/usr/share/man/man1/loopcalc.1.gz
+if [ -f "$man_page" ]; then
+    gzip -dc "$man_page" | cmp - "$source_dir/doc/loopcalc.1" ||
+        fail "the packaged man page is not doc/loopcalc.1"
+fi
+readme=$work/root/usr/share/doc/loopcalc/README.md
+if [ -f "$readme" ]; then
+    cmp "$readme" "$source_dir/README.md" || fail "the packaged README is not README.md"
+fi
+
+if [ $failures -ne 0 ]; then
+    echo "$failures package check(s) failed" >&2
+    exit 1
+fi
+echo "package checks passed: $(basename "$package")"
