@@ -118,7 +118,7 @@ std::string LineName(std::size_t index) {
     return "line " + std::to_string(index + 1);
 }
 
-// The reader's position in the whole output, for messages that say where.
+// Reads the output as a whole, keeping its lines so that every refusal can say where.
 class OutputReader {
   public:
     explicit OutputReader(std::string_view text) : lines_(SplitLines(text)) {}
