@@ -63,16 +63,18 @@ asan: deps
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) asan
-	$(MAKE) deb-test
+	$(MAKE) deb-test DEB_WERROR=ON
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-# The Debian package, from a Release build (-O3, warnings as errors) of the program alone:
-# the tests are not built there, and CPack installs what is built.
+# The Debian package, from a Release build (-O3) of the program alone: the tests are not
+# built there, and CPack installs what is built. A packager's compiler may warn where ours
+# does not, so warnings stop it only under `make test`, which checks the -O3 build this way.
+DEB_WERROR ?= OFF
 deb: deps
 	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-	    -DLOOPCALC_WERROR=ON -DLOOPCALC_BENCH=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
+	    -DLOOPCALC_WERROR=$(DEB_WERROR) -DLOOPCALC_BENCH=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
 	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target loopcalc man_page
 	rm -f $(RELEASE_BUILD)/loopcalc_*.deb
 	cd $(RELEASE_BUILD) && cpack -G DEB

@@ -1,6 +1,6 @@
 // Where a statement stands in the source: the file name as the compiler was given it, and the
-// line. The run-time error report shows it. It stands in for std::source_location, which the
-// C++ library that clang 14 uses on Debian 12 lacks, and offers the same calls, taken from
+// line. The run-time error report shows it. It stands in for std::source_location, which
+// libstdc++ 12 offers only to compilers newer than clang 14, with the same calls, taken from
 // builtins that GCC and clang have long had.
 #pragma once
 
