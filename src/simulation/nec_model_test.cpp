@@ -188,25 +188,41 @@ TEST(NecModelTest, EachLoopAddsUpToItsPerimeterLessWhatTheChordsCut) {
 }
 
 TEST(NecModelTest, SegmentsAreShortGradedAndEqualAtTheSources) {
-    const NecModel model = SampleModel(TwistSense::kRightHand, kSampleSweep);
-    const std::vector<Card> cards = WireCards(model.deck);
-    EXPECT_EQ(model.segmentCount, static_cast<int>(cards.size()));
-    const double longest = kWavelengthMmTimesMHz / kSampleSweep.highMHz / 1000.0 / 40.0;
-    std::map<std::string, std::vector<double>> lengthsAt;  // of the segments at each point
-    for (const Card& card : cards) {
-        EXPECT_LE(card.Length(), longest * (1.0 + 1e-5));
-        EXPECT_EQ(card.radius, 0.005);
-        lengthsAt[card.ends[0]].push_back(card.Length());
-        lengthsAt[card.ends[1]].push_back(card.Length());
-    }
-    for (const auto& [point, lengths] : lengthsAt) {
-        const auto [shortest, longestThere] = std::minmax_element(lengths.begin(), lengths.end());
-        EXPECT_LE(*longestThere / *shortest, kMostSegmentGrowth) << point;
-    }
-    const std::vector<double>& sources = lengthsAt["0.000000 0.000000 0.000000"];
-    ASSERT_EQ(sources.size(), 4U);
-    for (double length : sources) {
-        EXPECT_NEAR(length, sources.front(), 2e-6);
+    // The sample, tall thin loops, and loops so small that their top halves hold few segments.
+    const struct {
+        const char* tube;
+        float aspect;
+        float mean;
+    } designs[] = {{"10", 1.45F, 1.07F}, {"1", 12.0F, 1.07F}, {"1", 1.45F, 0.5F}};
+    for (const auto& design : designs) {
+        DesignParameters parameters = SampleDesignParameters();
+        parameters.tubeSizeText = design.tube;
+        parameters.aspectRatio = design.aspect;
+        parameters.meanPerimeterRatio = design.mean;
+        const auto built = BuildNecModel(parameters, TwistSense::kRightHand, kSampleSweep);
+        ASSERT_TRUE(std::holds_alternative<NecModel>(built)) << design.aspect;
+        const NecModel& model = std::get<NecModel>(built);
+        const std::vector<Card> cards = WireCards(model.deck);
+        EXPECT_EQ(model.segmentCount, static_cast<int>(cards.size()));
+        const double longest = kWavelengthMmTimesMHz / kSampleSweep.highMHz / 1000.0 / 40.0;
+        std::map<std::string, std::vector<double>> lengthsAt;  // of the segments at each point
+        for (const Card& card : cards) {
+            EXPECT_LE(card.Length(), longest * (1.0 + 1e-5));
+            EXPECT_EQ(card.radius, std::stod(design.tube) / 2000.0);
+            lengthsAt[card.ends[0]].push_back(card.Length());
+            lengthsAt[card.ends[1]].push_back(card.Length());
+        }
+        for (const auto& [point, lengths] : lengthsAt) {
+            const auto [shortest, longestThere] =
+                std::minmax_element(lengths.begin(), lengths.end());
+            EXPECT_LE(*longestThere / *shortest, kMostSegmentGrowth)
+                << point << " aspect " << design.aspect << " mean " << design.mean;
+        }
+        const std::vector<double>& sources = lengthsAt["0.000000 0.000000 0.000000"];
+        ASSERT_EQ(sources.size(), 4U);
+        for (double length : sources) {
+            EXPECT_NEAR(length, sources.front(), 2e-6);
+        }
     }
 }
 
