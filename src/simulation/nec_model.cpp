@@ -27,6 +27,11 @@ constexpr double kWavelengthsPerSegment = 40.0;
 constexpr double kLeastSegmentRadii = 2.0;
 constexpr double kWarnedSegmentRadii = 4.0;
 constexpr double kWarnedSeparationRadii = 4.0;
+// Shorter segments than this part of a wavelength make NEC-2's constant and cosine current
+// terms alike.
+constexpr double kShortestWavelengths = 1000.0;
+// The solve grows as the cube of the segments: 2000 take nec2c about 6 s a frequency.
+constexpr double kMostSegments = 2000.0;
 
 // Continues after an overflow and counts it, so that the model can refuse the design.
 class OverflowCountingRunner final : public StatementRunner {
@@ -310,10 +315,11 @@ std::vector<std::string> DesignComments(const DesignParameters& parameters,
                    " (a quarter turn on, the way the helix tubes turn going down), the other "
                    "terminal to the two opposite halves; split into a source of +V/2 and one "
                    "of -V/2 on each loop, Z = V / (sum of the loops' currents)");
-    AddWrapped(comments,
-               "coordinates in metres to tube centres, z up: the top diameter tubes lie in "
-               "z = 0, the small loop's along x, the large loop's along y, and the loops hang "
-               "down to their bottom tubes; wire radius half the tube; copper");
+    AddWrapped(
+        comments,
+        "coordinates in metres to tube centres, z up: the top diameter tubes lie in "
+        "the plane z=0, the small loop's along x, the large loop's along y, and the loops hang "
+        "down to their bottom tubes; wire radius half the tube; copper");
     return comments;
 }
 
@@ -366,6 +372,14 @@ std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& param
                             Brief(sweep.highMHz) + " MHz (a segment of a 40th of a wavelength, " +
                             Brief(longest / kMetresPerMm) + " mm, is under 2 wire radii)"};
     }
+    const double wireMetres =
+        static_cast<double>(design.smallLoop.perimeterMm + design.largeLoop.perimeterMm) *
+        kMetresPerMm;
+    if (wireMetres / longest > kMostSegments) {
+        return ModelRefusal{"the loops' " + Brief(wireMetres / topWavelength) +
+                            " wavelengths of tube need more than " + Brief(kMostSegments) +
+                            " segments, more than nec2c solves in reasonable time"};
+    }
     const double bottomGapMm =
         std::abs(static_cast<double>(design.largeLoop.heightMm - design.smallLoop.heightMm));
     if (!(bottomGapMm > tubeMm)) {
@@ -416,6 +430,11 @@ std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& param
     if (shortest < kWarnedSegmentRadii * wireRadius) {
         model.warnings.push_back("the shortest segment, " + Brief(shortest / kMetresPerMm) +
                                  " mm, is under 4 wire radii: thin-wire results lose accuracy");
+    }
+    if (shortest < kWavelengthMmTimesMHz / sweep.lowMHz * kMetresPerMm / kShortestWavelengths) {
+        model.warnings.push_back("the shortest segment, " + Brief(shortest / kMetresPerMm) +
+                                 " mm, is under a thousandth of a wavelength: NEC-2's current "
+                                 "terms lose accuracy");
     }
     if (bottomGapMm < kWarnedSeparationRadii * tubeMm / 2.0) {
         model.warnings.push_back("the two loops' bottom tubes are " + Brief(bottomGapMm) +

@@ -386,6 +386,8 @@ TEST(NecModelTest, ValuesThatMakeNoAerialAreRefusedWithTheReason) {
          CentredSweep(400.0, 10.0, 41), "tube 20 mm: too thick for thin-wire modelling at 440 MHz"},
         {with([](DesignParameters& p) { p.centreFrequencyMHz = 1e-34F; }),
          CentredSweep(1e-34, 10.0, 41), "overflow"},
+        {with([](DesignParameters& p) { p.meanPerimeterRatio = 30.0F; }), kSampleSweep,
+         "need more than 2000 segments"},
         {SampleDesignParameters(), FrequencySweep{137.5, 137.5, 0}, "sweep 137.5 to 137.5 MHz"},
         {SampleDesignParameters(), FrequencySweep{-1.0, 137.5, 3}, "sweep -1 to 137.5"},
     };
@@ -405,11 +407,16 @@ TEST(NecModelTest, AModelAtItsLimitsWarns) {
     thickForFrequency.deviationPercent = 10.0F;
     DesignParameters closeBottoms = SampleDesignParameters();
     closeBottoms.deviationPercent = 1.0F;
+    DesignParameters tinyLoops = SampleDesignParameters();
+    tinyLoops.tubeSizeText = "0.1";
+    tinyLoops.meanPerimeterRatio = 0.005F;
+    tinyLoops.deviationPercent = 10.0F;
     const struct {
         DesignParameters parameters;
         FrequencySweep sweep;
         const char* warning;
     } cases[] = {
+        {tinyLoops, kSampleSweep, "the shortest segment, 0.3769 mm, is under a thousandth"},
         {thickForFrequency, CentredSweep(1000.0, 10.0, 41), "the shortest segment, 5.3"},
         {closeBottoms, kSampleSweep, "the two loops' bottom tubes are 10.78 mm"},
     };
