@@ -362,6 +362,8 @@ TEST(NecModelTest, ValuesThatMakeNoAerialAreRefusedWithTheReason) {
         {with([](DesignParameters& p) { p.tubeSizeText = "3/8 in"; }), kSampleSweep,
          "tube \"3/8 in\": the model needs"},
         {with([](DesignParameters& p) { p.tubeSizeText = "0"; }), kSampleSweep, "tube \"0\""},
+        {with([](DesignParameters& p) { p.tubeSizeText = "1\n0x"; }), kSampleSweep,
+         "tube \"1 0x\": the model needs"},
         {with([](DesignParameters& p) { p.tubeSizeText = "-10"; }), kSampleSweep, "above 0"},
         {with([](DesignParameters& p) { p.centreFrequencyMHz = -137.5F; }), kSampleSweep,
          "frequency -137.5 MHz: must be above 0"},
