@@ -211,6 +211,61 @@ std::optional<std::string> RefusalOfLoop(const char* name, const LoopDimensions&
     return std::nullopt;
 }
 
+// The centre distance of the two loops' bottom tubes, which cross the axis at their heights.
+double BottomGapMm(const HelixDesign& design) {
+    return std::abs(static_cast<double>(design.largeLoop.heightMm - design.smallLoop.heightMm));
+}
+
+// Where thin-wire modelling or the engine cannot hold the aerial: a tube too thick for the
+// segments, too many segments, bottom tubes that touch.
+std::optional<std::string> RefusalOfModelLimits(const HelixDesign& design, double tubeMm,
+                                                double topMHz, double longest) {
+    const double wireRadius = tubeMm / 2.0 * kMetresPerMm;
+    if (longest < kLeastSegmentRadii * wireRadius) {
+        return "tube " + Brief(tubeMm) + " mm: too thick for thin-wire modelling at " +
+               Brief(topMHz) + " MHz (a segment of a 40th of a wavelength, " +
+               Brief(longest / kMetresPerMm) + " mm, is under 2 wire radii)";
+    }
+    const double wireMetres =
+        static_cast<double>(design.smallLoop.perimeterMm + design.largeLoop.perimeterMm) *
+        kMetresPerMm;
+    if (wireMetres / longest > kMostSegments) {
+        return "the loops' " + Brief(wireMetres / longest / kWavelengthsPerSegment) +
+               " wavelengths of tube need more than " + Brief(kMostSegments) +
+               " segments, more than nec2c solves in reasonable time";
+    }
+    const double bottomGapMm = BottomGapMm(design);
+    if (!(bottomGapMm > tubeMm)) {
+        return "the two loops' bottom tubes, " + Brief(bottomGapMm) +
+               " mm apart between centres, would touch (tube " + Brief(tubeMm) +
+               " mm): the deviation is too small for this tube";
+    }
+    return std::nullopt;
+}
+
+// Where the model holds the aerial but thin-wire modelling is at its limits.
+std::vector<std::string> LimitWarnings(double shortestMetres, double tubeMm, double lowWavelengthMm,
+                                       double bottomGapMm) {
+    std::vector<std::string> warnings;
+    const double shortestMm = shortestMetres / kMetresPerMm;
+    const double radiusMm = tubeMm / 2.0;
+    if (shortestMm < kWarnedSegmentRadii * radiusMm) {
+        warnings.push_back("the shortest segment, " + Brief(shortestMm) +
+                           " mm, is under 4 wire radii: thin-wire results lose accuracy");
+    }
+    if (shortestMm < lowWavelengthMm / kShortestWavelengths) {
+        warnings.push_back("the shortest segment, " + Brief(shortestMm) +
+                           " mm, is under a thousandth of a wavelength: NEC-2's current terms "
+                           "lose accuracy");
+    }
+    if (bottomGapMm < kWarnedSeparationRadii * radiusMm) {
+        warnings.push_back("the two loops' bottom tubes are " + Brief(bottomGapMm) +
+                           " mm apart between centres, under 4 wire radii: thin-wire results "
+                           "lose accuracy where they cross");
+    }
+    return warnings;
+}
+
 LoopShape ShapeOf(const LoopDimensions& loop, double longest) {
     LoopShape shape;
     shape.radius = static_cast<double>(loop.diameterMm) / 2.0 * kMetresPerMm;
@@ -371,28 +426,11 @@ std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& param
             return ModelRefusal{*refusal};
         }
     }
-    const double wireRadius = tubeMm / 2.0 * kMetresPerMm;
     const double topWavelength = kWavelengthMmTimesMHz / sweep.highMHz * kMetresPerMm;
     const double longest = topWavelength / kWavelengthsPerSegment;
-    if (longest < kLeastSegmentRadii * wireRadius) {
-        return ModelRefusal{"tube " + Brief(tubeMm) + " mm: too thick for thin-wire modelling at " +
-                            Brief(sweep.highMHz) + " MHz (a segment of a 40th of a wavelength, " +
-                            Brief(longest / kMetresPerMm) + " mm, is under 2 wire radii)"};
-    }
-    const double wireMetres =
-        static_cast<double>(design.smallLoop.perimeterMm + design.largeLoop.perimeterMm) *
-        kMetresPerMm;
-    if (wireMetres / longest > kMostSegments) {
-        return ModelRefusal{"the loops' " + Brief(wireMetres / topWavelength) +
-                            " wavelengths of tube need more than " + Brief(kMostSegments) +
-                            " segments, more than nec2c solves in reasonable time"};
-    }
-    const double bottomGapMm =
-        std::abs(static_cast<double>(design.largeLoop.heightMm - design.smallLoop.heightMm));
-    if (!(bottomGapMm > tubeMm)) {
-        return ModelRefusal{"the two loops' bottom tubes, " + Brief(bottomGapMm) +
-                            " mm apart between centres, would touch (tube " + Brief(tubeMm) +
-                            " mm): the deviation is too small for this tube"};
+    if (std::optional<std::string> refusal =
+            RefusalOfModelLimits(design, tubeMm, sweep.highMHz, longest)) {
+        return ModelRefusal{*refusal};
     }
 
     NecModel model;
@@ -407,7 +445,7 @@ std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& param
     const std::vector<Wire> largeWires =
         LoopWires(large, 90.0 * mirror, 180.0 * mirror, sourceLength, longest, 6);
     deck.wires.insert(deck.wires.end(), largeWires.begin(), largeWires.end());
-    deck.wireRadius = wireRadius;
+    deck.wireRadius = tubeMm / 2.0 * kMetresPerMm;
     deck.decimals = CoordinateDecimals(topWavelength);
     deck.sweep = sweep;
 
@@ -434,20 +472,8 @@ std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& param
                              "(a left-hand helix)"
                            : "seen from above, going down, each helix tube turns clockwise (a "
                              "right-hand helix)";
-    if (shortest < kWarnedSegmentRadii * wireRadius) {
-        model.warnings.push_back("the shortest segment, " + Brief(shortest / kMetresPerMm) +
-                                 " mm, is under 4 wire radii: thin-wire results lose accuracy");
-    }
-    if (shortest < kWavelengthMmTimesMHz / sweep.lowMHz * kMetresPerMm / kShortestWavelengths) {
-        model.warnings.push_back("the shortest segment, " + Brief(shortest / kMetresPerMm) +
-                                 " mm, is under a thousandth of a wavelength: NEC-2's current "
-                                 "terms lose accuracy");
-    }
-    if (bottomGapMm < kWarnedSeparationRadii * tubeMm / 2.0) {
-        model.warnings.push_back("the two loops' bottom tubes are " + Brief(bottomGapMm) +
-                                 " mm apart between centres, under 4 wire radii: thin-wire "
-                                 "results lose accuracy where they cross");
-    }
+    model.warnings =
+        LimitWarnings(shortest, tubeMm, kWavelengthMmTimesMHz / sweep.lowMHz, BottomGapMm(design));
     deck.comments = DesignComments(parameters, design, sense, model.twistWords, tubeMm);
     model.deck = DeckText(deck);
     return model;
