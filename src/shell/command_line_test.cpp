@@ -30,6 +30,14 @@ TEST(CommandLineTest, SheetTakesEverythingAfterIt) {
     EXPECT_EQ(parsed.sheetArguments, (std::vector<std::string>{"--tube", "10", "--printer", "x"}));
 }
 
+TEST(CommandLineTest, NecTakesEverythingAfterIt) {
+    const CommandLine parsed = ParseCommandLine({"nec", "--tube", "10", "--help"});
+    EXPECT_EQ(parsed.action, Action::kNec);
+    EXPECT_EQ(parsed.necArguments, (std::vector<std::string>{"--tube", "10", "--help"}));
+    EXPECT_TRUE(parsed.sheetArguments.empty());
+    EXPECT_NE(std::string(UsageText()).find("loopcalc nec --tube MM"), std::string::npos);
+}
+
 struct UsageCase {
     std::vector<std::string> arguments;
     Action action;
