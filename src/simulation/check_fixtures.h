@@ -6,7 +6,10 @@
 #include <complex>
 #include <functional>
 #include <numbers>
+#include <variant>
 
+#include "design/design_parameters.h"
+#include "simulation/check_report.h"
 #include "simulation/design_check.h"
 #include "simulation/nec_model.h"
 #include "simulation/nec_output.h"
@@ -82,6 +85,46 @@ inline NecOutput HandMadeOutput(const NecModel& model, const FrequencySweep& swe
 // The real feed resistance whose reflection coefficient on a line of lineOhm is gamma.
 inline double ResistanceOfReflection(double gamma, double lineOhm) {
     return lineOhm * (1.0 + gamma) / (1.0 - gamma);
+}
+
+// 11 points over 137.5 MHz +/- 10 %.
+inline FrequencySweep HandMadeSweep() {
+    return CenteredSweep(137.5, 10.0, 11);
+}
+
+// The check of hand-made output over HandMadeSweep(); empty where the check refused it.
+inline DesignCheck HandMadeCheck(const std::function<FrequencyFields(double)>& fieldsAt,
+                                 TwistSense sense = TwistSense::kRightHand) {
+    const NecOutput output = HandMadeOutput(OneSourceModel(), HandMadeSweep(), fieldsAt);
+    auto result = CheckDesign(OneSourceModel(), HandMadeSweep(), output, sense, 50.0);
+    auto* check = std::get_if<DesignCheck>(&result);
+    return check != nullptr ? *check : DesignCheck{};
+}
+
+// The worked example's values with the hand-made sweep.
+inline CheckSubject HandMadeSubject() {
+    CheckSubject subject;
+    subject.parameters.tubeSizeText = "10";
+    subject.parameters.elbowAllowanceMm = 8.0F;
+    subject.parameters.centreFrequencyMHz = 137.5F;
+    subject.parameters.aspectRatio = 1.45F;
+    subject.parameters.meanPerimeterRatio = 1.07F;
+    subject.parameters.deviationPercent = 3.27F;
+    subject.twistWords = OneSourceModel().twistWords;
+    subject.sweep = HandMadeSweep();
+    return subject;
+}
+
+// A plausible aerial: matched best and most circular a little above the centre, right-hand
+// at the zenith with left-hand 25 dB below, a weaker back lobe in the other hand.
+inline FrequencyFields PlausibleFields(double frequencyMHz) {
+    const double offset = (frequencyMHz - 139.0) / 137.5;
+    FrequencyFields fields;
+    fields.impedanceOhm = {45.0 + 300.0 * offset, 400.0 * offset};
+    fields.zenithLeftOverRight = std::sqrt(0.003 + 2.0 * offset * offset);
+    fields.totalDbi = [](double theta) { return 4.0 - 12.0 * (theta / 180.0); };
+    fields.leftOverRight = [](double theta) { return theta > 120.0 ? 3.0 : 0.2; };
+    return fields;
 }
 
 }  // namespace loopcalc
