@@ -11,22 +11,33 @@
 
 namespace loopcalc {
 
+// The gain nec2c prints where there is no field, and the floor of the circular gains here.
+inline constexpr double kNoFieldDbi = -999.99;
+// The axial ratio given for a linear wave (and where there is no field), where the ratio
+// itself would be infinite.
+inline constexpr double kLinearAxialRatioDb = 99.99;
+
 struct CircularGain {
     double rhcpDbic = 0.0;
     double lhcpDbic = 0.0;
     double axialRatioDb = 0.0;  // 0 for a circular wave, large for a nearly linear one
 };
 
+// E_R = (E_theta + j E_phi) / sqrt 2 and E_L = (E_theta - j E_phi) / sqrt 2, each gain the
+// total gain times the component's share of the power.
 CircularGain CircularGainOf(const PatternPoint& point);
 
 // Z = driveVolts / sum(coefficient x current) over the model's feed sources, the currents
-// found in the frequency's input table by absolute segment number.
+// found in the frequency's input table by absolute segment number. Throws std::out_of_range
+// when a feed segment is not in the table.
 std::complex<double> FeedImpedance(const NecModel& model, const FrequencyOutput& output);
 
+// Infinite where the reflection is total (no resistance, or a negative one).
 double StandingWaveRatio(std::complex<double> impedance, double lineOhm);
 
 // The circular gains at one theta, as the mean over phi of the power (not of the dB), in
-// dBic, over the pattern points with that theta.
+// dBic, over the pattern points with that theta; the axial ratio is that of the mean
+// powers. Throws std::out_of_range when the pattern has no point at that theta.
 CircularGain MeanOverAzimuth(const std::vector<PatternPoint>& pattern, double thetaDeg);
 
 }  // namespace loopcalc

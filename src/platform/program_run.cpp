@@ -1,0 +1,409 @@
+#include "platform/program_run.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <thread>
+
+namespace loopcalc {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What execvp searches when PATH is not set at all.
+constexpr std::string_view kDefaultSearchPath = "/bin:/usr/bin";
+
+// How often the wait looks whether a program that closed its output has ended.
+constexpr std::chrono::milliseconds kExitPollInterval{1};
+// How long one wait for output lasts before it looks whether the program has ended while
+// something it started still holds the pipes.
+constexpr std::chrono::milliseconds kOutputPollInterval{50};
+// How long the members of a killed process group may take to die.
+constexpr std::chrono::milliseconds kGroupEndWait{1000};
+
+bool IsExecutableFile(const fs::path& candidate) {
+    struct stat status {};
+    return ::stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+           ::access(candidate.c_str(), X_OK) == 0;
+}
+
+// A descriptor closed when the object goes.
+class Descriptor {
+  public:
+    Descriptor() = default;
+    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+    ~Descriptor() { Close(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int Get() const { return descriptor_; }
+    void Reset(int descriptor) {
+        Close();
+        descriptor_ = descriptor;
+    }
+    void Close() {
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
+            descriptor_ = -1;
+        }
+    }
+
+  private:
+    int descriptor_ = -1;
+};
+
+// Both ends close on exec: the child keeps only the copies it moves to 0, 1 and 2.
+struct Pipe {
+    Pipe() {
+        std::array<int, 2> ends{};
+        if (::pipe2(ends.data(), O_CLOEXEC) != 0) {
+            throw std::system_error(errno, std::generic_category(), "cannot make a pipe");
+        }
+        reading.Reset(ends[0]);
+        writing.Reset(ends[1]);
+    }
+
+    Descriptor reading;
+    Descriptor writing;
+};
+
+void AppendBounded(std::string& into, const char* data, std::size_t size) {
+    const std::size_t room = kCapturedBytes - std::min(into.size(), kCapturedBytes);
+    into.append(data, std::min(size, room));
+}
+
+enum class ReadResult { kData, kEnd, kNothingNow };
+
+// One read of what the pipe holds.
+ReadResult ReadChunk(int descriptor, std::string& into) {
+    std::array<char, 16 * 1024> buffer{};
+    for (;;) {
+        const ssize_t count = ::read(descriptor, buffer.data(), buffer.size());
+        if (count > 0) {
+            AppendBounded(into, buffer.data(), static_cast<std::size_t>(count));
+            return ReadResult::kData;
+        }
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return ReadResult::kNothingNow;
+        }
+        return ReadResult::kEnd;
+    }
+}
+
+// What is left in a pipe after the program's group is gone, without waiting for a writer
+// that escaped the group.
+void DrainWithoutWaiting(int descriptor, std::string& into) {
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) | O_NONBLOCK);
+    while (ReadChunk(descriptor, into) == ReadResult::kData) {
+    }
+}
+
+// True once the child has ended, without reaping it: a zombie keeps its process group
+// alive, so the group can still be killed safely afterwards.
+bool HasEnded(pid_t child) {
+    siginfo_t info{};
+    for (;;) {
+        if (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0) {
+            return info.si_pid == child;
+        }
+        if (errno != EINTR) {
+            return true;
+        }
+    }
+}
+
+int Reap(pid_t child) {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+// Whether a process of the group is still alive (not yet a zombie), from /proc.
+bool GroupHasLiveMembers(pid_t group) {
+    std::error_code failed;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", failed)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        std::ifstream statFile(entry.path() / "stat");
+        std::string line;
+        std::getline(statFile, line);
+        // pid (name) state ppid pgrp ...; the name may hold blanks and parentheses.
+        const std::size_t nameEnd = line.rfind(')');
+        if (nameEnd == std::string::npos) {
+            continue;
+        }
+        std::istringstream fields(line.substr(nameEnd + 1));
+        char state = 0;
+        long parent = 0;
+        long processGroup = 0;
+        if (fields >> state >> parent >> processGroup && processGroup == group && state != 'Z') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// SIGKILL takes effect a moment after kill() returns; what the program started must be gone
+// before its working folder is removed. Bounded, in case a process cannot die at once.
+void AwaitEndOfGroup(pid_t group) {
+    const Clock::time_point giveUp = Clock::now() + kGroupEndWait;
+    while (GroupHasLiveMembers(group) && Clock::now() < giveUp) {
+        std::this_thread::sleep_for(kExitPollInterval);
+    }
+}
+
+std::chrono::milliseconds TimeLeft(Clock::time_point deadline) {
+    return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()),
+                    std::chrono::milliseconds{0});
+}
+
+// Between fork and exec only async-signal-safe calls are allowed; everything is prepared
+// before the fork.
+struct ChildSetUp {
+    const char* program;
+    char* const* argv;
+    const char* workingFolder;
+    rlim_t fileSizeLimit;
+    int standardInput;
+    int standardOutput;
+    int standardError;
+    int startReport;
+};
+
+[[noreturn]] void StartChild(const ChildSetUp& setUp) {
+    ::setpgid(0, 0);
+    // Dispositions set to ignore and blocked signals survive exec; the program gets the
+    // defaults it expects (a write to a closed pipe must end it, not return EPIPE forever).
+    ::signal(SIGPIPE, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    const rlimit fileSize{setUp.fileSizeLimit, setUp.fileSizeLimit};
+    if (::dup2(setUp.standardInput, STDIN_FILENO) < 0 ||
+        ::dup2(setUp.standardOutput, STDOUT_FILENO) < 0 ||
+        ::dup2(setUp.standardError, STDERR_FILENO) < 0 || ::chdir(setUp.workingFolder) != 0 ||
+        ::setrlimit(RLIMIT_FSIZE, &fileSize) != 0) {
+        const int error = errno;
+        [[maybe_unused]] const ssize_t written = ::write(setUp.startReport, &error, sizeof error);
+        ::_exit(127);
+    }
+    // Descriptors that the rest of this process opened without O_CLOEXEC stay out of the
+    // program (an older kernel without close_range just keeps them).
+    ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    ::execv(setUp.program, setUp.argv);
+    const int error = errno;
+    [[maybe_unused]] const ssize_t written = ::write(setUp.startReport, &error, sizeof error);
+    ::_exit(127);
+}
+
+// The errno the child reported before exec, or 0 once exec closed the report pipe.
+int StartError(int startReport) {
+    int error = 0;
+    std::size_t got = 0;
+    auto* bytes = reinterpret_cast<char*>(&error);
+    while (got < sizeof error) {
+        const ssize_t count = ::read(startReport, bytes + got, sizeof error - got);
+        if (count > 0) {
+            got += static_cast<std::size_t>(count);
+        } else if (count == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    return got == sizeof error ? error : 0;
+}
+
+}  // namespace
+
+fs::path TemporaryRoot() {
+    const char* named = std::getenv("TMPDIR");
+    if (named == nullptr || *named == '\0') {
+        return "/tmp";
+    }
+    return fs::absolute(named);
+}
+
+PrivateFolder::PrivateFolder(std::string_view namePrefix) {
+    std::string pattern = (TemporaryRoot() / namePrefix).string() + "XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        throw std::system_error(errno, std::generic_category(),
+                                "cannot make a private folder under " + TemporaryRoot().string());
+    }
+    path_ = pattern;
+    // mkdtemp asks for 0700, but a umask may take bits away from the owner too.
+    std::error_code ignored;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::replace, ignored);
+}
+
+PrivateFolder::~PrivateFolder() {
+    std::error_code failed;
+    fs::remove_all(path_, failed);
+    if (!failed) {
+        return;
+    }
+    // A program may have left a folder it took its own permissions from: give them back,
+    // then remove again.
+    std::error_code ignored;
+    for (auto entry = fs::recursive_directory_iterator(
+             path_, fs::directory_options::skip_permission_denied, ignored);
+         entry != fs::recursive_directory_iterator(); entry.increment(ignored)) {
+        if (entry->is_directory(ignored) && !entry->is_symlink(ignored)) {
+            fs::permissions(entry->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        }
+    }
+    fs::remove_all(path_, ignored);
+}
+
+std::optional<fs::path> FindProgram(std::string_view name, std::string_view searchPath) {
+    if (name.empty()) {
+        return std::nullopt;
+    }
+    if (name.find('/') != std::string_view::npos) {
+        const fs::path direct(name);
+        return IsExecutableFile(direct) ? std::optional<fs::path>(direct) : std::nullopt;
+    }
+    while (!searchPath.empty()) {
+        const std::size_t colon = searchPath.find(':');
+        const std::string_view folder = searchPath.substr(0, colon);
+        searchPath =
+            colon == std::string_view::npos ? std::string_view{} : searchPath.substr(colon + 1);
+        if (folder.empty()) {
+            continue;
+        }
+        const fs::path candidate = fs::path(folder) / name;
+        if (IsExecutableFile(candidate)) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+ProgramRun RunProgram(const ProgramRequest& request) {
+    ProgramRun run;
+    const char* searchPath = std::getenv("PATH");
+    const std::optional<fs::path> program =
+        FindProgram(request.program, searchPath != nullptr ? searchPath : kDefaultSearchPath);
+    if (!program) {
+        run.ending = ProgramRun::Ending::kNotFound;
+        return run;
+    }
+
+    std::vector<std::string> words{request.program};
+    words.insert(words.end(), request.arguments.begin(), request.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    const std::string programPath = program->string();
+    const std::string workingFolder = request.workingFolder.string();
+
+    const Descriptor nothing(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    if (nothing.Get() < 0) {
+        throw std::system_error(errno, std::generic_category(), "cannot open /dev/null");
+    }
+    Pipe output;
+    Pipe errors;
+    Pipe startReport;
+
+    const Clock::time_point deadline = Clock::now() + request.timeLimit;
+    const pid_t child = ::fork();
+    if (child < 0) {
+        run.problem = std::strerror(errno);
+        return run;
+    }
+    if (child == 0) {
+        StartChild({programPath.c_str(), argv.data(), workingFolder.c_str(),
+                    static_cast<rlim_t>(request.fileSizeLimitBytes), nothing.Get(),
+                    output.writing.Get(), errors.writing.Get(), startReport.writing.Get()});
+    }
+    // Set on both sides, so that the group exists whichever runs first.
+    ::setpgid(child, child);
+    output.writing.Close();
+    errors.writing.Close();
+    startReport.writing.Close();
+
+    if (const int error = StartError(startReport.reading.Get()); error != 0) {
+        Reap(child);
+        run.problem = std::strerror(error);
+        return run;
+    }
+
+    std::array<pollfd, 2> streams{pollfd{output.reading.Get(), POLLIN, 0},
+                                  pollfd{errors.reading.Get(), POLLIN, 0}};
+    std::array<std::string*, 2> captures{&run.standardOutput, &run.standardError};
+    bool timedOut = false;
+    bool ended = false;
+    while (streams[0].fd >= 0 || streams[1].fd >= 0) {
+        const std::chrono::milliseconds left = TimeLeft(deadline);
+        if (left.count() == 0) {
+            timedOut = true;
+            break;
+        }
+        for (pollfd& stream : streams) {
+            stream.revents = 0;
+        }
+        const int ready = ::poll(streams.data(), streams.size(),
+                                 static_cast<int>(std::min(left, kOutputPollInterval).count()));
+        if (ready < 0 && errno != EINTR) {
+            break;
+        }
+        if (ready == 0 && HasEnded(child)) {
+            ended = true;
+            break;
+        }
+        for (std::size_t i = 0; i < streams.size(); ++i) {
+            if (streams[i].fd >= 0 && streams[i].revents != 0 &&
+                ReadChunk(streams[i].fd, *captures[i]) == ReadResult::kEnd) {
+                streams[i].fd = -1;
+            }
+        }
+    }
+    while (!timedOut && !ended) {
+        ended = HasEnded(child);
+        if (!ended && TimeLeft(deadline).count() == 0) {
+            timedOut = true;
+        } else if (!ended) {
+            std::this_thread::sleep_for(kExitPollInterval);
+        }
+    }
+    ::kill(-child, SIGKILL);
+    const int status = Reap(child);
+    AwaitEndOfGroup(child);
+    DrainWithoutWaiting(output.reading.Get(), run.standardOutput);
+    DrainWithoutWaiting(errors.reading.Get(), run.standardError);
+
+    if (timedOut) {
+        run.ending = ProgramRun::Ending::kTimedOut;
+    } else if (WIFEXITED(status)) {
+        run.ending = ProgramRun::Ending::kExited;
+        run.exitStatus = WEXITSTATUS(status);
+    } else {
+        run.ending = ProgramRun::Ending::kSignalled;
+        run.signalNumber = WTERMSIG(status);
+    }
+    return run;
+}
+
+}  // namespace loopcalc

@@ -1,0 +1,262 @@
+#include "platform/program_run.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+
+namespace loopcalc {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+// A fresh folder of the test's own, removed afterwards.
+class ScratchFolder {
+  public:
+    ScratchFolder() {
+        std::string pattern = ::testing::TempDir() + "program_run_XXXXXX";
+        path_ = ::mkdtemp(pattern.data());
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& Path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedVariable {
+  public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        if (value == nullptr) {
+            ::unsetenv(name);
+        } else {
+            ::setenv(name, value, 1);
+        }
+    }
+    ~ScopedVariable() {
+        if (old_) {
+            ::setenv(name_, old_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+
+  private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+void WriteFile(const fs::path& path, const std::string& text, fs::perms permissions) {
+    std::ofstream(path) << text;
+    fs::permissions(path, permissions);
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream file(path);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// A process that is gone or only waits to be reaped by somebody else.
+bool IsGone(pid_t process) {
+    std::ifstream stat("/proc/" + std::to_string(process) + "/stat");
+    std::string pid;
+    std::string name;
+    std::string state;
+    return !(stat >> pid >> name >> state) || state == "Z";
+}
+
+ProgramRun RunShell(const std::string& script, const fs::path& folder,
+                    milliseconds timeLimit = milliseconds{20'000}) {
+    return RunProgram({"sh", {"-c", script}, folder, timeLimit});
+}
+
+TEST(ProgramRunTest, FindsOnlyExecutableFilesAlongTheSearchPath) {
+    const ScratchFolder scratch;
+    const fs::path first = scratch.Path() / "first";
+    const fs::path second = scratch.Path() / "second";
+    fs::create_directories(first / "folder-named-tool");
+    fs::create_directories(second);
+    WriteFile(first / "plain", "data", fs::perms::owner_read | fs::perms::owner_write);
+    WriteFile(second / "plain", "#!/bin/sh\n", fs::perms::owner_all);
+    WriteFile(second / "tool", "#!/bin/sh\n", fs::perms::owner_all);
+    WriteFile(second / "folder-named-tool", "#!/bin/sh\n", fs::perms::owner_all);
+    const std::string searchPath = first.string() + "::" + second.string();
+
+    const struct {
+        std::string name;
+        std::optional<fs::path> found;
+    } cases[] = {
+        {"tool", second / "tool"},
+        {"plain", second / "plain"},  // the one in `first` may not be run
+        {"folder-named-tool", second / "folder-named-tool"},
+        {"missing", std::nullopt},
+        {"", std::nullopt},
+        {(second / "tool").string(), second / "tool"},  // a slash: taken as it is
+        {(first / "plain").string(), std::nullopt},
+    };
+    for (const auto& item : cases) {
+        EXPECT_EQ(FindProgram(item.name, searchPath), item.found) << item.name;
+    }
+}
+
+TEST(ProgramRunTest, AnEmptySearchPathEntryDoesNotMeanTheCurrentFolder) {
+    const ScratchFolder scratch;
+    WriteFile(scratch.Path() / "tool", "#!/bin/sh\n", fs::perms::owner_all);
+    const fs::path before = fs::current_path();
+    fs::current_path(scratch.Path());
+    const std::optional<fs::path> found = FindProgram("tool", ":/nonexistent:");
+    fs::current_path(before);
+    EXPECT_EQ(found, std::nullopt);
+}
+
+TEST(ProgramRunTest, AProgramNotOnThePathIsNotFound) {
+    const ScratchFolder scratch;
+    const ProgramRun run =
+        RunProgram({"loopcalc-no-such-program", {}, scratch.Path(), milliseconds{1000}});
+    EXPECT_EQ(run.ending, ProgramRun::Ending::kNotFound);
+}
+
+TEST(ProgramRunTest, AFileThatCannotBeExecutedIsNotStarted) {
+    const ScratchFolder scratch;
+    const fs::path notAProgram = scratch.Path() / "not-a-program";
+    WriteFile(notAProgram,
+              std::string("\x7f"
+                          "ELF garbage",
+                          12),
+              fs::perms::owner_all);
+    const ProgramRun run =
+        RunProgram({notAProgram.string(), {}, scratch.Path(), milliseconds{1000}});
+    EXPECT_EQ(run.ending, ProgramRun::Ending::kNotStarted);
+    EXPECT_EQ(run.problem, "Exec format error");
+}
+
+TEST(ProgramRunTest, CapturesBothStreamsAndTheExitStatus) {
+    const ScratchFolder scratch;
+    const ProgramRun run = RunShell("printf 'to out'; printf 'to err' >&2; exit 3", scratch.Path());
+    EXPECT_EQ(run.ending, ProgramRun::Ending::kExited);
+    EXPECT_EQ(run.exitStatus, 3);
+    EXPECT_EQ(run.standardOutput, "to out");
+    EXPECT_EQ(run.standardError, "to err");
+}
+
+TEST(ProgramRunTest, ArgumentsReachTheProgramAsTheyAreWithoutAShell) {
+    const ScratchFolder scratch;
+    const std::vector<std::string> arguments{"%s\n", "two words", "$HOME", "a;b", "'q'", "*", ""};
+    const ProgramRun run = RunProgram({"printf", arguments, scratch.Path(), milliseconds{5000}});
+    EXPECT_EQ(run.ending, ProgramRun::Ending::kExited);
+    EXPECT_EQ(run.standardOutput, "two words\n$HOME\na;b\n'q'\n*\n\n");
+}
+
+TEST(ProgramRunTest, RunsInTheWorkingFolderWithStandardInputFromDevNull) {
+    const ScratchFolder scratch;
+    const ProgramRun run = RunShell("pwd -P; readlink /proc/self/fd/0", scratch.Path());
+    EXPECT_EQ(run.standardOutput, fs::canonical(scratch.Path()).string() + "\n" + "/dev/null\n");
+}
+
+TEST(ProgramRunTest, ReportsTheSignalThatEndedTheProgram) {
+    const ScratchFolder scratch;
+    const ProgramRun run = RunShell("kill -USR1 $$", scratch.Path());
+    EXPECT_EQ(run.ending, ProgramRun::Ending::kSignalled);
+    EXPECT_EQ(run.signalNumber, SIGUSR1);
+}
+
+TEST(ProgramRunTest, KillsAProgramAndWhatItStartedAtTheTimeLimit) {
+    const ScratchFolder scratch;
+    const ProgramRun run = RunShell("sleep 60 & echo $! > helper; echo $$ > main; wait",
+                                    scratch.Path(), milliseconds{300});
+    EXPECT_EQ(run.ending, ProgramRun::Ending::kTimedOut);
+    const pid_t main = std::stoi(ReadFile(scratch.Path() / "main"));
+    const pid_t helper = std::stoi(ReadFile(scratch.Path() / "helper"));
+    EXPECT_TRUE(IsGone(main));
+    EXPECT_TRUE(IsGone(helper));
+}
+
+TEST(ProgramRunTest, AProgramThatLeavesAHelperHoldingItsOutputEndsWithItsOwnStatus) {
+    const ScratchFolder scratch;
+    const ProgramRun run =
+        RunShell("sleep 60 & echo $! > helper; echo done; exit 4", scratch.Path());
+    EXPECT_EQ(run.ending, ProgramRun::Ending::kExited);
+    EXPECT_EQ(run.exitStatus, 4);
+    EXPECT_EQ(run.standardOutput, "done\n");
+    EXPECT_TRUE(IsGone(std::stoi(ReadFile(scratch.Path() / "helper"))));
+}
+
+TEST(ProgramRunTest, KeepsABoundedPartOfAFloodOfOutputWithoutBlocking) {
+    const ScratchFolder scratch;
+    const ProgramRun run = RunShell(
+        "head -c 1000000 /dev/zero; head -c 1000000 /dev/zero >&2; exit 0", scratch.Path());
+    EXPECT_EQ(run.ending, ProgramRun::Ending::kExited);
+    EXPECT_EQ(run.standardOutput, std::string(kCapturedBytes, '\0'));
+    EXPECT_EQ(run.standardError, std::string(kCapturedBytes, '\0'));
+}
+
+TEST(ProgramRunTest, TheTemporaryRootIsTmpdirOrElseTmp) {
+    const ScratchFolder scratch;
+    {
+        const ScopedVariable tmpdir("TMPDIR", scratch.Path().c_str());
+        EXPECT_EQ(TemporaryRoot(), scratch.Path());
+    }
+    {
+        const ScopedVariable tmpdir("TMPDIR", "");
+        EXPECT_EQ(TemporaryRoot(), fs::path("/tmp"));
+    }
+    {
+        const ScopedVariable tmpdir("TMPDIR", nullptr);
+        EXPECT_EQ(TemporaryRoot(), fs::path("/tmp"));
+    }
+}
+
+TEST(ProgramRunTest, APrivateFolderIsTheOwnersAloneAndGoesWithEverythingInIt) {
+    const ScratchFolder scratch;
+    const ScopedVariable tmpdir("TMPDIR", scratch.Path().c_str());
+    const mode_t oldMask = ::umask(0777);
+    fs::path made;
+    {
+        const PrivateFolder folder("unit-");
+        ::umask(oldMask);
+        made = folder.Path();
+        EXPECT_EQ(made.parent_path(), scratch.Path());
+        EXPECT_TRUE(made.filename().string().starts_with("unit-"));
+        EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all);
+        fs::create_directories(made / "locked" / "inner");
+        WriteFile(made / "locked" / "inner" / "file", "x", fs::perms::owner_read);
+        fs::permissions(made / "locked", fs::perms::none);
+    }
+    EXPECT_FALSE(fs::exists(made));
+    EXPECT_TRUE(fs::is_empty(scratch.Path()));
+}
+
+TEST(ProgramRunTest, APrivateFolderThatCannotBeMadeThrows) {
+    const ScratchFolder scratch;
+    const ScopedVariable tmpdir("TMPDIR", (scratch.Path() / "missing").c_str());
+    EXPECT_THROW(PrivateFolder("unit-"), std::system_error);
+}
+
+TEST(ProgramRunTest, WrittenFilesAreCutOffAtTheLimit) {
+    const ScratchFolder scratch;
+    ProgramRequest request{
+        "dd", {"if=/dev/zero", "of=big", "bs=4096", "count=4"}, scratch.Path(), milliseconds{5000}};
+    request.fileSizeLimitBytes = 4096;
+    const ProgramRun run = RunProgram(request);
+    EXPECT_EQ(run.ending, ProgramRun::Ending::kSignalled);
+    EXPECT_EQ(run.signalNumber, SIGXFSZ);
+    EXPECT_EQ(fs::file_size(scratch.Path() / "big"), 4096U);
+}
+
+}  // namespace
+}  // namespace loopcalc
