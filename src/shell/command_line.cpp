@@ -9,6 +9,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         result.sheetArguments.assign(arguments.begin() + 1, arguments.end());
         return result;
     }
+    if (!arguments.empty() && arguments.front() == "check") {
+        result.action = CommandLine::Action::kCheck;
+        result.checkArguments.assign(arguments.begin() + 1, arguments.end());
+        return result;
+    }
     for (std::size_t at = 0; at < arguments.size(); ++at) {
         const std::string& argument = arguments[at];
         if (argument == "--help" || argument == "-h") {
@@ -47,6 +52,9 @@ const char* UsageText() {
     return "usage: loopcalc [--printer PATH]\n"
            "       loopcalc sheet --tube TEXT --allowance A --frequency F --aspect AR\n"
            "                      --mean MR --deviation DEV [--printer PATH]\n"
+           "       loopcalc check --tube TEXT --allowance A --frequency F --aspect AR\n"
+           "                      --mean MR --deviation DEV [--sense rhcp|lhcp] [--json]\n"
+           "                      [--svg FILE] [--tune [swr]] [...]\n"
            "       loopcalc --help | --version\n"
            "\n"
            "Interactive design calculator for a half-turn quadrifilar helix aerial built from\n"
@@ -56,7 +64,9 @@ const char* UsageText() {
            "                  the first parallel port; a file is created if needed and appended "
            "to)\n"
            "  sheet           print the design sheet for the given values without the screens\n"
-           "                  (see loopcalc sheet --help)\n";
+           "                  (see loopcalc sheet --help)\n"
+           "  check           simulate the design with nec2c: match, circular polarisation and\n"
+           "                  its hand, how far off frequency (see loopcalc check --help)\n";
 }
 
 }  // namespace loopcalc

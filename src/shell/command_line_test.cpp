@@ -30,6 +30,13 @@ TEST(CommandLineTest, SheetTakesEverythingAfterIt) {
     EXPECT_EQ(parsed.sheetArguments, (std::vector<std::string>{"--tube", "10", "--printer", "x"}));
 }
 
+TEST(CommandLineTest, CheckTakesEverythingAfterIt) {
+    const CommandLine parsed = ParseCommandLine({"check", "--tube", "10", "--tune", "swr"});
+    EXPECT_EQ(parsed.action, Action::kCheck);
+    EXPECT_EQ(parsed.checkArguments, (std::vector<std::string>{"--tube", "10", "--tune", "swr"}));
+    EXPECT_TRUE(parsed.sheetArguments.empty());
+}
+
 struct UsageCase {
     std::vector<std::string> arguments;
     Action action;

@@ -1,0 +1,300 @@
+#include "shell/check_command.h"
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <variant>
+
+#include "shell/sheet_command.h"
+#include "simulation/check_json.h"
+#include "simulation/check_report.h"
+#include "simulation/check_svg.h"
+#include "simulation/design_check.h"
+#include "simulation/figure_text.h"
+#include "simulation/nec_output.h"
+
+namespace loopcalc {
+namespace {
+
+constexpr double kMostSpanPercent = 50.0;
+constexpr int kMostPoints = 201;
+
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+// A plain decimal number, all of the text.
+std::optional<double> PlainNumber(const std::string& text) {
+    double value = 0.0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// The check's own options; whatever else there is goes to the design values' reader.
+void ReadCheckOption(const std::vector<std::string>& arguments, std::size_t& index,
+                     CheckRequest& request, std::vector<std::string>& designArguments) {
+    const std::string& argument = arguments[index];
+    const bool hasValue = index + 1 < arguments.size();
+    auto fail = [&request](const std::string& problem) {
+        if (request.problem.empty()) {
+            request.problem = problem;
+        }
+    };
+    if (argument == "--help" || argument == "-h") {
+        request.help = true;
+    } else if (argument == "--json") {
+        request.json = true;
+    } else if (argument == "--tune") {
+        request.tune = TuneTarget::kAxialRatio;
+        if (hasValue && arguments[index + 1] == "swr") {
+            request.tune = TuneTarget::kSwr;
+            ++index;
+        }
+    } else if (argument == "--sense" || argument == "--span" || argument == "--points" ||
+               argument == "--impedance" || argument == "--svg") {
+        if (!hasValue) {
+            fail(argument + " needs a value");
+            return;
+        }
+        const std::string& value = arguments[++index];
+        const std::optional<double> number = PlainNumber(value);
+        if (argument == "--sense") {
+            if (value == "rhcp" || value == "lhcp") {
+                request.sense = value == "rhcp" ? TwistSense::kRightHand : TwistSense::kLeftHand;
+            } else {
+                fail("--sense " + Quoted(value) + ": must be rhcp or lhcp");
+            }
+        } else if (argument == "--span") {
+            if (number && *number > 0.0 && *number <= kMostSpanPercent) {
+                request.spanPercent = *number;
+            } else {
+                fail("--span " + Quoted(value) +
+                     ": must be a number of per cent above 0, at most " +
+                     Fixed(kMostSpanPercent, 0));
+            }
+        } else if (argument == "--points") {
+            const bool whole = number && *number == std::floor(*number);
+            if (whole && *number >= 3 && *number <= kMostPoints &&
+                static_cast<int>(*number) % 2 == 1) {
+                request.points = static_cast<int>(*number);
+            } else {
+                fail("--points " + Quoted(value) + ": must be an odd whole number from 3 to " +
+                     std::to_string(kMostPoints) + ", so that the centre frequency is a point");
+            }
+        } else if (argument == "--impedance") {
+            if (number && *number > 0.0) {
+                request.lineOhm = *number;
+            } else {
+                fail("--impedance " + Quoted(value) + ": must be a number of ohms above 0");
+            }
+        } else if (value.empty()) {
+            fail("--svg needs a file name");
+        } else {
+            request.svgPath = value;
+        }
+    } else if (argument == "--printer" || argument.starts_with("--printer=")) {
+        fail("unknown option " + Quoted(argument));
+    } else {
+        designArguments.push_back(argument);
+        if (argument.starts_with("--") && hasValue) {
+            designArguments.push_back(arguments[++index]);
+        }
+    }
+}
+
+// Runs the engine on the model and checks what it printed.
+std::variant<DesignCheck, CheckProblem> Simulate(const NecModel& model, const CheckRequest& request,
+                                                 const FrequencySweep& sweep, NecEngine& engine) {
+    const EngineRun run = engine.Run(model.deck);
+    if (run.outcome != EngineRun::Outcome::kFinished) {
+        return CheckProblem{run.message};
+    }
+    const auto output = ReadNecOutput(run.output);
+    if (const auto* problem = std::get_if<OutputProblem>(&output)) {
+        return CheckProblem{"nec2c's output could not be read: " + problem->reason};
+    }
+    return CheckDesign(model, sweep, std::get<NecOutput>(output), request.sense, request.lineOhm);
+}
+
+// The model of the design entered at a frequency, over the sweep; its warnings go to the
+// error stream once.
+std::variant<NecModel, ModelRefusal> Model(const DesignParameters& parameters,
+                                           const CheckRequest& request, const FrequencySweep& sweep,
+                                           std::ostream& errors) {
+    auto model = BuildNecModel(parameters, request.sense, sweep);
+    if (const auto* built = std::get_if<NecModel>(&model)) {
+        for (const std::string& warning : built->warnings) {
+            errors << "loopcalc check: warning: " << warning << '\n';
+        }
+    }
+    return model;
+}
+
+const char* TargetWords(TuneTarget target) {
+    return target == TuneTarget::kSwr ? "lowest SWR" : "best zenith axial ratio";
+}
+
+std::string TuneText(const TuneOutcome& tune, const DesignParameters& tuned, double centreMHz) {
+    std::string text = "Tuning: the " + std::string(TargetWords(tune.target)) + " on " +
+                       Fixed(centreMHz, 3) + " MHz, within " + Fixed(kTuneTolerancePercent, 1) +
+                       " %, in " + std::to_string(tune.steps.size()) + " checks\n";
+    for (const TuneStep& step : tune.steps) {
+        text += "  entered " + SheetNumber(step.enteredMHz) + " MHz: " + TargetWords(tune.target) +
+                " at " + Fixed(step.foundMHz, 3) + " MHz\n";
+    }
+    text += "Enter the design frequency " + SheetNumber(tune.enteredMHz) + " MHz. Its sheet:\n  " +
+            SheetCommandLine(tuned) + "\n\n";
+    return text;
+}
+
+bool WriteSvg(const std::string& path, const std::string& svg, std::ostream& errors) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << svg;
+    file.close();
+    if (!file) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+        errors << "loopcalc check: cannot write the picture to " << path << '\n';
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+CheckRequest ParseCheckArguments(const std::vector<std::string>& arguments) {
+    CheckRequest request;
+    std::vector<std::string> designArguments;
+    for (std::size_t index = 0; index < arguments.size(); ++index) {
+        ReadCheckOption(arguments, index, request, designArguments);
+    }
+    if (request.help) {
+        request.problem.clear();
+        return request;
+    }
+    if (!request.problem.empty()) {
+        return request;
+    }
+    const SheetRequest design = ParseSheetArguments(designArguments);
+    request.parameters = design.parameters;
+    request.problem = design.problem;
+    return request;
+}
+
+int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine, std::ostream& out,
+                    std::ostream& errors) {
+    const CheckRequest request = ParseCheckArguments(arguments);
+    if (request.help) {
+        out << CheckUsageText() << std::flush;
+        return 0;
+    }
+    if (!request.problem.empty()) {
+        errors << "loopcalc check: " << request.problem << " (see loopcalc check --help)\n";
+        return 2;
+    }
+    const auto centreMHz = static_cast<double>(request.parameters.centreFrequencyMHz);
+    const FrequencySweep sweep = CenteredSweep(centreMHz, request.spanPercent, request.points);
+    auto model = Model(request.parameters, request, sweep, errors);
+    if (const auto* refusal = std::get_if<ModelRefusal>(&model)) {
+        errors << "loopcalc check: " << refusal->reason << '\n';
+        return 2;
+    }
+
+    CheckSubject subject{request.parameters, std::get<NecModel>(model).twistWords, sweep};
+    std::optional<TuneOutcome> tune;
+    std::variant<DesignCheck, CheckProblem> result;
+    if (!request.tune) {
+        result = Simulate(std::get<NecModel>(model), request, sweep, engine);
+    } else {
+        auto checkAt = [&](float enteredMHz) -> std::variant<DesignCheck, CheckProblem> {
+            DesignParameters entered = request.parameters;
+            entered.centreFrequencyMHz = enteredMHz;
+            auto tried = enteredMHz == request.parameters.centreFrequencyMHz
+                             ? model
+                             : BuildNecModel(entered, request.sense, sweep);
+            if (const auto* refusal = std::get_if<ModelRefusal>(&tried)) {
+                return CheckProblem{"the design entered at " + SheetNumber(enteredMHz) +
+                                    " MHz: " + refusal->reason};
+            }
+            return Simulate(std::get<NecModel>(tried), request, sweep, engine);
+        };
+        auto tuned =
+            TuneDesignFrequency(request.parameters.centreFrequencyMHz, *request.tune, checkAt);
+        if (auto* problem = std::get_if<CheckProblem>(&tuned)) {
+            result = *problem;
+        } else {
+            TunedCheck& found = std::get<TunedCheck>(tuned);
+            tune = found.outcome;
+            subject.parameters.centreFrequencyMHz = found.outcome.enteredMHz;
+            result = std::move(found.check);
+        }
+    }
+    if (const auto* problem = std::get_if<CheckProblem>(&result)) {
+        errors << "loopcalc check: " << problem->reason << '\n';
+        return 1;
+    }
+    const DesignCheck& check = std::get<DesignCheck>(result);
+    if (tune && !tune->converged) {
+        errors << "loopcalc check: --tune found no design frequency that puts the "
+               << TargetWords(tune->target) << " within " << Fixed(kTuneTolerancePercent, 1)
+               << " % of " << Fixed(centreMHz, 3) << " MHz in " << tune->steps.size()
+               << " checks (the last, entered at " << SheetNumber(tune->enteredMHz)
+               << " MHz, put it at " << Fixed(tune->steps.back().foundMHz, 3) << " MHz)\n";
+        return 1;
+    }
+    if (!request.svgPath.empty() && !WriteSvg(request.svgPath, CheckSvg(check, subject), errors)) {
+        return 1;
+    }
+    if (request.json) {
+        out << CheckJson(check, subject, tune ? &*tune : nullptr);
+    } else {
+        if (tune) {
+            out << TuneText(*tune, subject.parameters, centreMHz);
+        }
+        out << CheckReportText(check, subject);
+    }
+    out << std::flush;
+    return 0;
+}
+
+const char* CheckUsageText() {
+    return "Usage: loopcalc check --tube TEXT --allowance A --frequency F --aspect AR --mean MR\n"
+           "                      --deviation DEV [--sense rhcp|lhcp] [--span PERCENT]\n"
+           "                      [--points N] [--impedance OHM] [--json] [--svg FILE]\n"
+           "                      [--tune [swr]]\n"
+           "\n"
+           "Simulates the design's NEC-2 model (as `loopcalc nec` writes it) with nec2c over\n"
+           "the centre frequency F +/- PERCENT and reports the feed impedance, SWR, circular\n"
+           "gains at the zenith, 30 degrees elevation and the horizon, axial ratio and\n"
+           "front-to-back at F; the lowest SWR, the band with SWR below 2 and the best axial\n"
+           "ratio over the sweep; a table of the sweep and a verdict.\n"
+           "\n"
+           "  --tube ... --deviation  the design values, read as `loopcalc sheet` reads them\n"
+           "  --sense rhcp|lhcp  the hand of circular polarisation wanted at the zenith\n"
+           "                    (default rhcp, right-hand as IEEE defines it)\n"
+           "  --span PERCENT    half the width of the sweep, per cent of F (default 10)\n"
+           "  --points N        frequencies in the sweep, odd so that F is one (default 41)\n"
+           "  --impedance OHM   the feed line's impedance for the SWR (default 50)\n"
+           "  --json            the figures as one JSON object instead of the text\n"
+           "  --svg FILE        also draw the SWR and the elevation pattern in an SVG file\n"
+           "  --tune [swr]      search the design frequency to enter, the other values kept,\n"
+           "                    that puts the best zenith axial ratio (or with swr the\n"
+           "                    lowest SWR) on F within 0.2 %; prints it, the check of that\n"
+           "                    design and the `loopcalc sheet` command line of its sheet\n"
+           "  --help            this text\n"
+           "\n"
+           "nec2c must be on PATH (Debian: apt-get install nec2c); one check takes about a\n"
+           "second.\n"
+           "\n"
+           "Exit status: 0 checked; 1 nec2c missing or failed, its output unreadable, a\n"
+           "segment end of the model joined to nothing, or no frequency found by --tune;\n"
+           "2 an option was missing or refused, or the values make no aerial to model.\n";
+}
+
+}  // namespace loopcalc
