@@ -1,0 +1,240 @@
+#include "platform/nec2c_engine.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "simulation/nec_output.h"
+#include "simulation/radiation_figures.h"
+
+namespace loopcalc {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+using ::testing::HasSubstr;
+
+// Each test points TMPDIR at a folder of its own, to see that every run leaves it empty.
+class Nec2cEngineTest : public ::testing::Test {
+  protected:
+    Nec2cEngineTest() {
+        std::string pattern = ::testing::TempDir() + "nec2c_engine_XXXXXX";
+        scratch_ = ::mkdtemp(pattern.data());
+        fs::create_directories(tmpdir());
+        fs::create_directories(fakes());
+        if (const char* old = std::getenv("TMPDIR")) {
+            oldTmpdir_ = old;
+        }
+        ::setenv("TMPDIR", tmpdir().c_str(), 1);
+    }
+    ~Nec2cEngineTest() override {
+        if (oldTmpdir_) {
+            ::setenv("TMPDIR", oldTmpdir_->c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+        std::error_code ignored;
+        fs::remove_all(scratch_, ignored);
+    }
+
+    fs::path tmpdir() const { return scratch_ / "tmp"; }
+    fs::path fakes() const { return scratch_ / "fakes"; }
+
+    // A shell script standing in for nec2c, for faults the real one cannot produce at will.
+    std::string FakeEngine(const std::string& name, const std::string& script) const {
+        const fs::path path = fakes() / name;
+        std::ofstream(path) << "#!/bin/sh\n" << script << "\n";
+        fs::permissions(path, fs::perms::owner_all);
+        return path.string();
+    }
+
+    bool TmpdirIsEmpty() const { return fs::is_empty(tmpdir()); }
+
+  private:
+    fs::path scratch_;
+    std::optional<std::string> oldTmpdir_;
+};
+
+constexpr const char* kDipoleDeck =
+    "CM half-wave dipole along z\n"
+    "CE\n"
+    "GW 1 7 0 0 -0.5 0 0 0.5 0.001\n"
+    "GE 0\n"
+    "FR 0 2 0 0 140 5\n"
+    "EX 0 1 4 0 1 0\n"
+    "RP 0 3 2 1000 0 0 45 90\n"
+    "EN\n";
+
+TEST_F(Nec2cEngineTest, ReturnsTheOutputOfARunThatFinished) {
+    const EngineRun run = Nec2cEngine().Run(kDipoleDeck);
+    ASSERT_EQ(run.outcome, EngineRun::Outcome::kFinished) << run.message;
+    const auto read = ReadNecOutput(run.output);
+    ASSERT_TRUE(std::holds_alternative<NecOutput>(read)) << std::get<OutputProblem>(read).reason;
+    EXPECT_EQ(std::get<NecOutput>(read).frequencies.size(), 2U);
+    EXPECT_TRUE(TmpdirIsEmpty());
+}
+
+TEST_F(Nec2cEngineTest, GivesTheEngineTheDeckAsItIsAndReadsBackItsOutputFile) {
+    // The fake copies its input file to its output file.
+    const std::string program = FakeEngine("copy", R"(cp "${1#-i}" "${2#-o}")");
+    const std::string deck = "CM any text, even $(this) and `that`\nCE\nEN\n";
+    const EngineRun run = Nec2cEngine(milliseconds{10'000}, program).Run(deck);
+    ASSERT_EQ(run.outcome, EngineRun::Outcome::kFinished) << run.message;
+    EXPECT_EQ(run.output, deck);
+    EXPECT_TRUE(TmpdirIsEmpty());
+}
+
+TEST_F(Nec2cEngineTest, SaysHowToInstallAMissingEngine) {
+    const EngineRun run = Nec2cEngine(kNec2cTimeLimit, "loopcalc-no-such-nec2c").Run(kDipoleDeck);
+    EXPECT_EQ(run.outcome, EngineRun::Outcome::kNotInstalled);
+    EXPECT_EQ(run.message, "nec2c is not installed; on Debian: apt-get install nec2c");
+    EXPECT_TRUE(TmpdirIsEmpty());
+}
+
+TEST_F(Nec2cEngineTest, ADeckTheEngineRejectsFailsWithItsOwnWords) {
+    const struct {
+        const char* name;
+        std::string deck;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"point in an integer field",
+         "CM x\nCE\nGW 1.0 7 0 0 -0.5 0 0 0.5 0.001\nGE 0\nFR 0 1 0 0 140 0\nEX 0 1 4 0 1 0\n"
+         "XQ\nEN\n",
+         {"nec2c stopped with exit status 255; its last words:",
+          "\n  GEOMETRY DATA CARD \"GW\" ERROR:\n"
+          "  NON-NUMERICAL CHARACTER '.' IN INTEGER FIELD AT CHAR. 5"}},
+        {"source on a missing tag",
+         "CM x\nCE\nGW 1 7 0 0 -0.5 0 0 0.5 0.001\nGE 0\nFR 0 1 0 0 140 0\nEX 0 9 4 0 1 0\n"
+         "XQ\nEN\n",
+         {"exit status 255", "NO SEGMENT HAS AN ITAG OF 9"}},
+        {"comment without CE",
+         "CM x\nGW 1 7 0 0 -0.5 0 0 0.5 0.001\nGE 0\nEN\n",
+         {"exit status 252", "ERROR: INCORRECT LABEL FOR A COMMENT CARD"}},
+        {"wire without segments",
+         "CM x\nCE\nGW 1 0 0 0 -0.5 0 0 0.5 0.001\nGE 0\nFR 0 1 0 0 140 0\nEX 0 1 4 0 1 0\n"
+         "XQ\nEN\n",
+         {"exit status 8", "\n  nec2c: floating point exception"}},
+    };
+    for (const auto& item : cases) {
+        const EngineRun run = Nec2cEngine().Run(item.deck);
+        EXPECT_EQ(run.outcome, EngineRun::Outcome::kFailed) << item.name;
+        for (const std::string& words : item.words) {
+            EXPECT_THAT(run.message, HasSubstr(words)) << item.name;
+        }
+        EXPECT_TRUE(TmpdirIsEmpty()) << item.name;
+    }
+}
+
+TEST_F(Nec2cEngineTest, AnEngineThatNeverFinishesIsStoppedAtTheTimeLimit) {
+    // A wire of zero length sends nec2c into an endless loop.
+    const std::string deck =
+        "CM x\nCE\nGW 1 5 0 0 0 0 0 0 0.001\nGE 0\nFR 0 1 0 0 140 0\nEX 0 1 3 0 1 0\nXQ\nEN\n";
+    const EngineRun run = Nec2cEngine(milliseconds{500}).Run(deck);
+    EXPECT_EQ(run.outcome, EngineRun::Outcome::kFailed);
+    EXPECT_THAT(run.message, HasSubstr("nec2c did not finish within 0.5 s and was stopped"));
+    EXPECT_TRUE(TmpdirIsEmpty());
+}
+
+TEST_F(Nec2cEngineTest, FaultsOnlyAFakeEngineShows) {
+    const struct {
+        const char* name;
+        std::string script;
+        std::string words;
+    } cases[] = {
+        {"no output file", "exit 0", "nec2c finished but wrote no output, without a word"},
+        {"empty output file", R"(: > "${2#-o}"; echo 'disk trouble' >&2)",
+         "nec2c finished but wrote no output; its last words:\n  disk trouble"},
+        {"killed", R"(echo 'half a line' > "${2#-o}"; kill -SEGV $$)",
+         "nec2c was killed by signal 11 (Segmentation fault); its last words:\n  half a line"},
+        {"leaves files and folders behind",
+         R"(mkdir -p a/b; echo x > a/b/c; echo x > "${2#-o}"; exit 3)",
+         "nec2c stopped with exit status 3; its last words:\n  x"},
+    };
+    for (const auto& item : cases) {
+        const EngineRun run =
+            Nec2cEngine(milliseconds{10'000}, FakeEngine("fake", item.script)).Run(kDipoleDeck);
+        EXPECT_EQ(run.outcome, EngineRun::Outcome::kFailed) << item.name;
+        EXPECT_THAT(run.message, HasSubstr(item.words)) << item.name;
+        EXPECT_TRUE(TmpdirIsEmpty()) << item.name;
+    }
+}
+
+TEST_F(Nec2cEngineTest, APrivateFolderThatCannotBeMadeIsAFailure) {
+    ::setenv("TMPDIR", (tmpdir() / "missing").c_str(), 1);
+    const EngineRun run = Nec2cEngine().Run(kDipoleDeck);
+    EXPECT_EQ(run.outcome, EngineRun::Outcome::kFailed);
+    EXPECT_THAT(run.message, HasSubstr("cannot make a private folder under"));
+}
+
+// The SENSE column of nec2c's pattern row at this theta (phi 0).
+std::string PrintedSense(const std::string& output, const std::string& theta) {
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::vector<std::string> words;
+        for (std::string word; fields >> word;) {
+            words.push_back(word);
+        }
+        if (words.size() == 12 && words[0] == theta && words[1] == "0.00") {
+            return words[7];
+        }
+    }
+    return "";
+}
+
+// Two crossed half-wave dipoles 20 mm apart, the x one fed with 1 V, the y one with a
+// quarter period of phase: the known case that fixes both the hand convention and the time
+// convention (exp(+j omega t)) of the figures.
+TEST_F(Nec2cEngineTest, CrossedDipolesInQuadratureRadiateTheHandTheFormulasSay) {
+    const struct {
+        const char* yVolts;  // imaginary part of the y dipole's drive
+        bool rightToZenith;
+    } cases[] = {{"-1", true}, {"1", false}};
+    for (const auto& item : cases) {
+        const std::string deck = std::string("CM crossed dipoles in quadrature\nCE\n") +
+                                 "GW 1 21 -0.5 0 0 0.5 0 0 0.001\n"
+                                 "GW 2 21 0 -0.5 0.02 0 0.5 0.02 0.001\n"
+                                 "GE 0\nLD 5 0 0 0 5.8E7\nFR 0 1 0 0 140 0\n"
+                                 "EX 0 1 11 0 1 0\nEX 0 2 11 0 0 " +
+                                 item.yVolts + "\nRP 0 2 1 1000 0 0 180 0\nEN\n";
+        const EngineRun run = Nec2cEngine().Run(deck);
+        ASSERT_EQ(run.outcome, EngineRun::Outcome::kFinished) << run.message;
+        const auto read = ReadNecOutput(run.output);
+        ASSERT_TRUE(std::holds_alternative<NecOutput>(read))
+            << std::get<OutputProblem>(read).reason;
+        const std::vector<PatternPoint>& pattern = std::get<NecOutput>(read).frequencies[0].pattern;
+        ASSERT_EQ(pattern.size(), 2U);
+        const CircularGain zenith = CircularGainOf(pattern[0]);
+        const CircularGain nadir = CircularGainOf(pattern[1]);
+        const double zenithWanted = item.rightToZenith ? zenith.rhcpDbic : zenith.lhcpDbic;
+        const double zenithOther = item.rightToZenith ? zenith.lhcpDbic : zenith.rhcpDbic;
+        const double nadirWanted = item.rightToZenith ? nadir.lhcpDbic : nadir.rhcpDbic;
+        const double nadirOther = item.rightToZenith ? nadir.rhcpDbic : nadir.lhcpDbic;
+        EXPECT_NEAR(zenithWanted, 2.10, 0.02) << item.yVolts;
+        EXPECT_NEAR(zenithOther, -28.6, 0.2) << item.yVolts;
+        EXPECT_NEAR(nadirWanted, 2.10, 0.02) << item.yVolts;
+        EXPECT_NEAR(nadirOther, -28.6, 0.2) << item.yVolts;
+        // nec2c prints minor over major axis 0.9430: AR = 0.51 dB.
+        EXPECT_NEAR(zenith.axialRatioDb, -20 * std::log10(0.9430), 0.005) << item.yVolts;
+        EXPECT_EQ(PrintedSense(run.output, "0.00"), item.rightToZenith ? "RIGHT" : "LEFT");
+        EXPECT_EQ(PrintedSense(run.output, "180.00"), item.rightToZenith ? "LEFT" : "RIGHT");
+        const std::string hand = item.rightToZenith ? "lagging_y" : "leading_y";
+        RecordProperty(hand + "_zenith_rhcp_dbic", std::to_string(zenith.rhcpDbic));
+        RecordProperty(hand + "_zenith_lhcp_dbic", std::to_string(zenith.lhcpDbic));
+        RecordProperty(hand + "_nadir_rhcp_dbic", std::to_string(nadir.rhcpDbic));
+        RecordProperty(hand + "_nadir_lhcp_dbic", std::to_string(nadir.lhcpDbic));
+        RecordProperty(hand + "_zenith_axial_ratio_db", std::to_string(zenith.axialRatioDb));
+    }
+    EXPECT_TRUE(TmpdirIsEmpty());
+}
+
+}  // namespace
+}  // namespace loopcalc
