@@ -128,6 +128,8 @@ std::string CheckJson(const DesignCheck& check, const CheckSubject& subject,
     object.Field("horizon_lhcp_dbic", Db(check.horizon.lhcpDbic));
     object.Field("front_to_back_db", Db(check.frontToBackDb));
     object.Field("sense_as_asked", check.senseAsAsked ? "true" : "false");
+    object.Field("main_lobe_theta_deg", Number(check.mainLobeThetaDeg, 1));
+    object.Field("main_lobe_dbic", Db(check.mainLobeDbic));
     object.Field("twist", Text(subject.twistWords));
     object.Field("conventions", Text(std::string(CircularConvention()) + " " + TimeConvention()));
     object.Field("sweep", SweepList(check));

@@ -42,6 +42,8 @@ TEST(CheckJsonTest, TheFiguresAreTheChecksOwn) {
     EXPECT_THAT(json, HasSubstr("\"swr_below_2_mhz\": [" + Fixed(check.swrBelow2->lowMHz, 4) +
                                 ", " + Fixed(check.swrBelow2->highMHz, 4) + "],"));
     EXPECT_THAT(json, HasSubstr("\"sense\": \"rhcp\""));
+    EXPECT_THAT(json, HasSubstr("\"sense_as_asked\": true,"));
+    EXPECT_THAT(json, HasSubstr("\"main_lobe_theta_deg\": 0.0,"));
     EXPECT_THAT(json, HasSubstr("{\"frequency_mhz\": 123.7500, \"r_ohm\": "));
     EXPECT_THAT(json, HasSubstr("{\"frequency_mhz\": 151.2500, \"r_ohm\": "));
 }
