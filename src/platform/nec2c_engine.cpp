@@ -1,6 +1,5 @@
 #include "platform/nec2c_engine.h"
 
-#include <csignal>
 #include <cstring>
 #include <exception>
 #include <fstream>

@@ -2,140 +2,32 @@
 
 #include <unistd.h>
 
-#include <array>
-#include <cstddef>
 #include <iostream>
 #include <optional>
-#include <string_view>
 
-#include "console/number_reading.h"
 #include "console/printer_channel.h"
 #include "console/run_time_error.h"
 #include "design/design_report.h"
 #include "platform/printer_device.h"
+#include "shell/design_options.h"
 #include "shell/error_trap.h"
 
 namespace loopcalc {
 
-namespace {
-
-enum Option : std::size_t {
-    kTube,
-    kAllowance,
-    kFrequency,
-    kAspect,
-    kMean,
-    kDeviation,
-    kPrinter,
-    kOptionCount
-};
-
-constexpr std::array<std::string_view, kOptionCount> kOptionNames = {
-    "--tube", "--allowance", "--frequency", "--aspect", "--mean", "--deviation", "--printer"};
-
-using OptionValues = std::array<std::optional<std::string>, kOptionCount>;
-
-std::optional<Option> FindOption(std::string_view argument) {
-    for (std::size_t index = 0; index < kOptionCount; ++index) {
-        if (kOptionNames[index] == argument) {
-            return static_cast<Option>(index);
-        }
-    }
-    return std::nullopt;
-}
-
-std::string Quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
-}
-
-// Converts one number option as its prompt would; on refusal, says why in `problem`.
-float ReadNumberOption(const OptionValues& values, Option option, std::string& problem) {
-    const std::string& text = *values[option];
-    const NumberReading reading = ReadNumber(text);
-    const std::string name(kOptionNames[option]);
-    if (reading.outcome == NumberReading::Outcome::kRefused) {
-        problem = name + " " + Quoted(text) + ": not a number";
-    } else if (reading.outcome == NumberReading::Outcome::kOverflow) {
-        problem = name + " " + Quoted(text) + ": too large (Overflow)";
-    }
-    return reading.value;
-}
-
-// Fills the parameters from the values once every option is there, stopping at the first
-// problem.
-void ConvertValues(const OptionValues& values, SheetRequest& request) {
-    for (Option required : {kTube, kAllowance, kFrequency, kAspect, kMean, kDeviation}) {
-        if (!values[required]) {
-            request.problem = std::string(kOptionNames[required]) + " is missing";
-            return;
-        }
-    }
-    const TextReading tube = ReadText(*values[kTube]);
-    if (!tube.accepted) {
-        request.problem = "--tube " + Quoted(*values[kTube]) +
-                          ": not a text (a comma must stand inside double quotes)";
-        return;
-    }
-    DesignParameters& parameters = request.parameters;
-    parameters.tubeSizeText = tube.text;
-    const std::pair<Option, float DesignParameters::*> numbers[] = {
-        {kAllowance, &DesignParameters::elbowAllowanceMm},
-        {kFrequency, &DesignParameters::centreFrequencyMHz},
-        {kAspect, &DesignParameters::aspectRatio},
-        {kMean, &DesignParameters::meanPerimeterRatio},
-        {kDeviation, &DesignParameters::deviationPercent},
-    };
-    for (const auto& [option, field] : numbers) {
-        parameters.*field = ReadNumberOption(values, option, request.problem);
-        if (!request.problem.empty()) {
-            return;
-        }
-    }
-    if (!parameters.RequirementsEntered()) {
-        request.problem = "--frequency " + Quoted(*values[kFrequency]) +
-                          ": must not be 0 (a frequency of 0 means no design)";
-        return;
-    }
-    if (values[kPrinter]) {
-        request.printerPath = *values[kPrinter];
-        if (request.printerPath.empty()) {
-            request.problem = "--printer needs a path";
-        }
-    }
-}
-
-}  // namespace
-
 SheetRequest ParseSheetArguments(const std::vector<std::string>& arguments) {
+    const DesignArguments read =
+        ReadDesignArguments(arguments, {{"--printer", OptionKind::kValue, {}}});
     SheetRequest request;
-    OptionValues values;
-    for (std::size_t index = 0; index < arguments.size(); ++index) {
-        const std::string& argument = arguments[index];
-        if (argument == "--help" || argument == "-h") {
-            request.help = true;
-            continue;
-        }
-        const std::optional<Option> option = FindOption(argument);
-        if (!option) {
-            if (request.problem.empty()) {
-                request.problem = "unknown option " + Quoted(argument);
+    request.parameters = read.parameters;
+    request.help = read.help;
+    request.problem = read.problem;
+    if (!request.help && request.problem.empty()) {
+        if (const std::optional<std::string> printer = read.Value("--printer")) {
+            request.printerPath = *printer;
+            if (request.printerPath.empty()) {
+                request.problem = "--printer needs a path";
             }
-            continue;
         }
-        if (index + 1 == arguments.size()) {
-            if (request.problem.empty()) {
-                request.problem = argument + " needs a value";
-            }
-            continue;
-        }
-        values[*option] = arguments[++index];
-    }
-    if (request.help) {
-        request.problem.clear();
-        return request;
-    }
-    if (request.problem.empty()) {
-        ConvertValues(values, request);
     }
     return request;
 }

@@ -25,6 +25,10 @@ struct FrequencySweep {
     double FrequencyMHz(int index) const;
 };
 
+// From centre less to centre plus spanPercent of it in `points` frequencies (one point: the
+// centre alone).
+FrequencySweep CentredSweep(double centreMHz, double spanPercent, int points);
+
 // The radiation pattern the deck asks for at every frequency: theta from 0 (zenith) to 180
 // (nadir) and phi from 0 to 360 less one step, far field, power gain.
 inline constexpr double kPatternThetaStepDeg = 5.0;

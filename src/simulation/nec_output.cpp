@@ -1,5 +1,6 @@
 #include "simulation/nec_output.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <numbers>
@@ -16,7 +17,6 @@ struct NotUnderstood {
 };
 
 using Lines = std::vector<std::string_view>;
-using Fields = std::vector<std::string_view>;
 
 // A table's column headings end within this many lines of its title.
 constexpr std::size_t kHeadingLines = 6;
@@ -31,16 +31,55 @@ Lines SplitLines(std::string_view text) {
     return lines;
 }
 
-Fields SplitFields(std::string_view line) {
-    constexpr std::string_view kBlanks = " \t\r";
-    Fields fields;
-    std::size_t start = line.find_first_not_of(kBlanks);
-    while (start != std::string_view::npos) {
-        const std::size_t end = line.find_first_of(kBlanks, start);
-        fields.push_back(line.substr(start, end - start));
-        start = end == std::string_view::npos ? end : line.find_first_not_of(kBlanks, end);
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+// The blank-separated fields of a line, without allocating: rows have at most 12, so a few
+// more are kept and any beyond are only counted.
+class Fields {
+  public:
+    explicit Fields(std::string_view line) {
+        std::size_t at = 0;
+        while (at < line.size()) {
+            while (at < line.size() && IsBlank(line[at])) {
+                ++at;
+            }
+            const std::size_t start = at;
+            while (at < line.size() && !IsBlank(line[at])) {
+                ++at;
+            }
+            if (at == start) {
+                break;
+            }
+            if (count_ < kKept) {
+                fields_[count_] = line.substr(start, at - start);
+            }
+            ++count_;
+        }
     }
-    return fields;
+
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    std::string_view front() const { return fields_[0]; }
+    std::string_view operator[](std::size_t index) const { return fields_[index]; }
+
+  private:
+    static constexpr std::size_t kKept = 16;
+    std::array<std::string_view, kKept> fields_{};
+    std::size_t count_ = 0;
+};
+
+std::string_view FirstField(std::string_view line) {
+    std::size_t start = 0;
+    while (start < line.size() && IsBlank(line[start])) {
+        ++start;
+    }
+    std::size_t end = start;
+    while (end < line.size() && !IsBlank(line[end])) {
+        ++end;
+    }
+    return line.substr(start, end - start);
 }
 
 template <typename Number>
@@ -60,18 +99,16 @@ std::optional<Number> ReadNumber(std::string_view field) {
 }
 
 bool StartsWithInteger(std::string_view line) {
-    const Fields fields = SplitFields(line);
-    return !fields.empty() && ReadNumber<int>(fields.front()).has_value();
+    return ReadNumber<int>(FirstField(line)).has_value();
 }
 
 // nec2c writes NaN as "-nan"; it must start a row too, so that the row is refused rather
 // than taken for the end of the table.
 bool StartsWithNumber(std::string_view line) {
-    const Fields fields = SplitFields(line);
-    if (fields.empty()) {
+    const std::string_view first = FirstField(line);
+    if (first.empty()) {
         return false;
     }
-    const std::string_view first = fields.front();
     double ignored = 0.0;
     const auto [stop, error] = std::from_chars(first.data(), first.data() + first.size(), ignored);
     return error == std::errc{} && stop == first.data() + first.size();
@@ -81,7 +118,7 @@ std::string LineName(std::size_t index) {
     return "line " + std::to_string(index + 1);
 }
 
-// The reader's position in the whole output, for messages that say where.
+// Reads the output as a whole, keeping its lines so that every refusal can say where.
 class OutputReader {
   public:
     explicit OutputReader(std::string_view text) : lines_(SplitLines(text)) {}
@@ -113,7 +150,10 @@ class OutputReader {
 
   private:
     static bool IsFrequencyLine(std::string_view line) {
-        const Fields fields = SplitFields(line);
+        if (line.find("FREQUENCY") == std::string_view::npos) {
+            return false;
+        }
+        const Fields fields(line);
         return fields.size() >= 2 && fields[0] == "FREQUENCY" && fields[1] == ":";
     }
 
@@ -131,7 +171,7 @@ class OutputReader {
     // A finished run ends with the run time; without it the file was cut short.
     std::size_t ClosingLine() const {
         for (std::size_t i = lines_.size(); i-- > 0;) {
-            const Fields fields = SplitFields(lines_[i]);
+            const Fields fields(lines_[i]);
             if (fields.empty()) {
                 continue;
             }
@@ -152,7 +192,7 @@ class OutputReader {
                                                   bool (*startsRow)(std::string_view)) const {
         std::size_t first = titleLine + 1;
         for (; first < lines_.size() && first <= titleLine + kHeadingLines; ++first) {
-            const Fields fields = SplitFields(lines_[first]);
+            const Fields fields(lines_[first]);
             if (!fields.empty() && fields.front() == lastHeadingWord) {
                 break;
             }
@@ -204,7 +244,7 @@ class OutputReader {
         const auto [first, end] = TableRows(kTitle, *title, "No:", StartsWithInteger);
         std::vector<SegmentEnds> segments;
         for (std::size_t i = first; i < end; ++i) {
-            const Fields fields = SplitFields(lines_[i]);
+            const Fields fields(lines_[i]);
             if (fields.size() != 12) {
                 RefuseRow(kTitle, i);
             }
@@ -227,7 +267,7 @@ class OutputReader {
 
     FrequencyOutput ReadFrequency(std::size_t start, std::size_t end) const {
         FrequencyOutput frequency;
-        const Fields heading = SplitFields(lines_[start]);
+        const Fields heading(lines_[start]);
         const std::optional<double> megahertz = heading.size() == 4 && heading[3] == "MHz"
                                                     ? ReadNumber<double>(heading[2])
                                                     : std::nullopt;
@@ -255,7 +295,7 @@ class OutputReader {
         const auto [first, end] = TableRows(kInputTitle, title, "No:", StartsWithInteger);
         std::vector<InputRow> inputs;
         for (std::size_t i = first; i < end; ++i) {
-            const Fields fields = SplitFields(lines_[i]);
+            const Fields fields(lines_[i]);
             if (fields.size() != 11) {
                 RefuseRow(kInputTitle, i);
             }
@@ -280,7 +320,7 @@ class OutputReader {
         const auto [first, end] = TableRows(kPatternTitle, title, "DEGREES", StartsWithNumber);
         std::vector<PatternPoint> pattern;
         for (std::size_t i = first; i < end; ++i) {
-            const Fields fields = SplitFields(lines_[i]);
+            const Fields fields(lines_[i]);
             const bool withSense = fields.size() == 12;
             if (!withSense && fields.size() != 11) {
                 RefuseRow(kPatternTitle, i);

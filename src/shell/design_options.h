@@ -1,0 +1,80 @@
+// The arguments of the commands that work on one design (sheet, nec, check): the six values
+// of `loopcalc sheet`, read as its prompts read them, and each command's own options.
+//
+// Usage:
+//   const std::vector<CommandOption> own = {
+//       {"--output", OptionKind::kValue},
+//       {"--json", OptionKind::kFlag},
+//       {"--tune", OptionKind::kOptionalValue, {"swr"}},
+//   };
+//   const DesignArguments read = ReadDesignArguments(arguments, own);
+//   if (read.help) { ...usage on stdout, exit 0 }
+//   if (!read.problem.empty()) { ...one line on stderr, exit 2 }
+//   read.parameters          the six values
+//   read.Given("--json")     whether the option was given
+//   read.Value("--output")   its value (the last one given), or nullopt when not given
+//   read.Value("--tune")     "" when given alone, "swr" when the word follows it
+//   ReadSweepOptions(read, read.parameters.centreFrequencyMHz, problem)
+//                            the frequency sweep of --span and --points
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "design/design_parameters.h"
+#include "simulation/nec_model.h"
+
+namespace loopcalc {
+
+enum class OptionKind {
+    kValue,          // always takes the next argument, whatever it is
+    kFlag,           // takes none
+    kOptionalValue,  // takes the next argument only when it is one of the option's words
+};
+
+struct CommandOption {
+    std::string name;  // with its dashes: "--output"
+    OptionKind kind = OptionKind::kValue;
+    std::vector<std::string> words;  // kOptionalValue: the values it accepts
+};
+
+struct DesignArguments {
+    DesignParameters parameters;
+    std::map<std::string, std::string, std::less<>> given;  // own options: name to value
+    bool help = false;
+    std::string problem;  // one line naming the option and what is wrong with it
+
+    bool Given(std::string_view name) const;
+    std::optional<std::string> Value(std::string_view name) const;
+};
+
+// Reads the arguments after the command's word. --help (or -h) anywhere wins over any
+// problem. Otherwise the first problem found is kept: an unknown option, a value missing at
+// the end, one of the six missing, a tube text or a number the prompt would refuse, or a
+// frequency of 0. An option given twice keeps its last value.
+DesignArguments ReadDesignArguments(const std::vector<std::string>& arguments,
+                                    const std::vector<CommandOption>& ownOptions);
+
+// The number a prompt reads from the text; on refusal `problem` says why, naming the option.
+float ReadNumberOption(std::string_view option, const std::string& text, std::string& problem);
+
+// --span PERCENT and --points N: the frequencies from centre less to centre plus PERCENT of it,
+// equally spaced, an odd number of them so that the centre is one (one point: the centre
+// alone). Defaults 10 % and 41 points. PERCENT above 0 and below 100; N an odd whole number
+// from 1 to kMostSweepPoints. nullopt with `problem` set when a value is refused.
+inline constexpr double kDefaultSpanPercent = 10.0;
+inline constexpr int kDefaultSweepPoints = 41;
+inline constexpr int kMostSweepPoints = 401;
+inline const CommandOption kSpanOption{"--span", OptionKind::kValue, {}};
+inline const CommandOption kPointsOption{"--points", OptionKind::kValue, {}};
+std::optional<FrequencySweep> ReadSweepOptions(const DesignArguments& arguments, float centreMHz,
+                                               std::string& problem);
+
+// --sense rhcp|lhcp (default rhcp).
+inline const CommandOption kSenseOption{"--sense", OptionKind::kValue, {}};
+std::optional<TwistSense> ReadSenseOption(const DesignArguments& arguments, std::string& problem);
+
+}  // namespace loopcalc

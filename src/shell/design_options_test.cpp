@@ -1,0 +1,155 @@
+#include "shell/design_options.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace loopcalc {
+namespace {
+
+using ::testing::HasSubstr;
+
+const std::vector<CommandOption> kCheckLikeOptions = {
+    {"--output", OptionKind::kValue, {}},
+    {"--json", OptionKind::kFlag, {}},
+    {"--tune", OptionKind::kOptionalValue, {"swr"}},
+    kSpanOption,
+    kPointsOption,
+    kSenseOption,
+};
+
+std::vector<std::string> SampleWith(const std::vector<std::string>& more) {
+    std::vector<std::string> arguments = {"--tube",      "10",    "--allowance", "8",
+                                          "--frequency", "137.5", "--aspect",    "1.45",
+                                          "--mean",      "1.07",  "--deviation", "3.27"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
+TEST(DesignOptionsTest, TheSixValuesAndTheCommandsOwnOptions) {
+    const DesignArguments read = ReadDesignArguments(
+        SampleWith({"--json", "--output", "--odd name", "--tune", "swr", "--span", "5"}),
+        kCheckLikeOptions);
+    EXPECT_EQ(read.problem, "");
+    EXPECT_EQ(read.parameters.tubeSizeText, "10");
+    EXPECT_EQ(read.parameters.elbowAllowanceMm, 8.0F);
+    EXPECT_EQ(read.parameters.centreFrequencyMHz, 137.5F);
+    EXPECT_EQ(read.parameters.aspectRatio, 1.45F);
+    EXPECT_EQ(read.parameters.meanPerimeterRatio, 1.07F);
+    EXPECT_EQ(read.parameters.deviationPercent, 3.27F);
+    EXPECT_TRUE(read.Given("--json"));
+    EXPECT_EQ(read.Value("--json"), "");
+    EXPECT_EQ(read.Value("--output"), "--odd name");  // a value option takes whatever follows
+    EXPECT_EQ(read.Value("--tune"), "swr");
+    EXPECT_EQ(read.Value("--span"), "5");
+    EXPECT_FALSE(read.Given("--points"));
+    EXPECT_EQ(read.Value("--points"), std::nullopt);
+}
+
+TEST(DesignOptionsTest, AnOptionalValueIsTakenOnlyWhenItIsOneOfItsWords) {
+    const struct {
+        std::vector<std::string> tail;
+        const char* tune;
+        const char* problem;
+    } cases[] = {
+        {{"--tune"}, "", ""},
+        {{"--tune", "swr"}, "swr", ""},
+        {{"--tune", "--json"}, "", ""},
+        {{"--tune", "ar"}, "", "unknown option \"ar\""},
+        {{"--tune", "swr", "--tune"}, "", ""},  // the last one given counts
+    };
+    for (const auto& item : cases) {
+        const DesignArguments read = ReadDesignArguments(SampleWith(item.tail), kCheckLikeOptions);
+        EXPECT_EQ(read.problem, item.problem) << item.tail.back();
+        if (read.problem.empty()) {
+            EXPECT_EQ(read.Value("--tune"), item.tune) << item.tail.back();
+        }
+    }
+}
+
+TEST(DesignOptionsTest, OptionsOfAnotherCommandAreUnknown) {
+    const DesignArguments read =
+        ReadDesignArguments(SampleWith({"--printer", "x"}), kCheckLikeOptions);
+    EXPECT_EQ(read.problem, "unknown option \"--printer\"");
+    const DesignArguments dangling =
+        ReadDesignArguments(SampleWith({"--output"}), kCheckLikeOptions);
+    EXPECT_EQ(dangling.problem, "--output needs a value");
+    const DesignArguments help = ReadDesignArguments({"--printer", "--help"}, kCheckLikeOptions);
+    EXPECT_TRUE(help.help);
+    EXPECT_EQ(help.problem, "");
+}
+
+TEST(DesignOptionsTest, TheSweepIsCentredWithAnOddNumberOfPoints) {
+    std::string problem;
+    const DesignArguments defaults = ReadDesignArguments(SampleWith({}), kCheckLikeOptions);
+    const std::optional<FrequencySweep> sweep = ReadSweepOptions(defaults, 137.5F, problem);
+    ASSERT_TRUE(sweep.has_value());
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(sweep->points, 41);
+    EXPECT_DOUBLE_EQ(sweep->lowMHz, 123.75);
+    EXPECT_DOUBLE_EQ(sweep->highMHz, 151.25);
+    EXPECT_DOUBLE_EQ(sweep->FrequencyMHz(20), 137.5);
+
+    const DesignArguments narrow =
+        ReadDesignArguments(SampleWith({"--span", "2", "--points", "5"}), kCheckLikeOptions);
+    const std::optional<FrequencySweep> five = ReadSweepOptions(narrow, 100.0F, problem);
+    ASSERT_TRUE(five.has_value());
+    EXPECT_EQ(five->points, 5);
+    EXPECT_DOUBLE_EQ(five->lowMHz, 98.0);
+    EXPECT_DOUBLE_EQ(five->StepMHz(), 1.0);
+
+    const DesignArguments single =
+        ReadDesignArguments(SampleWith({"--points", "1"}), kCheckLikeOptions);
+    const std::optional<FrequencySweep> one = ReadSweepOptions(single, 137.5F, problem);
+    ASSERT_TRUE(one.has_value());
+    EXPECT_EQ(one->points, 1);
+    EXPECT_EQ(one->lowMHz, 137.5);
+}
+
+TEST(DesignOptionsTest, RefusedSweepValuesNameTheOption) {
+    const struct {
+        std::vector<std::string> tail;
+        const char* problem;
+    } cases[] = {
+        {{"--span", "0"}, "--span \"0\": must be above 0 and below 100"},
+        {{"--span", "100"}, "--span \"100\": must be above 0"},
+        {{"--span", "-5"}, "--span \"-5\": must be above 0"},
+        {{"--span", "ten"}, "--span \"ten\": not a number"},
+        {{"--points", "40"}, "--points \"40\": must be an odd whole number"},
+        {{"--points", "2.5"}, "--points \"2.5\": must be an odd whole number"},
+        {{"--points", "-1"}, "--points \"-1\": must be an odd whole number"},
+        {{"--points", "403"}, "--points \"403\": must be an odd whole number from 1 to 401"},
+        {{"--points", "1E39"}, "--points \"1E39\": too large"},
+    };
+    for (const auto& item : cases) {
+        const DesignArguments read = ReadDesignArguments(SampleWith(item.tail), kCheckLikeOptions);
+        ASSERT_EQ(read.problem, "");
+        std::string problem;
+        EXPECT_EQ(ReadSweepOptions(read, 137.5F, problem), std::nullopt) << item.tail.back();
+        EXPECT_THAT(problem, HasSubstr(item.problem));
+    }
+}
+
+TEST(DesignOptionsTest, TheSenseIsRightHandUnlessLeftIsAskedFor) {
+    const struct {
+        std::vector<std::string> tail;
+        std::optional<TwistSense> sense;
+    } cases[] = {
+        {{}, TwistSense::kRightHand},
+        {{"--sense", "rhcp"}, TwistSense::kRightHand},
+        {{"--sense", "lhcp"}, TwistSense::kLeftHand},
+        {{"--sense", "LHCP"}, std::nullopt},
+        {{"--sense", "left"}, std::nullopt},
+    };
+    for (const auto& item : cases) {
+        const DesignArguments read = ReadDesignArguments(SampleWith(item.tail), kCheckLikeOptions);
+        std::string problem;
+        EXPECT_EQ(ReadSenseOption(read, problem), item.sense);
+        EXPECT_EQ(problem.empty(), item.sense.has_value());
+    }
+}
+
+}  // namespace
+}  // namespace loopcalc
