@@ -1,13 +1,12 @@
 #include "shell/check_command.h"
 
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <variant>
 
-#include "shell/sheet_command.h"
+#include "shell/design_options.h"
 #include "simulation/check_json.h"
 #include "simulation/check_report.h"
 #include "simulation/check_svg.h"
@@ -18,93 +17,56 @@
 namespace loopcalc {
 namespace {
 
-constexpr double kMostSpanPercent = 50.0;
-constexpr int kMostPoints = 201;
+// The lowest point of the sweep needs a neighbour on each side to be refined.
+constexpr int kFewestCheckPoints = 3;
+
+const CommandOption kImpedanceOption{"--impedance", OptionKind::kValue, {}};
+const CommandOption kJsonOption{"--json", OptionKind::kFlag, {}};
+const CommandOption kSvgOption{"--svg", OptionKind::kValue, {}};
+const CommandOption kTuneOption{"--tune", OptionKind::kOptionalValue, {"swr"}};
 
 std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
-// A plain decimal number, all of the text.
-std::optional<double> PlainNumber(const std::string& text) {
-    double value = 0.0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || stop != end || !std::isfinite(value)) {
-        return std::nullopt;
+// The check's own values, once the design values have been read; stops at the first problem.
+void ReadCheckOptions(const DesignArguments& read, CheckRequest& request) {
+    std::string& problem = request.problem;
+    const std::optional<TwistSense> sense = ReadSenseOption(read, problem);
+    if (!sense) {
+        return;
     }
-    return value;
-}
-
-// The check's own options; whatever else there is goes to the design values' reader.
-void ReadCheckOption(const std::vector<std::string>& arguments, std::size_t& index,
-                     CheckRequest& request, std::vector<std::string>& designArguments) {
-    const std::string& argument = arguments[index];
-    const bool hasValue = index + 1 < arguments.size();
-    auto fail = [&request](const std::string& problem) {
-        if (request.problem.empty()) {
-            request.problem = problem;
-        }
-    };
-    if (argument == "--help" || argument == "-h") {
-        request.help = true;
-    } else if (argument == "--json") {
-        request.json = true;
-    } else if (argument == "--tune") {
-        request.tune = TuneTarget::kAxialRatio;
-        if (hasValue && arguments[index + 1] == "swr") {
-            request.tune = TuneTarget::kSwr;
-            ++index;
-        }
-    } else if (argument == "--sense" || argument == "--span" || argument == "--points" ||
-               argument == "--impedance" || argument == "--svg") {
-        if (!hasValue) {
-            fail(argument + " needs a value");
+    request.sense = *sense;
+    const std::optional<FrequencySweep> sweep =
+        ReadSweepOptions(read, read.parameters.centreFrequencyMHz, problem);
+    if (!sweep) {
+        return;
+    }
+    if (sweep->points < kFewestCheckPoints) {
+        problem = "--points " + Quoted(*read.Value(kPointsOption.name)) +
+                  ": a check needs at least " + std::to_string(kFewestCheckPoints);
+        return;
+    }
+    request.sweep = *sweep;
+    if (const std::optional<std::string> line = read.Value(kImpedanceOption.name)) {
+        const float ohm = ReadNumberOption(kImpedanceOption.name, *line, problem);
+        if (!problem.empty()) {
             return;
         }
-        const std::string& value = arguments[++index];
-        const std::optional<double> number = PlainNumber(value);
-        if (argument == "--sense") {
-            if (value == "rhcp" || value == "lhcp") {
-                request.sense = value == "rhcp" ? TwistSense::kRightHand : TwistSense::kLeftHand;
-            } else {
-                fail("--sense " + Quoted(value) + ": must be rhcp or lhcp");
-            }
-        } else if (argument == "--span") {
-            if (number && *number > 0.0 && *number <= kMostSpanPercent) {
-                request.spanPercent = *number;
-            } else {
-                fail("--span " + Quoted(value) +
-                     ": must be a number of per cent above 0, at most " +
-                     Fixed(kMostSpanPercent, 0));
-            }
-        } else if (argument == "--points") {
-            const bool whole = number && *number == std::floor(*number);
-            if (whole && *number >= 3 && *number <= kMostPoints &&
-                static_cast<int>(*number) % 2 == 1) {
-                request.points = static_cast<int>(*number);
-            } else {
-                fail("--points " + Quoted(value) + ": must be an odd whole number from 3 to " +
-                     std::to_string(kMostPoints) + ", so that the centre frequency is a point");
-            }
-        } else if (argument == "--impedance") {
-            if (number && *number > 0.0) {
-                request.lineOhm = *number;
-            } else {
-                fail("--impedance " + Quoted(value) + ": must be a number of ohms above 0");
-            }
-        } else if (value.empty()) {
-            fail("--svg needs a file name");
-        } else {
-            request.svgPath = value;
+        if (!(ohm > 0.0F)) {
+            problem = "--impedance " + Quoted(*line) + ": must be above 0 (ohms)";
+            return;
         }
-    } else if (argument == "--printer" || argument.starts_with("--printer=")) {
-        fail("unknown option " + Quoted(argument));
-    } else {
-        designArguments.push_back(argument);
-        if (argument.starts_with("--") && hasValue) {
-            designArguments.push_back(arguments[++index]);
-        }
+        request.lineOhm = static_cast<double>(ohm);
+    }
+    request.json = read.Given(kJsonOption.name);
+    request.svgPath = read.Value(kSvgOption.name).value_or("");
+    if (read.Given(kSvgOption.name) && request.svgPath.empty()) {
+        problem = "--svg needs a file name";
+        return;
+    }
+    if (const std::optional<std::string> tune = read.Value(kTuneOption.name)) {
+        request.tune = *tune == "swr" ? TuneTarget::kSwr : TuneTarget::kAxialRatio;
     }
 }
 
@@ -169,21 +131,16 @@ bool WriteSvg(const std::string& path, const std::string& svg, std::ostream& err
 }  // namespace
 
 CheckRequest ParseCheckArguments(const std::vector<std::string>& arguments) {
+    const DesignArguments read =
+        ReadDesignArguments(arguments, {kSenseOption, kSpanOption, kPointsOption, kImpedanceOption,
+                                        kJsonOption, kSvgOption, kTuneOption});
     CheckRequest request;
-    std::vector<std::string> designArguments;
-    for (std::size_t index = 0; index < arguments.size(); ++index) {
-        ReadCheckOption(arguments, index, request, designArguments);
+    request.parameters = read.parameters;
+    request.help = read.help;
+    request.problem = read.problem;
+    if (!request.help && request.problem.empty()) {
+        ReadCheckOptions(read, request);
     }
-    if (request.help) {
-        request.problem.clear();
-        return request;
-    }
-    if (!request.problem.empty()) {
-        return request;
-    }
-    const SheetRequest design = ParseSheetArguments(designArguments);
-    request.parameters = design.parameters;
-    request.problem = design.problem;
     return request;
 }
 
@@ -199,7 +156,7 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
         return 2;
     }
     const auto centreMHz = static_cast<double>(request.parameters.centreFrequencyMHz);
-    const FrequencySweep sweep = CenteredSweep(centreMHz, request.spanPercent, request.points);
+    const FrequencySweep& sweep = request.sweep;
     auto model = Model(request.parameters, request, sweep, errors);
     if (const auto* refusal = std::get_if<ModelRefusal>(&model)) {
         errors << "loopcalc check: " << refusal->reason << '\n';

@@ -19,8 +19,7 @@ namespace loopcalc {
 struct CheckRequest {
     DesignParameters parameters;
     TwistSense sense = TwistSense::kRightHand;
-    double spanPercent = 10.0;
-    int points = 41;
+    FrequencySweep sweep;  // around the frequency given
     double lineOhm = 50.0;
     bool json = false;
     std::string svgPath;  // empty: no picture

@@ -82,8 +82,9 @@ TEST(CheckCommandTest, ReadsTheSixValuesAsTheSheetDoesAndTheDefaults) {
     EXPECT_EQ(request.parameters.centreFrequencyMHz, 137.5F);
     EXPECT_EQ(request.parameters.deviationPercent, 3.27F);
     EXPECT_EQ(request.sense, TwistSense::kRightHand);
-    EXPECT_EQ(request.spanPercent, 10.0);
-    EXPECT_EQ(request.points, 41);
+    EXPECT_DOUBLE_EQ(request.sweep.lowMHz, 123.75);
+    EXPECT_DOUBLE_EQ(request.sweep.highMHz, 151.25);
+    EXPECT_EQ(request.sweep.points, 41);
     EXPECT_EQ(request.lineOhm, 50.0);
     EXPECT_FALSE(request.json);
     EXPECT_EQ(request.svgPath, "");
@@ -96,8 +97,9 @@ TEST(CheckCommandTest, ReadsTheChecksOwnOptions) {
                                         "--impedance", "75", "--json", "--svg", "out.svg"}));
     EXPECT_EQ(request.problem, "");
     EXPECT_EQ(request.sense, TwistSense::kLeftHand);
-    EXPECT_EQ(request.spanPercent, 7.5);
-    EXPECT_EQ(request.points, 21);
+    EXPECT_DOUBLE_EQ(request.sweep.lowMHz, 137.5 * 0.925);
+    EXPECT_DOUBLE_EQ(request.sweep.highMHz, 137.5 * 1.075);
+    EXPECT_EQ(request.sweep.points, 21);
     EXPECT_EQ(request.lineOhm, 75.0);
     EXPECT_TRUE(request.json);
     EXPECT_EQ(request.svgPath, "out.svg");
@@ -135,13 +137,13 @@ INSTANTIATE_TEST_SUITE_P(
     Options, CheckRefusalTest,
     ::testing::Values(
         RefusalCase{{"--sense", "right"}, "--sense \"right\": must be rhcp or lhcp"},
-        RefusalCase{{"--span", "0"}, "--span \"0\": must be a number of per cent above 0"},
-        RefusalCase{{"--span", "60"}, "at most 50"},
+        RefusalCase{{"--span", "0"}, "--span \"0\": must be above 0 and below 100"},
+        RefusalCase{{"--span", "100"}, "below 100"},
         RefusalCase{{"--points", "40"}, "--points \"40\": must be an odd whole number"},
-        RefusalCase{{"--points", "1"}, "must be an odd whole number from 3 to 201"},
+        RefusalCase{{"--points", "1"}, "--points \"1\": a check needs at least 3"},
         RefusalCase{{"--points", "4.5"}, "must be an odd whole number"},
-        RefusalCase{{"--impedance", "-50"}, "--impedance \"-50\": must be a number of ohms"},
-        RefusalCase{{"--impedance", "fifty"}, "must be a number of ohms above 0"},
+        RefusalCase{{"--impedance", "-50"}, "--impedance \"-50\": must be above 0 (ohms)"},
+        RefusalCase{{"--impedance", "fifty"}, "--impedance \"fifty\": not a number"},
         RefusalCase{{"--svg"}, "--svg needs a value"},
         RefusalCase{{"--printer", "x"}, "unknown option \"--printer\""},
         RefusalCase{{"--colour"}, "unknown option \"--colour\""},

@@ -89,7 +89,7 @@ inline double ResistanceOfReflection(double gamma, double lineOhm) {
 
 // 11 points over 137.5 MHz +/- 10 %.
 inline FrequencySweep HandMadeSweep() {
-    return CenteredSweep(137.5, 10.0, 11);
+    return CentredSweep(137.5, 10.0, 11);
 }
 
 // The check of hand-made output over HandMadeSweep(); empty where the check refused it.

@@ -213,11 +213,6 @@ void FindMainLobe(const std::vector<PatternPoint>& pattern, DesignCheck& check) 
 
 }  // namespace
 
-FrequencySweep CenteredSweep(double centreMHz, double spanPercent, int points) {
-    const double halfWidth = centreMHz * spanPercent / 100.0;
-    return {centreMHz - halfWidth, centreMHz + halfWidth, points};
-}
-
 double WantedGainDbic(const CircularGain& gain, TwistSense sense) {
     return sense == TwistSense::kRightHand ? gain.rhcpDbic : gain.lhcpDbic;
 }

@@ -15,11 +15,6 @@
 
 namespace loopcalc {
 
-// The sweep the check asks for: `points` frequencies over centre +/- span per cent. The
-// count is odd, so that the centre frequency is itself a sweep point: its pattern is then
-// computed there, not interpolated between two neighbours.
-FrequencySweep CenteredSweep(double centreMHz, double spanPercent, int points);
-
 struct SweepFigures {
     double frequencyMHz = 0.0;
     std::complex<double> impedanceOhm;
@@ -84,9 +79,11 @@ struct CheckProblem {
     std::string reason;
 };
 
-// The check of the model over the sweep from the engine's output. Refused: a free segment
-// end, a frequency count or frequency that does not match the sweep, a feed source or a
-// pattern direction that the output lacks.
+// The check of the model over the sweep from the engine's output. The sweep has an odd
+// number of at least 3 points, centred: the centre frequency is its middle point, so that the
+// centre's figures come from a pattern computed there, never interpolated. Refused: a free
+// segment end, a sweep without a middle point, a frequency count or frequency that does not
+// match the sweep, a feed source or a pattern direction that the output lacks.
 std::variant<DesignCheck, CheckProblem> CheckDesign(const NecModel& model,
                                                     const FrequencySweep& sweep,
                                                     const NecOutput& output, TwistSense sense,

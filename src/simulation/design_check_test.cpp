@@ -17,7 +17,7 @@ constexpr double kCentreMHz = 137.5;
 
 // 11 points, 2 % apart, over 137.5 MHz +/- 10 %.
 FrequencySweep Sweep() {
-    return CenteredSweep(kCentreMHz, 10.0, 11);
+    return CentredSweep(kCentreMHz, 10.0, 11);
 }
 
 DesignCheck Checked(const NecOutput& output, TwistSense sense = TwistSense::kRightHand,
@@ -37,14 +37,6 @@ std::string Refusal(const NecOutput& output, const FrequencySweep& sweep = Sweep
     }
     ADD_FAILURE() << "the check went through";
     return {};
-}
-
-TEST(DesignCheckTest, TheSweepIsCentredWithTheCentreAsItsMiddlePoint) {
-    const FrequencySweep sweep = CenteredSweep(137.5, 10.0, 41);
-    EXPECT_DOUBLE_EQ(sweep.lowMHz, 123.75);
-    EXPECT_DOUBLE_EQ(sweep.highMHz, 151.25);
-    EXPECT_EQ(sweep.points, 41);
-    EXPECT_NEAR(sweep.FrequencyMHz(20), 137.5, 1e-12);
 }
 
 TEST(DesignCheckTest, ImpedanceAndSwrAtEachFrequency) {
@@ -274,7 +266,7 @@ TEST(DesignCheckTest, OutputThatDoesNotMatchTheSweepIsRefused) {
 }
 
 TEST(DesignCheckTest, ASweepWithoutACentrePointIsRefused) {
-    const FrequencySweep even = CenteredSweep(kCentreMHz, 10.0, 10);
+    const FrequencySweep even = CentredSweep(kCentreMHz, 10.0, 10);
     const NecOutput output = HandMadeOutput(OneSourceModel(), even, DirectionalFields);
     EXPECT_THAT(Refusal(output, even), HasSubstr("odd number"));
 }
