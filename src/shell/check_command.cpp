@@ -221,7 +221,7 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
 }
 
 const char* CheckUsageText() {
-    return "Usage: loopcalc check --tube TEXT --allowance A --frequency F --aspect AR --mean MR\n"
+    return "Usage: loopcalc check --tube MM --allowance A --frequency F --aspect AR --mean MR\n"
            "                      --deviation DEV [--sense rhcp|lhcp] [--span PERCENT]\n"
            "                      [--points N] [--impedance OHM] [--json] [--svg FILE]\n"
            "                      [--tune [swr]]\n"

@@ -9,6 +9,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         result.sheetArguments.assign(arguments.begin() + 1, arguments.end());
         return result;
     }
+    if (!arguments.empty() && arguments.front() == "nec") {
+        result.action = CommandLine::Action::kNec;
+        result.necArguments.assign(arguments.begin() + 1, arguments.end());
+        return result;
+    }
     if (!arguments.empty() && arguments.front() == "check") {
         result.action = CommandLine::Action::kCheck;
         result.checkArguments.assign(arguments.begin() + 1, arguments.end());
@@ -52,7 +57,10 @@ const char* UsageText() {
     return "usage: loopcalc [--printer PATH]\n"
            "       loopcalc sheet --tube TEXT --allowance A --frequency F --aspect AR\n"
            "                      --mean MR --deviation DEV [--printer PATH]\n"
-           "       loopcalc check --tube TEXT --allowance A --frequency F --aspect AR\n"
+           "       loopcalc nec --tube MM --allowance A --frequency F --aspect AR\n"
+           "                    --mean MR --deviation DEV [--sense rhcp|lhcp]\n"
+           "                    [--span PERCENT] [--points N] [--output FILE]\n"
+           "       loopcalc check --tube MM --allowance A --frequency F --aspect AR\n"
            "                      --mean MR --deviation DEV [--sense rhcp|lhcp] [--json]\n"
            "                      [--svg FILE] [--tune [swr]] [...]\n"
            "       loopcalc --help | --version\n"
@@ -65,6 +73,8 @@ const char* UsageText() {
            "to)\n"
            "  sheet           print the design sheet for the given values without the screens\n"
            "                  (see loopcalc sheet --help)\n"
+           "  nec             write the NEC-2 model of the aerial for nec2c and other NEC-2\n"
+           "                  programs (see loopcalc nec --help)\n"
            "  check           simulate the design with nec2c: match, circular polarisation and\n"
            "                  its hand, how far off frequency (see loopcalc check --help)\n";
 }

@@ -18,6 +18,7 @@
 #include "shell/command_line.h"
 #include "shell/error_trap.h"
 #include "shell/main_sequence.h"
+#include "shell/nec_command.h"
 #include "shell/sheet_command.h"
 
 namespace loopcalc {
@@ -82,6 +83,8 @@ int main(int argc, char** argv) {
             return 2;
         case CommandLine::Action::kSheet:
             return loopcalc::RunSheetCommand(commandLine.sheetArguments, std::cerr);
+        case CommandLine::Action::kNec:
+            return loopcalc::RunNecCommand(commandLine.necArguments, std::cout, std::cerr);
         case CommandLine::Action::kCheck: {
             loopcalc::Nec2cEngine engine;
             return loopcalc::RunCheckCommand(commandLine.checkArguments, engine, std::cout,

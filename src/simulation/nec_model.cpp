@@ -1,6 +1,323 @@
 #include "simulation/nec_model.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <optional>
+#include <sstream>
+#include <string_view>
+#include <system_error>
+
+#include "console/number_reading.h"
+#include "console/run_time_error.h"
+#include "design/helix_design.h"
+#include "simulation/segment_grading.h"
+
 namespace loopcalc {
+
+namespace {
+
+constexpr double kMetresPerMm = 0.001;
+// Segments no longer than this fraction of the shortest wavelength of the sweep.
+constexpr double kWavelengthsPerSegment = 40.0;
+// The thin-wire kernel is usable down to a segment of 2 wire radii and accurate to about 1 %
+// from 8; below 4 its answers need care.
+constexpr double kLeastSegmentRadii = 2.0;
+constexpr double kWarnedSegmentRadii = 4.0;
+constexpr double kWarnedSeparationRadii = 4.0;
+
+// Continues after an overflow and counts it, so that the model can refuse the design.
+class OverflowCountingRunner final : public StatementRunner {
+  public:
+    void Run(const std::function<void()>& statement, std::source_location) override {
+        try {
+            statement();
+        } catch (const RunTimeError& failure) {
+            if (failure.number != error::kOverflow) {
+                throw;
+            }
+            ++overflows_;
+        }
+    }
+    int overflows() const { return overflows_; }
+
+  private:
+    int overflows_ = 0;
+};
+
+struct Point {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+};
+
+// One wire of the model: its segments' ends in order, the first at end 1.
+struct Wire {
+    int tag = 0;
+    std::vector<Point> points;
+};
+
+std::string Shortest(double value) {
+    char text[32];
+    const std::to_chars_result result = std::to_chars(std::begin(text), std::end(text), value);
+    return std::string(text, result.ptr);
+}
+
+std::string Shortest(float value) {
+    char text[32];
+    const std::to_chars_result result = std::to_chars(std::begin(text), std::end(text), value);
+    return std::string(text, result.ptr);
+}
+
+std::string Fixed(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    std::string written(text);
+    if (written.find_first_not_of("-0.") == std::string::npos && written.front() == '-') {
+        written.erase(0, 1);  // no "-0.000000"
+    }
+    return written;
+}
+
+// A point of a loop on its cylinder: `azimuthDeg` from +x, anticlockwise seen from above.
+Point OnCylinder(double radius, double azimuthDeg, double z) {
+    const double angle = azimuthDeg * std::numbers::pi / 180.0;
+    return {radius * std::cos(angle), radius * std::sin(angle), z};
+}
+
+Point Between(const Point& from, const Point& to, double fraction) {
+    return {from.x + (to.x - from.x) * fraction, from.y + (to.y - from.y) * fraction,
+            from.z + (to.z - from.z) * fraction};
+}
+
+double Distance(const Point& a, const Point& b) {
+    return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z);
+}
+
+// The dimensions of one loop in metres, and the segment lengths at its corners.
+struct LoopShape {
+    double radius = 0.0;
+    double height = 0.0;
+    double helixLength = 0.0;
+    double topCorner = 0.0;     // segment length on both sides of a top corner
+    double bottomCorner = 0.0;  // and of a bottom corner
+};
+
+// The five wires of a loop whose top diameter tube points along `azimuthDeg`: the two top
+// halves from the axis outwards (the first of each exactly `sourceLength`), the two helix
+// tubes from the top down, turning `turnDeg` (+-180) in azimuth, and the bottom tube.
+std::vector<Wire> LoopWires(const LoopShape& loop, double azimuthDeg, double turnDeg,
+                            double sourceLength, double longest, int firstTag) {
+    const Point axis{0.0, 0.0, 0.0};
+    const Point topA = OnCylinder(loop.radius, azimuthDeg, 0.0);
+    const Point topB = OnCylinder(loop.radius, azimuthDeg + 180.0, 0.0);
+    const Point bottomA = OnCylinder(loop.radius, azimuthDeg + turnDeg, -loop.height);
+    const Point bottomB = OnCylinder(loop.radius, azimuthDeg + 180.0 + turnDeg, -loop.height);
+
+    const auto half = [&](const Point& end, int tag) {
+        Wire wire{tag, {axis}};
+        const std::vector<double> rest =
+            GradedSegmentEnds(loop.radius - sourceLength, sourceLength, loop.topCorner, longest);
+        for (std::size_t index = 0; index + 1 < rest.size(); ++index) {
+            wire.points.push_back(Between(axis, end, (sourceLength + rest[index]) / loop.radius));
+        }
+        wire.points.push_back(end);
+        return wire;
+    };
+    const auto helix = [&](double startDeg, const Point& top, const Point& bottom, int tag) {
+        Wire wire{tag, {top}};
+        const std::vector<double> ends =
+            GradedSegmentEnds(loop.helixLength, loop.topCorner, loop.bottomCorner, longest);
+        for (std::size_t index = 1; index + 1 < ends.size(); ++index) {
+            const double fraction = ends[index] / loop.helixLength;
+            wire.points.push_back(
+                OnCylinder(loop.radius, startDeg + turnDeg * fraction, -loop.height * fraction));
+        }
+        wire.points.push_back(bottom);
+        return wire;
+    };
+    Wire bottom{firstTag + 4, {bottomA}};
+    const double diameter = 2.0 * loop.radius;
+    const std::vector<double> across =
+        GradedSegmentEnds(diameter, loop.bottomCorner, loop.bottomCorner, longest);
+    for (std::size_t index = 1; index + 1 < across.size(); ++index) {
+        bottom.points.push_back(Between(bottomA, bottomB, across[index] / diameter));
+    }
+    bottom.points.push_back(bottomB);
+    return {half(topA, firstTag), half(topB, firstTag + 1),
+            helix(azimuthDeg, topA, bottomA, firstTag + 2),
+            helix(azimuthDeg + 180.0, topB, bottomB, firstTag + 3), bottom};
+}
+
+// A length for a message: four significant digits are enough to see what is wrong.
+std::string Brief(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4g", value);
+    return text;
+}
+
+std::optional<std::string> RefusalOfValues(const DesignParameters& parameters,
+                                           const NumberReading& tube) {
+    if (tube.outcome != NumberReading::Outcome::kAccepted || !(tube.value > 0.0F)) {
+        return "tube \"" + parameters.tubeSizeText +
+               "\": the model needs the tube's outside diameter as a number of mm above 0";
+    }
+    if (!(parameters.centreFrequencyMHz > 0.0F)) {
+        return "frequency " + Shortest(parameters.centreFrequencyMHz) +
+               " MHz: must be above 0 for an aerial";
+    }
+    if (!(parameters.aspectRatio > 0.0F)) {
+        return "aspect ratio " + Shortest(parameters.aspectRatio) +
+               ": must be above 0 for loops with a height";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> RefusalOfSweep(const FrequencySweep& sweep) {
+    if (sweep.points < 1 || !(sweep.lowMHz > 0.0) || !(sweep.highMHz >= sweep.lowMHz) ||
+        !std::isfinite(sweep.highMHz)) {
+        return "sweep " + Shortest(sweep.lowMHz) + " to " + Shortest(sweep.highMHz) + " MHz in " +
+               std::to_string(sweep.points) + " points: needs frequencies above 0, low to high";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> RefusalOfLoop(const char* name, const LoopDimensions& loop,
+                                         double tubeMm) {
+    if (!(loop.perimeterRatio > 0.0F)) {
+        return std::string(name) + " loop's perimeter ratio " + Shortest(loop.perimeterRatio) +
+               ": must be above 0 (the mean ratio and deviation leave no loop)";
+    }
+    const double halfDiameterMm = static_cast<double>(loop.diameterMm) / 2.0;
+    if (!(tubeMm < halfDiameterMm)) {
+        return "tube " + Brief(tubeMm) + " mm: does not fit the " + name +
+               " loop (its half-diameter tube, " + Brief(halfDiameterMm) +
+               " mm, must be longer than the tube is thick)";
+    }
+    return std::nullopt;
+}
+
+LoopShape ShapeOf(const LoopDimensions& loop, double longest) {
+    LoopShape shape;
+    shape.radius = static_cast<double>(loop.diameterMm) / 2.0 * kMetresPerMm;
+    shape.height = static_cast<double>(loop.heightMm) * kMetresPerMm;
+    shape.helixLength = std::hypot(shape.height, std::numbers::pi * shape.radius);
+    // Each wire keeps at least half its length for the segments between its corners.
+    shape.topCorner = std::min({longest, shape.radius / 2.0, shape.helixLength / 2.0});
+    shape.bottomCorner = std::min({longest, shape.helixLength / 2.0, shape.radius});
+    return shape;
+}
+
+// Enough decimals of a metre to place every point within a millionth of a wavelength.
+int CoordinateDecimals(double wavelengthMetres) {
+    const int decimals = static_cast<int>(std::ceil(-std::log10(wavelengthMetres * 1e-6)));
+    return std::clamp(decimals, 6, 15);
+}
+
+struct Deck {
+    std::vector<std::string> comments;
+    std::vector<Wire> wires;
+    double wireRadius = 0.0;
+    int decimals = 6;
+    std::vector<FeedSource> feed;
+    double driveVolts = 1.0;
+    FrequencySweep sweep;
+};
+
+std::string DeckText(const Deck& deck) {
+    std::ostringstream text;
+    for (const std::string& comment : deck.comments) {
+        text << "CM " << comment << '\n';
+    }
+    text << "CE\n";
+    const std::string radius = Shortest(deck.wireRadius);
+    for (const Wire& wire : deck.wires) {
+        std::vector<std::string> points;
+        for (const Point& point : wire.points) {
+            points.push_back(Fixed(point.x, deck.decimals) + ' ' + Fixed(point.y, deck.decimals) +
+                             ' ' + Fixed(point.z, deck.decimals));
+        }
+        for (std::size_t index = 0; index + 1 < points.size(); ++index) {
+            text << "GW " << wire.tag << " 1 " << points[index] << ' ' << points[index + 1] << ' '
+                 << radius << '\n';
+        }
+    }
+    text << "GE 0\n"
+         << "GN -1\n"
+         << "LD 5 0 0 0 5.8E7\n";  // copper, every segment
+    for (const FeedSource& source : deck.feed) {
+        // Each feed source is the first segment of its wire.
+        text << "EX 0 " << source.tag << " 1 0 " << Shortest(source.coefficient * deck.driveVolts)
+             << " 0\n";
+    }
+    text << "FR 0 " << deck.sweep.points << " 0 0 " << Shortest(deck.sweep.lowMHz) << ' '
+         << Shortest(deck.sweep.StepMHz()) << '\n';
+    text << "RP 0 " << kPatternThetaCount << ' ' << kPatternPhiCount << " 1000 0 0 "
+         << Shortest(kPatternThetaStepDeg) << ' ' << Shortest(kPatternPhiStepDeg) << '\n';
+    text << "EN\n";
+    return text.str();
+}
+
+// Cards of 80 columns, as NEC-2 programs were written for: the text broken between words.
+constexpr std::size_t kCommentColumns = 80 - 3;
+
+void AddWrapped(std::vector<std::string>& comments, const std::string& paragraph) {
+    std::istringstream words(paragraph);
+    std::string line;
+    std::string word;
+    while (words >> word) {
+        if (!line.empty() && line.size() + 1 + word.size() > kCommentColumns) {
+            comments.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) {
+        comments.push_back(line);
+    }
+}
+
+std::string LoopWords(const char* name, const LoopDimensions& loop) {
+    return std::string(name) + " loop: perimeter ratio " + Shortest(loop.perimeterRatio) +
+           ", diameter " + Shortest(loop.diameterMm) + " mm, height " + Shortest(loop.heightMm) +
+           " mm, helix tube " + Shortest(loop.helixLengthMm) + " mm (between tube centres)";
+}
+
+std::vector<std::string> DesignComments(const DesignParameters& parameters,
+                                        const HelixDesign& design, TwistSense sense,
+                                        const std::string& twistWords, double tubeMm) {
+    const bool right = sense == TwistSense::kRightHand;
+    std::vector<std::string> comments;
+    AddWrapped(comments, "loopcalc: half-turn quadrifilar helix aerial of copper tube");
+    AddWrapped(comments, "tube " + Shortest(tubeMm) + " mm, elbow allowance " +
+                             Shortest(parameters.elbowAllowanceMm) + " mm, centre frequency " +
+                             Shortest(parameters.centreFrequencyMHz) + " MHz, aspect ratio " +
+                             Shortest(parameters.aspectRatio) + ", mean perimeter ratio " +
+                             Shortest(parameters.meanPerimeterRatio) + ", deviation " +
+                             Shortest(parameters.deviationPercent) + " %");
+    AddWrapped(comments, "wavelength " + Shortest(design.wavelengthMm) + " mm");
+    AddWrapped(comments, LoopWords("small", design.smallLoop));
+    AddWrapped(comments, LoopWords("large", design.largeLoop));
+    AddWrapped(comments, std::string("main lobe at the zenith in ") + (right ? "right" : "left") +
+                             "-hand circular polarisation (" + (right ? "RHCP" : "LHCP") + ")");
+    AddWrapped(comments, "twist: " + twistWords);
+    AddWrapped(comments,
+               std::string("feed at the axis: one terminal to the small loop's top half on +x "
+                           "and the large loop's on ") +
+                   (right ? "+y" : "-y") +
+                   " (a quarter turn on, the way the helix tubes turn going down), the other "
+                   "terminal to the two opposite halves; split into a source of +V/2 and one "
+                   "of -V/2 on each loop, Z = V / (sum of the loops' currents)");
+    AddWrapped(comments,
+               "coordinates in metres to tube centres, z up: the top diameter tubes lie in "
+               "z = 0, the small loop's along x, the large loop's along y, and the loops hang "
+               "down to their bottom tubes; wire radius half the tube; copper");
+    return comments;
+}
+
+}  // namespace
 
 double FrequencySweep::StepMHz() const {
     return points > 1 ? (highMHz - lowMHz) / static_cast<double>(points - 1) : 0.0;
@@ -16,6 +333,98 @@ FrequencySweep CentredSweep(double centreMHz, double spanPercent, int points) {
     }
     const double halfWidth = centreMHz * spanPercent / 100.0;
     return {centreMHz - halfWidth, centreMHz + halfWidth, points};
+}
+
+std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& parameters,
+                                                   TwistSense sense, const FrequencySweep& sweep) {
+    const NumberReading tube = ReadNumber(parameters.tubeSizeText);
+    if (std::optional<std::string> refusal = RefusalOfValues(parameters, tube)) {
+        return ModelRefusal{*refusal};
+    }
+    if (std::optional<std::string> refusal = RefusalOfSweep(sweep)) {
+        return ModelRefusal{*refusal};
+    }
+    OverflowCountingRunner runner;
+    const HelixDesign design = ComputeHelixDesign(parameters, runner);
+    if (runner.overflows() > 0) {
+        return ModelRefusal{
+            "the design's values overflow single precision (the sheet says: "
+            "Overflow - bad data - results not valid)"};
+    }
+    const double tubeMm = static_cast<double>(tube.value);
+    for (const auto& [name, loop] :
+         {std::pair{"small", &design.smallLoop}, std::pair{"large", &design.largeLoop}}) {
+        if (std::optional<std::string> refusal = RefusalOfLoop(name, *loop, tubeMm)) {
+            return ModelRefusal{*refusal};
+        }
+    }
+    const double wireRadius = tubeMm / 2.0 * kMetresPerMm;
+    const double topWavelength = kWavelengthMmTimesMHz / sweep.highMHz * kMetresPerMm;
+    const double longest = topWavelength / kWavelengthsPerSegment;
+    if (longest < kLeastSegmentRadii * wireRadius) {
+        return ModelRefusal{"tube " + Brief(tubeMm) + " mm: too thick for thin-wire modelling at " +
+                            Brief(sweep.highMHz) + " MHz (a segment of a 40th of a wavelength, " +
+                            Brief(longest / kMetresPerMm) + " mm, is under 2 wire radii)"};
+    }
+    const double bottomGapMm =
+        std::abs(static_cast<double>(design.largeLoop.heightMm - design.smallLoop.heightMm));
+    if (!(bottomGapMm > tubeMm)) {
+        return ModelRefusal{"the two loops' bottom tubes, " + Brief(bottomGapMm) +
+                            " mm apart between centres, would touch (tube " + Brief(tubeMm) +
+                            " mm): the deviation is too small for this tube"};
+    }
+
+    NecModel model;
+    // The default twist is the one that puts right-hand circular polarisation on the zenith;
+    // the other is its mirror image in the plane y = 0.
+    const double mirror = sense == TwistSense::kRightHand ? 1.0 : -1.0;
+    const LoopShape small = ShapeOf(design.smallLoop, longest);
+    const LoopShape large = ShapeOf(design.largeLoop, longest);
+    const double sourceLength = std::min({longest, small.radius / 2.0, large.radius / 2.0});
+    Deck deck;
+    deck.wires = LoopWires(small, 0.0, 180.0 * mirror, sourceLength, longest, 1);
+    const std::vector<Wire> largeWires =
+        LoopWires(large, 90.0 * mirror, 180.0 * mirror, sourceLength, longest, 6);
+    deck.wires.insert(deck.wires.end(), largeWires.begin(), largeWires.end());
+    deck.wireRadius = wireRadius;
+    deck.decimals = CoordinateDecimals(topWavelength);
+    deck.sweep = sweep;
+
+    // The split feed: the four top halves meet at the axis, which stays at 0 V by symmetry;
+    // one terminal drives the first and second wire of each loop with +V/2, the other -V/2.
+    int segment = 1;
+    double shortest = longest;
+    for (const Wire& wire : deck.wires) {
+        const bool outward = wire.tag == 1 || wire.tag == 6;
+        const bool inward = wire.tag == 2 || wire.tag == 7;
+        if (outward || inward) {
+            model.feed.push_back({wire.tag, segment, outward ? 0.5 : -0.5});
+        }
+        for (std::size_t index = 0; index + 1 < wire.points.size(); ++index) {
+            shortest = std::min(shortest, Distance(wire.points[index], wire.points[index + 1]));
+        }
+        segment += static_cast<int>(wire.points.size()) - 1;
+    }
+    model.segmentCount = segment - 1;
+    model.driveVolts = deck.driveVolts;
+    deck.feed = model.feed;
+    model.twistWords = sense == TwistSense::kRightHand
+                           ? "seen from above, going down, each helix tube turns anticlockwise "
+                             "(a left-hand helix)"
+                           : "seen from above, going down, each helix tube turns clockwise (a "
+                             "right-hand helix)";
+    if (shortest < kWarnedSegmentRadii * wireRadius) {
+        model.warnings.push_back("the shortest segment, " + Brief(shortest / kMetresPerMm) +
+                                 " mm, is under 4 wire radii: thin-wire results lose accuracy");
+    }
+    if (bottomGapMm < kWarnedSeparationRadii * tubeMm / 2.0) {
+        model.warnings.push_back("the two loops' bottom tubes are " + Brief(bottomGapMm) +
+                                 " mm apart between centres, under 4 wire radii: thin-wire "
+                                 "results lose accuracy where they cross");
+    }
+    deck.comments = DesignComments(parameters, design, sense, model.twistWords, tubeMm);
+    model.deck = DeckText(deck);
+    return model;
 }
 
 }  // namespace loopcalc

@@ -51,7 +51,8 @@ std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string
 }
 
 // Runs a program (a path, or a name looked up on PATH) and collects both its output streams.
-Outcome Run(std::vector<std::string> words, const std::map<std::string, std::string>& changes) {
+Outcome RunWords(std::vector<std::string> words,
+                 const std::map<std::string, std::string>& changes) {
     std::vector<char*> argv;
     for (std::string& word : words) {
         argv.push_back(word.data());
@@ -136,7 +137,7 @@ class CheckE2eTest : public ::testing::Test {
                                           "--deviation",   "3.27"};
         words.insert(words.end(), extra.begin(), extra.end());
         changes.emplace("TMPDIR", (folder_ / "tmp").string());
-        return Run(words, changes);
+        return RunWords(words, changes);
     }
 
     // Nothing the program made in TMPDIR is left behind.
@@ -208,7 +209,7 @@ TEST_P(CheckSenseE2eTest, TheMainLobeIsAtTheZenithInTheHandAskedFor) {
     }
     const fs::path file = folder_ / "check.json";
     std::ofstream(file) << json;
-    const Outcome parsed = Run({"python3", "-m", "json.tool", file.string()}, {});
+    const Outcome parsed = RunWords({"python3", "-m", "json.tool", file.string()}, {});
     EXPECT_EQ(parsed.exitStatus, 0) << parsed.errors;
     ExpectNothingLeft();
 }
@@ -235,7 +236,7 @@ TEST_F(CheckE2eTest, TheTextFitsTheTerminalAndThePictureIsWellFormed) {
                              "exp(+j omega t)", "Twist: "}) {
         EXPECT_THAT(outcome.output, HasSubstr(part));
     }
-    const Outcome lint = Run({"xmllint", "--noout", picture.string()}, {});
+    const Outcome lint = RunWords({"xmllint", "--noout", picture.string()}, {});
     EXPECT_EQ(lint.exitStatus, 0) << lint.errors;
     EXPECT_EQ(lint.errors, "");
     const std::string svg = FileText(picture);
@@ -265,9 +266,9 @@ TEST_F(CheckE2eTest, TuneLandsWithinTheTolerance) {
     ASSERT_TRUE(std::regex_search(outcome.output, match, command)) << outcome.output;
     EXPECT_NEAR(std::stod(match[2].str()), *entered, 1e-3);
     const Outcome sheet =
-        Run({LOOPCALC_BINARY, "sheet", "--tube", "10", "--allowance", "8", "--frequency",
-             match[2].str(), "--aspect", "1.45", "--mean", "1.07", "--deviation", "3.27"},
-            {});
+        RunWords({LOOPCALC_BINARY, "sheet", "--tube", "10", "--allowance", "8", "--frequency",
+                  match[2].str(), "--aspect", "1.45", "--mean", "1.07", "--deviation", "3.27"},
+                 {});
     EXPECT_EQ(sheet.exitStatus, 0) << sheet.errors;
     EXPECT_THAT(sheet.output, HasSubstr(match[2].str()));
     ExpectNothingLeft();

@@ -1,0 +1,121 @@
+#include "shell/nec_command.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <variant>
+
+#include "shell/design_options.h"
+#include "simulation/nec_model.h"
+
+namespace loopcalc {
+
+namespace {
+
+const std::vector<CommandOption>& NecOptions() {
+    static const std::vector<CommandOption> options = {
+        {"--output", OptionKind::kValue, {}}, kSenseOption, kSpanOption, kPointsOption};
+    return options;
+}
+
+int Refuse(std::ostream& errors, const std::string& problem) {
+    errors << "loopcalc nec: " << problem << " (see loopcalc nec --help)\n";
+    return 2;
+}
+
+}  // namespace
+
+int RunNecCommand(const std::vector<std::string>& arguments, std::ostream& output,
+                  std::ostream& errors) {
+    const DesignArguments read = ReadDesignArguments(arguments, NecOptions());
+    if (read.help) {
+        output << NecUsageText() << std::flush;
+        return 0;
+    }
+    if (!read.problem.empty()) {
+        return Refuse(errors, read.problem);
+    }
+    std::string problem;
+    const std::optional<TwistSense> sense = ReadSenseOption(read, problem);
+    if (!sense) {
+        return Refuse(errors, problem);
+    }
+    const std::optional<FrequencySweep> sweep =
+        ReadSweepOptions(read, read.parameters.centreFrequencyMHz, problem);
+    if (!sweep) {
+        return Refuse(errors, problem);
+    }
+    const std::optional<std::string> path = read.Value("--output");
+    if (path && path->empty()) {
+        return Refuse(errors, "--output needs a file name");
+    }
+    const auto built = BuildNecModel(read.parameters, *sense, *sweep);
+    if (const ModelRefusal* refusal = std::get_if<ModelRefusal>(&built)) {
+        errors << "loopcalc nec: " << refusal->reason << '\n';
+        return 2;
+    }
+    const NecModel& model = std::get<NecModel>(built);
+    for (const std::string& warning : model.warnings) {
+        errors << "loopcalc nec: warning: " << warning << '\n';
+    }
+    if (!path) {
+        output << model.deck << std::flush;
+        return 0;
+    }
+    std::ofstream file(*path, std::ios::binary | std::ios::trunc);
+    if (file.is_open()) {
+        file << model.deck;
+        file.close();
+    }
+    if (!file) {
+        const int reason = errno;
+        errors << "loopcalc nec: cannot write " << *path << ": " << std::strerror(reason) << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+const char* NecUsageText() {
+    return "Usage: loopcalc nec --tube MM --allowance A --frequency F --aspect AR --mean MR\n"
+           "                    --deviation DEV [--sense rhcp|lhcp] [--span PERCENT]\n"
+           "                    [--points N] [--output FILE]\n"
+           "\n"
+           "Writes a NEC-2 card deck of the aerial that `loopcalc sheet` gives for the same\n"
+           "values, for nec2c, xnec2c or another NEC-2 program: the loops to tube centres,\n"
+           "copper wire of half the tube's diameter in free space, fed at the axis where\n"
+           "the four top half-diameter tubes meet, a frequency sweep and the radiation\n"
+           "pattern at each frequency.\n"
+           "\n"
+           "  --tube MM         tube outside diameter in mm, a number above 0\n"
+           "  --allowance A     length in mm that one elbow adds to a tube's centre line\n"
+           "  --frequency F     centre frequency in MHz, above 0\n"
+           "  --aspect AR       aspect ratio of loop height to diameter, above 0\n"
+           "  --mean MR         mean ratio of loop perimeter to wavelength\n"
+           "  --deviation DEV   deviation of the two loops' ratios from the mean, percent\n"
+           "  --sense S         rhcp (default): right-hand circular at the zenith; lhcp: the\n"
+           "                    mirror image, left-hand\n"
+           "  --span PERCENT    the sweep runs from the centre frequency less to the centre\n"
+           "                    plus PERCENT of it (default 10)\n"
+           "  --points N        frequencies in the sweep, odd so that the centre is one\n"
+           "                    (default 41)\n"
+           "  --output FILE     write the deck to FILE (replacing it) instead of standard\n"
+           "                    output\n"
+           "  --help            this text\n"
+           "\n"
+           "Each value is read as the program's prompts read it. The comment cards name the\n"
+           "design and say in words which way the helix tubes turn. The input impedance is\n"
+           "V over the sum of the loops' currents: the deck's two sources of +V/2 and -V/2\n"
+           "on each loop are halves of one feed. For example:\n"
+           "\n"
+           "  loopcalc nec --tube 10 --allowance 8 --frequency 137.5 --aspect 1.45 \\\n"
+           "      --mean 1.07 --deviation 3.27 --output qfh.nec && nec2c -iqfh.nec -oqfh.out\n"
+           "\n"
+           "Exit status: 0 written; 1 the file could not be written; 2 an option was\n"
+           "missing or refused, or the values make no aerial the model can hold (the\n"
+           "reason on standard error), nothing written. Warnings, where the model is at\n"
+           "its limits, go to standard error.\n";
+}
+
+}  // namespace loopcalc
