@@ -102,6 +102,31 @@ const char* TargetWords(TuneTarget target) {
     return target == TuneTarget::kSwr ? "lowest SWR" : "best zenith axial ratio";
 }
 
+// A command line for the terminal: broken before an option where it would pass 80 columns,
+// each break a backslash and a newline, so that it can still be pasted as it stands.
+std::string TerminalCommandLine(const std::string& command, const std::string& indent) {
+    constexpr std::size_t kRoom = 78;  // a line's text, then room for the backslash
+    std::string text = indent;
+    std::size_t lineStart = 0;
+    std::size_t at = 0;
+    while (at < command.size()) {
+        std::size_t next = command.find(" --", at + 1);
+        if (next == std::string::npos) {
+            next = command.size();
+        }
+        const std::string piece = command.substr(at, next - at);
+        if (at > 0 && text.size() - lineStart + piece.size() > kRoom) {
+            text += " \\\n";
+            lineStart = text.size();
+            text += indent + "   " + piece.substr(1);
+        } else {
+            text += piece;
+        }
+        at = next;
+    }
+    return text;
+}
+
 std::string TuneText(const TuneOutcome& tune, const DesignParameters& tuned, double centreMHz) {
     std::string text = "Tuning: the " + std::string(TargetWords(tune.target)) + " on " +
                        Fixed(centreMHz, 3) + " MHz, within " + Fixed(kTuneTolerancePercent, 1) +
@@ -110,8 +135,8 @@ std::string TuneText(const TuneOutcome& tune, const DesignParameters& tuned, dou
         text += "  entered " + SheetNumber(step.enteredMHz) + " MHz: " + TargetWords(tune.target) +
                 " at " + Fixed(step.foundMHz, 3) + " MHz\n";
     }
-    text += "Enter the design frequency " + SheetNumber(tune.enteredMHz) + " MHz. Its sheet:\n  " +
-            SheetCommandLine(tuned) + "\n\n";
+    text += "Enter the design frequency " + SheetNumber(tune.enteredMHz) + " MHz. Its sheet:\n" +
+            TerminalCommandLine(SheetCommandLine(tuned), "  ") + "\n\n";
     return text;
 }
 

@@ -119,6 +119,7 @@ TEST(CheckCommandTest, TuneTakesAnOptionalSwr) {
 }
 
 struct RefusalCase {
+    const char* name;
     std::vector<std::string> extra;
     std::string problem;
 };
@@ -136,21 +137,27 @@ TEST_P(CheckRefusalTest, RefusedWithExit2BeforeTheEngineRuns) {
 INSTANTIATE_TEST_SUITE_P(
     Options, CheckRefusalTest,
     ::testing::Values(
-        RefusalCase{{"--sense", "right"}, "--sense \"right\": must be rhcp or lhcp"},
-        RefusalCase{{"--span", "0"}, "--span \"0\": must be above 0 and below 100"},
-        RefusalCase{{"--span", "100"}, "below 100"},
-        RefusalCase{{"--points", "40"}, "--points \"40\": must be an odd whole number"},
-        RefusalCase{{"--points", "1"}, "--points \"1\": a check needs at least 3"},
-        RefusalCase{{"--points", "4.5"}, "must be an odd whole number"},
-        RefusalCase{{"--impedance", "-50"}, "--impedance \"-50\": must be above 0 (ohms)"},
-        RefusalCase{{"--impedance", "fifty"}, "--impedance \"fifty\": not a number"},
-        RefusalCase{{"--svg"}, "--svg needs a value"},
-        RefusalCase{{"--printer", "x"}, "unknown option \"--printer\""},
-        RefusalCase{{"--colour"}, "unknown option \"--colour\""},
+        RefusalCase{"SenseWord", {"--sense", "right"}, "--sense \"right\": must be rhcp or lhcp"},
+        RefusalCase{"SpanZero", {"--span", "0"}, "--span \"0\": must be above 0 and below 100"},
+        RefusalCase{"SpanWhole", {"--span", "100"}, "below 100"},
+        RefusalCase{
+            "PointsEven", {"--points", "40"}, "--points \"40\": must be an odd whole number"},
+        RefusalCase{"PointsOne", {"--points", "1"}, "--points \"1\": a check needs at least 3"},
+        RefusalCase{"PointsFraction", {"--points", "4.5"}, "must be an odd whole number"},
+        RefusalCase{"ImpedanceNegative",
+                    {"--impedance", "-50"},
+                    "--impedance \"-50\": must be above 0 (ohms)"},
+        RefusalCase{
+            "ImpedanceWord", {"--impedance", "fifty"}, "--impedance \"fifty\": not a number"},
+        RefusalCase{"SvgWithoutFile", {"--svg"}, "--svg needs a value"},
+        RefusalCase{"Printer", {"--printer", "x"}, "unknown option \"--printer\""},
+        RefusalCase{"UnknownOption", {"--colour"}, "unknown option \"--colour\""},
         // The design values, through the sheet's reader and then the model's.
-        RefusalCase{{"--frequency", "abc"}, "--frequency \"abc\": not a number"},
-        RefusalCase{{"--frequency", "0"}, "--frequency \"0\": must not be 0"},
-        RefusalCase{{"--aspect", "-1"}, "aspect"}, RefusalCase{{"--tube", "ten"}, "--tube"}));
+        RefusalCase{"FrequencyWord", {"--frequency", "abc"}, "--frequency \"abc\": not a number"},
+        RefusalCase{"FrequencyZero", {"--frequency", "0"}, "--frequency \"0\": must not be 0"},
+        RefusalCase{"AspectNegative", {"--aspect", "-1"}, "aspect ratio -1: must be above 0"},
+        RefusalCase{"TubeWord", {"--tube", "ten"}, "tube \"ten\": the model needs"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& param) { return param.param.name; });
 
 TEST(CheckCommandTest, AMissingValueIsRefused) {
     const Ran ran = RunCheck({"--tube", "10", "--allowance", "8"});

@@ -117,6 +117,7 @@ TEST(DesignCheckTest, AMinimumAtAnEndOfTheSweepStaysThereAndSaysSo) {
 // R = 50 + slope x |f - 137.5| above 50 ohm gives SWR = R / 50, linear on each side, so the
 // crossings of 2 are where R = 100.
 struct BandCase {
+    const char* name;
     double slopeOhmPerMHz;
     bool expectBand;
     double lowMHz;
@@ -144,13 +145,15 @@ TEST_P(SwrBandTest, TheBandBelow2IsInterpolatedOrNone) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Slopes, SwrBandTest,
-    ::testing::Values(BandCase{10.0, true, 132.5, 142.5, false, false},  // 5 MHz either side
-                      BandCase{1.0, true, 123.75, 151.25, true, true},   // all of the sweep
-                      // Matched at the centre, SWR 56 at the next points: a narrow band
-                      // between them.
-                      BandCase{1000.0, true, kCentreMHz - 0.05, kCentreMHz + 0.05, false, false}));
+INSTANTIATE_TEST_SUITE_P(Slopes, SwrBandTest,
+                         ::testing::Values(BandCase{"FiveMHzEitherSide", 10.0, true, 132.5, 142.5,
+                                                    false, false},
+                                           BandCase{"AllOfTheSweep", 1.0, true, 123.75, 151.25,
+                                                    true, true},  // all of the sweep
+                                           // Matched at the centre, SWR 56 at the next points: a
+                                           // narrow band between them.
+                                           BandCase{"Narrow", 1000.0, true, kCentreMHz - 0.05,
+                                                    kCentreMHz + 0.05, false, false}));
 
 TEST(DesignCheckTest, NoBandWhereTheSwrIsNeverBelow2) {
     const NecOutput output = HandMadeOutput(OneSourceModel(), Sweep(), [](double) {

@@ -275,6 +275,7 @@ TEST_F(CheckE2eTest, TuneLandsWithinTheTolerance) {
 }
 
 struct RefusalCase {
+    const char* name;
     std::vector<std::string> extra;
     const char* problem;
 };
@@ -291,11 +292,15 @@ TEST_P(CheckRefusalE2eTest, RefusesWithExit2) {
     ExpectNothingLeft();
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, CheckRefusalE2eTest,
-                         ::testing::Values(RefusalCase{{"--points", "40"}, "--points \"40\""},
-                                           RefusalCase{{"--sense", "both"}, "--sense \"both\""},
-                                           RefusalCase{{"--frequency", "-137.5"}, "frequency"},
-                                           RefusalCase{{"--tube", "0"}, "--tube"}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, CheckRefusalE2eTest,
+    ::testing::Values(RefusalCase{"PointsEven", {"--points", "40"}, "--points \"40\""},
+                      RefusalCase{"SenseWord", {"--sense", "both"}, "--sense \"both\""},
+                      RefusalCase{"FrequencyNegative",
+                                  {"--frequency", "-137.5"},
+                                  "frequency -137.5 MHz: must be above 0"},
+                      RefusalCase{"TubeZero", {"--tube", "0"}, "tube \"0\": the model needs"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& param) { return param.param.name; });
 
 TEST_F(CheckE2eTest, WithoutNec2cOnThePathItSaysHowToInstallIt) {
     const fs::path picture = folder_ / "check.svg";
