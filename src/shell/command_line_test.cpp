@@ -30,6 +30,13 @@ TEST(CommandLineTest, SheetTakesEverythingAfterIt) {
     EXPECT_EQ(parsed.sheetArguments, (std::vector<std::string>{"--tube", "10", "--printer", "x"}));
 }
 
+TEST(CommandLineTest, NecTakesEverythingAfterIt) {
+    const CommandLine parsed = ParseCommandLine({"nec", "--tube", "10", "--help"});
+    EXPECT_EQ(parsed.action, Action::kNec);
+    EXPECT_EQ(parsed.necArguments, (std::vector<std::string>{"--tube", "10", "--help"}));
+    EXPECT_TRUE(parsed.sheetArguments.empty());
+}
+
 TEST(CommandLineTest, CheckTakesEverythingAfterIt) {
     const CommandLine parsed = ParseCommandLine({"check", "--tube", "10", "--tune", "swr"});
     EXPECT_EQ(parsed.action, Action::kCheck);

@@ -2,45 +2,42 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
 
 namespace loopcalc {
 
-namespace {
-
-// Samples of the wanted local length on which the segment count is integrated.
-constexpr int kSamples = 4096;
-
-}  // namespace
-
 std::vector<double> GradedSegmentEnds(double length, double firstLength, double lastLength,
                                       double longest) {
-    // The wanted length grows linearly with the distance from each end; cutting at equal steps
-    // of the integral of 1 / wanted length makes successive lengths grow by exp(slope) at
-    // most, which the slope sets to kMostSegmentGrowth.
+    // The wanted local length grows linearly from each end up to the longest. Cutting at
+    // equal steps of the count of wanted lengths passed, the integral of 1 / wanted length,
+    // makes successive segments grow by exp(slope) at most, which the slope sets to
+    // kMostSegmentGrowth. The count is worked out in closed form on the three stretches:
+    // growing from the first end, the longest, shrinking to the last end.
     const double slope = std::log(kMostSegmentGrowth);
-    const auto wanted = [&](double at) {
-        return std::min({longest, firstLength + slope * at, lastLength + slope * (length - at)});
-    };
-    std::vector<double> count(kSamples + 1, 0.0);  // segments wanted up to each sample
-    const double step = length / kSamples;
-    for (int sample = 1; sample <= kSamples; ++sample) {
-        const double before = step * (sample - 1);
-        const double after = sample == kSamples ? length : step * sample;
-        count[static_cast<std::size_t>(sample)] =
-            count[static_cast<std::size_t>(sample - 1)] +
-            (after - before) * (0.5 / wanted(before) + 0.5 / wanted(after));
-    }
-    const int segments = std::max(1, static_cast<int>(std::ceil(count.back() - 1e-9)));
-    std::vector<double> ends = {0.0};
-    std::size_t sample = 1;
-    for (int end = 1; end < segments; ++end) {
-        const double target = count.back() * end / segments;
-        while (count[sample] < target) {
-            ++sample;
+    const double first = std::min(firstLength, longest);
+    const double last = std::min(lastLength, longest);
+    const double meet = (last - first + slope * length) / (2.0 * slope);
+    const double growthEnd = std::clamp(std::min((longest - first) / slope, meet), 0.0, length);
+    const double shrinkStart =
+        std::clamp(std::max(length - (longest - last) / slope, meet), growthEnd, length);
+    const double countAtGrowthEnd = std::log1p(slope * growthEnd / first) / slope;
+    const double countAtShrinkStart = countAtGrowthEnd + (shrinkStart - growthEnd) / longest;
+    const double shrinkFrom = last + slope * (length - shrinkStart);
+    const double total = countAtShrinkStart + std::log(shrinkFrom / last) / slope;
+
+    const auto at = [&](double count) {
+        if (count <= countAtGrowthEnd) {
+            return first * std::expm1(slope * count) / slope;
         }
-        const double fraction = (target - count[sample - 1]) / (count[sample] - count[sample - 1]);
-        ends.push_back(step * (static_cast<double>(sample - 1) + fraction));
+        if (count <= countAtShrinkStart) {
+            return growthEnd + (count - countAtGrowthEnd) * longest;
+        }
+        return length - (shrinkFrom * std::exp(-slope * (count - countAtShrinkStart)) - last) /
+                            slope;
+    };
+    const int segments = std::max(1, static_cast<int>(std::ceil(total * (1.0 - 1e-12))));
+    std::vector<double> ends = {0.0};
+    for (int end = 1; end < segments; ++end) {
+        ends.push_back(at(total * end / segments));
     }
     ends.push_back(length);
     return ends;

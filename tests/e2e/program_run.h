@@ -1,0 +1,20 @@
+// Running a program as a script runs it: its arguments, both output streams and the exit
+// status, for the end-to-end tests of the commands.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace loopcalc::e2e {
+
+struct Outcome {
+    int exitStatus = -1;  // -1 when it did not exit by itself
+    std::string output;
+    std::string errors;
+};
+
+// Runs words[0], looked up on PATH unless it holds a slash, with the other words as its
+// arguments, and collects both of its output streams until it ends.
+Outcome RunProgram(const std::vector<std::string>& words);
+
+}  // namespace loopcalc::e2e
