@@ -1,15 +1,11 @@
 // `loopcalc check` with the real nec2c, as a builder or a script runs it: the sample design's
 // polarisation in both hands, the JSON and the picture checked by outside tools (python3's
 // JSON reader, xmllint), --tune, the refusals, a missing and a failing engine.
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,7 +17,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "program_run.h"
 
 namespace {
 
@@ -29,91 +25,18 @@ using ::testing::HasSubstr;
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int exitStatus = -1;
-    std::string output;
-    std::string errors;
-};
+using loopcalc::e2e::Outcome;
+using loopcalc::e2e::RunProgram;
 
-// The environment with some variables replaced.
-std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& changes) {
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text = *entry;
-        if (!changes.contains(text.substr(0, text.find('=')))) {
-            environment.push_back(text);
-        }
-    }
+// Runs the words with these variables of the environment replaced, through env(1).
+Outcome RunWith(const std::vector<std::string>& words,
+                const std::map<std::string, std::string>& changes) {
+    std::vector<std::string> command = {"env"};
     for (const auto& [name, value] : changes) {
-        environment.push_back(name + "=" + value);
+        command.push_back(name + "=" + value);
     }
-    return environment;
-}
-
-// Runs a program (a path, or a name looked up on PATH) and collects both its output streams.
-Outcome RunWords(std::vector<std::string> words,
-                 const std::map<std::string, std::string>& changes) {
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<std::string> environment = EnvironmentWith(changes);
-    std::vector<char*> envp;
-    for (std::string& entry : environment) {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
-
-    int outputPipe[2];
-    int errorPipe[2];
-    if (::pipe(outputPipe) != 0 || ::pipe(errorPipe) != 0) {
-        ADD_FAILURE() << "no pipe";
-        return {};
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, outputPipe[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, errorPipe[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, outputPipe[0]);
-    posix_spawn_file_actions_addclose(&actions, errorPipe[0]);
-    pid_t child = 0;
-    const int spawned =
-        ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(outputPipe[1]);
-    ::close(errorPipe[1]);
-    Outcome outcome;
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << argv[0];
-        ::close(outputPipe[0]);
-        ::close(errorPipe[0]);
-        return outcome;
-    }
-    std::array<pollfd, 2> streams = {pollfd{outputPipe[0], POLLIN, 0},
-                                     pollfd{errorPipe[0], POLLIN, 0}};
-    std::array<std::string*, 2> targets = {&outcome.output, &outcome.errors};
-    int open = 2;
-    while (open > 0 && ::poll(streams.data(), streams.size(), -1) > 0) {
-        for (std::size_t index = 0; index < streams.size(); ++index) {
-            if (streams[index].fd < 0 || streams[index].revents == 0) {
-                continue;
-            }
-            char buffer[4096];
-            const ssize_t got = ::read(streams[index].fd, buffer, sizeof buffer);
-            if (got > 0) {
-                targets[index]->append(buffer, static_cast<std::size_t>(got));
-            } else {
-                ::close(streams[index].fd);
-                streams[index].fd = -1;
-                --open;
-            }
-        }
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    outcome.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return outcome;
+    command.insert(command.end(), words.begin(), words.end());
+    return RunProgram(command);
 }
 
 // A folder of the test's own, given to the program as TMPDIR, so that what the program
@@ -137,7 +60,7 @@ class CheckE2eTest : public ::testing::Test {
                                           "--deviation",   "3.27"};
         words.insert(words.end(), extra.begin(), extra.end());
         changes.emplace("TMPDIR", (folder_ / "tmp").string());
-        return RunWords(words, changes);
+        return RunWith(words, changes);
     }
 
     // Nothing the program made in TMPDIR is left behind.
@@ -209,7 +132,7 @@ TEST_P(CheckSenseE2eTest, TheMainLobeIsAtTheZenithInTheHandAskedFor) {
     }
     const fs::path file = folder_ / "check.json";
     std::ofstream(file) << json;
-    const Outcome parsed = RunWords({"python3", "-m", "json.tool", file.string()}, {});
+    const Outcome parsed = RunProgram({"python3", "-m", "json.tool", file.string()});
     EXPECT_EQ(parsed.exitStatus, 0) << parsed.errors;
     ExpectNothingLeft();
 }
@@ -236,7 +159,7 @@ TEST_F(CheckE2eTest, TheTextFitsTheTerminalAndThePictureIsWellFormed) {
                              "exp(+j omega t)", "Twist: "}) {
         EXPECT_THAT(outcome.output, HasSubstr(part));
     }
-    const Outcome lint = RunWords({"xmllint", "--noout", picture.string()}, {});
+    const Outcome lint = RunProgram({"xmllint", "--noout", picture.string()});
     EXPECT_EQ(lint.exitStatus, 0) << lint.errors;
     EXPECT_EQ(lint.errors, "");
     const std::string svg = FileText(picture);
@@ -266,9 +189,8 @@ TEST_F(CheckE2eTest, TuneLandsWithinTheTolerance) {
     ASSERT_TRUE(std::regex_search(outcome.output, match, command)) << outcome.output;
     EXPECT_NEAR(std::stod(match[2].str()), *entered, 1e-3);
     const Outcome sheet =
-        RunWords({LOOPCALC_BINARY, "sheet", "--tube", "10", "--allowance", "8", "--frequency",
-                  match[2].str(), "--aspect", "1.45", "--mean", "1.07", "--deviation", "3.27"},
-                 {});
+        RunProgram({LOOPCALC_BINARY, "sheet", "--tube", "10", "--allowance", "8", "--frequency",
+                    match[2].str(), "--aspect", "1.45", "--mean", "1.07", "--deviation", "3.27"});
     EXPECT_EQ(sheet.exitStatus, 0) << sheet.errors;
     EXPECT_THAT(sheet.output, HasSubstr(match[2].str()));
     ExpectNothingLeft();
