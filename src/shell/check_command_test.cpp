@@ -222,6 +222,24 @@ INSTANTIATE_TEST_SUITE_P(
                         "of tag 1 at end 2)"}),
     [](const ::testing::TestParamInfo<EngineFaultCase>& param) { return param.param.name; });
 
+// The model at its limits: the check still runs, and says so first.
+TEST(CheckCommandTest, ModelWarningsGoToTheErrorStreamAndTheEngineStillRuns) {
+    std::vector<std::string> arguments = SampleArguments();
+    arguments.back() = "1";  // deviation 1 %: the loops' bottom tubes come close
+    const Ran ran = RunCheck(arguments, {EngineRun::Outcome::kFailed, "", "stop here"});
+    EXPECT_EQ(ran.engineRuns, 1);
+    EXPECT_TRUE(ran.errors.starts_with("loopcalc check: warning: the two loops' bottom tubes"))
+        << ran.errors;
+    EXPECT_THAT(ran.errors, HasSubstr("loopcalc check: stop here"));
+}
+
+TEST(CheckCommandTest, HelpWinsOverProblems) {
+    const Ran ran = RunCheck({"--colour", "--points", "2", "--help"});
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_EQ(ran.output, CheckUsageText());
+    EXPECT_EQ(ran.errors, "");
+}
+
 TEST(CheckCommandTest, TuningStopsAtTheFirstEngineFault) {
     const Ran ran = RunCheck(SampleWith({"--tune"}),
                              {EngineRun::Outcome::kNotInstalled, "", "nec2c is not installed"});
