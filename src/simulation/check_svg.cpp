@@ -126,6 +126,13 @@ class SwrPlot {
             "lowest " + Fixed(lowest.value, 2) + " at " + Fixed(lowest.frequencyMHz, 3) + " MHz",
             "end", 12);
         svg += Label(kPlotRight - 6, Y(2.0) - 6, "SWR 2", "end", 12);
+        const bool clipped =
+            std::any_of(check_.sweep.begin(), check_.sweep.end(),
+                        [](const SweepFigures& point) { return !(point.swr <= kSwrTop); });
+        if (clipped) {
+            svg += Label(kPlotRight - 6, kPlotTop + 34,
+                         "SWR above " + Fixed(kSwrTop, 0) + " drawn on the top edge", "end", 11);
+        }
         return svg;
     }
 

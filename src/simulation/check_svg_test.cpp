@@ -76,6 +76,8 @@ TEST(CheckSvgTest, TheCurvesStayInsideTheirPlots) {
         EXPECT_LE(point.y, 420.0);
     }
     EXPECT_DOUBLE_EQ(curves[0].front().y, 90.0);
+    EXPECT_THAT(CheckSvg(check, HandMadeSubject()),
+                HasSubstr(">SWR above 5 drawn on the top edge<"));
     EXPECT_DOUBLE_EQ(curves[0][5].y, 420.0);  // matched at the centre: SWR 1 at the bottom
     for (std::size_t curve = 1; curve < 3; ++curve) {
         ASSERT_EQ(curves[curve].size(), 72U);
@@ -93,6 +95,15 @@ TEST(CheckSvgTest, TheCurvesStayInsideTheirPlots) {
     }
     EXPECT_NEAR(right.front().x, 715.0, 0.05);
     EXPECT_LT(right.front().y, 265.0);
+}
+
+TEST(CheckSvgTest, SaysNothingOfTheTopEdgeWhenNoSwrReachesIt) {
+    const DesignCheck check = HandMadeCheck([](double frequency) {
+        FrequencyFields fields = PlausibleFields(frequency);
+        fields.impedanceOhm = {50.0 + std::abs(frequency - 137.5), 0.0};  // SWR 1.275 at most
+        return fields;
+    });
+    EXPECT_THAT(CheckSvg(check, HandMadeSubject()), Not(HasSubstr("top edge")));
 }
 
 TEST(CheckSvgTest, TextIsEscaped) {
