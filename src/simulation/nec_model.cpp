@@ -27,6 +27,11 @@ constexpr double kWavelengthsPerSegment = 40.0;
 constexpr double kLeastSegmentRadii = 2.0;
 constexpr double kWarnedSegmentRadii = 4.0;
 constexpr double kWarnedSeparationRadii = 4.0;
+// Shorter segments than this part of a wavelength make NEC-2's constant and cosine current
+// terms alike.
+constexpr double kShortestWavelengths = 1000.0;
+// The solve grows as the cube of the segments: 2000 take nec2c about 6 s a frequency.
+constexpr double kMostSegments = 2000.0;
 
 // Continues after an overflow and counts it, so that the model can refuse the design.
 class OverflowCountingRunner final : public StatementRunner {
@@ -151,6 +156,13 @@ std::vector<Wire> LoopWires(const LoopShape& loop, double azimuthDeg, double tur
             helix(azimuthDeg + 180.0, topB, bottomB, firstTag + 3), bottom};
 }
 
+// A text for a one-line message: control characters would break the line.
+std::string OnOneLine(std::string text) {
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < ' '; }, ' ');
+    return text;
+}
+
 // A length for a message: four significant digits are enough to see what is wrong.
 std::string Brief(double value) {
     char text[32];
@@ -161,7 +173,7 @@ std::string Brief(double value) {
 std::optional<std::string> RefusalOfValues(const DesignParameters& parameters,
                                            const NumberReading& tube) {
     if (tube.outcome != NumberReading::Outcome::kAccepted || !(tube.value > 0.0F)) {
-        return "tube \"" + parameters.tubeSizeText +
+        return "tube \"" + OnOneLine(parameters.tubeSizeText) +
                "\": the model needs the tube's outside diameter as a number of mm above 0";
     }
     if (!(parameters.centreFrequencyMHz > 0.0F)) {
@@ -197,6 +209,61 @@ std::optional<std::string> RefusalOfLoop(const char* name, const LoopDimensions&
                " mm, must be longer than the tube is thick)";
     }
     return std::nullopt;
+}
+
+// The centre distance of the two loops' bottom tubes, which cross the axis at their heights.
+double BottomGapMm(const HelixDesign& design) {
+    return std::abs(static_cast<double>(design.largeLoop.heightMm - design.smallLoop.heightMm));
+}
+
+// Where thin-wire modelling or the engine cannot hold the aerial: a tube too thick for the
+// segments, too many segments, bottom tubes that touch.
+std::optional<std::string> RefusalOfModelLimits(const HelixDesign& design, double tubeMm,
+                                                double topMHz, double longest) {
+    const double wireRadius = tubeMm / 2.0 * kMetresPerMm;
+    if (longest < kLeastSegmentRadii * wireRadius) {
+        return "tube " + Brief(tubeMm) + " mm: too thick for thin-wire modelling at " +
+               Brief(topMHz) + " MHz (a segment of a 40th of a wavelength, " +
+               Brief(longest / kMetresPerMm) + " mm, is under 2 wire radii)";
+    }
+    const double wireMetres =
+        static_cast<double>(design.smallLoop.perimeterMm + design.largeLoop.perimeterMm) *
+        kMetresPerMm;
+    if (wireMetres / longest > kMostSegments) {
+        return "the loops' " + Brief(wireMetres / longest / kWavelengthsPerSegment) +
+               " wavelengths of tube need more than " + Brief(kMostSegments) +
+               " segments, more than nec2c solves in reasonable time";
+    }
+    const double bottomGapMm = BottomGapMm(design);
+    if (!(bottomGapMm > tubeMm)) {
+        return "the two loops' bottom tubes, " + Brief(bottomGapMm) +
+               " mm apart between centres, would touch (tube " + Brief(tubeMm) +
+               " mm): the deviation is too small for this tube";
+    }
+    return std::nullopt;
+}
+
+// Where the model holds the aerial but thin-wire modelling is at its limits.
+std::vector<std::string> LimitWarnings(double shortestMetres, double tubeMm, double lowWavelengthMm,
+                                       double bottomGapMm) {
+    std::vector<std::string> warnings;
+    const double shortestMm = shortestMetres / kMetresPerMm;
+    const double radiusMm = tubeMm / 2.0;
+    if (shortestMm < kWarnedSegmentRadii * radiusMm) {
+        warnings.push_back("the shortest segment, " + Brief(shortestMm) +
+                           " mm, is under 4 wire radii: thin-wire results lose accuracy");
+    }
+    if (shortestMm < lowWavelengthMm / kShortestWavelengths) {
+        warnings.push_back("the shortest segment, " + Brief(shortestMm) +
+                           " mm, is under a thousandth of a wavelength: NEC-2's current terms "
+                           "lose accuracy");
+    }
+    if (bottomGapMm < kWarnedSeparationRadii * radiusMm) {
+        warnings.push_back("the two loops' bottom tubes are " + Brief(bottomGapMm) +
+                           " mm apart between centres, under 4 wire radii: thin-wire results "
+                           "lose accuracy where they cross");
+    }
+    return warnings;
 }
 
 LoopShape ShapeOf(const LoopDimensions& loop, double longest) {
@@ -310,10 +377,11 @@ std::vector<std::string> DesignComments(const DesignParameters& parameters,
                    " (a quarter turn on, the way the helix tubes turn going down), the other "
                    "terminal to the two opposite halves; split into a source of +V/2 and one "
                    "of -V/2 on each loop, Z = V / (sum of the loops' currents)");
-    AddWrapped(comments,
-               "coordinates in metres to tube centres, z up: the top diameter tubes lie in "
-               "z = 0, the small loop's along x, the large loop's along y, and the loops hang "
-               "down to their bottom tubes; wire radius half the tube; copper");
+    AddWrapped(
+        comments,
+        "coordinates in metres to tube centres, z up: the top diameter tubes lie in "
+        "the plane z=0, the small loop's along x, the large loop's along y, and the loops hang "
+        "down to their bottom tubes; wire radius half the tube; copper");
     return comments;
 }
 
@@ -358,20 +426,11 @@ std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& param
             return ModelRefusal{*refusal};
         }
     }
-    const double wireRadius = tubeMm / 2.0 * kMetresPerMm;
     const double topWavelength = kWavelengthMmTimesMHz / sweep.highMHz * kMetresPerMm;
     const double longest = topWavelength / kWavelengthsPerSegment;
-    if (longest < kLeastSegmentRadii * wireRadius) {
-        return ModelRefusal{"tube " + Brief(tubeMm) + " mm: too thick for thin-wire modelling at " +
-                            Brief(sweep.highMHz) + " MHz (a segment of a 40th of a wavelength, " +
-                            Brief(longest / kMetresPerMm) + " mm, is under 2 wire radii)"};
-    }
-    const double bottomGapMm =
-        std::abs(static_cast<double>(design.largeLoop.heightMm - design.smallLoop.heightMm));
-    if (!(bottomGapMm > tubeMm)) {
-        return ModelRefusal{"the two loops' bottom tubes, " + Brief(bottomGapMm) +
-                            " mm apart between centres, would touch (tube " + Brief(tubeMm) +
-                            " mm): the deviation is too small for this tube"};
+    if (std::optional<std::string> refusal =
+            RefusalOfModelLimits(design, tubeMm, sweep.highMHz, longest)) {
+        return ModelRefusal{*refusal};
     }
 
     NecModel model;
@@ -386,7 +445,7 @@ std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& param
     const std::vector<Wire> largeWires =
         LoopWires(large, 90.0 * mirror, 180.0 * mirror, sourceLength, longest, 6);
     deck.wires.insert(deck.wires.end(), largeWires.begin(), largeWires.end());
-    deck.wireRadius = wireRadius;
+    deck.wireRadius = tubeMm / 2.0 * kMetresPerMm;
     deck.decimals = CoordinateDecimals(topWavelength);
     deck.sweep = sweep;
 
@@ -413,15 +472,8 @@ std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& param
                              "(a left-hand helix)"
                            : "seen from above, going down, each helix tube turns clockwise (a "
                              "right-hand helix)";
-    if (shortest < kWarnedSegmentRadii * wireRadius) {
-        model.warnings.push_back("the shortest segment, " + Brief(shortest / kMetresPerMm) +
-                                 " mm, is under 4 wire radii: thin-wire results lose accuracy");
-    }
-    if (bottomGapMm < kWarnedSeparationRadii * tubeMm / 2.0) {
-        model.warnings.push_back("the two loops' bottom tubes are " + Brief(bottomGapMm) +
-                                 " mm apart between centres, under 4 wire radii: thin-wire "
-                                 "results lose accuracy where they cross");
-    }
+    model.warnings =
+        LimitWarnings(shortest, tubeMm, kWavelengthMmTimesMHz / sweep.lowMHz, BottomGapMm(design));
     deck.comments = DesignComments(parameters, design, sense, model.twistWords, tubeMm);
     model.deck = DeckText(deck);
     return model;

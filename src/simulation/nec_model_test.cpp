@@ -188,25 +188,41 @@ TEST(NecModelTest, EachLoopAddsUpToItsPerimeterLessWhatTheChordsCut) {
 }
 
 TEST(NecModelTest, SegmentsAreShortGradedAndEqualAtTheSources) {
-    const NecModel model = SampleModel(TwistSense::kRightHand, kSampleSweep);
-    const std::vector<Card> cards = WireCards(model.deck);
-    EXPECT_EQ(model.segmentCount, static_cast<int>(cards.size()));
-    const double longest = kWavelengthMmTimesMHz / kSampleSweep.highMHz / 1000.0 / 40.0;
-    std::map<std::string, std::vector<double>> lengthsAt;  // of the segments at each point
-    for (const Card& card : cards) {
-        EXPECT_LE(card.Length(), longest * (1.0 + 1e-5));
-        EXPECT_EQ(card.radius, 0.005);
-        lengthsAt[card.ends[0]].push_back(card.Length());
-        lengthsAt[card.ends[1]].push_back(card.Length());
-    }
-    for (const auto& [point, lengths] : lengthsAt) {
-        const auto [shortest, longestThere] = std::minmax_element(lengths.begin(), lengths.end());
-        EXPECT_LE(*longestThere / *shortest, kMostSegmentGrowth) << point;
-    }
-    const std::vector<double>& sources = lengthsAt["0.000000 0.000000 0.000000"];
-    ASSERT_EQ(sources.size(), 4U);
-    for (double length : sources) {
-        EXPECT_NEAR(length, sources.front(), 2e-6);
+    // The sample, tall thin loops, and loops so small that their top halves hold few segments.
+    const struct {
+        const char* tube;
+        float aspect;
+        float mean;
+    } designs[] = {{"10", 1.45F, 1.07F}, {"1", 12.0F, 1.07F}, {"1", 1.45F, 0.5F}};
+    for (const auto& design : designs) {
+        DesignParameters parameters = SampleDesignParameters();
+        parameters.tubeSizeText = design.tube;
+        parameters.aspectRatio = design.aspect;
+        parameters.meanPerimeterRatio = design.mean;
+        const auto built = BuildNecModel(parameters, TwistSense::kRightHand, kSampleSweep);
+        ASSERT_TRUE(std::holds_alternative<NecModel>(built)) << design.aspect;
+        const NecModel& model = std::get<NecModel>(built);
+        const std::vector<Card> cards = WireCards(model.deck);
+        EXPECT_EQ(model.segmentCount, static_cast<int>(cards.size()));
+        const double longest = kWavelengthMmTimesMHz / kSampleSweep.highMHz / 1000.0 / 40.0;
+        std::map<std::string, std::vector<double>> lengthsAt;  // of the segments at each point
+        for (const Card& card : cards) {
+            EXPECT_LE(card.Length(), longest * (1.0 + 1e-5));
+            EXPECT_EQ(card.radius, std::stod(design.tube) / 2000.0);
+            lengthsAt[card.ends[0]].push_back(card.Length());
+            lengthsAt[card.ends[1]].push_back(card.Length());
+        }
+        for (const auto& [point, lengths] : lengthsAt) {
+            const auto [shortest, longestThere] =
+                std::minmax_element(lengths.begin(), lengths.end());
+            EXPECT_LE(*longestThere / *shortest, kMostSegmentGrowth)
+                << point << " aspect " << design.aspect << " mean " << design.mean;
+        }
+        const std::vector<double>& sources = lengthsAt["0.000000 0.000000 0.000000"];
+        ASSERT_EQ(sources.size(), 4U);
+        for (double length : sources) {
+            EXPECT_NEAR(length, sources.front(), 2e-6);
+        }
     }
 }
 
@@ -346,6 +362,8 @@ TEST(NecModelTest, ValuesThatMakeNoAerialAreRefusedWithTheReason) {
         {with([](DesignParameters& p) { p.tubeSizeText = "3/8 in"; }), kSampleSweep,
          "tube \"3/8 in\": the model needs"},
         {with([](DesignParameters& p) { p.tubeSizeText = "0"; }), kSampleSweep, "tube \"0\""},
+        {with([](DesignParameters& p) { p.tubeSizeText = "1\n0x"; }), kSampleSweep,
+         "tube \"1 0x\": the model needs"},
         {with([](DesignParameters& p) { p.tubeSizeText = "-10"; }), kSampleSweep, "above 0"},
         {with([](DesignParameters& p) { p.centreFrequencyMHz = -137.5F; }), kSampleSweep,
          "frequency -137.5 MHz: must be above 0"},
@@ -370,6 +388,8 @@ TEST(NecModelTest, ValuesThatMakeNoAerialAreRefusedWithTheReason) {
          CentredSweep(400.0, 10.0, 41), "tube 20 mm: too thick for thin-wire modelling at 440 MHz"},
         {with([](DesignParameters& p) { p.centreFrequencyMHz = 1e-34F; }),
          CentredSweep(1e-34, 10.0, 41), "overflow"},
+        {with([](DesignParameters& p) { p.meanPerimeterRatio = 30.0F; }), kSampleSweep,
+         "need more than 2000 segments"},
         {SampleDesignParameters(), FrequencySweep{137.5, 137.5, 0}, "sweep 137.5 to 137.5 MHz"},
         {SampleDesignParameters(), FrequencySweep{-1.0, 137.5, 3}, "sweep -1 to 137.5"},
     };
@@ -389,11 +409,16 @@ TEST(NecModelTest, AModelAtItsLimitsWarns) {
     thickForFrequency.deviationPercent = 10.0F;
     DesignParameters closeBottoms = SampleDesignParameters();
     closeBottoms.deviationPercent = 1.0F;
+    DesignParameters tinyLoops = SampleDesignParameters();
+    tinyLoops.tubeSizeText = "0.1";
+    tinyLoops.meanPerimeterRatio = 0.005F;
+    tinyLoops.deviationPercent = 10.0F;
     const struct {
         DesignParameters parameters;
         FrequencySweep sweep;
         const char* warning;
     } cases[] = {
+        {tinyLoops, kSampleSweep, "the shortest segment, 0.3769 mm, is under a thousandth"},
         {thickForFrequency, CentredSweep(1000.0, 10.0, 41), "the shortest segment, 5.3"},
         {closeBottoms, kSampleSweep, "the two loops' bottom tubes are 10.78 mm"},
     };

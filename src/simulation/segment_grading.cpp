@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace loopcalc {
 
@@ -31,16 +32,39 @@ std::vector<double> GradedSegmentEnds(double length, double firstLength, double 
         if (count <= countAtShrinkStart) {
             return growthEnd + (count - countAtGrowthEnd) * longest;
         }
-        return length - (shrinkFrom * std::exp(-slope * (count - countAtShrinkStart)) - last) /
-                            slope;
+        return length -
+               (shrinkFrom * std::exp(-slope * (count - countAtShrinkStart)) - last) / slope;
     };
-    const int segments = std::max(1, static_cast<int>(std::ceil(total * (1.0 - 1e-12))));
-    std::vector<double> ends = {0.0};
-    for (int end = 1; end < segments; ++end) {
-        ends.push_back(at(total * end / segments));
+    const auto cut = [&](int segments) {
+        std::vector<double> ends = {0.0};
+        for (int end = 1; end < segments; ++end) {
+            ends.push_back(at(total * end / segments));
+        }
+        ends.push_back(length);
+        return ends;
+    };
+    // On a wire not much longer than its end lengths, one segment fewer than the count may
+    // still keep every rule, where the count's extra segment would be a short one.
+    const auto gentle = [&](const std::vector<double>& ends) {
+        double previous = first;
+        for (std::size_t index = 1; index < ends.size(); ++index) {
+            const double segment = ends[index] - ends[index - 1];
+            if (segment > longest ||
+                std::max(segment / previous, previous / segment) > kMostSegmentGrowth) {
+                return false;
+            }
+            previous = segment;
+        }
+        return std::max(last / previous, previous / last) <= kMostSegmentGrowth;
+    };
+    const int enough = std::max(1, static_cast<int>(std::ceil(total * (1.0 - 1e-12))));
+    if (enough > 1) {
+        std::vector<double> fewer = cut(enough - 1);
+        if (gentle(fewer)) {
+            return fewer;
+        }
     }
-    ends.push_back(length);
-    return ends;
+    return cut(enough);
 }
 
 }  // namespace loopcalc

@@ -12,9 +12,9 @@ namespace loopcalc {
 inline constexpr double kMostSegmentGrowth = 1.5;
 
 // The segment ends along a wire of `length`, as distances from its first end: 0 first,
-// `length` last, increasing. The segments are no longer than `longest`; near the first end
-// about `firstLength` long, near the last about `lastLength`, both no more than `longest`
-// and together no more than `length`.
+// `length` last, increasing. The segments are no longer than `longest` (where they can be:
+// `firstLength` and `lastLength` no more than it); near the first end about `firstLength`
+// long, near the last about `lastLength`. A wire too short for both gets fewer, longer ones.
 std::vector<double> GradedSegmentEnds(double length, double firstLength, double lastLength,
                                       double longest);
 

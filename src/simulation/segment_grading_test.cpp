@@ -27,6 +27,7 @@ TEST(SegmentGradingTest, LengthsGrowGentlyFromEachEndAndStayUnderTheLongest) {
         {0.3, 0.001, 0.001, 0.05},  // short at both ends, the middle never reaches the longest
         {0.04, 0.02, 0.02, 0.05},   // a wire shorter than one longest segment
         {10.0, 0.0001, 0.3, 0.3},   // a long ramp
+        {0.0477, 0.042, 0.0448, 0.0495},  // hardly longer than its ends want: one segment
     };
     for (const auto& item : cases) {
         const std::vector<double> ends =
