@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <source_location>
 #include <sstream>
 #include <string>
@@ -124,6 +125,11 @@ struct RefusalCase {
     std::string problem;
 };
 
+// gtest shows a case by its name.
+void PrintTo(const RefusalCase& value, std::ostream* out) {
+    *out << value.name;
+}
+
 class CheckRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(CheckRefusalTest, RefusedWithExit2BeforeTheEngineRuns) {
@@ -139,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusalCase{"SenseWord", {"--sense", "right"}, "--sense \"right\": must be rhcp or lhcp"},
         RefusalCase{"SpanZero", {"--span", "0"}, "--span \"0\": must be above 0 and below 100"},
-        RefusalCase{"SpanWhole", {"--span", "100"}, "below 100"},
+        RefusalCase{"SpanHundred", {"--span", "100"}, "below 100"},
         RefusalCase{
             "PointsEven", {"--points", "40"}, "--points \"40\": must be an odd whole number"},
         RefusalCase{"PointsOne", {"--points", "1"}, "--points \"1\": a check needs at least 3"},
@@ -187,6 +193,11 @@ struct EngineFaultCase {
     EngineRun reply;
     std::string message;
 };
+
+// gtest shows a case by its name.
+void PrintTo(const EngineFaultCase& value, std::ostream* out) {
+    *out << value.name;
+}
 
 class EngineFaultTest : public ::testing::TestWithParam<EngineFaultCase> {};
 

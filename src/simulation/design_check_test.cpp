@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <variant>
 
 #include "simulation/check_fixtures.h"
@@ -125,6 +126,11 @@ struct BandCase {
     bool beyondLow;
     bool beyondHigh;
 };
+
+// gtest shows a case by its name.
+void PrintTo(const BandCase& value, std::ostream* out) {
+    *out << value.name;
+}
 
 class SwrBandTest : public ::testing::TestWithParam<BandCase> {};
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <vector>
 
 namespace loopcalc {
@@ -30,6 +31,11 @@ struct TuneCase {
     TuneTarget target;
     std::function<double(double)> found;
 };
+
+// gtest shows a case by its name.
+void PrintTo(const TuneCase& value, std::ostream* out) {
+    *out << value.name;
+}
 
 class TuneConvergenceTest : public ::testing::TestWithParam<TuneCase> {};
 

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -91,6 +92,11 @@ struct SenseCase {
     const char* wanted;
     const char* other;
 };
+
+// gtest shows a case by its name.
+void PrintTo(const SenseCase& value, std::ostream* out) {
+    *out << value.sense;
+}
 
 class CheckSenseE2eTest : public CheckE2eTest, public ::testing::WithParamInterface<SenseCase> {};
 
@@ -201,6 +207,11 @@ struct RefusalCase {
     std::vector<std::string> extra;
     const char* problem;
 };
+
+// gtest shows a case by its name.
+void PrintTo(const RefusalCase& value, std::ostream* out) {
+    *out << value.name;
+}
 
 class CheckRefusalE2eTest : public CheckE2eTest,
                             public ::testing::WithParamInterface<RefusalCase> {};
