@@ -35,6 +35,7 @@ TEST(CommandLineTest, NecTakesEverythingAfterIt) {
     EXPECT_EQ(parsed.action, Action::kNec);
     EXPECT_EQ(parsed.necArguments, (std::vector<std::string>{"--tube", "10", "--help"}));
     EXPECT_TRUE(parsed.sheetArguments.empty());
+    EXPECT_NE(std::string(UsageText()).find("loopcalc nec --tube MM"), std::string::npos);
 }
 
 TEST(CommandLineTest, CheckTakesEverythingAfterIt) {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 #include <utility>
 
 #include "console/number_reading.h"
@@ -78,6 +80,16 @@ void ConvertValues(const DesignValues& values, DesignArguments& read) {
         read.problem = "--frequency " + Quoted(*values[kFrequency]) +
                        ": must not be 0 (a frequency of 0 means no design)";
     }
+}
+
+// The decimal that a single-precision value stands for: 145.9 rather than 145.899994, the
+// nearest single to it.
+double DecimalOf(float value) {
+    char text[32];
+    const std::to_chars_result written = std::to_chars(std::begin(text), std::end(text), value);
+    double decimal = 0.0;
+    std::from_chars(text, written.ptr, decimal);
+    return decimal;
 }
 
 }  // namespace
@@ -168,7 +180,7 @@ std::optional<FrequencySweep> ReadSweepOptions(const DesignArguments& arguments,
             problem = "--span " + Quoted(*span) + ": must be above 0 and below 100 (percent)";
             return std::nullopt;
         }
-        spanPercent = static_cast<double>(value);
+        spanPercent = DecimalOf(value);
     }
     if (const std::optional<std::string> count = arguments.Value(kPointsOption.name)) {
         const float value = ReadNumberOption(kPointsOption.name, *count, problem);
@@ -183,7 +195,7 @@ std::optional<FrequencySweep> ReadSweepOptions(const DesignArguments& arguments,
         }
         points = static_cast<int>(value);
     }
-    return CentredSweep(static_cast<double>(centreMHz), spanPercent, points);
+    return CentredSweep(DecimalOf(centreMHz), spanPercent, points);
 }
 
 std::optional<TwistSense> ReadSenseOption(const DesignArguments& arguments, std::string& problem) {

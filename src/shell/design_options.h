@@ -61,7 +61,8 @@ DesignArguments ReadDesignArguments(const std::vector<std::string>& arguments,
 // The number a prompt reads from the text; on refusal `problem` says why, naming the option.
 float ReadNumberOption(std::string_view option, const std::string& text, std::string& problem);
 
-// --span PERCENT and --points N: the frequencies from centre less to centre plus PERCENT of it,
+// --span PERCENT and --points N: the frequencies from centre less to centre plus PERCENT of it
+// (the centre the decimal the single-precision value stands for: 145.9, not 145.899994),
 // equally spaced, an odd number of them so that the centre is one (one point: the centre
 // alone). Defaults 10 % and 41 points. PERCENT above 0 and below 100; N an odd whole number
 // from 1 to kMostSweepPoints. nullopt with `problem` set when a value is refused.

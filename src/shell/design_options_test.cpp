@@ -100,6 +100,15 @@ TEST(DesignOptionsTest, TheSweepIsCentredWithAnOddNumberOfPoints) {
     EXPECT_DOUBLE_EQ(five->lowMHz, 98.0);
     EXPECT_DOUBLE_EQ(five->StepMHz(), 1.0);
 
+    // The decimals typed, not their nearest singles: 145.9 +/- 3.3 %.
+    const DesignArguments typed = ReadDesignArguments(
+        SampleWith({"--frequency", "145.9", "--span", "3.3", "--points", "3"}), kCheckLikeOptions);
+    const std::optional<FrequencySweep> three =
+        ReadSweepOptions(typed, typed.parameters.centreFrequencyMHz, problem);
+    ASSERT_TRUE(three.has_value());
+    EXPECT_EQ(three->lowMHz, 145.9 - 145.9 * 3.3 / 100.0);
+    EXPECT_EQ(three->highMHz, 145.9 + 145.9 * 3.3 / 100.0);
+
     const DesignArguments single =
         ReadDesignArguments(SampleWith({"--points", "1"}), kCheckLikeOptions);
     const std::optional<FrequencySweep> one = ReadSweepOptions(single, 137.5F, problem);

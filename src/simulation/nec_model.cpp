@@ -76,6 +76,12 @@ std::string Shortest(float value) {
     return std::string(text, result.ptr);
 }
 
+std::string TwelveDigits(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.12g", value);
+    return text;
+}
+
 std::string Fixed(double value, int decimals) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
@@ -319,8 +325,10 @@ std::string DeckText(const Deck& deck) {
         text << "EX 0 " << source.tag << " 1 0 " << Shortest(source.coefficient * deck.driveVolts)
              << " 0\n";
     }
-    text << "FR 0 " << deck.sweep.points << " 0 0 " << Shortest(deck.sweep.lowMHz) << ' '
-         << Shortest(deck.sweep.StepMHz()) << '\n';
+    // Twelve significant digits: the frequencies differ from the sweep's by a part in 10^12,
+    // far below the five digits nec2c prints them with, without the binary noise of 17.
+    text << "FR 0 " << deck.sweep.points << " 0 0 " << TwelveDigits(deck.sweep.lowMHz) << ' '
+         << TwelveDigits(deck.sweep.StepMHz()) << '\n';
     text << "RP 0 " << kPatternThetaCount << ' ' << kPatternPhiCount << " 1000 0 0 "
          << Shortest(kPatternThetaStepDeg) << ' ' << Shortest(kPatternPhiStepDeg) << '\n';
     text << "EN\n";

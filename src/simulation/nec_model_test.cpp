@@ -314,6 +314,12 @@ TEST(NecModelTest, TheDeckHasItsCardsInOrderWithIntegersWithoutPoints) {
     EXPECT_EQ(cardOf("GN"), "GN -1");
     EXPECT_EQ(cardOf("LD"), "LD 5 0 0 0 5.8E7");
     EXPECT_EQ(cardOf("FR"), "FR 0 41 0 0 123.75 0.6875");
+    // Twelve digits, not the binary noise of the sums: 131.31 and 0.7295, not
+    // 131.31000000000000 and 0.72950000000000004.
+    const auto other = BuildNecModel(SampleDesignParameters(), TwistSense::kRightHand,
+                                     CentredSweep(145.9, 10.0, 41));
+    ASSERT_TRUE(std::holds_alternative<NecModel>(other));
+    EXPECT_THAT(std::get<NecModel>(other).deck, HasSubstr("\nFR 0 41 0 0 131.31 0.7295\n"));
     EXPECT_EQ(cardOf("RP"), "RP 0 37 24 1000 0 0 5 15");
     EXPECT_EQ(lines.back(), "EN");
     // The integer fields of the geometry and control cards.

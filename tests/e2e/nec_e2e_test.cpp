@@ -180,4 +180,30 @@ TEST_F(NecEndToEnd, TheSampleDesignHasItsMainLobeAtTheZenithInTheSenseAskedFor) 
     }
 }
 
+TEST_F(NecEndToEnd, RefusedValuesWriteNothingAndGiveStatus2) {
+    const fs::path deck = folder / "refused.nec";
+    const struct {
+        const char* option;
+        const char* value;
+        const char* message;
+    } cases[] = {
+        {"--frequency", "-137.5", "loopcalc nec: frequency -137.5 MHz: must be above 0"},
+        {"--tube", "3/8in", "loopcalc nec: tube \"3/8in\": the model needs"},
+        {"--sense", "left", "loopcalc nec: --sense \"left\": must be rhcp or lhcp"},
+    };
+    for (const auto& item : cases) {
+        std::vector<std::string> words = {LOOPCALC_BINARY, "nec",   "--tube",      "10",
+                                          "--allowance",   "8",     "--aspect",    "1.45",
+                                          "--mean",        "1.07",  "--deviation", "3.27",
+                                          "--frequency",   "137.5", "--output",    deck.string()};
+        words.insert(words.end(), {item.option, item.value});  // the last value given counts
+        const Outcome outcome = RunProgram(words);
+        EXPECT_EQ(outcome.exitStatus, 2) << item.option;
+        EXPECT_EQ(outcome.output, "") << item.option;
+        EXPECT_EQ(outcome.errors.rfind(item.message, 0), 0U) << outcome.errors;
+        EXPECT_EQ(outcome.errors.find('\n'), outcome.errors.size() - 1) << outcome.errors;
+        EXPECT_FALSE(fs::exists(deck)) << item.option;
+    }
+}
+
 }  // namespace
