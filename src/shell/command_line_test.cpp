@@ -42,6 +42,7 @@ TEST(CommandLineTest, CheckTakesEverythingAfterIt) {
     const CommandLine parsed = ParseCommandLine({"check", "--tube", "10", "--tune", "swr"});
     EXPECT_EQ(parsed.action, Action::kCheck);
     EXPECT_EQ(parsed.checkArguments, (std::vector<std::string>{"--tube", "10", "--tune", "swr"}));
+    EXPECT_NE(std::string(UsageText()).find("loopcalc check --tube MM"), std::string::npos);
     EXPECT_TRUE(parsed.sheetArguments.empty());
 }
 
