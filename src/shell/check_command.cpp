@@ -72,7 +72,7 @@ void ReadCheckOptions(const DesignArguments& read, CheckRequest& request) {
 
 // Runs the engine on the model and checks what it printed.
 std::variant<DesignCheck, CheckProblem> Simulate(const NecModel& model, const CheckRequest& request,
-                                                 const FrequencySweep& sweep, NecEngine& engine) {
+                                                 NecEngine& engine) {
     const EngineRun run = engine.Run(model.deck);
     if (run.outcome != EngineRun::Outcome::kFinished) {
         return CheckProblem{run.message};
@@ -81,15 +81,14 @@ std::variant<DesignCheck, CheckProblem> Simulate(const NecModel& model, const Ch
     if (const auto* problem = std::get_if<OutputProblem>(&output)) {
         return CheckProblem{"nec2c's output could not be read: " + problem->reason};
     }
-    return CheckDesign(model, sweep, std::get<NecOutput>(output), request.sense, request.lineOhm);
+    return CheckDesign(model, request.sweep, std::get<NecOutput>(output), request.sense,
+                       request.lineOhm);
 }
 
-// The model of the design entered at a frequency, over the sweep; its warnings go to the
-// error stream once.
-std::variant<NecModel, ModelRefusal> Model(const DesignParameters& parameters,
-                                           const CheckRequest& request, const FrequencySweep& sweep,
-                                           std::ostream& errors) {
-    auto model = BuildNecModel(parameters, request.sense, sweep);
+// The model of the design as given; its warnings go to the error stream.
+std::variant<NecModel, ModelRefusal> ModelAsGiven(const CheckRequest& request,
+                                                  std::ostream& errors) {
+    auto model = BuildNecModel(request.parameters, request.sense, request.sweep);
     if (const auto* built = std::get_if<NecModel>(&model)) {
         for (const std::string& warning : built->warnings) {
             errors << "loopcalc check: warning: " << warning << '\n';
@@ -140,6 +139,34 @@ std::string TuneText(const TuneOutcome& tune, const DesignParameters& tuned, dou
     return text;
 }
 
+// The tuning's checks: the design entered at each frequency tried, the sweep kept around the
+// centre asked for. The model as given stands for the first.
+std::variant<TunedCheck, CheckProblem> Tune(const CheckRequest& request, const NecModel& given,
+                                            NecEngine& engine) {
+    const auto checkAt = [&](float enteredMHz) -> std::variant<DesignCheck, CheckProblem> {
+        if (enteredMHz == request.parameters.centreFrequencyMHz) {
+            return Simulate(given, request, engine);
+        }
+        DesignParameters entered = request.parameters;
+        entered.centreFrequencyMHz = enteredMHz;
+        const auto model = BuildNecModel(entered, request.sense, request.sweep);
+        if (const auto* refusal = std::get_if<ModelRefusal>(&model)) {
+            return CheckProblem{"the design entered at " + SheetNumber(enteredMHz) +
+                                " MHz: " + refusal->reason};
+        }
+        return Simulate(std::get<NecModel>(model), request, engine);
+    };
+    return TuneDesignFrequency(request.parameters.centreFrequencyMHz, *request.tune, checkAt);
+}
+
+std::string NotTunedText(const TuneOutcome& tune, double centreMHz) {
+    return "--tune found no design frequency that puts the " +
+           std::string(TargetWords(tune.target)) + " within " + Fixed(kTuneTolerancePercent, 1) +
+           " % of " + Fixed(centreMHz, 3) + " MHz in " + std::to_string(tune.steps.size()) +
+           " checks (the last, entered at " + SheetNumber(tune.enteredMHz) + " MHz, put it at " +
+           Fixed(tune.steps.back().foundMHz, 3) + " MHz)";
+}
+
 bool WriteSvg(const std::string& path, const std::string& svg, std::ostream& errors) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file << svg;
@@ -180,56 +207,36 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
         errors << "loopcalc check: " << request.problem << " (see loopcalc check --help)\n";
         return 2;
     }
-    const auto centreMHz = static_cast<double>(request.parameters.centreFrequencyMHz);
-    const FrequencySweep& sweep = request.sweep;
-    auto model = Model(request.parameters, request, sweep, errors);
+    const auto model = ModelAsGiven(request, errors);
     if (const auto* refusal = std::get_if<ModelRefusal>(&model)) {
         errors << "loopcalc check: " << refusal->reason << '\n';
         return 2;
     }
+    const NecModel& given = std::get<NecModel>(model);
 
-    CheckSubject subject{request.parameters, std::get<NecModel>(model).twistWords, sweep};
+    CheckSubject subject{request.parameters, given.twistWords, request.sweep};
+    const auto centreMHz = static_cast<double>(request.parameters.centreFrequencyMHz);
     std::optional<TuneOutcome> tune;
     std::variant<DesignCheck, CheckProblem> result;
     if (!request.tune) {
-        result = Simulate(std::get<NecModel>(model), request, sweep, engine);
-    } else {
-        auto checkAt = [&](float enteredMHz) -> std::variant<DesignCheck, CheckProblem> {
-            DesignParameters entered = request.parameters;
-            entered.centreFrequencyMHz = enteredMHz;
-            auto tried = enteredMHz == request.parameters.centreFrequencyMHz
-                             ? model
-                             : BuildNecModel(entered, request.sense, sweep);
-            if (const auto* refusal = std::get_if<ModelRefusal>(&tried)) {
-                return CheckProblem{"the design entered at " + SheetNumber(enteredMHz) +
-                                    " MHz: " + refusal->reason};
-            }
-            return Simulate(std::get<NecModel>(tried), request, sweep, engine);
-        };
-        auto tuned =
-            TuneDesignFrequency(request.parameters.centreFrequencyMHz, *request.tune, checkAt);
-        if (auto* problem = std::get_if<CheckProblem>(&tuned)) {
-            result = *problem;
+        result = Simulate(given, request, engine);
+    } else if (auto tuned = Tune(request, given, engine);
+               auto* found = std::get_if<TunedCheck>(&tuned)) {
+        if (!found->outcome.converged) {
+            result = CheckProblem{NotTunedText(found->outcome, centreMHz)};
         } else {
-            TunedCheck& found = std::get<TunedCheck>(tuned);
-            tune = found.outcome;
-            subject.parameters.centreFrequencyMHz = found.outcome.enteredMHz;
-            result = std::move(found.check);
+            tune = found->outcome;
+            subject.parameters.centreFrequencyMHz = found->outcome.enteredMHz;
+            result = std::move(found->check);
         }
+    } else {
+        result = std::get<CheckProblem>(tuned);
     }
     if (const auto* problem = std::get_if<CheckProblem>(&result)) {
         errors << "loopcalc check: " << problem->reason << '\n';
         return 1;
     }
     const DesignCheck& check = std::get<DesignCheck>(result);
-    if (tune && !tune->converged) {
-        errors << "loopcalc check: --tune found no design frequency that puts the "
-               << TargetWords(tune->target) << " within " << Fixed(kTuneTolerancePercent, 1)
-               << " % of " << Fixed(centreMHz, 3) << " MHz in " << tune->steps.size()
-               << " checks (the last, entered at " << SheetNumber(tune->enteredMHz)
-               << " MHz, put it at " << Fixed(tune->steps.back().foundMHz, 3) << " MHz)\n";
-        return 1;
-    }
     if (!request.svgPath.empty() && !WriteSvg(request.svgPath, CheckSvg(check, subject), errors)) {
         return 1;
     }

@@ -156,6 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{
             "ImpedanceWord", {"--impedance", "fifty"}, "--impedance \"fifty\": not a number"},
         RefusalCase{"SvgWithoutFile", {"--svg"}, "--svg needs a value"},
+        RefusalCase{"SvgEmpty", {"--svg", ""}, "--svg needs a file name"},
         RefusalCase{"Printer", {"--printer", "x"}, "unknown option \"--printer\""},
         RefusalCase{"UnknownOption", {"--colour"}, "unknown option \"--colour\""},
         // The design values, through the sheet's reader and then the model's.
