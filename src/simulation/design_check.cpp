@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "simulation/figure_text.h"
+
 namespace loopcalc {
 namespace {
 
@@ -29,7 +31,7 @@ const PatternPoint* FindPoint(const std::vector<PatternPoint>& pattern, double t
 }
 
 std::string FrequencyText(double frequencyMHz) {
-    return std::to_string(frequencyMHz) + " MHz";
+    return Fixed(frequencyMHz, 4) + " MHz";
 }
 
 std::string FreeEndsReason(const std::vector<SegmentEnds>& freeEnds) {
@@ -82,7 +84,7 @@ std::string MissingFromOutput(const NecModel& model, const FrequencySweep& sweep
         const double theta = step * kPatternThetaStepDeg;
         if (FindPoint(centre, theta, 0.0) == nullptr ||
             FindPoint(centre, theta, 180.0) == nullptr) {
-            return "the engine's output lacks the pattern at theta " + std::to_string(theta) +
+            return "the engine's output lacks the pattern at theta " + Fixed(theta, 0) +
                    " degrees, phi 0 or 180, at the centre frequency";
         }
     }
