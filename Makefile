@@ -9,7 +9,7 @@ RELEASE_BUILD := build-release
 PRINTER_FILE := $(BUILD)/printer-output.prn
 
 # Debian packages the build and the tests need; each is installed when its check fails.
-REQUIRED := g++:g++ cmake:cmake tmux:tmux dpkg-shlibdeps:dpkg-dev file:file nec2c:nec2c
+REQUIRED := g++:g++ cmake:cmake tmux:tmux dpkg-shlibdeps:dpkg-dev file:file nec2c:nec2c xmllint:libxml2-utils python3:python3
 REQUIRED_FILES := /usr/include/gtest/gtest.h:googletest:libgtest-dev \
                   /usr/include/gmock/gmock.h:googletest:libgmock-dev
 

@@ -14,6 +14,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         result.necArguments.assign(arguments.begin() + 1, arguments.end());
         return result;
     }
+    if (!arguments.empty() && arguments.front() == "check") {
+        result.action = CommandLine::Action::kCheck;
+        result.checkArguments.assign(arguments.begin() + 1, arguments.end());
+        return result;
+    }
     for (std::size_t at = 0; at < arguments.size(); ++at) {
         const std::string& argument = arguments[at];
         if (argument == "--help" || argument == "-h") {
@@ -55,6 +60,9 @@ const char* UsageText() {
            "       loopcalc nec --tube MM --allowance A --frequency F --aspect AR\n"
            "                    --mean MR --deviation DEV [--sense rhcp|lhcp]\n"
            "                    [--span PERCENT] [--points N] [--output FILE]\n"
+           "       loopcalc check --tube MM --allowance A --frequency F --aspect AR\n"
+           "                      --mean MR --deviation DEV [--sense rhcp|lhcp] [--json]\n"
+           "                      [--svg FILE] [--tune [swr]] [...]\n"
            "       loopcalc --help | --version\n"
            "\n"
            "Interactive design calculator for a half-turn quadrifilar helix aerial built from\n"
@@ -66,7 +74,9 @@ const char* UsageText() {
            "  sheet           print the design sheet for the given values without the screens\n"
            "                  (see loopcalc sheet --help)\n"
            "  nec             write the NEC-2 model of the aerial for nec2c and other NEC-2\n"
-           "                  programs (see loopcalc nec --help)\n";
+           "                  programs (see loopcalc nec --help)\n"
+           "  check           simulate the design with nec2c: match, circular polarisation and\n"
+           "                  its hand, how far off frequency (see loopcalc check --help)\n";
 }
 
 }  // namespace loopcalc

@@ -38,6 +38,14 @@ TEST(CommandLineTest, NecTakesEverythingAfterIt) {
     EXPECT_NE(std::string(UsageText()).find("loopcalc nec --tube MM"), std::string::npos);
 }
 
+TEST(CommandLineTest, CheckTakesEverythingAfterIt) {
+    const CommandLine parsed = ParseCommandLine({"check", "--tube", "10", "--tune", "swr"});
+    EXPECT_EQ(parsed.action, Action::kCheck);
+    EXPECT_EQ(parsed.checkArguments, (std::vector<std::string>{"--tube", "10", "--tune", "swr"}));
+    EXPECT_NE(std::string(UsageText()).find("loopcalc check --tube MM"), std::string::npos);
+    EXPECT_TRUE(parsed.sheetArguments.empty());
+}
+
 struct UsageCase {
     std::vector<std::string> arguments;
     Action action;

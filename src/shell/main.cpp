@@ -11,8 +11,10 @@
 #include "console/program_exit.h"
 #include "console/run_time_error_report.h"
 #include "design/design_parameters.h"
+#include "platform/nec2c_engine.h"
 #include "platform/printer_device.h"
 #include "platform/terminal.h"
+#include "shell/check_command.h"
 #include "shell/command_line.h"
 #include "shell/error_trap.h"
 #include "shell/main_sequence.h"
@@ -83,6 +85,11 @@ int main(int argc, char** argv) {
             return loopcalc::RunSheetCommand(commandLine.sheetArguments, std::cerr);
         case CommandLine::Action::kNec:
             return loopcalc::RunNecCommand(commandLine.necArguments, std::cout, std::cerr);
+        case CommandLine::Action::kCheck: {
+            loopcalc::Nec2cEngine engine;
+            return loopcalc::RunCheckCommand(commandLine.checkArguments, engine, std::cout,
+                                             std::cerr);
+        }
         case CommandLine::Action::kRun:
             break;
     }

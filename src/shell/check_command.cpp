@@ -1,0 +1,289 @@
+#include "shell/check_command.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <variant>
+
+#include "shell/design_options.h"
+#include "simulation/check_json.h"
+#include "simulation/check_report.h"
+#include "simulation/check_svg.h"
+#include "simulation/design_check.h"
+#include "simulation/figure_text.h"
+#include "simulation/nec_output.h"
+
+namespace loopcalc {
+namespace {
+
+// The lowest point of the sweep needs a neighbour on each side to be refined.
+constexpr int kFewestCheckPoints = 3;
+
+const CommandOption kImpedanceOption{"--impedance", OptionKind::kValue, {}};
+const CommandOption kJsonOption{"--json", OptionKind::kFlag, {}};
+const CommandOption kSvgOption{"--svg", OptionKind::kValue, {}};
+const CommandOption kTuneOption{"--tune", OptionKind::kOptionalValue, {"swr"}};
+
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+// The check's own values, once the design values have been read; stops at the first problem.
+void ReadCheckOptions(const DesignArguments& read, CheckRequest& request) {
+    std::string& problem = request.problem;
+    const std::optional<TwistSense> sense = ReadSenseOption(read, problem);
+    if (!sense) {
+        return;
+    }
+    request.sense = *sense;
+    const std::optional<FrequencySweep> sweep =
+        ReadSweepOptions(read, read.parameters.centreFrequencyMHz, problem);
+    if (!sweep) {
+        return;
+    }
+    if (sweep->points < kFewestCheckPoints) {
+        problem = "--points " + Quoted(*read.Value(kPointsOption.name)) +
+                  ": a check needs at least " + std::to_string(kFewestCheckPoints);
+        return;
+    }
+    request.sweep = *sweep;
+    if (const std::optional<std::string> line = read.Value(kImpedanceOption.name)) {
+        const float ohm = ReadNumberOption(kImpedanceOption.name, *line, problem);
+        if (!problem.empty()) {
+            return;
+        }
+        if (!(ohm > 0.0F)) {
+            problem = "--impedance " + Quoted(*line) + ": must be above 0 (ohms)";
+            return;
+        }
+        request.lineOhm = static_cast<double>(ohm);
+    }
+    request.json = read.Given(kJsonOption.name);
+    request.svgPath = read.Value(kSvgOption.name).value_or("");
+    if (read.Given(kSvgOption.name) && request.svgPath.empty()) {
+        problem = "--svg needs a file name";
+        return;
+    }
+    if (const std::optional<std::string> tune = read.Value(kTuneOption.name)) {
+        request.tune = *tune == "swr" ? TuneTarget::kSwr : TuneTarget::kAxialRatio;
+    }
+}
+
+// Runs the engine on the model and checks what it printed.
+std::variant<DesignCheck, CheckProblem> Simulate(const NecModel& model, const CheckRequest& request,
+                                                 NecEngine& engine) {
+    const EngineRun run = engine.Run(model.deck);
+    if (run.outcome != EngineRun::Outcome::kFinished) {
+        return CheckProblem{run.message};
+    }
+    const auto output = ReadNecOutput(run.output);
+    if (const auto* problem = std::get_if<OutputProblem>(&output)) {
+        return CheckProblem{"nec2c's output could not be read: " + problem->reason};
+    }
+    return CheckDesign(model, request.sweep, std::get<NecOutput>(output), request.sense,
+                       request.lineOhm);
+}
+
+// The model of the design as given; its warnings go to the error stream.
+std::variant<NecModel, ModelRefusal> ModelAsGiven(const CheckRequest& request,
+                                                  std::ostream& errors) {
+    auto model = BuildNecModel(request.parameters, request.sense, request.sweep);
+    if (const auto* built = std::get_if<NecModel>(&model)) {
+        for (const std::string& warning : built->warnings) {
+            errors << "loopcalc check: warning: " << warning << '\n';
+        }
+    }
+    return model;
+}
+
+const char* TargetWords(TuneTarget target) {
+    return target == TuneTarget::kSwr ? "lowest SWR" : "best zenith axial ratio";
+}
+
+// A command line for the terminal: broken before an option where it would pass 80 columns,
+// each break a backslash and a newline, so that it can still be pasted as it stands.
+std::string TerminalCommandLine(const std::string& command, const std::string& indent) {
+    constexpr std::size_t kRoom = 78;  // a line's text, then room for the backslash
+    std::string text = indent;
+    std::size_t lineStart = 0;
+    std::size_t at = 0;
+    while (at < command.size()) {
+        std::size_t next = command.find(" --", at + 1);
+        if (next == std::string::npos) {
+            next = command.size();
+        }
+        const std::string piece = command.substr(at, next - at);
+        if (at > 0 && text.size() - lineStart + piece.size() > kRoom) {
+            text += " \\\n";
+            lineStart = text.size();
+            text += indent + "   " + piece.substr(1);
+        } else {
+            text += piece;
+        }
+        at = next;
+    }
+    return text;
+}
+
+std::string TuneText(const TuneOutcome& tune, const DesignParameters& tuned, double centreMHz) {
+    std::string text = "Tuning: the " + std::string(TargetWords(tune.target)) + " on " +
+                       Fixed(centreMHz, 3) + " MHz, within " + Fixed(kTuneTolerancePercent, 1) +
+                       " %, in " + std::to_string(tune.steps.size()) + " checks\n";
+    for (const TuneStep& step : tune.steps) {
+        text += "  entered " + SheetNumber(step.enteredMHz) + " MHz: " + TargetWords(tune.target) +
+                " at " + Fixed(step.foundMHz, 3) + " MHz\n";
+    }
+    text += "Enter the design frequency " + SheetNumber(tune.enteredMHz) + " MHz. Its sheet:\n" +
+            TerminalCommandLine(SheetCommandLine(tuned), "  ") + "\n\n";
+    return text;
+}
+
+// The tuning's checks: the design entered at each frequency tried, the sweep kept around the
+// centre asked for. The model as given stands for the first.
+std::variant<TunedCheck, CheckProblem> Tune(const CheckRequest& request, const NecModel& given,
+                                            NecEngine& engine) {
+    const auto checkAt = [&](float enteredMHz) -> std::variant<DesignCheck, CheckProblem> {
+        if (enteredMHz == request.parameters.centreFrequencyMHz) {
+            return Simulate(given, request, engine);
+        }
+        DesignParameters entered = request.parameters;
+        entered.centreFrequencyMHz = enteredMHz;
+        const auto model = BuildNecModel(entered, request.sense, request.sweep);
+        if (const auto* refusal = std::get_if<ModelRefusal>(&model)) {
+            return CheckProblem{"the design entered at " + SheetNumber(enteredMHz) +
+                                " MHz: " + refusal->reason};
+        }
+        return Simulate(std::get<NecModel>(model), request, engine);
+    };
+    return TuneDesignFrequency(request.parameters.centreFrequencyMHz, *request.tune, checkAt);
+}
+
+std::string NotTunedText(const TuneOutcome& tune, double centreMHz) {
+    return "--tune found no design frequency that puts the " +
+           std::string(TargetWords(tune.target)) + " within " + Fixed(kTuneTolerancePercent, 1) +
+           " % of " + Fixed(centreMHz, 3) + " MHz in " + std::to_string(tune.steps.size()) +
+           " checks (the last, entered at " + SheetNumber(tune.enteredMHz) + " MHz, put it at " +
+           Fixed(tune.steps.back().foundMHz, 3) + " MHz)";
+}
+
+bool WriteSvg(const std::string& path, const std::string& svg, std::ostream& errors) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << svg;
+    file.close();
+    if (!file) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+        errors << "loopcalc check: cannot write the picture to " << path << '\n';
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+CheckRequest ParseCheckArguments(const std::vector<std::string>& arguments) {
+    const DesignArguments read =
+        ReadDesignArguments(arguments, {kSenseOption, kSpanOption, kPointsOption, kImpedanceOption,
+                                        kJsonOption, kSvgOption, kTuneOption});
+    CheckRequest request;
+    request.parameters = read.parameters;
+    request.help = read.help;
+    request.problem = read.problem;
+    if (!request.help && request.problem.empty()) {
+        ReadCheckOptions(read, request);
+    }
+    return request;
+}
+
+int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine, std::ostream& out,
+                    std::ostream& errors) {
+    const CheckRequest request = ParseCheckArguments(arguments);
+    if (request.help) {
+        out << CheckUsageText() << std::flush;
+        return 0;
+    }
+    if (!request.problem.empty()) {
+        errors << "loopcalc check: " << request.problem << " (see loopcalc check --help)\n";
+        return 2;
+    }
+    const auto model = ModelAsGiven(request, errors);
+    if (const auto* refusal = std::get_if<ModelRefusal>(&model)) {
+        errors << "loopcalc check: " << refusal->reason << '\n';
+        return 2;
+    }
+    const NecModel& given = std::get<NecModel>(model);
+
+    CheckSubject subject{request.parameters, given.twistWords, request.sweep};
+    const auto centreMHz = static_cast<double>(request.parameters.centreFrequencyMHz);
+    std::optional<TuneOutcome> tune;
+    std::variant<DesignCheck, CheckProblem> result;
+    if (!request.tune) {
+        result = Simulate(given, request, engine);
+    } else if (auto tuned = Tune(request, given, engine);
+               auto* found = std::get_if<TunedCheck>(&tuned)) {
+        if (!found->outcome.converged) {
+            result = CheckProblem{NotTunedText(found->outcome, centreMHz)};
+        } else {
+            tune = found->outcome;
+            subject.parameters.centreFrequencyMHz = found->outcome.enteredMHz;
+            result = std::move(found->check);
+        }
+    } else {
+        result = std::get<CheckProblem>(tuned);
+    }
+    if (const auto* problem = std::get_if<CheckProblem>(&result)) {
+        errors << "loopcalc check: " << problem->reason << '\n';
+        return 1;
+    }
+    const DesignCheck& check = std::get<DesignCheck>(result);
+    if (!request.svgPath.empty() && !WriteSvg(request.svgPath, CheckSvg(check, subject), errors)) {
+        return 1;
+    }
+    if (request.json) {
+        out << CheckJson(check, subject, tune ? &*tune : nullptr);
+    } else {
+        if (tune) {
+            out << TuneText(*tune, subject.parameters, centreMHz);
+        }
+        out << CheckReportText(check, subject);
+    }
+    out << std::flush;
+    return 0;
+}
+
+const char* CheckUsageText() {
+    return "Usage: loopcalc check --tube MM --allowance A --frequency F --aspect AR --mean MR\n"
+           "                      --deviation DEV [--sense rhcp|lhcp] [--span PERCENT]\n"
+           "                      [--points N] [--impedance OHM] [--json] [--svg FILE]\n"
+           "                      [--tune [swr]]\n"
+           "\n"
+           "Simulates the design's NEC-2 model (as `loopcalc nec` writes it) with nec2c over\n"
+           "the centre frequency F +/- PERCENT and reports the feed impedance, SWR, circular\n"
+           "gains at the zenith, 30 degrees elevation and the horizon, axial ratio and\n"
+           "front-to-back at F; the lowest SWR, the band with SWR below 2 and the best axial\n"
+           "ratio over the sweep; a table of the sweep and a verdict.\n"
+           "\n"
+           "  --tube ... --deviation  the design values, read as `loopcalc sheet` reads them\n"
+           "  --sense rhcp|lhcp  the hand of circular polarisation wanted at the zenith\n"
+           "                    (default rhcp, right-hand as IEEE defines it)\n"
+           "  --span PERCENT    half the width of the sweep, per cent of F (default 10)\n"
+           "  --points N        frequencies in the sweep, odd so that F is one (default 41)\n"
+           "  --impedance OHM   the feed line's impedance for the SWR (default 50)\n"
+           "  --json            the figures as one JSON object instead of the text\n"
+           "  --svg FILE        also draw the SWR and the elevation pattern in an SVG file\n"
+           "  --tune [swr]      search the design frequency to enter, the other values kept,\n"
+           "                    that puts the best zenith axial ratio (or with swr the\n"
+           "                    lowest SWR) on F within 0.2 %; prints it, the check of that\n"
+           "                    design and the `loopcalc sheet` command line of its sheet\n"
+           "  --help            this text\n"
+           "\n"
+           "nec2c must be on PATH (Debian: apt-get install nec2c); one check takes about a\n"
+           "second.\n"
+           "\n"
+           "Exit status: 0 checked; 1 nec2c missing or failed, its output unreadable, a\n"
+           "segment end of the model joined to nothing, or no frequency found by --tune;\n"
+           "2 an option was missing or refused, or the values make no aerial to model.\n";
+}
+
+}  // namespace loopcalc

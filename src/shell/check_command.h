@@ -1,0 +1,44 @@
+// `loopcalc check`: the design's NEC-2 model simulated by the engine over a sweep around the
+// centre frequency, and the figures a builder needs before cutting tube: match, circular
+// polarisation and its hand, and how far both fall from the centre. With --tune, the design
+// frequency to enter so that the aerial lands on the centre.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "design/design_parameters.h"
+#include "simulation/frequency_tuning.h"
+#include "simulation/nec_engine.h"
+#include "simulation/nec_model.h"
+
+namespace loopcalc {
+
+struct CheckRequest {
+    DesignParameters parameters;
+    TwistSense sense = TwistSense::kRightHand;
+    FrequencySweep sweep;  // around the frequency given
+    double lineOhm = 50.0;
+    bool json = false;
+    std::string svgPath;  // empty: no picture
+    std::optional<TuneTarget> tune;
+    bool help = false;
+    std::string problem;  // one line naming the option and what is wrong with it
+};
+
+// Reads the arguments after the word "check": the six design values as `loopcalc sheet`
+// reads them, and the check's own options.
+CheckRequest ParseCheckArguments(const std::vector<std::string>& arguments);
+
+// The whole command: 0 checked (or --help); 1 the engine is missing or failed, its output
+// was unreadable or the model has a free segment end, or --tune found no frequency (nothing
+// written); 2 the arguments or the design were refused before the engine ran.
+int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine, std::ostream& out,
+                    std::ostream& errors);
+
+// The usage text of `loopcalc check --help`.
+const char* CheckUsageText();
+
+}  // namespace loopcalc

@@ -1,0 +1,265 @@
+#include "shell/check_command.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/source_place.h"
+
+namespace loopcalc {
+namespace {
+
+using ::testing::HasSubstr;
+
+namespace fs = std::filesystem;
+
+// Gives one scripted reply, and counts the runs, for the faults the real engine does not
+// produce on demand.
+class ScriptedEngine final : public NecEngine {
+  public:
+    explicit ScriptedEngine(EngineRun reply) : reply_(std::move(reply)) {}
+    EngineRun Run(const std::string& deck) override {
+        ++runs;
+        lastDeck = deck;
+        return reply_;
+    }
+    int runs = 0;
+    std::string lastDeck;
+
+  private:
+    EngineRun reply_;
+};
+
+std::vector<std::string> SampleArguments() {
+    return {"--tube",   "10",   "--allowance", "8",    "--frequency", "137.5",
+            "--aspect", "1.45", "--mean",      "1.07", "--deviation", "3.27"};
+}
+
+std::vector<std::string> SampleWith(std::vector<std::string> extra) {
+    std::vector<std::string> arguments = SampleArguments();
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    return arguments;
+}
+
+// nec2c's real output for a half-wave dipole: readable, but the dipole's tips are free ends.
+std::string DipoleOutput() {
+    const fs::path here = SourcePlace::current().file_name();
+    std::ifstream file(here.parent_path() / ".." / "simulation" / "testdata" / "z_dipole.out");
+    EXPECT_TRUE(file.is_open());
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+struct Ran {
+    int status = -1;
+    std::string output;
+    std::string errors;
+    int engineRuns = 0;
+    std::string deck;
+};
+
+Ran RunCheck(const std::vector<std::string>& arguments, EngineRun reply = {}) {
+    ScriptedEngine engine(std::move(reply));
+    std::ostringstream out;
+    std::ostringstream errors;
+    Ran ran;
+    ran.status = RunCheckCommand(arguments, engine, out, errors);
+    ran.output = out.str();
+    ran.errors = errors.str();
+    ran.engineRuns = engine.runs;
+    ran.deck = engine.lastDeck;
+    return ran;
+}
+
+TEST(CheckCommandTest, ReadsTheSixValuesAsTheSheetDoesAndTheDefaults) {
+    const CheckRequest request = ParseCheckArguments(SampleArguments());
+    EXPECT_EQ(request.problem, "");
+    EXPECT_EQ(request.parameters.tubeSizeText, "10");
+    EXPECT_EQ(request.parameters.centreFrequencyMHz, 137.5F);
+    EXPECT_EQ(request.parameters.deviationPercent, 3.27F);
+    EXPECT_EQ(request.sense, TwistSense::kRightHand);
+    EXPECT_DOUBLE_EQ(request.sweep.lowMHz, 123.75);
+    EXPECT_DOUBLE_EQ(request.sweep.highMHz, 151.25);
+    EXPECT_EQ(request.sweep.points, 41);
+    EXPECT_EQ(request.lineOhm, 50.0);
+    EXPECT_FALSE(request.json);
+    EXPECT_EQ(request.svgPath, "");
+    EXPECT_FALSE(request.tune.has_value());
+}
+
+TEST(CheckCommandTest, ReadsTheChecksOwnOptions) {
+    const CheckRequest request =
+        ParseCheckArguments(SampleWith({"--sense", "lhcp", "--span", "7.5", "--points", "21",
+                                        "--impedance", "75", "--json", "--svg", "out.svg"}));
+    EXPECT_EQ(request.problem, "");
+    EXPECT_EQ(request.sense, TwistSense::kLeftHand);
+    EXPECT_DOUBLE_EQ(request.sweep.lowMHz, 137.5 * 0.925);
+    EXPECT_DOUBLE_EQ(request.sweep.highMHz, 137.5 * 1.075);
+    EXPECT_EQ(request.sweep.points, 21);
+    EXPECT_EQ(request.lineOhm, 75.0);
+    EXPECT_TRUE(request.json);
+    EXPECT_EQ(request.svgPath, "out.svg");
+}
+
+TEST(CheckCommandTest, TuneTakesAnOptionalSwr) {
+    EXPECT_EQ(ParseCheckArguments(SampleWith({"--tune"})).tune, TuneTarget::kAxialRatio);
+    EXPECT_EQ(ParseCheckArguments(SampleWith({"--tune", "swr"})).tune, TuneTarget::kSwr);
+    // A word after --tune that is not swr is the next option.
+    const CheckRequest request = ParseCheckArguments(SampleWith({"--tune", "--json"}));
+    EXPECT_EQ(request.tune, TuneTarget::kAxialRatio);
+    EXPECT_TRUE(request.json);
+    const std::vector<std::string> tuneFirst = {
+        "--tune",   "--tube", "10",     "--allowance", "8",           "--frequency", "137.5",
+        "--aspect", "1.45",   "--mean", "1.07",        "--deviation", "3.27"};
+    EXPECT_EQ(ParseCheckArguments(tuneFirst).problem, "");
+}
+
+struct RefusalCase {
+    const char* name;
+    std::vector<std::string> extra;
+    std::string problem;
+};
+
+// gtest shows a case by its name.
+void PrintTo(const RefusalCase& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class CheckRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(CheckRefusalTest, RefusedWithExit2BeforeTheEngineRuns) {
+    const Ran ran = RunCheck(SampleWith(GetParam().extra));
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.engineRuns, 0);
+    EXPECT_THAT(ran.errors, HasSubstr(GetParam().problem));
+    EXPECT_EQ(ran.output, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CheckRefusalTest,
+    ::testing::Values(
+        RefusalCase{"SenseWord", {"--sense", "right"}, "--sense \"right\": must be rhcp or lhcp"},
+        RefusalCase{"SpanZero", {"--span", "0"}, "--span \"0\": must be above 0 and below 100"},
+        RefusalCase{"SpanHundred", {"--span", "100"}, "below 100"},
+        RefusalCase{
+            "PointsEven", {"--points", "40"}, "--points \"40\": must be an odd whole number"},
+        RefusalCase{"PointsOne", {"--points", "1"}, "--points \"1\": a check needs at least 3"},
+        RefusalCase{"PointsFraction", {"--points", "4.5"}, "must be an odd whole number"},
+        RefusalCase{"ImpedanceNegative",
+                    {"--impedance", "-50"},
+                    "--impedance \"-50\": must be above 0 (ohms)"},
+        RefusalCase{
+            "ImpedanceWord", {"--impedance", "fifty"}, "--impedance \"fifty\": not a number"},
+        RefusalCase{"SvgWithoutFile", {"--svg"}, "--svg needs a value"},
+        RefusalCase{"SvgEmpty", {"--svg", ""}, "--svg needs a file name"},
+        RefusalCase{"Printer", {"--printer", "x"}, "unknown option \"--printer\""},
+        RefusalCase{"UnknownOption", {"--colour"}, "unknown option \"--colour\""},
+        // The design values, through the sheet's reader and then the model's.
+        RefusalCase{"FrequencyWord", {"--frequency", "abc"}, "--frequency \"abc\": not a number"},
+        RefusalCase{"FrequencyZero", {"--frequency", "0"}, "--frequency \"0\": must not be 0"},
+        RefusalCase{"AspectNegative", {"--aspect", "-1"}, "aspect ratio -1: must be above 0"},
+        RefusalCase{"TubeWord", {"--tube", "ten"}, "tube \"ten\": the model needs"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& param) { return param.param.name; });
+
+TEST(CheckCommandTest, AMissingValueIsRefused) {
+    const Ran ran = RunCheck({"--tube", "10", "--allowance", "8"});
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.engineRuns, 0);
+    EXPECT_THAT(ran.errors, HasSubstr("loopcalc check: --frequency is missing"));
+}
+
+TEST(CheckCommandTest, HelpNeedsNoValuesAndRunsNothing) {
+    const Ran ran = RunCheck({"--help"});
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_EQ(ran.engineRuns, 0);
+    EXPECT_THAT(ran.output, HasSubstr("Usage: loopcalc check"));
+    EXPECT_THAT(ran.output, HasSubstr("--tune [swr]"));
+    EXPECT_THAT(ran.output, HasSubstr("apt-get install nec2c"));
+}
+
+TEST(CheckCommandTest, TheEngineGetsTheModelsDeck) {
+    const Ran ran = RunCheck(SampleArguments(), {EngineRun::Outcome::kFailed, "", "stop here"});
+    EXPECT_EQ(ran.engineRuns, 1);
+    EXPECT_THAT(ran.deck, HasSubstr("\nFR 0 41 0 0 "));
+    EXPECT_TRUE(ran.deck.ends_with("EN\n")) << ran.deck;
+}
+
+struct EngineFaultCase {
+    const char* name;
+    EngineRun reply;
+    std::string message;
+};
+
+// gtest shows a case by its name.
+void PrintTo(const EngineFaultCase& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class EngineFaultTest : public ::testing::TestWithParam<EngineFaultCase> {};
+
+// Exit 1 with a clear message, nothing on standard output, and no picture left behind.
+TEST_P(EngineFaultTest, FailsWithExit1AndLeavesNothing) {
+    const fs::path picture = fs::path(::testing::TempDir()) / "check_fault.svg";
+    fs::remove(picture);
+    const Ran ran = RunCheck(SampleWith({"--svg", picture.string()}), GetParam().reply);
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.engineRuns, 1);
+    EXPECT_THAT(ran.errors, HasSubstr(GetParam().message));
+    EXPECT_EQ(ran.output, "");
+    EXPECT_FALSE(fs::exists(picture));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, EngineFaultTest,
+    ::testing::Values(
+        EngineFaultCase{"NotInstalled",
+                        {EngineRun::Outcome::kNotInstalled, "",
+                         "nec2c is not installed; on Debian: apt-get install nec2c"},
+                        "loopcalc check: nec2c is not installed; on Debian: apt-get install nec2c"},
+        EngineFaultCase{"Failed",
+                        {EngineRun::Outcome::kFailed, "",
+                         "nec2c failed (exit status 255): GEOMETRY DATA CARD ERROR"},
+                        "loopcalc check: nec2c failed (exit status 255): GEOMETRY DATA CARD ERROR"},
+        EngineFaultCase{"Unreadable",
+                        {EngineRun::Outcome::kFinished, "no tables here\n", ""},
+                        "loopcalc check: nec2c's output could not be read: "},
+        EngineFaultCase{"FreeEnds",
+                        {EngineRun::Outcome::kFinished, DipoleOutput(), ""},
+                        "segment ends joined to nothing (segment 1 of tag 1 at end 1, segment 7 "
+                        "of tag 1 at end 2)"}),
+    [](const ::testing::TestParamInfo<EngineFaultCase>& param) { return param.param.name; });
+
+// The model at its limits: the check still runs, and says so first.
+TEST(CheckCommandTest, ModelWarningsGoToTheErrorStreamAndTheEngineStillRuns) {
+    std::vector<std::string> arguments = SampleArguments();
+    arguments.back() = "1";  // deviation 1 %: the loops' bottom tubes come close
+    const Ran ran = RunCheck(arguments, {EngineRun::Outcome::kFailed, "", "stop here"});
+    EXPECT_EQ(ran.engineRuns, 1);
+    EXPECT_TRUE(ran.errors.starts_with("loopcalc check: warning: the two loops' bottom tubes"))
+        << ran.errors;
+    EXPECT_THAT(ran.errors, HasSubstr("loopcalc check: stop here"));
+}
+
+TEST(CheckCommandTest, HelpWinsOverProblems) {
+    const Ran ran = RunCheck({"--colour", "--points", "2", "--help"});
+    EXPECT_EQ(ran.status, 0);
+    EXPECT_EQ(ran.output, CheckUsageText());
+    EXPECT_EQ(ran.errors, "");
+}
+
+TEST(CheckCommandTest, TuningStopsAtTheFirstEngineFault) {
+    const Ran ran = RunCheck(SampleWith({"--tune"}),
+                             {EngineRun::Outcome::kNotInstalled, "", "nec2c is not installed"});
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.engineRuns, 1);
+    EXPECT_THAT(ran.errors, HasSubstr("nec2c is not installed"));
+}
+
+}  // namespace
+}  // namespace loopcalc

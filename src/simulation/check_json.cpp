@@ -1,0 +1,144 @@
+#include "simulation/check_json.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <sstream>
+
+#include "simulation/figure_text.h"
+
+namespace loopcalc {
+namespace {
+
+std::string Number(double value, int decimals) {
+    return std::isfinite(value) ? Fixed(value, decimals) : "null";
+}
+
+std::string Text(const std::string& text) {
+    std::string quoted = "\"";
+    for (const char character : text) {
+        const auto code = static_cast<unsigned char>(character);
+        if (character == '"' || character == '\\') {
+            quoted += '\\';
+            quoted += character;
+        } else if (code < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", code);
+            quoted += escape;
+        } else {
+            quoted += character;
+        }
+    }
+    return quoted + "\"";
+}
+
+// Frequencies to the kHz and a tenth, ohms and dB to a thousandth, SWR to 4 places.
+std::string Mhz(double value) {
+    return Number(value, 4);
+}
+std::string Ohm(double value) {
+    return Number(value, 3);
+}
+std::string Db(double value) {
+    return Number(value, 3);
+}
+std::string Swr(double value) {
+    return Number(value, 4);
+}
+
+class ObjectWriter {
+  public:
+    explicit ObjectWriter(std::ostream& out, std::string indent) : out_(out), indent_(indent) {
+        out_ << "{";
+    }
+    void Field(const std::string& key, const std::string& value) {
+        out_ << (first_ ? "\n" : ",\n") << indent_ << "  " << Text(key) << ": " << value;
+        first_ = false;
+    }
+    void Close() { out_ << "\n" << indent_ << "}"; }
+
+  private:
+    std::ostream& out_;
+    std::string indent_;
+    bool first_ = true;
+};
+
+std::string SweepList(const DesignCheck& check) {
+    std::ostringstream out;
+    out << "[";
+    for (std::size_t index = 0; index < check.sweep.size(); ++index) {
+        const SweepFigures& point = check.sweep[index];
+        out << (index == 0 ? "\n" : ",\n") << "    {\"frequency_mhz\": " << Mhz(point.frequencyMHz)
+            << ", \"r_ohm\": " << Ohm(point.impedanceOhm.real())
+            << ", \"x_ohm\": " << Ohm(point.impedanceOhm.imag()) << ", \"swr\": " << Swr(point.swr)
+            << ", \"zenith_rhcp_dbic\": " << Db(point.zenith.rhcpDbic)
+            << ", \"zenith_lhcp_dbic\": " << Db(point.zenith.lhcpDbic) << "}";
+    }
+    out << "\n  ]";
+    return out.str();
+}
+
+std::string TuneObject(const TuneOutcome& tune, const CheckSubject& subject) {
+    std::ostringstream out;
+    ObjectWriter object(out, "  ");
+    object.Field("target", Text(tune.target == TuneTarget::kSwr ? "swr" : "axial_ratio"));
+    object.Field("converged", tune.converged ? "true" : "false");
+    object.Field("frequency_to_enter_mhz", Mhz(tune.enteredMHz));
+    object.Field("checks", std::to_string(tune.steps.size()));
+    std::string steps = "[";
+    for (std::size_t index = 0; index < tune.steps.size(); ++index) {
+        steps += (index == 0 ? "" : ", ") + std::string("{\"entered_mhz\": ") +
+                 Mhz(tune.steps[index].enteredMHz) +
+                 ", \"found_mhz\": " + Mhz(tune.steps[index].foundMHz) + "}";
+    }
+    object.Field("steps", steps + "]");
+    DesignParameters tuned = subject.parameters;
+    tuned.centreFrequencyMHz = tune.enteredMHz;
+    object.Field("sheet_command", Text(SheetCommandLine(tuned)));
+    object.Close();
+    return out.str();
+}
+
+}  // namespace
+
+std::string CheckJson(const DesignCheck& check, const CheckSubject& subject,
+                      const TuneOutcome* tune) {
+    std::ostringstream out;
+    ObjectWriter object(out, "");
+    object.Field("design_frequency_mhz", Mhz(subject.parameters.centreFrequencyMHz));
+    object.Field("centre_frequency_mhz", Mhz(check.centreMHz));
+    object.Field("sense", Text(check.sense == TwistSense::kRightHand ? "rhcp" : "lhcp"));
+    object.Field("line_ohm", Ohm(check.lineOhm));
+    object.Field("impedance_ohm", "[" + Ohm(check.impedanceOhm.real()) + ", " +
+                                      Ohm(check.impedanceOhm.imag()) + "]");
+    object.Field("swr", Swr(check.swr));
+    object.Field("min_swr", Swr(check.lowestSwr.value));
+    object.Field("min_swr_frequency_mhz", Mhz(check.lowestSwr.frequencyMHz));
+    object.Field("swr_below_2_mhz", check.swrBelow2 ? "[" + Mhz(check.swrBelow2->lowMHz) + ", " +
+                                                          Mhz(check.swrBelow2->highMHz) + "]"
+                                                    : std::string("null"));
+    object.Field("best_axial_ratio_db", Db(check.bestAxialRatio.value));
+    object.Field("best_axial_ratio_frequency_mhz", Mhz(check.bestAxialRatio.frequencyMHz));
+    object.Field("zenith_rhcp_dbic", Db(check.zenith.rhcpDbic));
+    object.Field("zenith_lhcp_dbic", Db(check.zenith.lhcpDbic));
+    object.Field("zenith_axial_ratio_db", Db(check.zenith.axialRatioDb));
+    object.Field("elevation30_rhcp_dbic", Db(check.elevation30.rhcpDbic));
+    object.Field("elevation30_lhcp_dbic", Db(check.elevation30.lhcpDbic));
+    object.Field("horizon_rhcp_dbic", Db(check.horizon.rhcpDbic));
+    object.Field("horizon_lhcp_dbic", Db(check.horizon.lhcpDbic));
+    object.Field("front_to_back_db", Db(check.frontToBackDb));
+    object.Field("sense_as_asked", check.senseAsAsked ? "true" : "false");
+    object.Field("main_lobe_theta_deg", Number(check.mainLobeThetaDeg, 1));
+    object.Field("main_lobe_dbic", Db(check.mainLobeDbic));
+    object.Field("twist", Text(subject.twistWords));
+    object.Field("conventions", Text(std::string(CircularConvention()) + " " + TimeConvention()));
+    object.Field("sweep", SweepList(check));
+    if (tune != nullptr) {
+        object.Field("tune", TuneObject(*tune, subject));
+    }
+    object.Close();
+    out << '\n';
+    return out.str();
+}
+
+}  // namespace loopcalc

@@ -1,0 +1,89 @@
+#include "simulation/check_json.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "simulation/check_fixtures.h"
+#include "simulation/figure_text.h"
+
+namespace loopcalc {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+TEST(CheckJsonTest, HasEveryKeyOnce) {
+    const std::string json = CheckJson(HandMadeCheck(PlausibleFields), HandMadeSubject());
+    for (const char* key :
+         {"design_frequency_mhz", "impedance_ohm", "swr", "min_swr", "min_swr_frequency_mhz",
+          "swr_below_2_mhz", "best_axial_ratio_db", "best_axial_ratio_frequency_mhz",
+          "zenith_rhcp_dbic", "zenith_lhcp_dbic", "zenith_axial_ratio_db", "elevation30_rhcp_dbic",
+          "elevation30_lhcp_dbic", "horizon_rhcp_dbic", "horizon_lhcp_dbic", "front_to_back_db",
+          "sweep"}) {
+        const std::string field = "\n  \"" + std::string(key) + "\": ";
+        const std::size_t at = json.find(field);
+        EXPECT_NE(at, std::string::npos) << key;
+        EXPECT_EQ(json.find(field, at + 1), std::string::npos) << key;
+    }
+    EXPECT_THAT(json, Not(HasSubstr("\"tune\"")));
+}
+
+TEST(CheckJsonTest, TheFiguresAreTheChecksOwn) {
+    const DesignCheck check = HandMadeCheck(PlausibleFields);
+    const std::string json = CheckJson(check, HandMadeSubject());
+    EXPECT_THAT(json, HasSubstr("\"design_frequency_mhz\": 137.5000,"));
+    EXPECT_THAT(json, HasSubstr("\"impedance_ohm\": [" + Fixed(check.impedanceOhm.real(), 3) +
+                                ", " + Fixed(check.impedanceOhm.imag(), 3) + "],"));
+    EXPECT_THAT(
+        json,
+        HasSubstr("\"min_swr_frequency_mhz\": " + Fixed(check.lowestSwr.frequencyMHz, 4) + ","));
+    EXPECT_THAT(json, HasSubstr("\"swr_below_2_mhz\": [" + Fixed(check.swrBelow2->lowMHz, 4) +
+                                ", " + Fixed(check.swrBelow2->highMHz, 4) + "],"));
+    EXPECT_THAT(json, HasSubstr("\"sense\": \"rhcp\""));
+    EXPECT_THAT(json, HasSubstr("\"sense_as_asked\": true,"));
+    EXPECT_THAT(json, HasSubstr("\"main_lobe_theta_deg\": 0.0,"));
+    EXPECT_THAT(json, HasSubstr("{\"frequency_mhz\": 123.7500, \"r_ohm\": "));
+    EXPECT_THAT(json, HasSubstr("{\"frequency_mhz\": 151.2500, \"r_ohm\": "));
+}
+
+TEST(CheckJsonTest, NoBandAndInfiniteSwrAreNull) {
+    const DesignCheck check = HandMadeCheck([](double frequency) {
+        FrequencyFields fields = PlausibleFields(frequency);
+        fields.impedanceOhm = {0.0, 80.0};  // a pure reactance reflects everything
+        return fields;
+    });
+    const std::string json = CheckJson(check, HandMadeSubject());
+    EXPECT_THAT(json, HasSubstr("\"swr_below_2_mhz\": null,"));
+    EXPECT_THAT(json, HasSubstr("\"swr\": null,"));
+    EXPECT_THAT(json, Not(HasSubstr("inf")));
+    EXPECT_THAT(json, Not(HasSubstr("nan")));
+}
+
+TEST(CheckJsonTest, TextIsEscaped) {
+    CheckSubject subject = HandMadeSubject();
+    subject.twistWords = "turns \"anticlockwise\" \\ down\tslowly";
+    const std::string json = CheckJson(HandMadeCheck(PlausibleFields), subject);
+    EXPECT_THAT(json, HasSubstr(R"("twist": "turns \"anticlockwise\" \\ down\u0009slowly")"));
+}
+
+TEST(CheckJsonTest, ATuningAddsItsOutcomeAndTheSheetCommand) {
+    TuneOutcome tune;
+    tune.target = TuneTarget::kSwr;
+    tune.converged = true;
+    tune.enteredMHz = 134.27F;
+    tune.steps = {{137.5F, 140.8}, {134.27F, 137.51}};
+    const std::string json = CheckJson(HandMadeCheck(PlausibleFields), HandMadeSubject(), &tune);
+    EXPECT_THAT(json, HasSubstr("\"target\": \"swr\""));
+    EXPECT_THAT(json, HasSubstr("\"converged\": true"));
+    EXPECT_THAT(json, HasSubstr("\"frequency_to_enter_mhz\": 134.2700"));
+    EXPECT_THAT(json, HasSubstr("\"checks\": 2"));
+    EXPECT_THAT(json, HasSubstr("{\"entered_mhz\": 137.5000, \"found_mhz\": 140.8000}, "
+                                "{\"entered_mhz\": 134.2700, \"found_mhz\": 137.5100}"));
+    EXPECT_THAT(json, HasSubstr("\"sheet_command\": \"loopcalc sheet --tube 10 --allowance 8 "
+                                "--frequency 134.27 --aspect 1.45 --mean 1.07 --deviation 3.27\""));
+}
+
+}  // namespace
+}  // namespace loopcalc

@@ -1,0 +1,228 @@
+#include "simulation/check_report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <sstream>
+
+#include "simulation/figure_text.h"
+
+namespace loopcalc {
+namespace {
+
+// Within this of the centre frequency a figure counts as on it: the tuning's own tolerance.
+constexpr double kOnCentrePercent = 0.2;
+constexpr std::size_t kLineWidth = 80;
+
+std::string Padded(const std::string& text, std::size_t width) {
+    return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+}
+
+std::string RightAligned(const std::string& text, std::size_t width) {
+    return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+// The words in lines of at most 80 columns: the first line keeps the text's own leading
+// blanks, the lines after it start with the indent.
+std::string Wrapped(const std::string& text, const std::string& indent) {
+    const std::size_t firstWord = std::min(text.find_first_not_of(' '), text.size());
+    std::istringstream words(text.substr(firstWord));
+    std::string result;
+    std::string line = text.substr(0, firstWord);
+    bool lineHasWords = false;
+    for (std::string word; words >> word;) {
+        if (lineHasWords && line.size() + 1 + word.size() > kLineWidth) {
+            result += line + '\n';
+            line = indent;
+            lineHasWords = false;
+        }
+        line += (lineHasWords ? " " : "") + word;
+        lineHasWords = true;
+    }
+    return result + line + '\n';
+}
+
+std::string Mhz(double frequencyMHz) {
+    return Fixed(frequencyMHz, 3) + " MHz";
+}
+
+std::string ImpedanceText(std::complex<double> impedance) {
+    const double reactance = impedance.imag();
+    return Fixed(impedance.real(), 2) + (reactance < 0.0 ? " - j" : " + j") +
+           Fixed(std::abs(reactance), 2) + " ohm";
+}
+
+// A label in the report's first column and its figures.
+void Row(std::ostream& out, const std::string& label, const std::string& figures) {
+    out << "  " << Padded(label, 28) << figures << '\n';
+}
+
+void GainRow(std::ostream& out, const std::string& label, const CircularGain& gain) {
+    out << "  " << Padded(label, 28) << RightAligned(Fixed(gain.rhcpDbic, 2), 7) << " dBic"
+        << RightAligned(Fixed(gain.lhcpDbic, 2), 9) << " dBic"
+        << RightAligned(Fixed(gain.axialRatioDb, 2), 9) << " dB\n";
+}
+
+void Heading(std::ostream& out, const DesignCheck& check, const CheckSubject& subject) {
+    const DesignParameters& values = subject.parameters;
+    out << "Check of the design: " << values.tubeSizeText << " mm tube, "
+        << SheetNumber(values.elbowAllowanceMm) << " mm per elbow, "
+        << SheetNumber(values.centreFrequencyMHz) << " MHz,\n"
+        << "  aspect ratio " << SheetNumber(values.aspectRatio) << ", mean ratio "
+        << SheetNumber(values.meanPerimeterRatio) << ", deviation "
+        << SheetNumber(values.deviationPercent) << " %, " << SenseWords(check.sense) << '\n'
+        << Wrapped("Twist: " + subject.twistWords, "  ")
+        << "Simulated by nec2c in free space, copper tube, " << subject.sweep.points
+        << " frequencies\n"
+        << "  from " << Mhz(subject.sweep.lowMHz) << " to " << Mhz(subject.sweep.highMHz)
+        << ", on a " << Fixed(check.lineOhm, 1) << " ohm line.\n\n";
+}
+
+void CentreBlock(std::ostream& out, const DesignCheck& check) {
+    const std::string sense = SenseShortName(check.sense);
+    out << "At the centre frequency, " << Mhz(check.centreMHz) << '\n';
+    Row(out, "Feed impedance", ImpedanceText(check.impedanceOhm));
+    Row(out, "SWR", Fixed(check.swr, 2));
+    out << "  " << Padded("", 28) << "   RHCP          LHCP     axial ratio\n";
+    GainRow(out, "Zenith", check.zenith);
+    GainRow(out, "30 deg elevation, mean", check.elevation30);
+    GainRow(out, "Horizon, mean over azimuth", check.horizon);
+    Row(out, "Front-to-back, " + sense,
+        Fixed(check.frontToBackDb, 2) + " dB (zenith against nadir)");
+    Row(out, "Strongest " + sense,
+        Fixed(check.mainLobeDbic, 2) + " dBic at " +
+            (check.mainLobeThetaDeg == 0.0 ? std::string("the zenith")
+                                           : "theta " + Fixed(check.mainLobeThetaDeg, 0) + " deg"));
+    out << '\n';
+}
+
+std::string MinimumWhere(const SweepMinimum& minimum) {
+    return Mhz(minimum.frequencyMHz) + (minimum.refined       ? " (between points)"
+                                        : minimum.atSweepEdge ? " (end of the sweep)"
+                                                              : "");
+}
+
+void SweepBlock(std::ostream& out, const DesignCheck& check) {
+    out << "Over the sweep\n";
+    Row(out, "Lowest SWR",
+        Fixed(check.lowestSwr.value, 2) + " at " + MinimumWhere(check.lowestSwr));
+    std::string band = "none";
+    if (check.swrBelow2) {
+        band = Fixed(check.swrBelow2->lowMHz, 3) + " to " + Mhz(check.swrBelow2->highMHz);
+        if (check.swrBelow2->beyondLow || check.swrBelow2->beyondHigh) {
+            band += " and beyond";
+        }
+    }
+    Row(out, "SWR below 2", band);
+    Row(out, "Best zenith axial ratio",
+        Fixed(check.bestAxialRatio.value, 2) + " dB at " + MinimumWhere(check.bestAxialRatio));
+    out << '\n';
+}
+
+void SweepTable(std::ostream& out, const DesignCheck& check) {
+    out << "      MHz     R ohm     X ohm      SWR   RHCP dBic   LHCP dBic    AR dB\n";
+    for (std::size_t index = 0; index < check.sweep.size(); ++index) {
+        const SweepFigures& point = check.sweep[index];
+        const bool centre = index == static_cast<std::size_t>(check.centreIndex);
+        out << (centre ? "* " : "  ") << RightAligned(Fixed(point.frequencyMHz, 3), 7)
+            << RightAligned(Fixed(point.impedanceOhm.real(), 2), 10)
+            << RightAligned(Fixed(point.impedanceOhm.imag(), 2), 10)
+            << RightAligned(Fixed(point.swr, 2), 9)
+            << RightAligned(Fixed(point.zenith.rhcpDbic, 2), 12)
+            << RightAligned(Fixed(point.zenith.lhcpDbic, 2), 12)
+            << RightAligned(Fixed(point.zenith.axialRatioDb, 2), 9) << '\n';
+    }
+    out << "  (* the centre frequency; gains and axial ratio at the zenith)\n\n";
+}
+
+// Where a figure's frequency lies against the centre, in words.
+std::string Offset(const DesignCheck& check, const SweepMinimum& minimum) {
+    const double percent = OffsetPercent(check, minimum.frequencyMHz);
+    std::string words = Fixed(std::abs(OffsetMHz(check, minimum.frequencyMHz)), 3) + " MHz (" +
+                        Fixed(std::abs(percent), 2) + " %) " + (percent < 0.0 ? "below" : "above") +
+                        " the centre frequency";
+    if (minimum.atSweepEdge) {
+        words += ", at the end of the sweep: the minimum may lie further out (widen --span)";
+    } else if (std::abs(percent) <= kOnCentrePercent) {
+        words += ": on it";
+    }
+    return words;
+}
+
+bool OnCentre(const DesignCheck& check, const SweepMinimum& minimum) {
+    return !minimum.atSweepEdge &&
+           std::abs(OffsetPercent(check, minimum.frequencyMHz)) <= kOnCentrePercent;
+}
+
+void Verdict(std::ostream& out, const DesignCheck& check) {
+    const std::string wanted = SenseShortName(check.sense);
+    out << "Verdict\n"
+        << Wrapped("  Lowest SWR " + Fixed(check.lowestSwr.value, 2) + ": " +
+                       Offset(check, check.lowestSwr) + ".",
+                   "    ")
+        << Wrapped("  Best axial ratio " + Fixed(check.bestAxialRatio.value, 2) +
+                       " dB: " + Offset(check, check.bestAxialRatio) + ".",
+                   "    ");
+    const double margin =
+        WantedGainDbic(check.zenith, check.sense) - UnwantedGainDbic(check.zenith, check.sense);
+    const TwistSense other =
+        check.sense == TwistSense::kRightHand ? TwistSense::kLeftHand : TwistSense::kRightHand;
+    if (check.senseAsAsked) {
+        out << Wrapped("  Polarisation at the zenith: " + std::string(SenseWords(check.sense)) +
+                           ", as asked (" + SenseShortName(other) + " " + Fixed(margin, 1) +
+                           " dB below " + wanted + ").",
+                       "    ");
+    } else {
+        out << Wrapped("  Polarisation at the zenith: " + std::string(SenseWords(other)) +
+                           ", NOT the " + SenseWords(check.sense) + " asked for (" + wanted + " " +
+                           Fixed(-margin, 1) + " dB below " + SenseShortName(other) +
+                           "): the twist is the wrong way round.",
+                       "    ");
+    }
+    if (!OnCentre(check, check.bestAxialRatio) || !OnCentre(check, check.lowestSwr)) {
+        out << "  To put one of them on the centre frequency, run the same check with --tune\n"
+            << "  (best axial ratio) or --tune swr (lowest SWR).\n";
+    }
+    out << '\n';
+}
+
+void Conventions(std::ostream& out) {
+    out << Wrapped(std::string("Conventions: ") + CircularConvention() + " " + TimeConvention() +
+                       " Gains are power gains, copper loss included. \"Between points\": "
+                       "from a parabola through the lowest sweep point and its two "
+                       "neighbours, fitted to the reflected power |Gamma|^2 and to the weaker "
+                       "hand's share of the power.",
+                   "  ");
+}
+
+}  // namespace
+
+const char* SenseWords(TwistSense sense) {
+    return sense == TwistSense::kRightHand ? "right-hand circular" : "left-hand circular";
+}
+
+const char* SenseShortName(TwistSense sense) {
+    return sense == TwistSense::kRightHand ? "RHCP" : "LHCP";
+}
+
+const char* CircularConvention() {
+    return "RHCP and LHCP as IEEE defines them: the field of RHCP turns clockwise seen from "
+           "behind the wave, looking the way it travels.";
+}
+
+const char* TimeConvention() {
+    return "nec2c's time convention is exp(+j omega t): X > 0 is inductive.";
+}
+
+std::string CheckReportText(const DesignCheck& check, const CheckSubject& subject) {
+    std::ostringstream out;
+    Heading(out, check, subject);
+    CentreBlock(out, check);
+    SweepBlock(out, check);
+    SweepTable(out, check);
+    Verdict(out, check);
+    Conventions(out);
+    return out.str();
+}
+
+}  // namespace loopcalc

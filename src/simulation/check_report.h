@@ -1,0 +1,32 @@
+// The check as a builder reads it on a terminal: the design and its twist, the figures at the
+// centre frequency and over the sweep, the sweep's table, a plain verdict and the conventions
+// the figures follow. Lines of at most 80 columns.
+#pragma once
+
+#include <string>
+
+#include "design/design_parameters.h"
+#include "simulation/design_check.h"
+#include "simulation/nec_model.h"
+
+namespace loopcalc {
+
+// What was checked: the values as entered, the model's twist words and the sweep.
+struct CheckSubject {
+    DesignParameters parameters;
+    std::string twistWords;
+    FrequencySweep sweep;
+};
+
+std::string CheckReportText(const DesignCheck& check, const CheckSubject& subject);
+
+// "right-hand circular" or "left-hand circular".
+const char* SenseWords(TwistSense sense);
+// "RHCP" or "LHCP".
+const char* SenseShortName(TwistSense sense);
+
+// The conventions, in a sentence each, as the report and the JSON state them.
+const char* CircularConvention();
+const char* TimeConvention();
+
+}  // namespace loopcalc

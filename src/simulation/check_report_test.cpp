@@ -1,0 +1,123 @@
+#include "simulation/check_report.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "simulation/check_fixtures.h"
+#include "simulation/figure_text.h"
+
+namespace loopcalc {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(CheckReportTest, EveryLineFitsAnEightyColumnTerminal) {
+    CheckSubject subject = HandMadeSubject();
+    subject.twistWords =
+        "seen from above, going down, each helix tube turns anticlockwise; the large loop "
+        "stands at 90 degrees to the small loop, both hanging from the top tubes";
+    const std::string text = CheckReportText(HandMadeCheck(PlausibleFields), subject);
+    for (const std::string& line : Lines(text)) {
+        EXPECT_LE(line.size(), 80U) << line;
+    }
+    EXPECT_THAT(text, HasSubstr("Twist: seen from above, going down, each helix tube turns"));
+    EXPECT_THAT(text, HasSubstr("both hanging from the top"));
+}
+
+TEST(CheckReportTest, TheCentreBlockGivesTheFiguresWithUnits) {
+    const DesignCheck check = HandMadeCheck(PlausibleFields);
+    const std::string text = CheckReportText(check, HandMadeSubject());
+    EXPECT_THAT(text, HasSubstr("Check of the design: 10 mm tube, 8 mm per elbow, 137.5 MHz,"));
+    EXPECT_THAT(text, HasSubstr("aspect ratio 1.45, mean ratio 1.07, deviation 3.27 %"));
+    EXPECT_THAT(text, HasSubstr("At the centre frequency, 137.500 MHz"));
+    // 45 + 300 x (-1.5 / 137.5) = 41.727, X = 400 x (-1.5 / 137.5) = -4.364.
+    EXPECT_THAT(text, HasSubstr("Feed impedance              41.73 - j4.36 ohm"));
+    EXPECT_THAT(text, HasSubstr("Zenith                         " +
+                                Fixed(check.zenith.rhcpDbic, 2) + " dBic"));
+    EXPECT_THAT(text, HasSubstr("Front-to-back, RHCP"));
+    EXPECT_THAT(text, HasSubstr("Strongest RHCP              " + Fixed(check.mainLobeDbic, 2) +
+                                " dBic at the zenith"));
+}
+
+TEST(CheckReportTest, TheSweepTableHasOneAlignedRowPerFrequencyAndMarksTheCentre) {
+    const std::string text = CheckReportText(HandMadeCheck(PlausibleFields), HandMadeSubject());
+    const std::vector<std::string> lines = Lines(text);
+    std::size_t header = 0;
+    while (header < lines.size() && !lines[header].starts_with("      MHz     R ohm")) {
+        ++header;
+    }
+    ASSERT_LT(header + 12, lines.size());
+    for (std::size_t row = 1; row <= 11; ++row) {
+        EXPECT_EQ(lines[header + row].size(), lines[header].size()) << lines[header + row];
+    }
+    EXPECT_THAT(lines[header + 1], HasSubstr("123.750"));
+    EXPECT_TRUE(lines[header + 6].starts_with("* 137.500")) << lines[header + 6];
+    EXPECT_TRUE(lines[header + 11].starts_with("  151.250")) << lines[header + 11];
+}
+
+TEST(CheckReportTest, TheVerdictSaysHowFarOffTheMinimaAreAndWhichWay) {
+    const DesignCheck check = HandMadeCheck(PlausibleFields);
+    const std::string text = CheckReportText(check, HandMadeSubject());
+    const std::string swrOffset = Fixed(OffsetMHz(check, check.lowestSwr.frequencyMHz), 3);
+    EXPECT_THAT(text, HasSubstr("Lowest SWR " + Fixed(check.lowestSwr.value, 2) + ": " + swrOffset +
+                                " MHz ("));
+    EXPECT_THAT(text, HasSubstr("1.500 MHz (1.09 %) above the centre frequency."));
+    EXPECT_THAT(text, HasSubstr("right-hand circular, as asked (LHCP"));
+    EXPECT_THAT(text, HasSubstr("--tune swr"));
+    EXPECT_THAT(text, HasSubstr("(between points)"));
+}
+
+TEST(CheckReportTest, TheWrongHandIsSaidPlainly) {
+    const std::string text =
+        CheckReportText(HandMadeCheck(PlausibleFields, TwistSense::kLeftHand), HandMadeSubject());
+    EXPECT_THAT(text, HasSubstr("Polarisation at the zenith: right-hand circular, NOT the "
+                                "left-hand circular"));
+    EXPECT_THAT(text, HasSubstr("the twist is the wrong way round."));
+}
+
+TEST(CheckReportTest, FiguresOnTheCentreNeedNoTuning) {
+    const DesignCheck check = HandMadeCheck([](double frequency) {
+        FrequencyFields fields = PlausibleFields(frequency);
+        const double offset = (frequency - 137.5) / 137.5;
+        fields.impedanceOhm = {50.0 + 300.0 * offset, 400.0 * offset};
+        fields.zenithLeftOverRight = std::sqrt(0.003 + 2.0 * offset * offset);
+        return fields;
+    });
+    const std::string text = CheckReportText(check, HandMadeSubject());
+    EXPECT_THAT(text, HasSubstr("the centre frequency: on it."));
+    EXPECT_THAT(text, Not(HasSubstr("--tune")));
+}
+
+TEST(CheckReportTest, AMinimumAtTheEndOfTheSweepIsFlagged) {
+    const DesignCheck check = HandMadeCheck([](double frequency) {
+        FrequencyFields fields = PlausibleFields(frequency);
+        fields.impedanceOhm = {200.0 - frequency, 0.0};  // best at the top end
+        return fields;
+    });
+    const std::string text = CheckReportText(check, HandMadeSubject());
+    EXPECT_THAT(text, HasSubstr("151.250 MHz (end of the sweep)"));
+    EXPECT_THAT(text, HasSubstr("the minimum may lie further out (widen --span)"));
+}
+
+TEST(CheckReportTest, TheConventionsAreStated) {
+    const std::string text = CheckReportText(HandMadeCheck(PlausibleFields), HandMadeSubject());
+    EXPECT_THAT(text, HasSubstr("RHCP and LHCP as IEEE defines them"));
+    EXPECT_THAT(text, HasSubstr("exp(+j omega t)"));
+}
+
+}  // namespace
+}  // namespace loopcalc

@@ -1,0 +1,100 @@
+// The check of a designed aerial: the engine's numbers for the model turned into what a builder
+// wants to know before cutting tube. Is it matched at the centre frequency, circularly polarised
+// there and in the hand asked for, and how far off are the match and the polarisation?
+#pragma once
+
+#include <complex>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "simulation/nec_model.h"
+#include "simulation/nec_output.h"
+#include "simulation/radiation_figures.h"
+
+namespace loopcalc {
+
+struct SweepFigures {
+    double frequencyMHz = 0.0;
+    std::complex<double> impedanceOhm;
+    double swr = 0.0;
+    CircularGain zenith;
+};
+
+// A minimum over the sweep. Between sweep points a parabola through the lowest point and
+// its two neighbours gives the frequency and the value; at either end of the sweep the end
+// point itself stands, and the true minimum may lie beyond it.
+struct SweepMinimum {
+    double frequencyMHz = 0.0;
+    double value = 0.0;
+    bool refined = false;      // from the parabola
+    bool atSweepEdge = false;  // the lowest point is the first or the last
+};
+
+struct FrequencyBand {
+    double lowMHz = 0.0;
+    double highMHz = 0.0;
+    bool beyondLow = false;   // the band goes on below the sweep
+    bool beyondHigh = false;  // and above it
+};
+
+// One direction of the elevation cut through phi 0 and 180: theta from 0 to 360, where
+// theta above 180 stands for 360 - theta at phi 180.
+struct CutPoint {
+    double thetaDeg = 0.0;
+    CircularGain gain;
+};
+
+struct DesignCheck {
+    TwistSense sense = TwistSense::kRightHand;
+    double lineOhm = 50.0;
+    double centreMHz = 0.0;
+    std::vector<SweepFigures> sweep;
+    int centreIndex = 0;
+
+    // At the centre frequency.
+    std::complex<double> impedanceOhm;
+    double swr = 0.0;
+    CircularGain zenith;         // theta 0
+    CircularGain elevation30;    // theta 60, mean over azimuth
+    CircularGain horizon;        // theta 90, mean over azimuth
+    CircularGain nadir;          // theta 180
+    double frontToBackDb = 0.0;  // zenith against nadir, in the sense asked for
+    std::vector<CutPoint> elevationCut;
+    // Where the hand asked for is strongest over the whole pattern.
+    double mainLobeThetaDeg = 0.0;
+    double mainLobeDbic = 0.0;
+
+    // Over the sweep.
+    SweepMinimum lowestSwr;
+    std::optional<FrequencyBand> swrBelow2;  // interpolated edges; none where SWR never < 2
+    SweepMinimum bestAxialRatio;             // zenith axial ratio, dB
+
+    // The verdict.
+    bool senseAsAsked = false;  // the asked-for hand is the stronger one at the zenith
+};
+
+struct CheckProblem {
+    std::string reason;
+};
+
+// The check of the model over the sweep from the engine's output. The sweep has an odd
+// number of at least 3 points, centred: the centre frequency is its middle point, so that the
+// centre's figures come from a pattern computed there, never interpolated. Refused: a free
+// segment end, a sweep without a middle point, a frequency count or frequency that does not
+// match the sweep, a feed source or a pattern direction that the output lacks.
+std::variant<DesignCheck, CheckProblem> CheckDesign(const NecModel& model,
+                                                    const FrequencySweep& sweep,
+                                                    const NecOutput& output, TwistSense sense,
+                                                    double lineOhm);
+
+// The gain of the hand asked for and of the other one.
+double WantedGainDbic(const CircularGain& gain, TwistSense sense);
+double UnwantedGainDbic(const CircularGain& gain, TwistSense sense);
+
+// How far a frequency lies from the centre, in MHz (positive above) and per cent.
+double OffsetMHz(const DesignCheck& check, double frequencyMHz);
+double OffsetPercent(const DesignCheck& check, double frequencyMHz);
+
+}  // namespace loopcalc

@@ -1,0 +1,272 @@
+// `loopcalc check` with the real nec2c, as a builder or a script runs it: the sample design's
+// polarisation in both hands, the JSON and the picture checked by outside tools (python3's
+// JSON reader, xmllint), --tune, the refusals, a missing and a failing engine.
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+namespace fs = std::filesystem;
+
+using loopcalc::e2e::Outcome;
+using loopcalc::e2e::RunProgram;
+
+// Runs the words with these variables of the environment replaced, through env(1).
+Outcome RunWith(const std::vector<std::string>& words,
+                const std::map<std::string, std::string>& changes) {
+    std::vector<std::string> command = {"env"};
+    for (const auto& [name, value] : changes) {
+        command.push_back(name + "=" + value);
+    }
+    command.insert(command.end(), words.begin(), words.end());
+    return RunProgram(command);
+}
+
+// A folder of the test's own, given to the program as TMPDIR, so that what the program
+// leaves there can be seen.
+class CheckE2eTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = fs::path(::testing::TempDir()) /
+                  ("check_e2e_" + std::to_string(::getpid()) + "_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "tmp");
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    Outcome Check(const std::vector<std::string>& extra,
+                  std::map<std::string, std::string> changes = {}) {
+        std::vector<std::string> words = {LOOPCALC_BINARY, "check", "--tube",      "10",
+                                          "--allowance",   "8",     "--frequency", "137.5",
+                                          "--aspect",      "1.45",  "--mean",      "1.07",
+                                          "--deviation",   "3.27"};
+        words.insert(words.end(), extra.begin(), extra.end());
+        changes.emplace("TMPDIR", (folder_ / "tmp").string());
+        return RunWith(words, changes);
+    }
+
+    // Nothing the program made in TMPDIR is left behind.
+    void ExpectNothingLeft() {
+        EXPECT_TRUE(fs::is_empty(folder_ / "tmp"))
+            << fs::directory_iterator(folder_ / "tmp")->path();
+    }
+
+    fs::path folder_;
+};
+
+std::optional<double> JsonNumber(const std::string& json, const std::string& key) {
+    const std::regex field("\"" + key + "\": (-?[0-9.]+)");
+    std::smatch match;
+    if (!std::regex_search(json, match, field)) {
+        return std::nullopt;
+    }
+    return std::stod(match[1].str());
+}
+
+std::string FileText(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+struct SenseCase {
+    const char* sense;
+    const char* wanted;
+    const char* other;
+};
+
+// gtest shows a case by its name.
+void PrintTo(const SenseCase& value, std::ostream* out) {
+    *out << value.sense;
+}
+
+class CheckSenseE2eTest : public CheckE2eTest, public ::testing::WithParamInterface<SenseCase> {};
+
+// The main lobe at the zenith in the hand asked for, the other hand at least 20 dB below;
+// the JSON is valid and has every key.
+TEST_P(CheckSenseE2eTest, TheMainLobeIsAtTheZenithInTheHandAskedFor) {
+    const SenseCase& sense = GetParam();
+    const Outcome outcome = Check({"--sense", sense.sense, "--json"});
+    ASSERT_EQ(outcome.exitStatus, 0) << outcome.errors;
+    const std::string& json = outcome.output;
+    const auto wanted = JsonNumber(json, std::string("zenith_") + sense.wanted + "_dbic");
+    const auto other = JsonNumber(json, std::string("zenith_") + sense.other + "_dbic");
+    ASSERT_TRUE(wanted && other) << json;
+    EXPECT_GE(*wanted - *other, 20.0) << json;
+    EXPECT_EQ(JsonNumber(json, "main_lobe_theta_deg"), 0.0) << json;
+    EXPECT_THAT(json, HasSubstr("\"sense_as_asked\": true"));
+    EXPECT_THAT(json, HasSubstr(std::string("\"sense\": \"") + sense.sense + "\""));
+    for (const char* key : {"design_frequency_mhz",
+                            "impedance_ohm",
+                            "swr",
+                            "min_swr",
+                            "min_swr_frequency_mhz",
+                            "swr_below_2_mhz",
+                            "best_axial_ratio_db",
+                            "best_axial_ratio_frequency_mhz",
+                            "zenith_rhcp_dbic",
+                            "zenith_lhcp_dbic",
+                            "zenith_axial_ratio_db",
+                            "elevation30_rhcp_dbic",
+                            "elevation30_lhcp_dbic",
+                            "horizon_rhcp_dbic",
+                            "horizon_lhcp_dbic",
+                            "front_to_back_db",
+                            "sweep",
+                            "frequency_mhz",
+                            "r_ohm",
+                            "x_ohm"}) {
+        EXPECT_THAT(json, HasSubstr("\"" + std::string(key) + "\": ")) << key;
+    }
+    const fs::path file = folder_ / "check.json";
+    std::ofstream(file) << json;
+    const Outcome parsed = RunProgram({"python3", "-m", "json.tool", file.string()});
+    EXPECT_EQ(parsed.exitStatus, 0) << parsed.errors;
+    ExpectNothingLeft();
+}
+
+INSTANTIATE_TEST_SUITE_P(Hands, CheckSenseE2eTest,
+                         ::testing::Values(SenseCase{"rhcp", "rhcp", "lhcp"},
+                                           SenseCase{"lhcp", "lhcp", "rhcp"}),
+                         [](const ::testing::TestParamInfo<SenseCase>& param) {
+                             return std::string(param.param.sense);
+                         });
+
+TEST_F(CheckE2eTest, TheTextFitsTheTerminalAndThePictureIsWellFormed) {
+    const fs::path picture = folder_ / "check.svg";
+    const Outcome outcome = Check({"--svg", picture.string()});
+    ASSERT_EQ(outcome.exitStatus, 0) << outcome.errors;
+    std::istringstream lines(outcome.output);
+    int rows = 0;
+    for (std::string line; std::getline(lines, line); ++rows) {
+        EXPECT_LE(line.size(), 80U) << line;
+    }
+    for (const char* part : {"At the centre frequency, 137.500 MHz", "Feed impedance",
+                             "Over the sweep", "      MHz     R ohm", "* 137.500", "Verdict",
+                             "Polarisation at the zenith: right-hand circular, as asked", "IEEE",
+                             "exp(+j omega t)", "Twist: "}) {
+        EXPECT_THAT(outcome.output, HasSubstr(part));
+    }
+    const Outcome lint = RunProgram({"xmllint", "--noout", picture.string()});
+    EXPECT_EQ(lint.exitStatus, 0) << lint.errors;
+    EXPECT_EQ(lint.errors, "");
+    const std::string svg = FileText(picture);
+    EXPECT_THAT(svg, HasSubstr("xmlns=\"http://www.w3.org/2000/svg\""));
+    EXPECT_THAT(svg, HasSubstr("centre 137.500 MHz"));
+    ExpectNothingLeft();
+}
+
+// The frequency to enter puts the best axial ratio within 0.2 % of 137.5 MHz, and a check of
+// the design at that frequency, as the printed sheet command line gives it, agrees.
+TEST_F(CheckE2eTest, TuneLandsWithinTheTolerance) {
+    const Outcome outcome = Check({"--tune", "--json"});
+    ASSERT_EQ(outcome.exitStatus, 0) << outcome.errors;
+    const auto best = JsonNumber(outcome.output, "best_axial_ratio_frequency_mhz");
+    const auto entered = JsonNumber(outcome.output, "frequency_to_enter_mhz");
+    const auto checks = JsonNumber(outcome.output, "checks");
+    ASSERT_TRUE(best && entered && checks) << outcome.output;
+    EXPECT_LE(std::abs(*best - 137.5) / 137.5, 0.002);
+    EXPECT_LE(*checks, 4.0);
+    EXPECT_THAT(outcome.output, HasSubstr("\"converged\": true"));
+
+    std::smatch match;
+    const std::regex command(
+        "\"sheet_command\": \"loopcalc sheet (--tube 10 --allowance 8 "
+        "--frequency ([0-9.]+) --aspect 1.45 --mean 1.07 "
+        "--deviation 3.27)\"");
+    ASSERT_TRUE(std::regex_search(outcome.output, match, command)) << outcome.output;
+    EXPECT_NEAR(std::stod(match[2].str()), *entered, 1e-3);
+    const Outcome sheet =
+        RunProgram({LOOPCALC_BINARY, "sheet", "--tube", "10", "--allowance", "8", "--frequency",
+                    match[2].str(), "--aspect", "1.45", "--mean", "1.07", "--deviation", "3.27"});
+    EXPECT_EQ(sheet.exitStatus, 0) << sheet.errors;
+    EXPECT_THAT(sheet.output, HasSubstr(match[2].str()));
+    ExpectNothingLeft();
+}
+
+struct RefusalCase {
+    const char* name;
+    std::vector<std::string> extra;
+    const char* problem;
+};
+
+// gtest shows a case by its name.
+void PrintTo(const RefusalCase& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class CheckRefusalE2eTest : public CheckE2eTest,
+                            public ::testing::WithParamInterface<RefusalCase> {};
+
+// Refused before the engine runs: no engine on PATH is needed to find out.
+TEST_P(CheckRefusalE2eTest, RefusesWithExit2) {
+    const Outcome outcome = Check(GetParam().extra, {{"PATH", (folder_ / "empty").string()}});
+    EXPECT_EQ(outcome.exitStatus, 2);
+    EXPECT_THAT(outcome.errors, HasSubstr(GetParam().problem));
+    EXPECT_EQ(outcome.output, "");
+    ExpectNothingLeft();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, CheckRefusalE2eTest,
+    ::testing::Values(RefusalCase{"PointsEven", {"--points", "40"}, "--points \"40\""},
+                      RefusalCase{"SenseWord", {"--sense", "both"}, "--sense \"both\""},
+                      RefusalCase{"FrequencyNegative",
+                                  {"--frequency", "-137.5"},
+                                  "frequency -137.5 MHz: must be above 0"},
+                      RefusalCase{"TubeZero", {"--tube", "0"}, "tube \"0\": the model needs"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& param) { return param.param.name; });
+
+TEST_F(CheckE2eTest, WithoutNec2cOnThePathItSaysHowToInstallIt) {
+    const fs::path picture = folder_ / "check.svg";
+    const Outcome outcome =
+        Check({"--svg", picture.string()}, {{"PATH", (folder_ / "empty").string()}});
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_THAT(outcome.errors, HasSubstr("apt-get install nec2c"));
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_FALSE(fs::exists(picture));
+    ExpectNothingLeft();
+}
+
+// An engine that fails as nec2c does on a deck it rejects: its own words, exit 1.
+TEST_F(CheckE2eTest, AFailingEngineIsReportedInItsOwnWords) {
+    const fs::path bin = folder_ / "bin";
+    fs::create_directories(bin);
+    {
+        std::ofstream script(bin / "nec2c");
+        script << "#!/bin/sh\n"
+                  "for a in \"$@\"; do case $a in -o*) out=${a#-o};; esac; done\n"
+                  "echo 'GEOMETRY DATA CARD ERROR' > \"$out\"\n"
+                  "exit 255\n";
+    }
+    fs::permissions(bin / "nec2c", fs::perms::owner_all);
+    const fs::path picture = folder_ / "check.svg";
+    const Outcome outcome =
+        Check({"--svg", picture.string()}, {{"PATH", bin.string() + ":/usr/bin:/bin"}});
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_THAT(outcome.errors, HasSubstr("GEOMETRY DATA CARD ERROR"));
+    EXPECT_THAT(outcome.errors, HasSubstr("255"));
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_FALSE(fs::exists(picture));
+    ExpectNothingLeft();
+}
+
+}  // namespace
