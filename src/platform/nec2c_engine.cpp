@@ -3,7 +3,6 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -49,12 +48,18 @@ std::vector<std::string> LastLines(std::string_view text, std::size_t count) {
     return lines;
 }
 
+// In one read of the file's size: a sweep's output runs to megabytes.
 std::optional<std::string> ReadWholeFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) {
         return std::nullopt;
     }
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    std::string text(static_cast<std::size_t>(file.tellg()), '\0');
+    file.seekg(0);
+    if (!file.read(text.data(), static_cast<std::streamsize>(text.size()))) {
+        return std::nullopt;
+    }
+    return text;
 }
 
 std::string SecondsText(std::chrono::milliseconds duration) {
