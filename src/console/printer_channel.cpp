@@ -1,7 +1,8 @@
 #include "console/printer_channel.h"
 
+#include <exception>
+
 #include "console/number_text.h"
-#include "console/run_time_error.h"
 
 namespace loopcalc {
 
@@ -52,6 +53,19 @@ int PrinterFailureError(PrinterFailure failure) {
     return error::kDeviceIoError;
 }
 
+PrinterChannel::PrintStatement::PrintStatement(PrinterChannel& channel)
+    : channel_(channel), uncaughtAtStart_(std::uncaught_exceptions()) {}
+
+// A statement abandoned by an error raised while its items were worked out sends nothing
+// more; one that is simply over sends what it holds.
+PrinterChannel::PrintStatement::~PrintStatement() noexcept(false) {
+    if (std::uncaught_exceptions() > uncaughtAtStart_) {
+        channel_.DropUnsent();
+        return;
+    }
+    channel_.Flush();
+}
+
 PrinterChannel::PrintStatement& PrinterChannel::PrintStatement::Text(std::string_view text) {
     channel_.PrintItem(text);
     return *this;
@@ -69,13 +83,24 @@ PrinterChannel::PrintStatement& PrinterChannel::PrintStatement::Tab(int column) 
 
 void PrinterChannel::PrintStatement::EndLine() {
     channel_.SendLineEnd();
+    channel_.Flush();
 }
 
-PrinterChannel::PrinterChannel(PrinterPort& device) : device_(device) {}
+PrinterChannel::PrinterChannel(PrinterPort& port) : port_(port) {}
+
+void PrinterChannel::EndDocument(std::string_view title) {
+    if (!isOpen_) {
+        return;  // nothing was printed
+    }
+    const PrinterFailure failure = port_.EndDocument(title);
+    if (failure != PrinterFailure::kNone) {
+        RaiseRunTimeError(PrinterFailureError(failure));
+    }
+}
 
 void PrinterChannel::Close() {
     if (isOpen_) {
-        device_.Close();
+        port_.Close();
         isOpen_ = false;
     }
 }
@@ -116,33 +141,62 @@ void PrinterChannel::Send(unsigned char character) {
     // The line feed of a line end went out with its carriage return.
     if (character == kLineFeed && lastWasReturn_) {
         lastWasReturn_ = false;
+        StateAfterQueued().lastWasReturn = false;
         return;
     }
-    if (!isOpen_) {
-        const PrinterFailure failure = device_.Open();
-        if (failure != PrinterFailure::kNone) {
-            RaiseRunTimeError(PrinterFailureError(failure));
-        }
-        isOpen_ = true;
-    }
-    const int newColumn = ColumnAfter(character, column_);
-    Write(character);
+    column_ = ColumnAfter(character, column_);
     lastWasReturn_ = false;
-    column_ = newColumn;
+    Queue(character);
     if (character == kCarriageReturn) {
-        Write(kLineFeed);
         lastWasReturn_ = true;
+        Queue(kLineFeed);
     } else if (IsPrintable(character) && column_ >= width) {
         SendLineEnd();
     }
 }
 
-// A refused byte raises its error here: the column and everything sent before it stand.
-void PrinterChannel::Write(unsigned char byte) {
-    const PrinterFailure failure = device_.WriteByte(byte);
-    if (failure != PrinterFailure::kNone) {
-        RaiseRunTimeError(PrinterFailureError(failure));
+PrinterChannel::LineState& PrinterChannel::StateAfterQueued() {
+    return unsent_.empty() ? stateBeforeUnsent_ : stateAfter_.back();
+}
+
+void PrinterChannel::Queue(unsigned char byte) {
+    unsent_.push_back(byte);
+    stateAfter_.push_back({column_, lastWasReturn_});
+}
+
+// The first character ever sent opens the device. A refused byte raises its error here: the
+// bytes before it and the column they reached stand, the rest of the statement is dropped.
+void PrinterChannel::Flush() {
+    if (unsent_.empty()) {
+        return;
     }
+    if (!isOpen_) {
+        const PrinterFailure failure = port_.Open();
+        if (failure != PrinterFailure::kNone) {
+            DropUnsent();
+            RaiseRunTimeError(PrinterFailureError(failure));
+        }
+        isOpen_ = true;
+    }
+    const PortWrite written = port_.Write(unsent_);
+    if (written.failure == PrinterFailure::kNone) {
+        stateBeforeUnsent_ = stateAfter_.back();
+        unsent_.clear();
+        stateAfter_.clear();
+        return;
+    }
+    if (written.accepted > 0) {
+        stateBeforeUnsent_ = stateAfter_[written.accepted - 1];
+    }
+    DropUnsent();
+    RaiseRunTimeError(PrinterFailureError(written.failure));
+}
+
+void PrinterChannel::DropUnsent() {
+    column_ = stateBeforeUnsent_.column;
+    lastWasReturn_ = stateBeforeUnsent_.lastWasReturn;
+    unsent_.clear();
+    stateAfter_.clear();
 }
 
 }  // namespace loopcalc

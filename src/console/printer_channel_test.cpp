@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/printer_fakes.h"
 #include "console/run_time_error.h"
@@ -249,6 +250,96 @@ TEST(PrinterChannelTest, ARefusedAutomaticLineEndKeepsColumn80) {
     // The next item does not fit in no room at all: it starts a new line.
     channel.SelectPrinter().Text("z");
     EXPECT_EQ(printer.paper, Letters(80) + "\r\nz");
+}
+
+TEST(PrinterChannelTest, AStatementGoesToThePortInOneWriteAtItsEnd) {
+    RecordingPrinter printer;
+    PrinterChannel channel(printer);
+    channel.SelectPrinter().Text("Frequency ").Tab(45).Number(137.5F).Text("MHz").EndLine();
+    EXPECT_EQ(printer.writes, 1);
+    {
+        auto statement = channel.SelectPrinter();
+        statement.Text("stays");
+        EXPECT_EQ(printer.paper.size(), 56U) << "sent before the statement was over";
+    }
+    EXPECT_EQ(printer.writes, 2);
+    EXPECT_EQ(printer.paper.substr(56), "stays");
+    EXPECT_EQ(channel.column(), 5);
+}
+
+const Statement kComputedValueLine = [](PrinterChannel& c) {
+    c.SelectPrinter()
+        .Text("Ratio ")
+        .Tab(10)
+        .Number([]() -> float { RaiseRunTimeError(error::kOverflow); })
+        .EndLine();
+};
+
+TEST(PrinterChannelTest, AnErrorWorkingOutANumberLeavesTheItemsBeforeItOnPaper) {
+    RecordingPrinter printer;
+    PrinterChannel channel(printer);
+    EXPECT_EQ(RunStatement(channel, kComputedValueLine), error::kOverflow);
+    EXPECT_EQ(printer.paper, "Ratio    ");
+    EXPECT_EQ(channel.column(), 9);
+}
+
+TEST(PrinterChannelTest, ARefusalBeforeAFailingNumberIsTheErrorRaised) {
+    RecordingPrinter printer;
+    printer.refuseAt = 7;
+    printer.refusal = PrinterFailure::kWriteFault;
+    PrinterChannel channel(printer);
+    EXPECT_EQ(RunStatement(channel, kComputedValueLine), 25);
+    EXPECT_EQ(printer.paper, "Ratio  ");
+    EXPECT_EQ(channel.column(), 7);
+}
+
+TEST(PrinterChannelTest, AnErrorRaisedBetweenItemsDropsWhatTheStatementHeld) {
+    RecordingPrinter printer;
+    PrinterChannel channel(printer);
+    channel.SelectPrinter().Text("ab").EndLine();
+    const auto failingValue = []() -> float { RaiseRunTimeError(error::kOverflow); };
+    EXPECT_EQ(RunStatement(
+                  channel,
+                  [&](PrinterChannel& c) { c.SelectPrinter().Text("cd").Number(failingValue()); }),
+              error::kOverflow);
+    EXPECT_EQ(printer.paper, "ab\r\n");
+    EXPECT_EQ(channel.column(), 0);
+    EXPECT_TRUE(channel.lastWasReturn());
+}
+
+TEST(PrinterChannelTest, TheEndOfADocumentReachesThePortOnceSomethingWasPrinted) {
+    RecordingPrinter printer;
+    PrinterChannel channel(printer);
+    channel.EndDocument("nothing printed");
+    EXPECT_TRUE(printer.documents.empty());
+    channel.SelectPrinter().Text("\f").EndLine();
+    channel.EndDocument("QFH 137.5 MHz, 10mm tube");
+    EXPECT_EQ(printer.documents, std::vector<std::string>{"QFH 137.5 MHz, 10mm tube"});
+}
+
+// A spooler that cannot take the document.
+class RefusingSpooler final : public PrinterPort {
+  public:
+    explicit RefusingSpooler(PrinterFailure refusal) : refusal_(refusal) {}
+    PrinterFailure Open() override { return PrinterFailure::kNone; }
+    PortWrite Write(std::span<const unsigned char> bytes) override {
+        return {bytes.size(), PrinterFailure::kNone};
+    }
+    PrinterFailure EndDocument(std::string_view) override { return refusal_; }
+    void Close() override {}
+
+  private:
+    PrinterFailure refusal_;
+};
+
+TEST(PrinterChannelTest, ARefusedDocumentRaisesTheErrorOfItsClass) {
+    for (const FailureCase& item : kFailureCases) {
+        RefusingSpooler spooler(item.failure);
+        PrinterChannel channel(spooler);
+        channel.SelectPrinter().Text("a").EndLine();
+        EXPECT_EQ(RunStatement(channel, [](PrinterChannel& c) { c.EndDocument("title"); }),
+                  item.error);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "console/printer_port.h"
 
@@ -18,13 +19,20 @@ class RecordingPrinter final : public PrinterPort {
         isOpen = true;
         return PrinterFailure::kNone;
     }
-    // Refuses the write attempt numbered refuseAt (counted from 0) once; the attempts
-    // after it are accepted again, as after a printer that was put right.
-    PrinterFailure WriteByte(unsigned char byte) override {
-        if (attempts++ == refuseAt) {
-            return refusal;
+    // Refuses the byte attempt numbered refuseAt (counted from 0 over all writes) once; the
+    // attempts after it are accepted again, as after a printer that was put right.
+    PortWrite Write(std::span<const unsigned char> bytes) override {
+        ++writes;
+        for (std::size_t index = 0; index < bytes.size(); ++index) {
+            if (attempts++ == refuseAt) {
+                return {index, refusal};
+            }
+            paper.push_back(static_cast<char>(bytes[index]));
         }
-        paper.push_back(static_cast<char>(byte));
+        return {bytes.size(), PrinterFailure::kNone};
+    }
+    PrinterFailure EndDocument(std::string_view title) override {
+        documents.emplace_back(title);
         return PrinterFailure::kNone;
     }
     void Close() override {
@@ -37,6 +45,8 @@ class RecordingPrinter final : public PrinterPort {
     long refuseAt = -1;
     PrinterFailure refusal = PrinterFailure::kOther;
     long attempts = 0;
+    int writes = 0;
+    std::vector<std::string> documents;  // the titles of the documents ended
     bool isOpen = false;
     int opens = 0;
     int closes = 0;

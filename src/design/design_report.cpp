@@ -1,8 +1,10 @@
 #include "design/design_report.h"
 
 #include <source_location>
+#include <string>
 #include <string_view>
 
+#include "console/number_text.h"
 #include "design/helix_design.h"
 
 namespace loopcalc {
@@ -26,8 +28,19 @@ constexpr RatioLabels kLargeLoopRatios = {"Large loop Perimeter to Wavelength ra
                                           "Large loop Diameter to Wavelength ratio ",
                                           "Large loop Height to Wavelength ratio "};
 
+// How a spooler names the sheet's job: "QFH 137.5 MHz, 10mm tube".
+std::string SheetTitle(const DesignParameters& parameters) {
+    std::string frequency = FormatSingle(parameters.centreFrequencyMHz);
+    if (frequency.starts_with(' ')) {
+        frequency.erase(0, 1);  // the sign position of a positive number
+    }
+    return "QFH " + frequency + " MHz, " + parameters.tubeSizeText + "mm tube";
+}
+
 // Every line is its own statement, run where it is written, so that a run-time error names
-// the line and a retry sends the line again from its first item.
+// the line and a retry sends the line again from its first item. A value worked out while
+// the line prints is handed over as its computation, so that an overflow in it leaves the
+// items before it on paper.
 class SheetPrinter {
   public:
     SheetPrinter(const DesignParameters& parameters, const HelixDesign& design,
@@ -84,6 +97,7 @@ void SheetPrinter::PrintSheet() {
     PrintEmptyLine();
     PrintLoopBlock("LARGE LOOP", design_.largeLoop);
     runner_.Run([&] { printer_.SelectPrinter().Text(kFormFeed).EndLine(); });
+    runner_.Run([&] { printer_.EndDocument(SheetTitle(parameters_)); });
 }
 
 void SheetPrinter::PrintCriteria() {
@@ -132,14 +146,14 @@ void SheetPrinter::PrintRatios(const RatioLabels& labels, const LoopDimensions& 
         printer_.SelectPrinter()
             .Text(labels.diameter)
             .Tab(kValueColumn)
-            .Number(DiameterToWavelengthRatio(design_, loop))
+            .Number([&] { return DiameterToWavelengthRatio(design_, loop); })
             .EndLine();
     });
     runner_.Run([&] {
         printer_.SelectPrinter()
             .Text(labels.height)
             .Tab(kValueColumn)
-            .Number(HeightToWavelengthRatio(design_, loop))
+            .Number([&] { return HeightToWavelengthRatio(design_, loop); })
             .EndLine();
     });
 }
@@ -157,7 +171,7 @@ void SheetPrinter::PrintLoopBlock(std::string_view heading, const LoopDimensions
     runner_.Run([&] {
         printer_.SelectPrinter()
             .Text("Dimensions of tubes less")
-            .Number(JointAllowanceMm(allowanceMm))
+            .Number([&] { return JointAllowanceMm(allowanceMm); })
             .Text("mm per joint for 90 deg. end feed elbows")
             .EndLine();
     });
@@ -168,9 +182,9 @@ void SheetPrinter::PrintLoopBlock(std::string_view heading, const LoopDimensions
             .Number(allowanceMm)
             .Text("mm")
             .Tab(kValueColumn)
-            .Number(DiameterCutInches(loop, allowanceMm))
+            .Number([&] { return DiameterCutInches(loop, allowanceMm); })
             .Tab(kMillimetreColumn)
-            .Number(DiameterCutMm(loop, allowanceMm))
+            .Number([&] { return DiameterCutMm(loop, allowanceMm); })
             .EndLine();
     });
     runner_.Run([&] {
@@ -179,9 +193,9 @@ void SheetPrinter::PrintLoopBlock(std::string_view heading, const LoopDimensions
             .Number(allowanceMm)
             .Text("mm")
             .Tab(kValueColumn)
-            .Number(HalfDiameterCutInches(loop, allowanceMm))
+            .Number([&] { return HalfDiameterCutInches(loop, allowanceMm); })
             .Tab(kMillimetreColumn)
-            .Number(HalfDiameterCutMm(loop, allowanceMm))
+            .Number([&] { return HalfDiameterCutMm(loop, allowanceMm); })
             .EndLine();
     });
     runner_.Run([&] {
@@ -190,9 +204,9 @@ void SheetPrinter::PrintLoopBlock(std::string_view heading, const LoopDimensions
             .Number(allowanceMm)
             .Text("mm")
             .Tab(kValueColumn)
-            .Number(HelixCutInches(loop, allowanceMm))
+            .Number([&] { return HelixCutInches(loop, allowanceMm); })
             .Tab(kMillimetreColumn)
-            .Number(HelixCutMm(loop, allowanceMm))
+            .Number([&] { return HelixCutMm(loop, allowanceMm); })
             .EndLine();
     });
     PrintEmptyLine();
@@ -212,7 +226,7 @@ void SheetPrinter::PrintDimension(std::string_view label, float millimetres,
             printer_.SelectPrinter()
                 .Text(label)
                 .Tab(kValueColumn)
-                .Number(InchValue(millimetres))
+                .Number([&] { return InchValue(millimetres); })
                 .Tab(kMillimetreColumn)
                 .Number(millimetres)
                 .EndLine();

@@ -73,9 +73,12 @@ TEST(DesignReportTest, TheSampleSheetComesOutByteForByte) {
     WatchingRunner runner;
     PrintDesignReport(SampleDesignParameters(), channel, runner);
     EXPECT_EQ(printer.paper, golden);
-    EXPECT_EQ(runner.statements, kCalculationSteps + 56);
+    // The 56 lines, the form feed's among them, then the end of the document.
+    EXPECT_EQ(runner.statements, kCalculationSteps + 56 + 1);
     EXPECT_TRUE(runner.overflowedStatements.empty());
     EXPECT_EQ(channel.column(), 0);
+    EXPECT_EQ(printer.writes, 56);  // one per line
+    EXPECT_EQ(printer.documents, std::vector<std::string>{"QFH 137.5 MHz, 10mm tube"});
     // The channel carries on from there: a second sheet is the same again.
     PrintDesignReport(SampleDesignParameters(), channel, runner);
     EXPECT_EQ(printer.paper, golden + golden);
@@ -202,6 +205,7 @@ TEST(DesignReportTest, ARefusedByteLeavesWhatWasSentAndRaisesItsError) {
             ASSERT_EQ(raised, item.error) << refused;
             ASSERT_EQ(printer.paper, sent) << refused;
             ASSERT_EQ(channel.column(), ColumnAfter(sent)) << refused;
+            ASSERT_EQ(channel.lastWasReturn(), sent.ends_with('\n')) << refused;
             ASSERT_TRUE(channel.isOpen()) << refused;
         }
     }

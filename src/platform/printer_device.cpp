@@ -69,41 +69,52 @@ PrinterFailure FailureOfLpStatus(int status) {
     return PrinterFailure::kNone;
 }
 
-PrinterFailure WriteByteWithin(int descriptor, unsigned char byte,
-                               std::chrono::milliseconds timeout) {
-    const Clock::time_point deadline = Clock::now() + timeout;
-    for (;;) {
+PortWrite WriteWithin(int descriptor, std::span<const unsigned char> bytes,
+                      std::chrono::milliseconds timeout) {
+    PortWrite result;
+    Clock::time_point deadline = Clock::now() + timeout;
+    while (result.accepted < bytes.size()) {
         pollfd request{descriptor, POLLOUT, 0};
         const int ready = ::poll(&request, 1, static_cast<int>(TimeLeft(deadline).count()));
         if (ready < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            return FailureOfErrno(errno);
+            result.failure = FailureOfErrno(errno);
+            return result;
         }
         if (ready == 0) {
-            return PrinterFailure::kNotReady;
+            result.failure = PrinterFailure::kNotReady;
+            return result;
         }
-        // Whatever poll reported (ready, error or hang-up), the write names the outcome.
-        const ssize_t written = ::write(descriptor, &byte, 1);
-        if (written == 1) {
-            return PrinterFailure::kNone;
+        // Whatever poll reported (ready, error or hang-up), the write names the outcome; a
+        // short count is exactly what reached the device.
+        const std::span<const unsigned char> rest = bytes.subspan(result.accepted);
+        const ssize_t written = ::write(descriptor, rest.data(), rest.size());
+        if (written > 0) {
+            result.accepted += static_cast<std::size_t>(written);
+            deadline = Clock::now() + timeout;  // the time-out counts from the last progress
+            continue;
         }
         if (written == 0) {
-            return PrinterFailure::kSilent;
+            result.failure = PrinterFailure::kSilent;
+            return result;
         }
         if (errno == EINTR) {
             continue;
         }
         if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            return FailureOfErrno(errno);
+            result.failure = FailureOfErrno(errno);
+            return result;
         }
         const std::chrono::milliseconds left = TimeLeft(deadline);
         if (left.count() == 0) {
-            return PrinterFailure::kNotReady;
+            result.failure = PrinterFailure::kNotReady;
+            return result;
         }
         std::this_thread::sleep_for(std::min(left, kBusyRetryPause));
     }
+    return result;
 }
 
 void IgnoreBrokenPipeSignal() {
@@ -128,7 +139,7 @@ bool LinuxPrinterDevice::MayCreate() const {
 PrinterFailure LinuxPrinterDevice::Open() {
     IgnoreBrokenPipeSignal();
     // Non-blocking, so that neither a FIFO without a reader nor a busy printer can hold the
-    // program: the time-out of WriteByteWithin decides. O_APPEND matters only for a regular
+    // program: the time-out of WriteWithin decides. O_APPEND matters only for a regular
     // file, where an earlier sheet must never be overwritten.
     int flags = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_APPEND | O_CLOEXEC;
     if (MayCreate()) {
@@ -150,13 +161,13 @@ PrinterFailure LinuxPrinterDevice::Open() {
     return PrinterFailure::kNone;
 }
 
-PrinterFailure LinuxPrinterDevice::WriteByte(unsigned char byte) {
+PortWrite LinuxPrinterDevice::Write(std::span<const unsigned char> bytes) {
     if (descriptor_ < 0) {
-        return PrinterFailure::kNoUnit;
+        return {0, PrinterFailure::kNoUnit};
     }
-    const PrinterFailure failure = WriteByteWithin(descriptor_, byte, timeout_);
-    if (failure == PrinterFailure::kNone || !isLpDevice_) {
-        return failure;
+    PortWrite written = WriteWithin(descriptor_, bytes, timeout_);
+    if (written.failure == PrinterFailure::kNone || !isLpDevice_) {
+        return written;
     }
     // The driver's error number does not tell out of paper from off line on every printer;
     // its status byte does.
@@ -164,10 +175,10 @@ PrinterFailure LinuxPrinterDevice::WriteByte(unsigned char byte) {
     if (::ioctl(descriptor_, LPGETSTATUS, &lpStatus) == 0) {
         const PrinterFailure reported = FailureOfLpStatus(lpStatus);
         if (reported != PrinterFailure::kNone) {
-            return reported;
+            written.failure = reported;
         }
     }
-    return failure;
+    return written;
 }
 
 void LinuxPrinterDevice::Close() {
@@ -188,8 +199,8 @@ PrinterFailure DescriptorPrinterDevice::Open() {
     return PrinterFailure::kNone;
 }
 
-PrinterFailure DescriptorPrinterDevice::WriteByte(unsigned char byte) {
-    return WriteByteWithin(descriptor_, byte, timeout_);
+PortWrite DescriptorPrinterDevice::Write(std::span<const unsigned char> bytes) {
+    return WriteWithin(descriptor_, bytes, timeout_);
 }
 
 }  // namespace loopcalc

@@ -1,9 +1,10 @@
 // The printer on Linux: a parallel or USB printer device, a plain file, or an open descriptor
-// such as standard output. Every byte is written on its own, at once, and a refusal is named
-// by its failure class for the printer channel.
+// such as standard output. A statement's bytes are written at once, and a refusal is named by
+// its failure class for the printer channel, after the bytes the device took.
 #pragma once
 
 #include <chrono>
+#include <span>
 #include <string>
 
 #include "console/printer_port.h"
@@ -23,10 +24,10 @@ PrinterFailure FailureOfErrno(int errorNumber);
 // printer is selected, has paper and signals no error.
 PrinterFailure FailureOfLpStatus(int status);
 
-// Writes one byte to an open descriptor: waits (poll) until the descriptor takes it, at most
-// `timeout`, then writes it alone.
-PrinterFailure WriteByteWithin(int descriptor, unsigned char byte,
-                               std::chrono::milliseconds timeout);
+// Writes the bytes to an open descriptor in as few writes as it takes them: waits (poll)
+// until it takes more, at most `timeout` since it last took any.
+PortWrite WriteWithin(int descriptor, std::span<const unsigned char> bytes,
+                      std::chrono::milliseconds timeout);
 
 // A write to a pipe whose reader has gone must come back as EPIPE rather than end the
 // program: SIGPIPE is ignored for the whole process from the first open of a printer on.
@@ -46,7 +47,7 @@ class LinuxPrinterDevice final : public PrinterPort {
     LinuxPrinterDevice& operator=(const LinuxPrinterDevice&) = delete;
 
     PrinterFailure Open() override;
-    PrinterFailure WriteByte(unsigned char byte) override;
+    PortWrite Write(std::span<const unsigned char> bytes) override;
     void Close() override;
 
   private:
@@ -67,7 +68,7 @@ class DescriptorPrinterDevice final : public PrinterPort {
                                      std::chrono::milliseconds timeout = kPrinterTimeout);
 
     PrinterFailure Open() override;
-    PrinterFailure WriteByte(unsigned char byte) override;
+    PortWrite Write(std::span<const unsigned char> bytes) override;
     void Close() override {}
 
   private:

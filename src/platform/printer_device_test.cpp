@@ -2,18 +2,22 @@
 
 #include <fcntl.h>
 #include <linux/lp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "console/printer_channel.h"
 #include "console/run_time_error.h"
@@ -22,6 +26,10 @@ namespace loopcalc {
 namespace {
 
 namespace fs = std::filesystem;
+
+std::span<const unsigned char> Bytes(std::string_view text) {
+    return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
+}
 
 TEST(PrinterDeviceTest, ErrnoNamesTheFailureClass) {
     const struct {
@@ -172,12 +180,36 @@ TEST_F(PrinterDeviceFileTest, APrinterThatTakesNothingWithinTheTimeOutIsNotReady
     }
     while (::write(filler, block.data(), 1) > 0) {
     }
-    EXPECT_EQ(device.WriteByte('x'), PrinterFailure::kNotReady);
+    EXPECT_EQ(device.Write(Bytes("x")).failure, PrinterFailure::kNotReady);
     ::close(filler);
     ::close(reader);
 }
 
-TEST(DescriptorPrinterDeviceTest, WritesEachByteToTheDescriptor) {
+// In a child process, whose file size limit is 1000 bytes: fills 990 bytes, then writes 20.
+// Exit status 0 when the device took exactly 10 of them and named the refusal.
+[[noreturn]] void WriteAcrossAFileSizeLimit(const fs::path& path) {
+    const rlimit limit{1000, 1000};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, SIG_IGN);
+    LinuxPrinterDevice device(path.string(), true);
+    const std::string filling(990, 'a');
+    const bool filled =
+        device.Open() == PrinterFailure::kNone && device.Write(Bytes(filling)).accepted == 990;
+    const PortWrite partial = device.Write(Bytes("0123456789ABCDEFGHIJ"));
+    const bool counted = partial.accepted == 10 && partial.failure == PrinterFailure::kOther;
+    std::_Exit(filled && counted ? 0 : 1);
+}
+
+// A file that may not grow past its limit takes part of a write and then refuses the rest:
+// the count says exactly where the refusal fell.
+TEST_F(PrinterDeviceFileTest, AShortWriteTellsHowManyBytesReachedTheDevice) {
+    const fs::path path = folder / "limited.prn";
+    EXPECT_EXIT(WriteAcrossAFileSizeLimit(path), ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(fs::file_size(path), 1000U);
+    EXPECT_EQ(Contents(path).substr(990), "0123456789");
+}
+
+TEST(DescriptorPrinterDeviceTest, WritesTheStatementToTheDescriptor) {
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
     DescriptorPrinterDevice device(ends[1]);
