@@ -15,6 +15,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Destinations are named in messages as the command line names them.
+constexpr std::string_view kCupsLabelPrefix = "cups:";
 constexpr std::string_view kSheetEndLine = "\r\n";
 // How often a sent job is looked at while it is queued or printing.
 constexpr std::chrono::milliseconds kFollowPause{100};
@@ -216,16 +218,16 @@ PrinterFailure CupsPrinterPort::Resolve() {
     // own, with waits of minutes: a request of ours, bound by our time-out, goes first.
     ippDelete(cupsDoRequest(http_, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/"));
     if (httpError(http_) != 0) {
-        return ServerFailure("asking for the default destination");
+        return ServerFailure();
     }
     destination_ = cupsGetNamedDest(http_, name_.queue.empty() ? nullptr : name_.queue.c_str(),
                                     name_.instance.empty() ? nullptr : name_.instance.c_str());
     if (destination_ == nullptr) {
-        return ServerFailure("looking for the destination");
+        return ServerFailure();
     }
     destinationInfo_ = cupsCopyDestInfo(http_, destination_);
     if (destinationInfo_ == nullptr) {
-        return ServerFailure("asking for the destination's capabilities");
+        return ServerFailure();
     }
     return PrinterFailure::kNone;
 }
@@ -243,7 +245,7 @@ PrinterFailure CupsPrinterPort::CheckDestinationState() {
     ipp_t* response = cupsDoRequest(http_, request, "/");
     if (response == nullptr || !Succeeded(cupsLastError())) {
         ippDelete(response);
-        return ServerFailure("asking for the state of " + std::string(destination_->name));
+        return ServerFailure();
     }
     ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
     ipp_attribute_t* accepting =
@@ -268,7 +270,7 @@ PrinterFailure CupsPrinterPort::Submit(std::string_view title) {
     const ipp_status_t created =
         cupsCreateDestJob(http_, destination_, destinationInfo_, &jobId, name.c_str(), 0, nullptr);
     if (!Succeeded(created) || jobId == 0) {
-        return ServerFailure("creating the job");
+        return ServerFailure();
     }
     jobId_ = jobId;
     if (cupsStartDestDocument(http_, destination_, destinationInfo_, jobId_, name.c_str(),
@@ -312,7 +314,7 @@ PrinterFailure CupsPrinterPort::FollowJob() {
         ipp_t* response = cupsDoRequest(http_, request, "/");
         if (response == nullptr || !Succeeded(cupsLastError())) {
             ippDelete(response);
-            return ServerFailure("following " + JobName());
+            return ServerFailure();
         }
         const int state = ippGetInteger(ippFindAttribute(response, "job-state", IPP_TAG_ENUM), 0);
         const std::vector<std::string> reasons = KeywordsOf(response, "job-state-reasons");
@@ -348,7 +350,7 @@ PrinterFailure CupsPrinterPort::FollowJob() {
 
 // A request that failed: the connection (the server stopped answering or went away) or the
 // server's refusal, each with its class and the server's words.
-PrinterFailure CupsPrinterPort::ServerFailure(std::string_view during) {
+PrinterFailure CupsPrinterPort::ServerFailure() {
     const int connectionError = httpError(http_);
     const ipp_status_t status = cupsLastError();
     if (connectionError != 0 || status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE) {
@@ -356,7 +358,7 @@ PrinterFailure CupsPrinterPort::ServerFailure(std::string_view during) {
                (connectionError != 0 ? std::strerror(connectionError) : cupsLastErrorString()));
         return PrinterFailure::kNoUnit;
     }
-    Notice(std::string(during) + ": " + cupsLastErrorString());
+    Notice(Label() + ": " + cupsLastErrorString());
     switch (status) {
         case IPP_STATUS_ERROR_NOT_FOUND:
             return PrinterFailure::kNoUnit;
@@ -383,6 +385,14 @@ void CupsPrinterPort::Notice(const std::string& line) {
     if (notices_ != nullptr) {
         *notices_ << line << '\n';
     }
+}
+
+std::string CupsPrinterPort::Label() const {
+    if (name_.queue.empty()) {
+        return "the default CUPS destination";
+    }
+    return std::string(kCupsLabelPrefix) + name_.queue +
+           (name_.instance.empty() ? "" : "/" + name_.instance);
 }
 
 std::string CupsPrinterPort::JobName() const {

@@ -78,9 +78,10 @@ class CupsPrinterPort final : public PrinterPort {
     PrinterFailure Submit(std::string_view title);
     PrinterFailure CancelPartSubmitted(const char* step);
     PrinterFailure FollowJob();
-    PrinterFailure ServerFailure(std::string_view during);
+    PrinterFailure ServerFailure();
     void ForgetDestination();
     void Notice(const std::string& line);
+    std::string Label() const;
     std::string JobName() const;
 
     CupsDestinationName name_;
