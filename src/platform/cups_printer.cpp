@@ -156,7 +156,7 @@ CupsPrinterPort::~CupsPrinterPort() {
 }
 
 PrinterFailure CupsPrinterPort::Open() {
-    Close();
+    Disconnect();
     const PrinterFailure failure = Connect();
     if (failure != PrinterFailure::kNone) {
         return failure;
@@ -189,7 +189,18 @@ PrinterFailure CupsPrinterPort::EndDocument(std::string_view title) {
     return FollowJob();
 }
 
+// A job still held back when the program stops waiting for it would print later, unasked,
+// after the program has reported it as not printed.
 void CupsPrinterPort::Close() {
+    if (jobId_ != 0 && http_ != nullptr && destination_ != nullptr) {
+        cupsCancelDestJob(http_, destination_, jobId_);
+        Notice(JobName() + " cancelled: not printed");
+    }
+    jobId_ = 0;
+    Disconnect();
+}
+
+void CupsPrinterPort::Disconnect() {
     ForgetDestination();
     if (http_ != nullptr) {
         httpClose(http_);

@@ -69,9 +69,11 @@ class CupsPrinterPort final : public PrinterPort {
     // Sends the collected sheet as one job named `title` (or looks again at the job that an
     // earlier attempt left held) and follows it.
     PrinterFailure EndDocument(std::string_view title) override;
+    // Withdraws a job still held back, then disconnects.
     void Close() override;
 
   private:
+    void Disconnect();
     PrinterFailure Connect();
     PrinterFailure Resolve();
     PrinterFailure CheckDestinationState();

@@ -1,0 +1,77 @@
+// A CUPS scheduler of the tests' own: started from a temporary folder with its own
+// configuration, queues and backend, and stopped again, so that the program prints through a
+// real spooler while the machine's own CUPS is never touched.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace loopcalc::cups_test {
+
+struct CommandResult {
+    int status = -1;     // the exit status, 128 + the signal for one that was killed
+    std::string output;  // standard output and standard error together
+};
+
+// Runs a program (found on PATH, /usr/sbin included) with the process's environment.
+CommandResult RunCommand(const std::vector<std::string>& words);
+
+class PrivateCups {
+  public:
+    // A queue without a driver: the backend gets the job's bytes as they were sent.
+    static constexpr const char* kRawQueue = "sheetraw";
+    // A PDF printer: the job goes through the text filter chain (texttopdf, pdftopdf), as
+    // on a driverless printer, with the text in Courier so that pdftotext reads it back.
+    static constexpr const char* kPdfQueue = "sheetpdf";
+
+    // Starts the scheduler with both queues, enabled and accepting jobs; throws
+    // std::runtime_error with the scheduler's log when it cannot.
+    PrivateCups();
+    // Stops the scheduler (SIGTERM, then waits for it) and removes the folder.
+    ~PrivateCups();
+    PrivateCups(const PrivateCups&) = delete;
+    PrivateCups& operator=(const PrivateCups&) = delete;
+
+    const std::filesystem::path& Folder() const { return folder_; }
+    std::filesystem::path SocketPath() const { return folder_ / "cups.sock"; }
+    std::filesystem::path ServerRoot() const { return folder_ / "etc"; }
+    int Port() const { return port_; }
+    pid_t SchedulerProcess() const { return scheduler_; }
+
+    // Points libcups in this process, and every program it starts from now on, at this
+    // scheduler (CUPS_SERVER, CUPS_SERVERROOT), with no user lpoptions read.
+    void PointClientsHere() const;
+
+    // Everything the backend has completed for the queue, oldest first.
+    std::vector<std::filesystem::path> PrintedJobs(const std::string& queue) const;
+    static std::string ReadFile(const std::filesystem::path& path);
+    // The job's name (job-name) as the backend was given it.
+    static std::string TitleOf(const std::filesystem::path& job);
+    // From now on the queue's backend ends every job with the exit status after writing
+    // "ERROR: message"; Mend makes it print again.
+    void FailBackend(const std::string& queue, int exitStatus, const std::string& message) const;
+    void MendBackend(const std::string& queue) const;
+    // lpstat -o: every job not yet completed, cancelled or aborted; empty when none.
+    std::string QueuedJobs() const;
+    // Cancels every job, removes the printed ones and puts both queues back as they were
+    // made (enabled, accepting, backend mended, error policy stop-printer).
+    void Reset() const;
+
+  private:
+    void WriteConfiguration();
+    void WriteBackend() const;
+    void AddQueues() const;
+    void Stop();
+
+    std::filesystem::path folder_;
+    int port_ = 0;
+    pid_t scheduler_ = 0;
+};
+
+// One scheduler for the whole test program, started on first use.
+PrivateCups& SharedCups();
+
+}  // namespace loopcalc::cups_test
