@@ -1,0 +1,94 @@
+#include "platform/cups_printer.h"
+
+#include <cups/cups.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace loopcalc {
+namespace {
+
+TEST(CupsPrinterTest, DestinationNamesAsLpNamesThem) {
+    const struct {
+        const char* name;
+        const char* queue;
+        const char* instance;
+    } cases[] = {
+        {"", "", ""},
+        {"office", "office", ""},
+        {"office/draft", "office", "draft"},
+        {"office/", "office", ""},
+    };
+    for (const auto& item : cases) {
+        const CupsDestinationName parsed = ParseCupsDestination(item.name);
+        EXPECT_EQ(parsed.queue, item.queue) << item.name;
+        EXPECT_EQ(parsed.instance, item.instance) << item.name;
+    }
+}
+
+TEST(CupsPrinterTest, OnlyTheLineEndAfterTheLastFormFeedIsLeftOut) {
+    const struct {
+        std::string sheet;
+        std::string spooled;
+    } cases[] = {
+        {"LINE\r\n\f\r\n", "LINE\r\n\f"},
+        {"A\r\n\f\r\nB\r\n\f\r\n", "A\r\n\f\r\nB\r\n\f"},
+        {"LINE\r\n\f", "LINE\r\n\f"},
+        {"LINE\r\n\f\r\n\r\n", "LINE\r\n\f\r\n\r\n"},
+        {"LINE\r\n\fX\r\n", "LINE\r\n\fX\r\n"},
+        {"LINE\r\n", "LINE\r\n"},
+        {"", ""},
+    };
+    for (const auto& item : cases) {
+        EXPECT_EQ(SpooledDocument(item.sheet), item.spooled) << item.sheet;
+    }
+}
+
+TEST(CupsPrinterTest, StoppedPausedOrRejectingDestinationsAreOffLine) {
+    const struct {
+        const char* state;
+        const char* accepting;
+        const char* reasons;
+        PrinterFailure failure;
+    } cases[] = {
+        {"3", "true", "none", PrinterFailure::kNone},
+        {"4", "true", "none", PrinterFailure::kNone},
+        {"5", "true", "paused", PrinterFailure::kWriteFault},
+        {"5", "true", "none", PrinterFailure::kWriteFault},
+        {"3", "false", "none", PrinterFailure::kWriteFault},
+        {"3", "true", "media-low,paused", PrinterFailure::kWriteFault},
+        {"3", "true", "media-low", PrinterFailure::kNone},
+        {"3", "true", "unpaused-soon", PrinterFailure::kNone},
+    };
+    for (const auto& item : cases) {
+        EXPECT_EQ(FailureOfDestinationState(item.state, item.accepting, item.reasons), item.failure)
+            << item.state << " " << item.accepting << " " << item.reasons;
+    }
+}
+
+TEST(CupsPrinterTest, JobStatesNameTheirProgress) {
+    const struct {
+        int state;
+        std::vector<std::string> reasons;
+        JobProgress progress;
+    } cases[] = {
+        {IPP_JSTATE_PENDING, {"none"}, JobProgress::kUnderway},
+        {IPP_JSTATE_PENDING, {"job-incoming"}, JobProgress::kUnderway},
+        {IPP_JSTATE_PENDING, {"printer-stopped"}, JobProgress::kHeldBack},
+        {IPP_JSTATE_HELD, {"resources-are-not-ready"}, JobProgress::kHeldBack},
+        {IPP_JSTATE_HELD, {"job-hold-until-specified"}, JobProgress::kHeldBack},
+        {IPP_JSTATE_PROCESSING, {"job-printing"}, JobProgress::kUnderway},
+        {IPP_JSTATE_STOPPED, {"printer-stopped"}, JobProgress::kHeldBack},
+        {IPP_JSTATE_CANCELED, {"job-canceled-by-user"}, JobProgress::kFailed},
+        {IPP_JSTATE_ABORTED, {"processing-to-stop-point"}, JobProgress::kFailed},
+        {IPP_JSTATE_COMPLETED, {"job-completed-successfully"}, JobProgress::kPrinted},
+    };
+    for (const auto& item : cases) {
+        EXPECT_EQ(ProgressOfJob(item.state, item.reasons), item.progress) << item.state;
+    }
+}
+
+}  // namespace
+}  // namespace loopcalc
