@@ -8,9 +8,14 @@ FUZZ_BUILD := build-fuzz
 PRINTER_FILE := $(BUILD)/printer-output.prn
 
 # Debian packages the build and the tests need; each is installed when its check fails.
-REQUIRED := g++:g++ cmake:cmake tmux:tmux
+# The CUPS client library builds the program; the tests run a scheduler of their own with
+# the text filters, and read PDF pages back with pdftotext.
+REQUIRED := g++:g++ cmake:cmake tmux:tmux lpstat:cups-client pdftotext:poppler-utils
 REQUIRED_FILES := /usr/include/gtest/gtest.h:googletest:libgtest-dev \
-                  /usr/include/gmock/gmock.h:googletest:libgmock-dev
+                  /usr/include/gmock/gmock.h:googletest:libgmock-dev \
+                  /usr/include/cups/cups.h:libcups2-dev \
+                  /usr/sbin/cupsd:cups-daemon \
+                  /usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd:cups-filters
 
 .PHONY: all build run test unit e2e asan install bench exhaustive fuzz clean deps
 
