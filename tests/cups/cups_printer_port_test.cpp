@@ -12,8 +12,10 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/cups_printer.h"
@@ -216,6 +218,28 @@ TEST_F(CupsPrinterPortTest, RetryJobPolicyHoldsTheJobOrLeavesItQueued) {
         port.Close();
         EXPECT_EQ(cups_.QueuedJobs(), "");
     }
+}
+
+TEST_F(CupsPrinterPortTest, AJobStillPrintingWhenTheFollowingTimeIsUpIsLeftToTheSpooler) {
+    const std::string raw = PrivateCups::kRawQueue;
+    cups_.DelayBackend(raw, 2);
+    std::ostringstream notices;
+    CupsPrinterPort port(raw, &notices, kConnectTimeout, 500ms);
+    EXPECT_EQ(PrintSheet(port, SampleSheet()), PrinterFailure::kNone);
+    port.Close();
+    EXPECT_TRUE(std::regex_search(notices.str(), std::regex("\n" + raw +
+                                                            "-[0-9]+ is still queued; the spooler "
+                                                            "will print it\n")))
+        << notices.str();
+    EXPECT_TRUE(cups_.PrintedJobs(raw).empty());
+    // Not withdrawn: the spooler finishes it.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (cups_.PrintedJobs(raw).empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(50ms);
+    }
+    const std::vector<fs::path> jobs = cups_.PrintedJobs(raw);
+    ASSERT_EQ(jobs.size(), 1U);
+    EXPECT_EQ(PrivateCups::ReadFile(jobs.front()), SpooledSampleSheet());
 }
 
 TEST_F(CupsPrinterPortTest, StoppedSchedulerIsReportedWithinTheConnectionsTimeOut) {

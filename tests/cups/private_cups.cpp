@@ -87,13 +87,14 @@ bool HasEnded(pid_t process) {
 
 // Writes each job to a file of the queue's folder, and its title beside it, and renames it
 // into place when it is complete; a file "fail" there ("STATUS MESSAGE") makes it fail
-// instead.
-constexpr const char* kBackendScript = R"(#!/bin/sh
+// instead, a file "delay" (seconds) makes it take that long first.
+constexpr const char* kBackendScript = R"SH(#!/bin/sh
 if [ $# -eq 0 ]; then
     echo 'direct sheetfile "Unknown" "Job files for the tests"'
     exit 0
 fi
 folder=${DEVICE_URI#sheetfile:}
+if [ -f "$folder/delay" ]; then sleep "$(cat "$folder/delay")"; fi
 if [ -f "$folder/fail" ]; then
     read status message < "$folder/fail"
     echo "ERROR: $message" >&2
@@ -102,7 +103,7 @@ fi
 printf '%s' "$3" > "$folder/title-$1"
 if [ $# -ge 6 ]; then cat "$6"; else cat; fi > "$folder/job-$1.part" || exit 1
 mv "$folder/job-$1.part" "$folder/job-$1"
-)";
+)SH";
 
 }  // namespace
 
@@ -315,6 +316,11 @@ void PrivateCups::FailBackend(const std::string& queue, int exitStatus,
 
 void PrivateCups::MendBackend(const std::string& queue) const {
     fs::remove(folder_ / "jobs" / queue / "fail");
+    fs::remove(folder_ / "jobs" / queue / "delay");
+}
+
+void PrivateCups::DelayBackend(const std::string& queue, int seconds) const {
+    WriteText(folder_ / "jobs" / queue / "delay", std::to_string(seconds) + "\n", fs::perms(0644));
 }
 
 std::string PrivateCups::QueuedJobs() const {

@@ -51,9 +51,11 @@ class PrivateCups {
     // The job's name (job-name) as the backend was given it.
     static std::string TitleOf(const std::filesystem::path& job);
     // From now on the queue's backend ends every job with the exit status after writing
-    // "ERROR: message"; Mend makes it print again.
+    // "ERROR: message"; Mend makes it print again, at once.
     void FailBackend(const std::string& queue, int exitStatus, const std::string& message) const;
     void MendBackend(const std::string& queue) const;
+    // From now on the queue's backend takes that long over every job.
+    void DelayBackend(const std::string& queue, int seconds) const;
     // lpstat -o: every job not yet completed, cancelled or aborted; empty when none.
     std::string QueuedJobs() const;
     // Cancels every job, removes the printed ones and puts both queues back as they were
