@@ -328,6 +328,10 @@ std::string PrivateCups::QueuedJobs() const {
 }
 
 void PrivateCups::Reset() const {
+    // lpoptions keeps instances, and the default destination of its time, for the user (as
+    // root, for every user).
+    fs::remove_all(folder_ / ".cups");
+    fs::remove(ServerRoot() / "lpoptions");
     for (const char* queue : {kRawQueue, kPdfQueue}) {
         MendBackend(queue);
         RunCommand({"cancel", "-a", queue});

@@ -58,8 +58,9 @@ class PrivateCups {
     void DelayBackend(const std::string& queue, int seconds) const;
     // lpstat -o: every job not yet completed, cancelled or aborted; empty when none.
     std::string QueuedJobs() const;
-    // Cancels every job, removes the printed ones and puts both queues back as they were
-    // made (enabled, accepting, backend mended, error policy stop-printer).
+    // Cancels every job, removes the printed ones and the lpoptions files, and puts both
+    // queues back as they were made (enabled, accepting, backend mended, error policy
+    // stop-printer).
     void Reset() const;
 
   private:
