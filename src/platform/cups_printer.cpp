@@ -169,12 +169,12 @@ PortWrite CupsPrinterPort::Write(std::span<const unsigned char> bytes) {
     return {bytes.size(), PrinterFailure::kNone};
 }
 
+// Connected and resolved afresh for every attempt: between sheets, or while the user puts
+// the printer right, the destination may have been changed or removed.
 PrinterFailure CupsPrinterPort::EndDocument(std::string_view title) {
-    if (http_ == nullptr) {
-        const PrinterFailure failure = Open();
-        if (failure != PrinterFailure::kNone) {
-            return failure;
-        }
+    const PrinterFailure opened = Open();
+    if (opened != PrinterFailure::kNone) {
+        return opened;
     }
     // A job that an earlier attempt sent is looked at again, never sent a second time.
     if (jobId_ == 0) {
@@ -192,7 +192,7 @@ PrinterFailure CupsPrinterPort::EndDocument(std::string_view title) {
 // A job still held back when the program stops waiting for it would print later, unasked,
 // after the program has reported it as not printed.
 void CupsPrinterPort::Close() {
-    if (jobId_ != 0 && http_ != nullptr && destination_ != nullptr) {
+    if (jobId_ != 0 && Open() == PrinterFailure::kNone) {
         cupsCancelDestJob(http_, destination_, jobId_);
         Notice(JobName() + " cancelled: not printed");
     }
@@ -243,13 +243,9 @@ PrinterFailure CupsPrinterPort::Resolve() {
     return PrinterFailure::kNone;
 }
 
-// Looked at afresh for every sheet: a printer stopped or rejecting jobs is reported before
-// anything is queued on it.
+// Looked at for every sheet: a printer stopped or rejecting jobs is reported before anything
+// is queued on it.
 PrinterFailure CupsPrinterPort::CheckDestinationState() {
-    const PrinterFailure unresolved = Resolve();
-    if (unresolved != PrinterFailure::kNone) {
-        return unresolved;
-    }
     static const char* const kAttributes[] = {"printer-state", "printer-is-accepting-jobs",
                                               "printer-state-reasons", "printer-state-message"};
     ipp_t* request = NewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, destination_, kAttributes);
