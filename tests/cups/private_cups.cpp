@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -25,6 +26,10 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
+
+// What PointClientsHere sets, and the destructor puts back.
+constexpr const char* kClientVariables[] = {"CUPS_SERVER", "CUPS_SERVERROOT", "LPDEST", "PRINTER",
+                                            "HOME"};
 
 // Where the CUPS administration commands and the scheduler live on Debian, often not on a
 // user's PATH.
@@ -167,11 +172,18 @@ PrivateCups::PrivateCups() {
         throw std::runtime_error("cupsd did not start: " + started.output + log);
     }
     PointClientsHere();
-    AddQueues();
+    try {
+        AddQueues();
+    } catch (...) {
+        Stop();
+        RestoreEnvironment();
+        throw;
+    }
 }
 
 PrivateCups::~PrivateCups() {
     Stop();
+    RestoreEnvironment();
 }
 
 void PrivateCups::Stop() {
@@ -272,14 +284,32 @@ void PrivateCups::AddQueues() const {
     }
 }
 
-void PrivateCups::PointClientsHere() const {
+void PrivateCups::PointClientsHere() {
     EnsureSystemBinariesOnPath();
+    if (savedEnvironment_.empty()) {
+        for (const char* name : kClientVariables) {
+            const char* value = std::getenv(name);
+            savedEnvironment_.emplace_back(
+                name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+        }
+    }
     ::setenv("CUPS_SERVER", SocketPath().c_str(), 1);
     ::setenv("CUPS_SERVERROOT", ServerRoot().c_str(), 1);
     ::unsetenv("LPDEST");
     ::unsetenv("PRINTER");
     // The user's own lpoptions could name another default destination.
     ::setenv("HOME", folder_.c_str(), 1);
+}
+
+void PrivateCups::RestoreEnvironment() {
+    for (const auto& [name, value] : savedEnvironment_) {
+        if (value) {
+            ::setenv(name.c_str(), value->c_str(), 1);
+        } else {
+            ::unsetenv(name.c_str());
+        }
+    }
+    savedEnvironment_.clear();
 }
 
 std::vector<fs::path> PrivateCups::PrintedJobs(const std::string& queue) const {

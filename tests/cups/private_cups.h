@@ -6,7 +6,9 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace loopcalc::cups_test {
@@ -42,8 +44,9 @@ class PrivateCups {
     pid_t SchedulerProcess() const { return scheduler_; }
 
     // Points libcups in this process, and every program it starts from now on, at this
-    // scheduler (CUPS_SERVER, CUPS_SERVERROOT), with no user lpoptions read.
-    void PointClientsHere() const;
+    // scheduler (CUPS_SERVER, CUPS_SERVERROOT), with no user lpoptions read (HOME) and no
+    // LPDEST or PRINTER; the destructor puts the variables back.
+    void PointClientsHere();
 
     // Everything the backend has completed for the queue, oldest first.
     std::vector<std::filesystem::path> PrintedJobs(const std::string& queue) const;
@@ -68,10 +71,12 @@ class PrivateCups {
     void WriteBackend() const;
     void AddQueues() const;
     void Stop();
+    void RestoreEnvironment();
 
     std::filesystem::path folder_;
     int port_ = 0;
     pid_t scheduler_ = 0;
+    std::vector<std::pair<std::string, std::optional<std::string>>> savedEnvironment_;
 };
 
 // One scheduler for the whole test program, started on first use.
