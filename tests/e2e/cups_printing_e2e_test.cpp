@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,52 @@ TEST(CupsPrintingE2eTest, OffLineQueueShowsTheTrapsMessageAndAKeyAfterItIsBackPr
     EXPECT_EQ(session.WaitForExit(), 0);
     EXPECT_EQ(cups.PrintedJobs(queue).size(), 1U);
     EXPECT_EQ(cups.QueuedJobs(), "");
+}
+
+TEST(CupsPrintingE2eTest, AMissingQueueOrAFailedJobEndsTheProgramWithTheReport) {
+    PrivateCups cups;
+    cups.PointClientsHere();
+    const std::string queue = PrivateCups::kRawQueue;
+    const struct {
+        const char* name;
+        std::string printer;
+        std::function<void()> cause;
+        const char* error;
+    } cases[] = {
+        {"missing queue", "cups:nosuchqueue", [] {}, "Device unavailable"},
+        {"backend fails, abort-job", "cups:" + queue,
+         [&] {
+             RunCommand({"lpadmin", "-p", queue, "-o", "printer-error-policy=abort-job"});
+             cups.FailBackend(queue, 1, "paper jam in tray 2");
+         },
+         "Device I/O error"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        cups.Reset();
+        item.cause();
+        TmuxSession session =
+            TmuxSession::ShellCommand(TmuxSession::Quoted(TmuxSession::Program()) + " --printer " +
+                                      TmuxSession::Quoted(item.printer) + "; echo $? > status");
+        AnswerTubeSelectionAndRequirements(session);
+        session.SendText("2");
+        ASSERT_TRUE(session.WaitForText("Hit any key to return to system"));
+        std::string shown;
+        for (const std::string& row : session.Screen()) {
+            shown += row + "\n";
+        }
+        const std::regex report(
+            "\nUndetermined error - program terminated\n\n" + std::string(item.error) +
+            " in line 0 of module LOOPCALC at address [0-9A-F]{4}:[0-9A-F]{4}\n");
+        EXPECT_TRUE(std::regex_search(shown, report)) << shown;
+        // Keys before the pause of the ending are thrown away.
+        EXPECT_FALSE(session.WaitForExit(300ms).has_value());
+        session.SendText("k");
+        ASSERT_TRUE(session.WaitForExit().has_value());
+        EXPECT_EQ(session.ReadFile("status"), "1\n");
+        EXPECT_TRUE(cups.PrintedJobs(queue).empty());
+        EXPECT_EQ(cups.QueuedJobs(), "");
+    }
 }
 
 }  // namespace
