@@ -44,6 +44,10 @@ bool HasKeyword(std::string_view list, std::string_view keyword) {
     return false;
 }
 
+bool HasReason(const std::vector<std::string>& reasons, std::string_view reason) {
+    return std::find(reasons.begin(), reasons.end(), reason) != reasons.end();
+}
+
 std::string OptionOf(const cups_dest_t* destination, const char* name) {
     const char* value = cupsGetOption(name, destination->num_options, destination->options);
     return value != nullptr ? value : "";
@@ -130,11 +134,16 @@ JobProgress ProgressOfJob(int jobState, const std::vector<std::string>& reasons)
         case IPP_JSTATE_CANCELED:
             return JobProgress::kFailed;
         case IPP_JSTATE_HELD:
-        case IPP_JSTATE_STOPPED:
             return JobProgress::kHeldBack;
+        case IPP_JSTATE_STOPPED:
+            // Where a filter failed, the scheduler stops the job and keeps it.
+            if (HasReason(reasons, "job-completed-with-errors")) {
+                return JobProgress::kFailed;
+            }
+            [[fallthrough]];
         case IPP_JSTATE_PENDING:
-            // Queued behind a printer that stopped after a failure.
-            if (std::find(reasons.begin(), reasons.end(), "printer-stopped") != reasons.end()) {
+            // Waiting for a printer that stopped after a failure.
+            if (HasReason(reasons, "printer-stopped")) {
                 return JobProgress::kHeldBack;
             }
             return JobProgress::kUnderway;
@@ -337,6 +346,9 @@ PrinterFailure CupsPrinterPort::FollowJob() {
                 return PrinterFailure::kNone;
             case JobProgress::kFailed:
                 Notice(JobName() + " failed: " + message);
+                if (state == IPP_JSTATE_STOPPED) {
+                    cupsCancelDestJob(http_, destination_, jobId_);  // not left in the queue
+                }
                 jobId_ = 0;
                 return PrinterFailure::kOther;
             case JobProgress::kHeldBack:

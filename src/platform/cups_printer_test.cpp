@@ -81,6 +81,8 @@ TEST(CupsPrinterTest, JobStatesNameTheirProgress) {
         {IPP_JSTATE_HELD, {"job-hold-until-specified"}, JobProgress::kHeldBack},
         {IPP_JSTATE_PROCESSING, {"job-printing"}, JobProgress::kUnderway},
         {IPP_JSTATE_STOPPED, {"printer-stopped"}, JobProgress::kHeldBack},
+        {IPP_JSTATE_STOPPED, {"job-completed-with-errors"}, JobProgress::kFailed},
+        {IPP_JSTATE_STOPPED, {"none"}, JobProgress::kUnderway},
         {IPP_JSTATE_CANCELED, {"job-canceled-by-user"}, JobProgress::kFailed},
         {IPP_JSTATE_ABORTED, {"processing-to-stop-point"}, JobProgress::kFailed},
         {IPP_JSTATE_COMPLETED, {"job-completed-successfully"}, JobProgress::kPrinted},

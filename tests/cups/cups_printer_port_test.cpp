@@ -180,6 +180,13 @@ TEST_F(CupsPrinterPortTest, EachFaultGivesItsFailureClassAndTheServersMessage) {
         {"backend fails, stop-printer", raw,
          [&](PrivateCups& cups) { cups.FailBackend(raw, 1, "out of toner"); },
          PrinterFailure::kWriteFault, "is held: out of toner"},
+        {"text filter fails, abort-job", PrivateCups::kPdfQueue,
+         [&](PrivateCups& cups) {
+             run({"lpadmin", "-p", PrivateCups::kPdfQueue, "-o", "printer-error-policy=abort-job"});
+             cups.FailTextFilter(true);
+         },
+         // The scheduler's "Filter failed", or the filter's own words after it.
+         PrinterFailure::kOther, " failed: "},
         {"document larger than the server takes", raw, [](PrivateCups&) {}, PrinterFailure::kOther,
          "cancelled: sending the document failed"},
     };
@@ -197,7 +204,12 @@ TEST_F(CupsPrinterPortTest, EachFaultGivesItsFailureClassAndTheServersMessage) {
         EXPECT_NE(notices.str().find(fault.message), std::string::npos) << notices.str();
         cups_.PointClientsHere();
         cupsSetServer(nullptr);
-        EXPECT_EQ(cups_.PrintedJobs(raw).size(), 0U);
+        // No sheet reached paper (after a failed filter the backend gets an empty document).
+        for (const char* queue : {PrivateCups::kRawQueue, PrivateCups::kPdfQueue}) {
+            for (const fs::path& job : cups_.PrintedJobs(queue)) {
+                EXPECT_EQ(PrivateCups::ReadFile(job), "") << job;
+            }
+        }
         EXPECT_EQ(cups_.QueuedJobs(), "");
     }
 }

@@ -259,7 +259,15 @@ void PrivateCups::WriteBackend() const {
     const fs::path textToPdf = folder_ / "bin" / "filter" / "texttopdf";
     fs::remove(textToPdf);
     WriteText(textToPdf,
-              "#!/bin/sh\nCHARSET=us-ascii exec " + system + "/filter/texttopdf \"$@\"\n",
+              "#!/bin/sh\n"
+              "if [ -f " +
+                  (folder_ / "filter-fails").string() +
+                  " ]; then\n"
+                  "    echo 'ERROR: texttopdf: no font for the text' >&2\n"
+                  "    exit 1\n"
+                  "fi\n"
+                  "CHARSET=us-ascii exec " +
+                  system + "/filter/texttopdf \"$@\"\n",
               fs::perms(0755));
     WriteText(folder_ / "bin" / "backend" / "sheetfile", kBackendScript, fs::perms(0755));
 }
@@ -349,6 +357,14 @@ void PrivateCups::MendBackend(const std::string& queue) const {
     fs::remove(folder_ / "jobs" / queue / "delay");
 }
 
+void PrivateCups::FailTextFilter(bool fails) const {
+    if (fails) {
+        WriteText(folder_ / "filter-fails", "", fs::perms(0644));
+    } else {
+        fs::remove(folder_ / "filter-fails");
+    }
+}
+
 void PrivateCups::DelayBackend(const std::string& queue, int seconds) const {
     WriteText(folder_ / "jobs" / queue / "delay", std::to_string(seconds) + "\n", fs::perms(0644));
 }
@@ -362,6 +378,7 @@ void PrivateCups::Reset() const {
     // root, for every user).
     fs::remove_all(folder_ / ".cups");
     fs::remove(ServerRoot() / "lpoptions");
+    FailTextFilter(false);
     for (const char* queue : {kRawQueue, kPdfQueue}) {
         MendBackend(queue);
         RunCommand({"cancel", "-a", queue});

@@ -57,6 +57,8 @@ class PrivateCups {
     // "ERROR: message"; Mend makes it print again, at once.
     void FailBackend(const std::string& queue, int exitStatus, const std::string& message) const;
     void MendBackend(const std::string& queue) const;
+    // From now on the PDF queue's text filter fails (or works again).
+    void FailTextFilter(bool fails) const;
     // From now on the queue's backend takes that long over every job.
     void DelayBackend(const std::string& queue, int seconds) const;
     // lpstat -o: every job not yet completed, cancelled or aborted; empty when none.
