@@ -30,20 +30,6 @@ bool Succeeded(ipp_status_t status) {
     return status <= IPP_STATUS_OK_EVENTS_COMPLETE;
 }
 
-bool HasKeyword(std::string_view list, std::string_view keyword) {
-    while (!list.empty()) {
-        const std::size_t comma = list.find(',');
-        if (list.substr(0, comma) == keyword) {
-            return true;
-        }
-        if (comma == std::string_view::npos) {
-            break;
-        }
-        list.remove_prefix(comma + 1);
-    }
-    return false;
-}
-
 bool HasReason(const std::vector<std::string>& reasons, std::string_view reason) {
     return std::find(reasons.begin(), reasons.end(), reason) != reasons.end();
 }
@@ -116,11 +102,9 @@ std::string_view SpooledDocument(std::string_view sheet) {
     return sheet;
 }
 
-PrinterFailure FailureOfDestinationState(std::string_view printerState,
-                                         std::string_view acceptingJobs,
-                                         std::string_view stateReasons) {
-    const bool stopped = printerState == std::to_string(IPP_PSTATE_STOPPED);
-    if (stopped || acceptingJobs == "false" || HasKeyword(stateReasons, "paused")) {
+PrinterFailure FailureOfDestinationState(int printerState, bool acceptingJobs,
+                                         const std::vector<std::string>& stateReasons) {
+    if (printerState == IPP_PSTATE_STOPPED || !acceptingJobs || HasReason(stateReasons, "paused")) {
         return PrinterFailure::kWriteFault;
     }
     return PrinterFailure::kNone;
@@ -263,15 +247,14 @@ PrinterFailure CupsPrinterPort::CheckDestinationState() {
         ippDelete(response);
         return ServerFailure();
     }
-    ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM);
+    const int state = ippGetInteger(ippFindAttribute(response, "printer-state", IPP_TAG_ENUM), 0);
     ipp_attribute_t* accepting =
         ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
     const bool isAccepting = accepting == nullptr || ippGetBoolean(accepting, 0) != 0;
-    const std::string reasons = Joined(KeywordsOf(response, "printer-state-reasons"));
+    const std::vector<std::string> reasons = KeywordsOf(response, "printer-state-reasons");
     const std::string message = TextOf(response, "printer-state-message");
     ippDelete(response);
-    const PrinterFailure failure = FailureOfDestinationState(
-        std::to_string(ippGetInteger(state, 0)), isAccepting ? "true" : "false", reasons);
+    const PrinterFailure failure = FailureOfDestinationState(state, isAccepting, reasons);
     if (failure != PrinterFailure::kNone) {
         Notice(std::string(destination_->name) + " is " +
                (isAccepting ? "stopped" : "not accepting jobs") +

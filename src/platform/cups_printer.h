@@ -35,11 +35,11 @@ CupsDestinationName ParseCupsDestination(std::string_view name);
 // which the text filter would turn into a second, empty page.
 std::string_view SpooledDocument(std::string_view sheet);
 
-// The failure class of a destination's state before a job is sent: kWriteFault when it is
+// The failure class of a destination's state before a job is sent, from its printer-state
+// (the IPP enum), printer-is-accepting-jobs and printer-state-reasons: kWriteFault when it is
 // stopped, paused or not accepting jobs, else kNone.
-PrinterFailure FailureOfDestinationState(std::string_view printerState,
-                                         std::string_view acceptingJobs,
-                                         std::string_view stateReasons);
+PrinterFailure FailureOfDestinationState(int printerState, bool acceptingJobs,
+                                         const std::vector<std::string>& stateReasons);
 
 // Where a sent job stands.
 enum class JobProgress {

@@ -48,23 +48,23 @@ TEST(CupsPrinterTest, OnlyTheLineEndAfterTheLastFormFeedIsLeftOut) {
 
 TEST(CupsPrinterTest, StoppedPausedOrRejectingDestinationsAreOffLine) {
     const struct {
-        const char* state;
-        const char* accepting;
-        const char* reasons;
+        int state;
+        bool accepting;
+        std::vector<std::string> reasons;
         PrinterFailure failure;
     } cases[] = {
-        {"3", "true", "none", PrinterFailure::kNone},
-        {"4", "true", "none", PrinterFailure::kNone},
-        {"5", "true", "paused", PrinterFailure::kWriteFault},
-        {"5", "true", "none", PrinterFailure::kWriteFault},
-        {"3", "false", "none", PrinterFailure::kWriteFault},
-        {"3", "true", "media-low,paused", PrinterFailure::kWriteFault},
-        {"3", "true", "media-low", PrinterFailure::kNone},
-        {"3", "true", "unpaused-soon", PrinterFailure::kNone},
+        {IPP_PSTATE_IDLE, true, {"none"}, PrinterFailure::kNone},
+        {IPP_PSTATE_PROCESSING, true, {"none"}, PrinterFailure::kNone},
+        {IPP_PSTATE_STOPPED, true, {"paused"}, PrinterFailure::kWriteFault},
+        {IPP_PSTATE_STOPPED, true, {"none"}, PrinterFailure::kWriteFault},
+        {IPP_PSTATE_IDLE, false, {"none"}, PrinterFailure::kWriteFault},
+        {IPP_PSTATE_IDLE, true, {"media-low", "paused"}, PrinterFailure::kWriteFault},
+        {IPP_PSTATE_IDLE, true, {"media-low"}, PrinterFailure::kNone},
+        {IPP_PSTATE_IDLE, true, {"paused-soon"}, PrinterFailure::kNone},
     };
     for (const auto& item : cases) {
         EXPECT_EQ(FailureOfDestinationState(item.state, item.accepting, item.reasons), item.failure)
-            << item.state << " " << item.accepting << " " << item.reasons;
+            << item.state << " " << item.accepting << " " << item.reasons.back();
     }
 }
 
