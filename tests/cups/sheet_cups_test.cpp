@@ -45,7 +45,12 @@ class SheetCupsTest : public ::testing::Test {
 
 TEST_F(SheetCupsTest, PrintsOneJobAndWritesItsRequestIdAsLpDoes) {
     const std::string raw = PrivateCups::kRawQueue;
-    const CommandResult result = RunCommand(SheetCommand("cups:" + raw));
+    // Standard error alone: standard output goes nowhere.
+    std::string commandLine = "exec";
+    for (const std::string& word : SheetCommand("cups:" + raw)) {
+        commandLine += " '" + word + "'";
+    }
+    const CommandResult result = RunCommand({"sh", "-c", commandLine + " 2>&1 >/dev/null"});
     EXPECT_EQ(result.status, 0) << result.output;
 
     const std::vector<fs::path> jobs = cups_.PrintedJobs(raw);
