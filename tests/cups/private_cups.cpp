@@ -152,8 +152,13 @@ CommandResult RunCommand(const std::vector<std::string>& words) {
 }
 
 PrivateCups::PrivateCups() {
-    // Filters and the backend run as user lp: every folder on the way must be enterable.
-    std::string pattern = (fs::temp_directory_path() / "loopcalc-cups.XXXXXX").string();
+    // Filters and the backend run as user lp: every folder on the way must be enterable,
+    // which a private TMPDIR may not be.
+    fs::path base = fs::temp_directory_path();
+    if ((fs::status(base).permissions() & fs::perms::others_exec) == fs::perms::none) {
+        base = "/tmp";
+    }
+    std::string pattern = (base / "loopcalc-cups.XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("no temporary folder for the scheduler");
     }
