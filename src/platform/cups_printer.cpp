@@ -266,8 +266,10 @@ PrinterFailure CupsPrinterPort::CheckDestinationState() {
 PrinterFailure CupsPrinterPort::Submit(std::string_view title) {
     const std::string name(title);
     int jobId = 0;
+    // With the destination's options, as lp sends them: an instance is its options.
     const ipp_status_t created =
-        cupsCreateDestJob(http_, destination_, destinationInfo_, &jobId, name.c_str(), 0, nullptr);
+        cupsCreateDestJob(http_, destination_, destinationInfo_, &jobId, name.c_str(),
+                          destination_->num_options, destination_->options);
     if (!Succeeded(created) || jobId == 0) {
         return ServerFailure();
     }

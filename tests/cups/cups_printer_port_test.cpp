@@ -319,32 +319,74 @@ TEST_F(CupsPrinterPortTest, AfterTheOffLineFaultTheRetryLooksAtTheSameJobAndSend
     }
 }
 
-TEST_F(CupsPrinterPortTest, TheUsersDefaultDestinationIsTheOneCupsResolves) {
+TEST_F(CupsPrinterPortTest, TheDestinationIsTheOneCupsResolvesWithItsOptions) {
     const std::string raw = PrivateCups::kRawQueue;
     const std::string pdf = PrivateCups::kPdfQueue;
-    ASSERT_EQ(RunCommand({"lpadmin", "-d", pdf}).status, 0);  // the server's default
-    ASSERT_EQ(RunCommand({"lpoptions", "-p", raw + "/draft", "-o", "job-priority=50"}).status, 0);
+    const auto run = [](std::vector<std::string> words) {
+        const CommandResult result = RunCommand(words);
+        ASSERT_EQ(result.status, 0) << words.front() << ": " << result.output;
+    };
     const struct {
         const char* name;
         std::string destination;
-        const char* lpdest;  // nullptr: not set
+        std::function<void()> arrange;
         std::string queue;
+        std::string option;  // among the job's options, when not empty
     } cases[] = {
-        {"server default", "", nullptr, pdf},
-        {"LPDEST", "", "sheetraw", raw},
-        {"named", raw, "sheetpdf", raw},
-        {"instance", raw + "/draft", nullptr, raw},
+        {"server default", "",
+         [&] {
+             run({"lpadmin", "-d", pdf});
+         },
+         pdf, ""},
+        {"LPDEST over the server default", "",
+         [&] {
+             run({"lpadmin", "-d", pdf});
+             ::setenv("LPDEST", raw.c_str(), 1);
+         },
+         raw, ""},
+        {"LPDEST over lpoptions", "",
+         [&] {
+             run({"lpoptions", "-d", pdf});
+             ::setenv("LPDEST", raw.c_str(), 1);
+         },
+         raw, ""},
+        {"PRINTER over lpoptions", "",
+         [&] {
+             run({"lpoptions", "-d", pdf});
+             ::setenv("PRINTER", raw.c_str(), 1);
+         },
+         raw, ""},
+        {"lpoptions over the server default", "",
+         [&] {
+             run({"lpadmin", "-d", raw});
+             run({"lpoptions", "-d", pdf});
+         },
+         pdf, ""},
+        {"named over LPDEST", raw, [&] { ::setenv("LPDEST", pdf.c_str(), 1); }, raw, ""},
+        {"an instance and its options", raw + "/draft",
+         [&] {
+             run({"lpoptions", "-p", raw + "/draft", "-o", "cpi=12"});
+         },
+         raw, "cpi=12"},
+        {"the default instance", "",
+         [&] {
+             run({"lpoptions", "-p", raw + "/draft", "-o", "cpi=12"});
+             run({"lpoptions", "-d", raw + "/draft"});
+         },
+         raw, "cpi=12"},
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.name);
         cups_.Reset();
-        if (item.lpdest != nullptr) {
-            ::setenv("LPDEST", item.lpdest, 1);
-        }
+        item.arrange();
         CupsPrinterPort port(item.destination, nullptr, kConnectTimeout, kFollowTime);
         EXPECT_EQ(PrintSheet(port, SampleSheet()), PrinterFailure::kNone);
         ::unsetenv("LPDEST");
-        EXPECT_EQ(cups_.PrintedJobs(item.queue).size(), 1U);
+        ::unsetenv("PRINTER");
+        const std::vector<fs::path> jobs = cups_.PrintedJobs(item.queue);
+        ASSERT_EQ(jobs.size(), 1U);
+        const std::string options = PrivateCups::OptionsOf(jobs.front());
+        EXPECT_EQ(options.find("cpi=12") != std::string::npos, !item.option.empty()) << options;
     }
 }
 

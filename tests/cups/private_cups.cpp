@@ -90,7 +90,7 @@ bool HasEnded(pid_t process) {
     return true;
 }
 
-// Writes each job to a file of the queue's folder, and its title beside it, and renames it
+// Writes each job to a file of the queue's folder, its title and options beside it, and renames it
 // into place when it is complete; a file "fail" there ("STATUS MESSAGE") makes it fail
 // instead, a file "delay" (seconds) makes it take that long first.
 constexpr const char* kBackendScript = R"SH(#!/bin/sh
@@ -106,6 +106,7 @@ if [ -f "$folder/fail" ]; then
     exit "$status"
 fi
 printf '%s' "$3" > "$folder/title-$1"
+printf '%s' "$5" > "$folder/options-$1"
 if [ $# -ge 6 ]; then cat "$6"; else cat; fi > "$folder/job-$1.part" || exit 1
 mv "$folder/job-$1.part" "$folder/job-$1"
 )SH";
@@ -344,6 +345,11 @@ std::vector<fs::path> PrivateCups::PrintedJobs(const std::string& queue) const {
 std::string PrivateCups::TitleOf(const fs::path& job) {
     const std::string name = job.filename().string();
     return ReadFile(job.parent_path() / ("title-" + name.substr(4)));
+}
+
+std::string PrivateCups::OptionsOf(const fs::path& job) {
+    const std::string name = job.filename().string();
+    return ReadFile(job.parent_path() / ("options-" + name.substr(4)));
 }
 
 std::string PrivateCups::ReadFile(const fs::path& path) {

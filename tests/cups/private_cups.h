@@ -53,6 +53,8 @@ class PrivateCups {
     static std::string ReadFile(const std::filesystem::path& path);
     // The job's name (job-name) as the backend was given it.
     static std::string TitleOf(const std::filesystem::path& job);
+    // The job's options as the backend was given them ("name=value" words).
+    static std::string OptionsOf(const std::filesystem::path& job);
     // From now on the queue's backend ends every job with the exit status after writing
     // "ERROR: message"; Mend makes it print again, at once.
     void FailBackend(const std::string& queue, int exitStatus, const std::string& message) const;
