@@ -45,7 +45,7 @@ PrinterFailure FailureOfDestinationState(int printerState, bool acceptingJobs,
 enum class JobProgress {
     kUnderway,  // queued or printing: look again
     kPrinted,   // completed: the printer has it
-    kFailed,    // aborted or cancelled: 57
+    kFailed,    // aborted, cancelled, or stopped after a filter failed: 57
     kHeldBack,  // held, or waiting for a stopped printer: 25
 };
 // From its job-state (the IPP enum) and job-state-reasons (keywords).
