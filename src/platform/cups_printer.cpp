@@ -3,11 +3,9 @@
 #include <cups/cups.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <string_view>
 #include <thread>
-#include <utility>
 
 namespace loopcalc {
 
