@@ -363,6 +363,12 @@ TEST_F(CupsPrinterPortTest, TheDestinationIsTheOneCupsResolvesWithItsOptions) {
          },
          pdf, ""},
         {"named over LPDEST", raw, [&] { ::setenv("LPDEST", pdf.c_str(), 1); }, raw, ""},
+        {"named, the server over TCP", raw,
+         [&] {
+             ::setenv("CUPS_SERVER", ("127.0.0.1:" + std::to_string(cups_.Port())).c_str(), 1);
+             cupsSetServer(nullptr);
+         },
+         raw, ""},
         {"an instance and its options", raw + "/draft",
          [&] {
              run({"lpoptions", "-p", raw + "/draft", "-o", "cpi=12"});
@@ -377,6 +383,8 @@ TEST_F(CupsPrinterPortTest, TheDestinationIsTheOneCupsResolvesWithItsOptions) {
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.name);
+        cups_.PointClientsHere();
+        cupsSetServer(nullptr);
         cups_.Reset();
         item.arrange();
         CupsPrinterPort port(item.destination, nullptr, kConnectTimeout, kFollowTime);
