@@ -103,9 +103,10 @@ TEST_F(CupsPrinterPortTest, PdfQueuePrintsTheSheetAsOnePageOfItsText) {
     ASSERT_EQ(jobs.size(), 1U);
     const CommandResult info = RunCommand({"pdfinfo", jobs.front().string()});
     EXPECT_NE(info.output.find("Pages:           1\n"), std::string::npos) << info.output;
-    // The page's text on the grid of its characters (7.2 points wide), from the left margin.
+    // The page's text on the grid of its characters (7.2 points wide), from the left margin
+    // to beyond the edges of Letter and A4 alike.
     const CommandResult text = RunCommand({"pdftotext", "-fixed", "7.2", "-x", "18", "-y", "0",
-                                           "-W", "600", "-H", "792", jobs.front().string(), "-"});
+                                           "-W", "1000", "-H", "1000", jobs.front().string(), "-"});
     ASSERT_EQ(text.status, 0) << text.output;
 
     const auto lines = [](const std::string& page, const std::string& lineEnd) {
