@@ -12,10 +12,10 @@ namespace loopcalc {
 struct CommandLine {
     enum class Action { kRun, kSheet, kHelp, kVersion, kUsageError };
     Action action = Action::kRun;
-    std::string printerPath = kFirstParallelPort;  // a device, a file or cups:DESTINATION
-    bool printerNamed = false;                     // the path came from --printer
-    std::vector<std::string> sheetArguments;       // after the word "sheet"
-    std::string problem;                           // for kUsageError: one line naming it
+    std::string printerPath = kFirstParallelPort;
+    bool printerNamed = false;                // the path came from --printer
+    std::vector<std::string> sheetArguments;  // after the word "sheet"
+    std::string problem;                      // for kUsageError: one line naming it
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
