@@ -9,9 +9,16 @@ RELEASE_BUILD := build-release
 PRINTER_FILE := $(BUILD)/printer-output.prn
 
 # Debian packages the build and the tests need; each is installed when its check fails.
-REQUIRED := g++:g++ cmake:cmake tmux:tmux dpkg-shlibdeps:dpkg-dev file:file nec2c:nec2c xmllint:libxml2-utils python3:python3
+# The CUPS client library builds the program; the tests run nec2c, check the check's SVG and
+# JSON with xmllint and python3, run a scheduler of their own with the text filters and read
+# PDF pages back with pdftotext, and build and unpack the Debian package.
+REQUIRED := g++:g++ cmake:cmake tmux:tmux dpkg-shlibdeps:dpkg-dev file:file nec2c:nec2c \
+            xmllint:libxml2-utils python3:python3 lpstat:cups-client pdftotext:poppler-utils
 REQUIRED_FILES := /usr/include/gtest/gtest.h:googletest:libgtest-dev \
-                  /usr/include/gmock/gmock.h:googletest:libgmock-dev
+                  /usr/include/gmock/gmock.h:googletest:libgmock-dev \
+                  /usr/include/cups/cups.h:libcups2-dev \
+                  /usr/sbin/cupsd:cups-daemon \
+                  /usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd:cups-filters
 
 .PHONY: all build run test unit e2e asan install deb deb-test bench exhaustive fuzz clean deps
 
@@ -57,8 +64,8 @@ e2e: build
 
 asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLOOPCALC_SANITIZE=ON -DLOOPCALC_WERROR=ON
-	cmake --build $(ASAN_BUILD) -j $(JOBS) --target unit_tests
-	ctest --test-dir $(ASAN_BUILD) -L unit --output-on-failure -j $(JOBS)
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target unit_tests cups_tests
+	ctest --test-dir $(ASAN_BUILD) -L 'unit|cups' --output-on-failure -j $(JOBS)
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

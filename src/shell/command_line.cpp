@@ -54,9 +54,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 const char* UsageText() {
-    return "usage: loopcalc [--printer PATH]\n"
+    return "usage: loopcalc [--printer PRINTER]\n"
            "       loopcalc sheet --tube TEXT --allowance A --frequency F --aspect AR\n"
-           "                      --mean MR --deviation DEV [--printer PATH]\n"
+           "                      --mean MR --deviation DEV [--printer PRINTER]\n"
            "       loopcalc nec --tube MM --allowance A --frequency F --aspect AR\n"
            "                    --mean MR --deviation DEV [--sense rhcp|lhcp]\n"
            "                    [--span PERCENT] [--points N] [--output FILE]\n"
@@ -68,15 +68,17 @@ const char* UsageText() {
            "Interactive design calculator for a half-turn quadrifilar helix aerial built from\n"
            "copper tube and 90-degree elbows; it prints a one-page design sheet.\n"
            "\n"
-           "  --printer PATH  the printer device or file for the design sheet (default /dev/lp0,\n"
-           "                  the first parallel port; a file is created if needed and appended "
-           "to)\n"
-           "  sheet           print the design sheet for the given values without the screens\n"
-           "                  (see loopcalc sheet --help)\n"
-           "  nec             write the NEC-2 model of the aerial for nec2c and other NEC-2\n"
-           "                  programs (see loopcalc nec --help)\n"
-           "  check           simulate the design with nec2c: match, circular polarisation and\n"
-           "                  its hand, how far off frequency (see loopcalc check --help)\n";
+           "  --printer PRINTER  where the design sheet goes: cups:QUEUE (or\n"
+           "                     cups:QUEUE/INSTANCE) a CUPS print queue, cups: your default\n"
+           "                     CUPS queue, or a printer device or file (default /dev/lp0,\n"
+           "                     the first parallel port; a file is created if needed and\n"
+           "                     appended to)\n"
+           "  sheet              print the design sheet for the given values without the\n"
+           "                     screens (see loopcalc sheet --help)\n"
+           "  nec                write the NEC-2 model of the aerial for nec2c and other NEC-2\n"
+           "                     programs (see loopcalc nec --help)\n"
+           "  check              simulate the design with nec2c: match, circular polarisation\n"
+           "                     and its hand, how far off frequency (see loopcalc check --help)\n";
 }
 
 }  // namespace loopcalc

@@ -24,6 +24,15 @@ TEST(CommandLineTest, PrinterOptionInBothForms) {
     }
 }
 
+TEST(CommandLineTest, CupsDestinationsAreNamedLikeAnyPrinter) {
+    for (const char* printer : {"cups:office", "cups:office/draft", "cups:"}) {
+        const CommandLine parsed = ParseCommandLine({"--printer", printer});
+        EXPECT_EQ(parsed.action, Action::kRun) << printer;
+        EXPECT_EQ(parsed.printerPath, printer);
+        EXPECT_TRUE(parsed.printerNamed);
+    }
+}
+
 TEST(CommandLineTest, SheetTakesEverythingAfterIt) {
     const CommandLine parsed = ParseCommandLine({"sheet", "--tube", "10", "--printer", "x"});
     EXPECT_EQ(parsed.action, Action::kSheet);

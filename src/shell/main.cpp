@@ -1,4 +1,4 @@
-// The program entry: reads the command line, wires the terminal and the printer device into
+// The program entry: reads the command line, wires the terminal and the printer port into
 // the console model and the printer channel, and runs the main sequence.
 #include <exception>
 #include <iostream>
@@ -12,13 +12,13 @@
 #include "console/run_time_error_report.h"
 #include "design/design_parameters.h"
 #include "platform/nec2c_engine.h"
-#include "platform/printer_device.h"
 #include "platform/terminal.h"
 #include "shell/check_command.h"
 #include "shell/command_line.h"
 #include "shell/error_trap.h"
 #include "shell/main_sequence.h"
 #include "shell/nec_command.h"
+#include "shell/printer_choice.h"
 #include "shell/sheet_command.h"
 
 namespace loopcalc {
@@ -36,8 +36,10 @@ int RunInteractive(const CommandLine& commandLine) {
         std::cerr << "loopcalc: " << whyNot << '\n';
         return 2;
     }
-    LinuxPrinterDevice device(commandLine.printerPath, commandLine.printerNamed);
-    PrinterChannel printer(device);
+    // The spooler's notices have no place on the screen: its failures reach the error trap.
+    const std::unique_ptr<PrinterPort> port =
+        MakePrinterPort(commandLine.printerPath, commandLine.printerNamed, nullptr);
+    PrinterChannel printer(*port);
     Console console(*terminal, *terminal);
     ErrorTrap trap(console);
     DesignParameters parameters;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <memory>
 #include <optional>
 
 #include "console/printer_channel.h"
@@ -11,6 +12,7 @@
 #include "platform/printer_device.h"
 #include "shell/design_options.h"
 #include "shell/error_trap.h"
+#include "shell/printer_choice.h"
 
 namespace loopcalc {
 
@@ -75,16 +77,18 @@ int RunSheetCommand(const std::vector<std::string>& arguments, std::ostream& err
         DescriptorPrinterDevice standardOutput(STDOUT_FILENO);
         return PrintSheet(request.parameters, standardOutput, errors);
     }
-    LinuxPrinterDevice printer(request.printerPath, true);
-    return PrintSheet(request.parameters, printer, errors);
+    // A spooler's request id and messages go with the program's own, as lp writes them.
+    const std::unique_ptr<PrinterPort> printer =
+        MakePrinterPort(request.printerPath, true, &errors);
+    return PrintSheet(request.parameters, *printer, errors);
 }
 
 const char* SheetUsageText() {
     return "Usage: loopcalc sheet --tube TEXT --allowance A --frequency F --aspect AR --mean MR\n"
-           "                      --deviation DEV [--printer PATH]\n"
+           "                      --deviation DEV [--printer PRINTER]\n"
            "\n"
            "Prints the design sheet of a half-turn quadrifilar helix aerial, the sheet that\n"
-           "menu option 2 prints, to standard output or to the printer PATH.\n"
+           "menu option 2 prints, to standard output or to PRINTER.\n"
            "\n"
            "  --tube TEXT       tube size in mm, as it stands in the sheet's heading\n"
            "  --allowance A     length in mm that one elbow adds to a tube's centre line\n"
@@ -92,20 +96,25 @@ const char* SheetUsageText() {
            "  --aspect AR       aspect ratio of loop height to diameter\n"
            "  --mean MR         mean ratio of loop perimeter to wavelength\n"
            "  --deviation DEV   deviation of the two loops' ratios from the mean, percent\n"
-           "  --printer PATH    a printer device (/dev/lp0, /dev/usb/lp0) or a file, which\n"
-           "                    the sheet is added to at its end\n"
+           "  --printer PRINTER cups:QUEUE (or cups:QUEUE/INSTANCE, as lp -d names them) for\n"
+           "                    a CUPS print queue, cups: for your default one; otherwise a\n"
+           "                    printer device (/dev/lp0, /dev/usb/lp0) or a file, which the\n"
+           "                    sheet is added to at its end\n"
            "  --help            this text\n"
            "\n"
            "Each value is read as the program's prompts read it (1 000 is 1000; 2.5D3 is\n"
            "2500); a tube text with a comma needs double quotes. The sheet has CR LF line\n"
-           "ends and closes with a form feed, ready for a raw print queue, for example:\n"
+           "ends and closes with a form feed. Through CUPS it is one text/plain job named\n"
+           "after the design; its request id (request id is QUEUE-N) goes to standard error,\n"
+           "and the command waits up to 30 seconds for the printer to take it:\n"
            "\n"
            "  loopcalc sheet --tube 10 --allowance 8 --frequency 137.5 --aspect 1.45 \\\n"
-           "      --mean 1.07 --deviation 3.27 | lp -o raw\n"
+           "      --mean 1.07 --deviation 3.27 --printer cups:\n"
            "\n"
-           "Exit status: 0 printed; 1 printed with an overflow warning (results not valid),\n"
-           "or stopped by a printer failure; 2 an option was missing or refused, nothing\n"
-           "printed.\n";
+           "Exit status: 0 printed (or, through CUPS, still queued after 30 seconds); 1\n"
+           "printed with an overflow warning (results not valid), or stopped by a printer\n"
+           "failure (for CUPS, the server's message on standard error); 2 an option was\n"
+           "missing or refused, nothing printed.\n";
 }
 
 }  // namespace loopcalc

@@ -14,7 +14,7 @@ namespace loopcalc {
 
 struct SheetRequest {
     DesignParameters parameters;
-    std::string printerPath;  // empty: standard output
+    std::string printerPath;  // a device, a file or cups:DESTINATION; empty: standard output
     bool help = false;
     std::string problem;  // one line naming the option and what is wrong with it
 };

@@ -1,0 +1,405 @@
+#include "platform/cups_printer.h"
+
+#include <cups/cups.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <thread>
+
+namespace loopcalc {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Destinations are named in messages as the command line names them.
+constexpr std::string_view kCupsLabelPrefix = "cups:";
+constexpr std::string_view kSheetEndLine = "\r\n";
+// How often a sent job is looked at while it is queued or printing.
+constexpr std::chrono::milliseconds kFollowPause{100};
+
+// libcups asks this when an answer is late; 0 means stop waiting and fail the request.
+int StopWaiting(http_t*, void*) {
+    return 0;
+}
+
+bool Succeeded(ipp_status_t status) {
+    return status <= IPP_STATUS_OK_EVENTS_COMPLETE;
+}
+
+bool HasReason(const std::vector<std::string>& reasons, std::string_view reason) {
+    return std::find(reasons.begin(), reasons.end(), reason) != reasons.end();
+}
+
+std::string OptionOf(const cups_dest_t* destination, const char* name) {
+    const char* value = cupsGetOption(name, destination->num_options, destination->options);
+    return value != nullptr ? value : "";
+}
+
+std::string ServerName() {
+    const std::string server = cupsServer();
+    if (server.starts_with("/")) {
+        return server;
+    }
+    return server + ":" + std::to_string(ippPort());
+}
+
+std::string TextOf(ipp_t* response, const char* name) {
+    ipp_attribute_t* attribute = ippFindAttribute(response, name, IPP_TAG_ZERO);
+    const char* text = attribute != nullptr ? ippGetString(attribute, 0, nullptr) : nullptr;
+    return text != nullptr ? text : "";
+}
+
+std::vector<std::string> KeywordsOf(ipp_t* response, const char* name) {
+    std::vector<std::string> keywords;
+    ipp_attribute_t* attribute = ippFindAttribute(response, name, IPP_TAG_KEYWORD);
+    for (int index = 0; attribute != nullptr && index < ippGetCount(attribute); ++index) {
+        keywords.emplace_back(ippGetString(attribute, index, nullptr));
+    }
+    return keywords;
+}
+
+std::string Joined(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& word : words) {
+        text += (text.empty() ? "" : ", ") + word;
+    }
+    return text;
+}
+
+// A request about the destination for the attributes named.
+template <std::size_t count>
+ipp_t* NewRequest(ipp_op_t operation, const cups_dest_t* destination,
+                  const char* const (&attributes)[count]) {
+    ipp_t* request = ippNewRequest(operation);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                 OptionOf(destination, "printer-uri-supported").c_str());
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                 cupsUser());
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                  static_cast<int>(count), nullptr, attributes);
+    return request;
+}
+
+}  // namespace
+
+CupsDestinationName ParseCupsDestination(std::string_view name) {
+    const std::size_t slash = name.find('/');
+    if (slash == std::string_view::npos) {
+        return {std::string(name), ""};
+    }
+    return {std::string(name.substr(0, slash)), std::string(name.substr(slash + 1))};
+}
+
+std::string_view SpooledDocument(std::string_view sheet) {
+    const std::size_t formFeed = sheet.rfind('\f');
+    if (formFeed != std::string_view::npos && sheet.substr(formFeed + 1) == kSheetEndLine) {
+        sheet.remove_suffix(kSheetEndLine.size());
+    }
+    return sheet;
+}
+
+PrinterFailure FailureOfDestinationState(int printerState, bool acceptingJobs,
+                                         const std::vector<std::string>& stateReasons) {
+    if (printerState == IPP_PSTATE_STOPPED || !acceptingJobs || HasReason(stateReasons, "paused")) {
+        return PrinterFailure::kWriteFault;
+    }
+    return PrinterFailure::kNone;
+}
+
+JobProgress ProgressOfJob(int jobState, const std::vector<std::string>& reasons) {
+    switch (jobState) {
+        case IPP_JSTATE_COMPLETED:
+            return JobProgress::kPrinted;
+        case IPP_JSTATE_ABORTED:
+        case IPP_JSTATE_CANCELED:
+            return JobProgress::kFailed;
+        case IPP_JSTATE_HELD:
+            return JobProgress::kHeldBack;
+        case IPP_JSTATE_STOPPED:
+            // Where a filter failed, the scheduler stops the job and keeps it.
+            if (HasReason(reasons, "job-completed-with-errors")) {
+                return JobProgress::kFailed;
+            }
+            [[fallthrough]];
+        case IPP_JSTATE_PENDING:
+            // Waiting for a printer that stopped after a failure.
+            if (HasReason(reasons, "printer-stopped")) {
+                return JobProgress::kHeldBack;
+            }
+            return JobProgress::kUnderway;
+        default:
+            return JobProgress::kUnderway;
+    }
+}
+
+CupsPrinterPort::CupsPrinterPort(std::string destination, std::ostream* notices,
+                                 std::chrono::milliseconds connectTimeout,
+                                 std::chrono::milliseconds followTime)
+    : name_(ParseCupsDestination(destination)),
+      notices_(notices),
+      connectTimeout_(connectTimeout),
+      followTime_(followTime) {}
+
+CupsPrinterPort::~CupsPrinterPort() {
+    Close();
+}
+
+PrinterFailure CupsPrinterPort::Open() {
+    Disconnect();
+    const PrinterFailure failure = Connect();
+    if (failure != PrinterFailure::kNone) {
+        return failure;
+    }
+    return Resolve();
+}
+
+PortWrite CupsPrinterPort::Write(std::span<const unsigned char> bytes) {
+    collected_.append(bytes.begin(), bytes.end());
+    return {bytes.size(), PrinterFailure::kNone};
+}
+
+// Connected and resolved afresh for every attempt: between sheets, or while the user puts
+// the printer right, the destination may have been changed or removed.
+PrinterFailure CupsPrinterPort::EndDocument(std::string_view title) {
+    const PrinterFailure opened = Open();
+    if (opened != PrinterFailure::kNone) {
+        return opened;
+    }
+    // A job that an earlier attempt sent is looked at again, never sent a second time.
+    if (jobId_ == 0) {
+        PrinterFailure failure = CheckDestinationState();
+        if (failure == PrinterFailure::kNone) {
+            failure = Submit(title);
+        }
+        if (failure != PrinterFailure::kNone) {
+            return failure;
+        }
+    }
+    return FollowJob();
+}
+
+// A job still held back when the program stops waiting for it would print later, unasked,
+// after the program has reported it as not printed.
+void CupsPrinterPort::Close() {
+    if (jobId_ != 0 && Open() == PrinterFailure::kNone) {
+        cupsCancelDestJob(http_, destination_, jobId_);
+        Notice(JobName() + " cancelled: not printed");
+    }
+    jobId_ = 0;
+    Disconnect();
+}
+
+void CupsPrinterPort::Disconnect() {
+    ForgetDestination();
+    if (http_ != nullptr) {
+        httpClose(http_);
+        http_ = nullptr;
+    }
+}
+
+// A connection of our own, so that a server that does not answer is found out within the
+// time-out rather than after libcups' own waits of minutes.
+PrinterFailure CupsPrinterPort::Connect() {
+    http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                         static_cast<int>(connectTimeout_.count()), nullptr);
+    if (http_ == nullptr) {
+        // libcups keeps no reason worth showing (errno is gone, its text says "Host is down").
+        Notice("the print server " + ServerName() + " is not reachable: no scheduler answers");
+        return PrinterFailure::kNoUnit;
+    }
+    httpSetTimeout(http_, std::chrono::duration<double>(connectTimeout_).count(), StopWaiting,
+                   nullptr);
+    return PrinterFailure::kNone;
+}
+
+PrinterFailure CupsPrinterPort::Resolve() {
+    ForgetDestination();
+    // cupsGetNamedDest gives up on a connection that times out and asks again on one of its
+    // own, with waits of minutes: a request of ours, bound by our time-out, goes first.
+    ippDelete(cupsDoRequest(http_, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/"));
+    if (httpError(http_) != 0) {
+        return ServerFailure();
+    }
+    destination_ = cupsGetNamedDest(http_, name_.queue.empty() ? nullptr : name_.queue.c_str(),
+                                    name_.instance.empty() ? nullptr : name_.instance.c_str());
+    if (destination_ == nullptr) {
+        return ServerFailure();
+    }
+    destinationInfo_ = cupsCopyDestInfo(http_, destination_);
+    if (destinationInfo_ == nullptr) {
+        return ServerFailure();
+    }
+    return PrinterFailure::kNone;
+}
+
+// Looked at for every sheet: a printer stopped or rejecting jobs is reported before anything
+// is queued on it.
+PrinterFailure CupsPrinterPort::CheckDestinationState() {
+    static const char* const kAttributes[] = {"printer-state", "printer-is-accepting-jobs",
+                                              "printer-state-reasons", "printer-state-message"};
+    ipp_t* request = NewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, destination_, kAttributes);
+    ipp_t* response = cupsDoRequest(http_, request, "/");
+    if (response == nullptr || !Succeeded(cupsLastError())) {
+        ippDelete(response);
+        return ServerFailure();
+    }
+    const int state = ippGetInteger(ippFindAttribute(response, "printer-state", IPP_TAG_ENUM), 0);
+    ipp_attribute_t* accepting =
+        ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+    const bool isAccepting = accepting == nullptr || ippGetBoolean(accepting, 0) != 0;
+    const std::vector<std::string> reasons = KeywordsOf(response, "printer-state-reasons");
+    const std::string message = TextOf(response, "printer-state-message");
+    ippDelete(response);
+    const PrinterFailure failure = FailureOfDestinationState(state, isAccepting, reasons);
+    if (failure != PrinterFailure::kNone) {
+        Notice(std::string(destination_->name) + " is " +
+               (isAccepting ? "stopped" : "not accepting jobs") +
+               (message.empty() ? "" : ": " + message));
+    }
+    return failure;
+}
+
+PrinterFailure CupsPrinterPort::Submit(std::string_view title) {
+    const std::string name(title);
+    int jobId = 0;
+    // With the destination's options, as lp sends them: an instance is its options.
+    const ipp_status_t created =
+        cupsCreateDestJob(http_, destination_, destinationInfo_, &jobId, name.c_str(),
+                          destination_->num_options, destination_->options);
+    if (!Succeeded(created) || jobId == 0) {
+        return ServerFailure();
+    }
+    jobId_ = jobId;
+    if (cupsStartDestDocument(http_, destination_, destinationInfo_, jobId_, name.c_str(),
+                              CUPS_FORMAT_TEXT, 0, nullptr, 1) != HTTP_STATUS_CONTINUE) {
+        return CancelPartSubmitted("starting the document");
+    }
+    const std::string_view document = SpooledDocument(collected_);
+    if (cupsWriteRequestData(http_, document.data(), document.size()) != HTTP_STATUS_CONTINUE) {
+        return CancelPartSubmitted("sending the document");
+    }
+    if (!Succeeded(cupsFinishDestDocument(http_, destination_, destinationInfo_))) {
+        return CancelPartSubmitted("sending the document");
+    }
+    Notice("request id is " + JobName() + " (1 file(s))");
+    return PrinterFailure::kNone;
+}
+
+// A job created but not given its whole document would stay queued, empty, for ever.
+PrinterFailure CupsPrinterPort::CancelPartSubmitted(const char* step) {
+    if (httpGetState(http_) != HTTP_STATE_WAITING) {
+        cupsFinishDestDocument(http_, destination_, destinationInfo_);
+    }
+    const std::string message = cupsLastErrorString();
+    const ipp_status_t status = cupsLastError();
+    cupsCancelDestJob(http_, destination_, jobId_);
+    Notice(JobName() + " cancelled: " + step + " failed: " + message);
+    jobId_ = 0;
+    return status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS ? PrinterFailure::kWriteFault
+                                                         : PrinterFailure::kOther;
+}
+
+// Followed until the backend has handed the job to the printer or it has failed: a job
+// that is printing can still fail in a filter or the backend.
+PrinterFailure CupsPrinterPort::FollowJob() {
+    static const char* const kAttributes[] = {"job-state", "job-state-reasons",
+                                              "job-printer-state-message"};
+    const Clock::time_point deadline = Clock::now() + followTime_;
+    for (;;) {
+        ipp_t* request = NewRequest(IPP_OP_GET_JOB_ATTRIBUTES, destination_, kAttributes);
+        ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId_);
+        ipp_t* response = cupsDoRequest(http_, request, "/");
+        if (response == nullptr || !Succeeded(cupsLastError())) {
+            ippDelete(response);
+            return ServerFailure();
+        }
+        const int state = ippGetInteger(ippFindAttribute(response, "job-state", IPP_TAG_ENUM), 0);
+        const std::vector<std::string> reasons = KeywordsOf(response, "job-state-reasons");
+        std::string message = TextOf(response, "job-printer-state-message");
+        ippDelete(response);
+        if (message.empty()) {
+            message = Joined(reasons);
+        }
+        switch (ProgressOfJob(state, reasons)) {
+            case JobProgress::kPrinted:
+                jobId_ = 0;
+                collected_.clear();
+                return PrinterFailure::kNone;
+            case JobProgress::kFailed:
+                Notice(JobName() + " failed: " + message);
+                if (state == IPP_JSTATE_STOPPED) {
+                    cupsCancelDestJob(http_, destination_, jobId_);  // not left in the queue
+                }
+                jobId_ = 0;
+                return PrinterFailure::kOther;
+            case JobProgress::kHeldBack:
+                Notice(JobName() + " is held: " + message);
+                return PrinterFailure::kWriteFault;
+            case JobProgress::kUnderway:
+                break;
+        }
+        if (Clock::now() >= deadline) {
+            Notice(JobName() + " is still queued; the spooler will print it");
+            jobId_ = 0;
+            collected_.clear();
+            return PrinterFailure::kNone;
+        }
+        std::this_thread::sleep_for(kFollowPause);
+    }
+}
+
+// A request that failed: the connection (the server stopped answering or went away) or the
+// server's refusal, each with its class and the server's words.
+PrinterFailure CupsPrinterPort::ServerFailure() {
+    const int connectionError = httpError(http_);
+    const ipp_status_t status = cupsLastError();
+    if (connectionError != 0 || status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE) {
+        Notice("the print server " + ServerName() + " is not reachable: " +
+               (connectionError != 0 ? std::strerror(connectionError) : cupsLastErrorString()));
+        return PrinterFailure::kNoUnit;
+    }
+    Notice(Label() + ": " + cupsLastErrorString());
+    switch (status) {
+        case IPP_STATUS_ERROR_NOT_FOUND:
+            return PrinterFailure::kNoUnit;
+        case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+        case IPP_STATUS_ERROR_BUSY:
+            return PrinterFailure::kWriteFault;
+        default:
+            return destination_ == nullptr ? PrinterFailure::kNoUnit : PrinterFailure::kOther;
+    }
+}
+
+void CupsPrinterPort::ForgetDestination() {
+    if (destinationInfo_ != nullptr) {
+        cupsFreeDestInfo(destinationInfo_);
+        destinationInfo_ = nullptr;
+    }
+    if (destination_ != nullptr) {
+        cupsFreeDests(1, destination_);
+        destination_ = nullptr;
+    }
+}
+
+void CupsPrinterPort::Notice(const std::string& line) {
+    if (notices_ != nullptr) {
+        *notices_ << line << '\n';
+    }
+}
+
+std::string CupsPrinterPort::Label() const {
+    if (name_.queue.empty()) {
+        return "the default CUPS destination";
+    }
+    return std::string(kCupsLabelPrefix) + name_.queue +
+           (name_.instance.empty() ? "" : "/" + name_.instance);
+}
+
+std::string CupsPrinterPort::JobName() const {
+    const std::string queue = destination_ != nullptr ? destination_->name : name_.queue;
+    return queue + "-" + std::to_string(jobId_);
+}
+
+}  // namespace loopcalc

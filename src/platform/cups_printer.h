@@ -1,0 +1,100 @@
+// The printer as a CUPS destination: the sheet's bytes are collected and handed to the
+// spooler as one text/plain job at the end of the sheet, and the job is followed until the
+// printer has it, so that what goes wrong reaches the error trap as the failure of its class.
+#pragma once
+
+#include <chrono>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/printer_port.h"
+
+// libcups types, kept out of the users' translation units.
+struct cups_dest_s;
+struct _cups_dinfo_s;
+struct _http_s;
+
+namespace loopcalc {
+
+// The longest wait for the print server to accept the connection and for each answer.
+inline constexpr std::chrono::milliseconds kCupsConnectTimeout{5'000};
+// How long a sent job is followed before it is left to the spooler.
+inline constexpr std::chrono::milliseconds kCupsFollowTime{30'000};
+
+// A destination as `lp -d` names it: "QUEUE" or "QUEUE/INSTANCE"; empty for the user's
+// default destination.
+struct CupsDestinationName {
+    std::string queue;
+    std::string instance;
+};
+CupsDestinationName ParseCupsDestination(std::string_view name);
+
+// The document the spooler gets: the sheet without the line end after its last form feed,
+// which the text filter would turn into a second, empty page.
+std::string_view SpooledDocument(std::string_view sheet);
+
+// The failure class of a destination's state before a job is sent, from its printer-state
+// (the IPP enum), printer-is-accepting-jobs and printer-state-reasons: kWriteFault when it is
+// stopped, paused or not accepting jobs, else kNone.
+PrinterFailure FailureOfDestinationState(int printerState, bool acceptingJobs,
+                                         const std::vector<std::string>& stateReasons);
+
+// Where a sent job stands.
+enum class JobProgress {
+    kUnderway,  // queued or printing: look again
+    kPrinted,   // completed: the printer has it
+    kFailed,    // aborted, cancelled, or stopped after a filter failed: 57
+    kHeldBack,  // held, or waiting for a stopped printer: 25
+};
+// From its job-state (the IPP enum) and job-state-reasons (keywords).
+JobProgress ProgressOfJob(int jobState, const std::vector<std::string>& reasons);
+
+class CupsPrinterPort final : public PrinterPort {
+  public:
+    // Notices (the request id, the server's message on a failure, a job left queued) go to
+    // `notices` when it is given, a line each, as `lp` would write them.
+    explicit CupsPrinterPort(std::string destination, std::ostream* notices = nullptr,
+                             std::chrono::milliseconds connectTimeout = kCupsConnectTimeout,
+                             std::chrono::milliseconds followTime = kCupsFollowTime);
+    ~CupsPrinterPort() override;
+    CupsPrinterPort(const CupsPrinterPort&) = delete;
+    CupsPrinterPort& operator=(const CupsPrinterPort&) = delete;
+
+    // Connects to the print server and resolves the destination: kNoUnit when either fails.
+    PrinterFailure Open() override;
+    // Collects the bytes; the spooler takes any amount.
+    PortWrite Write(std::span<const unsigned char> bytes) override;
+    // Sends the collected sheet as one job named `title` (or looks again at the job that an
+    // earlier attempt left held) and follows it.
+    PrinterFailure EndDocument(std::string_view title) override;
+    // Withdraws a job still held back, then disconnects.
+    void Close() override;
+
+  private:
+    void Disconnect();
+    PrinterFailure Connect();
+    PrinterFailure Resolve();
+    PrinterFailure CheckDestinationState();
+    PrinterFailure Submit(std::string_view title);
+    PrinterFailure CancelPartSubmitted(const char* step);
+    PrinterFailure FollowJob();
+    PrinterFailure ServerFailure();
+    void ForgetDestination();
+    void Notice(const std::string& line);
+    std::string Label() const;
+    std::string JobName() const;
+
+    CupsDestinationName name_;
+    std::ostream* notices_;
+    std::chrono::milliseconds connectTimeout_;
+    std::chrono::milliseconds followTime_;
+    std::string collected_;
+    _http_s* http_ = nullptr;
+    cups_dest_s* destination_ = nullptr;
+    _cups_dinfo_s* destinationInfo_ = nullptr;
+    int jobId_ = 0;  // a job sent and not yet printed, failed or left to the spooler
+};
+
+}  // namespace loopcalc

@@ -1,0 +1,23 @@
+#include "shell/printer_choice.h"
+
+#include <string>
+
+#include "platform/cups_printer.h"
+#include "platform/printer_device.h"
+
+namespace loopcalc {
+
+bool NamesCupsDestination(std::string_view printer) {
+    return printer.starts_with(kCupsPrinterPrefix);
+}
+
+std::unique_ptr<PrinterPort> MakePrinterPort(std::string_view printer, bool namedByUser,
+                                             std::ostream* notices) {
+    if (NamesCupsDestination(printer)) {
+        return std::make_unique<CupsPrinterPort>(
+            std::string(printer.substr(kCupsPrinterPrefix.size())), notices);
+    }
+    return std::make_unique<LinuxPrinterDevice>(std::string(printer), namedByUser);
+}
+
+}  // namespace loopcalc

@@ -1,0 +1,403 @@
+// The CUPS printer port against a real scheduler of the test's own: what reaches the printer
+// through a raw queue and through the text filter chain, and each fault of the spooler with
+// the failure class and the server's message it gives.
+#include <cups/cups.h>
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/cups_printer.h"
+#include "private_cups.h"
+
+namespace loopcalc::cups_test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr const char* kTitle = "QFH 137.5 MHz, 10mm tube";
+// Short, so that the faults that wait show quickly.
+constexpr std::chrono::milliseconds kConnectTimeout = 1s;
+constexpr std::chrono::milliseconds kFollowTime = 5s;
+
+std::string SampleSheet() {
+    std::ifstream file(fs::path(LOOPCALC_SOURCE_DIR) / "tests" / "golden" / "sample_sheet.prn",
+                       std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The sheet as the spooler must get it: without the CR LF after its form feed.
+std::string SpooledSampleSheet() {
+    const std::string sheet = SampleSheet();
+    EXPECT_TRUE(sheet.ends_with("\f\r\n"));
+    return sheet.substr(0, sheet.size() - 2);
+}
+
+std::span<const unsigned char> BytesOf(const std::string& text) {
+    return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
+}
+
+// Prints the sheet as the printer channel does, one statement's bytes at a time.
+PrinterFailure PrintSheet(CupsPrinterPort& port, const std::string& sheet) {
+    const PrinterFailure opened = port.Open();
+    if (opened != PrinterFailure::kNone) {
+        return opened;
+    }
+    std::size_t start = 0;
+    while (start < sheet.size()) {
+        const std::size_t end = std::min(sheet.find('\n', start), sheet.size() - 1) + 1;
+        const PortWrite written = port.Write(BytesOf(sheet.substr(start, end - start)));
+        EXPECT_EQ(written.accepted, end - start);
+        EXPECT_EQ(written.failure, PrinterFailure::kNone);
+        start = end;
+    }
+    return port.EndDocument(kTitle);
+}
+
+class CupsPrinterPortTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        cups_.PointClientsHere();
+        cupsSetServer(nullptr);  // libcups reads CUPS_SERVER afresh
+        cups_.Reset();
+    }
+
+    PrivateCups& cups_ = SharedCups();
+};
+
+TEST_F(CupsPrinterPortTest, RawQueueGetsTheSheetByteForByteLessItsLastLineEnd) {
+    std::ostringstream notices;
+    CupsPrinterPort port(PrivateCups::kRawQueue, &notices, kConnectTimeout, kFollowTime);
+    ASSERT_EQ(PrintSheet(port, SampleSheet()), PrinterFailure::kNone) << notices.str();
+    port.Close();
+
+    const std::vector<fs::path> jobs = cups_.PrintedJobs(PrivateCups::kRawQueue);
+    ASSERT_EQ(jobs.size(), 1U);
+    EXPECT_EQ(PrivateCups::ReadFile(jobs.front()), SpooledSampleSheet());
+    EXPECT_EQ(PrivateCups::TitleOf(jobs.front()), kTitle);
+    const std::string number = jobs.front().filename().string().substr(4);
+    EXPECT_EQ(notices.str(), std::string("request id is ") + PrivateCups::kRawQueue + "-" + number +
+                                 " (1 file(s))\n");
+    EXPECT_EQ(cups_.QueuedJobs(), "");
+}
+
+TEST_F(CupsPrinterPortTest, PdfQueuePrintsTheSheetAsOnePageOfItsText) {
+    std::ostringstream notices;
+    CupsPrinterPort port(PrivateCups::kPdfQueue, &notices, kConnectTimeout, kFollowTime);
+    ASSERT_EQ(PrintSheet(port, SampleSheet()), PrinterFailure::kNone) << notices.str();
+    port.Close();
+
+    const std::vector<fs::path> jobs = cups_.PrintedJobs(PrivateCups::kPdfQueue);
+    ASSERT_EQ(jobs.size(), 1U);
+    const CommandResult info = RunCommand({"pdfinfo", jobs.front().string()});
+    EXPECT_NE(info.output.find("Pages:           1\n"), std::string::npos) << info.output;
+    // The page's text on the grid of its characters (7.2 points wide), from the left margin
+    // to beyond the edges of Letter and A4 alike.
+    const CommandResult text = RunCommand({"pdftotext", "-fixed", "7.2", "-x", "18", "-y", "0",
+                                           "-W", "1000", "-H", "1000", jobs.front().string(), "-"});
+    ASSERT_EQ(text.status, 0) << text.output;
+
+    const auto lines = [](const std::string& page, const std::string& lineEnd) {
+        std::vector<std::string> result;
+        std::size_t start = 0;
+        for (std::size_t end; (end = page.find(lineEnd, start)) != std::string::npos;
+             start = end + lineEnd.size()) {
+            std::string line = page.substr(start, end - start);
+            line.erase(line.find_last_not_of(' ') + 1);
+            result.push_back(line);
+        }
+        result.push_back(page.substr(start));
+        return result;
+    };
+    // Both end with the page's form feed.
+    EXPECT_EQ(lines(text.output, "\n"), lines(SpooledSampleSheet(), "\r\n"));
+    EXPECT_EQ(cups_.QueuedJobs(), "");
+}
+
+TEST_F(CupsPrinterPortTest, EachSheetIsOneJobAndNoSheetCarriesTheLastOne) {
+    CupsPrinterPort port(PrivateCups::kRawQueue, nullptr, kConnectTimeout, kFollowTime);
+    ASSERT_EQ(PrintSheet(port, SampleSheet()), PrinterFailure::kNone);
+    ASSERT_EQ(port.Write(BytesOf(SampleSheet())).failure, PrinterFailure::kNone);
+    ASSERT_EQ(port.EndDocument(kTitle), PrinterFailure::kNone);
+    port.Close();
+    const std::vector<fs::path> jobs = cups_.PrintedJobs(PrivateCups::kRawQueue);
+    ASSERT_EQ(jobs.size(), 2U);
+    for (const fs::path& job : jobs) {
+        EXPECT_EQ(PrivateCups::ReadFile(job), SpooledSampleSheet()) << job;
+    }
+}
+
+struct Fault {
+    const char* name;
+    std::string destination;
+    std::function<void(PrivateCups&)> cause;
+    PrinterFailure failure;
+    std::string message;  // a part of the notices
+};
+
+TEST_F(CupsPrinterPortTest, EachFaultGivesItsFailureClassAndTheServersMessage) {
+    const std::string raw = PrivateCups::kRawQueue;
+    const auto run = [](std::vector<std::string> words) {
+        const CommandResult result = RunCommand(words);
+        ASSERT_EQ(result.status, 0) << words.front() << ": " << result.output;
+    };
+    const Fault faults[] = {
+        {"missing queue", "nosuchqueue", [](PrivateCups&) {}, PrinterFailure::kNoUnit,
+         "cups:nosuchqueue: The printer or class does not exist."},
+        {"no scheduler at the socket", raw,
+         [](PrivateCups& cups) {
+             ::setenv("CUPS_SERVER", (cups.Folder() / "dead.sock").c_str(), 1);
+             cupsSetServer(nullptr);
+         },
+         PrinterFailure::kNoUnit, "is not reachable"},
+        {"rejecting jobs", raw,
+         [&](PrivateCups&) {
+             run({"cupsreject", "-r", "tray full", raw});
+         },
+         PrinterFailure::kWriteFault, raw + " is not accepting jobs: tray full"},
+        {"disabled", raw,
+         [&](PrivateCups&) {
+             run({"cupsdisable", "-r", "lid open", raw});
+         },
+         PrinterFailure::kWriteFault, raw + " is stopped: lid open"},
+        {"backend fails, abort-job", raw,
+         [&](PrivateCups& cups) {
+             run({"lpadmin", "-p", raw, "-o", "printer-error-policy=abort-job"});
+             cups.FailBackend(raw, 1, "paper jam in tray 2");
+         },
+         PrinterFailure::kOther, "failed: paper jam in tray 2"},
+        {"backend fails, stop-printer", raw,
+         [&](PrivateCups& cups) { cups.FailBackend(raw, 1, "out of toner"); },
+         PrinterFailure::kWriteFault, "is held: out of toner"},
+        {"text filter fails, abort-job", PrivateCups::kPdfQueue,
+         [&](PrivateCups& cups) {
+             run({"lpadmin", "-p", PrivateCups::kPdfQueue, "-o", "printer-error-policy=abort-job"});
+             cups.FailTextFilter(true);
+         },
+         // The scheduler's "Filter failed", or the filter's own words after it.
+         PrinterFailure::kOther, " failed: "},
+        {"document larger than the server takes", raw, [](PrivateCups&) {}, PrinterFailure::kOther,
+         "cancelled: sending the document failed"},
+    };
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        cups_.Reset();
+        fault.cause(cups_);
+        std::ostringstream notices;
+        {
+            CupsPrinterPort port(fault.destination, &notices, kConnectTimeout, kFollowTime);
+            const bool tooLarge = std::string(fault.name).starts_with("document");
+            const std::string sheet = tooLarge ? std::string(200'000, 'x') : SampleSheet();
+            EXPECT_EQ(PrintSheet(port, sheet), fault.failure);
+        }
+        EXPECT_NE(notices.str().find(fault.message), std::string::npos) << notices.str();
+        cups_.PointClientsHere();
+        cupsSetServer(nullptr);
+        // No sheet reached paper (after a failed filter the backend gets an empty document).
+        for (const char* queue : {PrivateCups::kRawQueue, PrivateCups::kPdfQueue}) {
+            for (const fs::path& job : cups_.PrintedJobs(queue)) {
+                EXPECT_EQ(PrivateCups::ReadFile(job), "") << job;
+            }
+        }
+        EXPECT_EQ(cups_.QueuedJobs(), "");
+    }
+}
+
+TEST_F(CupsPrinterPortTest, RetryJobPolicyHoldsTheJobOrLeavesItQueued) {
+    const std::string raw = PrivateCups::kRawQueue;
+    ASSERT_EQ(RunCommand({"lpadmin", "-p", raw, "-o", "printer-error-policy=retry-job"}).status, 0);
+    cups_.FailBackend(raw, 1, "printer not answering");
+    std::ostringstream notices;
+    CupsPrinterPort port(raw, &notices, kConnectTimeout, kFollowTime);
+    const PrinterFailure failure = PrintSheet(port, SampleSheet());
+    if (failure == PrinterFailure::kNone) {
+        EXPECT_NE(notices.str().find("is still queued"), std::string::npos) << notices.str();
+    } else {
+        EXPECT_EQ(failure, PrinterFailure::kWriteFault);
+        EXPECT_NE(notices.str().find("is held: printer not answering"), std::string::npos)
+            << notices.str();
+        port.Close();
+        EXPECT_EQ(cups_.QueuedJobs(), "");
+    }
+}
+
+TEST_F(CupsPrinterPortTest, AJobStillPrintingWhenTheFollowingTimeIsUpIsLeftToTheSpooler) {
+    const std::string raw = PrivateCups::kRawQueue;
+    cups_.DelayBackend(raw, 2);
+    std::ostringstream notices;
+    CupsPrinterPort port(raw, &notices, kConnectTimeout, 500ms);
+    EXPECT_EQ(PrintSheet(port, SampleSheet()), PrinterFailure::kNone);
+    port.Close();
+    EXPECT_TRUE(std::regex_search(notices.str(), std::regex("\n" + raw +
+                                                            "-[0-9]+ is still queued; the spooler "
+                                                            "will print it\n")))
+        << notices.str();
+    EXPECT_TRUE(cups_.PrintedJobs(raw).empty());
+    // Not withdrawn: the spooler finishes it.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (cups_.PrintedJobs(raw).empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(50ms);
+    }
+    const std::vector<fs::path> jobs = cups_.PrintedJobs(raw);
+    ASSERT_EQ(jobs.size(), 1U);
+    EXPECT_EQ(PrivateCups::ReadFile(jobs.front()), SpooledSampleSheet());
+}
+
+TEST_F(CupsPrinterPortTest, StoppedSchedulerIsReportedWithinTheConnectionsTimeOut) {
+    CupsPrinterPort port(PrivateCups::kRawQueue, nullptr, kConnectTimeout, kFollowTime);
+    ASSERT_EQ(port.Open(), PrinterFailure::kNone);
+    ASSERT_EQ(::kill(cups_.SchedulerProcess(), SIGSTOP), 0);
+    std::ostringstream notices;
+    CupsPrinterPort stalled(PrivateCups::kRawQueue, &notices, kConnectTimeout, kFollowTime);
+    const auto start = std::chrono::steady_clock::now();
+    const PrinterFailure opened = stalled.Open();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(port.Write(BytesOf(SampleSheet())).failure, PrinterFailure::kNone);
+    const PrinterFailure ended = port.EndDocument(kTitle);
+    ::kill(cups_.SchedulerProcess(), SIGCONT);
+
+    EXPECT_EQ(opened, PrinterFailure::kNoUnit);
+    EXPECT_EQ(ended, PrinterFailure::kNoUnit);
+    EXPECT_NE(notices.str().find("is not reachable"), std::string::npos) << notices.str();
+    // libcups' own connections would wait about two minutes.
+    EXPECT_LT(waited, 20s);
+    EXPECT_EQ(cups_.QueuedJobs(), "");
+}
+
+TEST_F(CupsPrinterPortTest, AfterTheOffLineFaultTheRetryLooksAtTheSameJobAndSendsNoSecond) {
+    const std::string raw = PrivateCups::kRawQueue;
+    const struct {
+        const char* name;
+        std::function<void()> cause;
+        std::function<void()> mend;
+    } cases[] = {
+        {"disabled before sending",
+         [&] {
+             RunCommand({"cupsdisable", raw});
+         },
+         [&] {
+             RunCommand({"cupsenable", raw});
+         }},
+        {"rejecting before sending",
+         [&] {
+             RunCommand({"cupsreject", raw});
+         },
+         [&] {
+             RunCommand({"cupsaccept", raw});
+         }},
+        {"stopped by a failure after sending", [&] { cups_.FailBackend(raw, 1, "out of paper"); },
+         [&] {
+             cups_.MendBackend(raw);
+             RunCommand({"cupsenable", raw});
+         }},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        cups_.Reset();
+        item.cause();
+        CupsPrinterPort port(raw, nullptr, kConnectTimeout, kFollowTime);
+        ASSERT_EQ(PrintSheet(port, SampleSheet()), PrinterFailure::kWriteFault);
+        EXPECT_EQ(port.EndDocument(kTitle), PrinterFailure::kWriteFault);  // still off line
+        item.mend();
+        EXPECT_EQ(port.EndDocument(kTitle), PrinterFailure::kNone);
+        port.Close();
+        const std::vector<fs::path> jobs = cups_.PrintedJobs(raw);
+        ASSERT_EQ(jobs.size(), 1U);
+        EXPECT_EQ(PrivateCups::ReadFile(jobs.back()), SpooledSampleSheet());
+        EXPECT_EQ(cups_.QueuedJobs(), "");
+    }
+}
+
+TEST_F(CupsPrinterPortTest, TheDestinationIsTheOneCupsResolvesWithItsOptions) {
+    const std::string raw = PrivateCups::kRawQueue;
+    const std::string pdf = PrivateCups::kPdfQueue;
+    const auto run = [](std::vector<std::string> words) {
+        const CommandResult result = RunCommand(words);
+        ASSERT_EQ(result.status, 0) << words.front() << ": " << result.output;
+    };
+    const struct {
+        const char* name;
+        std::string destination;
+        std::function<void()> arrange;
+        std::string queue;
+        std::string option;  // among the job's options, when not empty
+    } cases[] = {
+        {"server default", "",
+         [&] {
+             run({"lpadmin", "-d", pdf});
+         },
+         pdf, ""},
+        {"LPDEST over the server default", "",
+         [&] {
+             run({"lpadmin", "-d", pdf});
+             ::setenv("LPDEST", raw.c_str(), 1);
+         },
+         raw, ""},
+        {"LPDEST over lpoptions", "",
+         [&] {
+             run({"lpoptions", "-d", pdf});
+             ::setenv("LPDEST", raw.c_str(), 1);
+         },
+         raw, ""},
+        {"PRINTER over lpoptions", "",
+         [&] {
+             run({"lpoptions", "-d", pdf});
+             ::setenv("PRINTER", raw.c_str(), 1);
+         },
+         raw, ""},
+        {"lpoptions over the server default", "",
+         [&] {
+             run({"lpadmin", "-d", raw});
+             run({"lpoptions", "-d", pdf});
+         },
+         pdf, ""},
+        {"named over LPDEST", raw, [&] { ::setenv("LPDEST", pdf.c_str(), 1); }, raw, ""},
+        {"named, the server over TCP", raw,
+         [&] {
+             ::setenv("CUPS_SERVER", ("127.0.0.1:" + std::to_string(cups_.Port())).c_str(), 1);
+             cupsSetServer(nullptr);
+         },
+         raw, ""},
+        {"an instance and its options", raw + "/draft",
+         [&] {
+             run({"lpoptions", "-p", raw + "/draft", "-o", "cpi=12"});
+         },
+         raw, "cpi=12"},
+        {"the default instance", "",
+         [&] {
+             run({"lpoptions", "-p", raw + "/draft", "-o", "cpi=12"});
+             run({"lpoptions", "-d", raw + "/draft"});
+         },
+         raw, "cpi=12"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        cups_.PointClientsHere();
+        cupsSetServer(nullptr);
+        cups_.Reset();
+        item.arrange();
+        CupsPrinterPort port(item.destination, nullptr, kConnectTimeout, kFollowTime);
+        EXPECT_EQ(PrintSheet(port, SampleSheet()), PrinterFailure::kNone);
+        ::unsetenv("LPDEST");
+        ::unsetenv("PRINTER");
+        const std::vector<fs::path> jobs = cups_.PrintedJobs(item.queue);
+        ASSERT_EQ(jobs.size(), 1U);
+        const std::string options = PrivateCups::OptionsOf(jobs.front());
+        EXPECT_EQ(options.find("cpi=12") != std::string::npos, !item.option.empty()) << options;
+    }
+}
+
+}  // namespace
+}  // namespace loopcalc::cups_test

@@ -1,0 +1,89 @@
+// A CUPS scheduler of the tests' own: started from a temporary folder with its own
+// configuration, queues and backend, and stopped again, so that the program prints through a
+// real spooler while the machine's own CUPS is never touched.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace loopcalc::cups_test {
+
+struct CommandResult {
+    int status = -1;     // the exit status, 128 + the signal for one that was killed
+    std::string output;  // standard output and standard error together
+};
+
+// Runs a program (found on PATH, /usr/sbin included) with the process's environment.
+CommandResult RunCommand(const std::vector<std::string>& words);
+
+class PrivateCups {
+  public:
+    // A queue without a driver: the backend gets the job's bytes as they were sent.
+    static constexpr const char* kRawQueue = "sheetraw";
+    // A PDF printer: the job goes through the text filter chain (texttopdf, pdftopdf), as
+    // on a driverless printer, with the text in Courier so that pdftotext reads it back.
+    static constexpr const char* kPdfQueue = "sheetpdf";
+
+    // Starts the scheduler with both queues, enabled and accepting jobs; throws
+    // std::runtime_error with the scheduler's log when it cannot.
+    PrivateCups();
+    // Stops the scheduler (SIGTERM, then waits for it) and removes the folder.
+    ~PrivateCups();
+    PrivateCups(const PrivateCups&) = delete;
+    PrivateCups& operator=(const PrivateCups&) = delete;
+
+    const std::filesystem::path& Folder() const { return folder_; }
+    std::filesystem::path SocketPath() const { return folder_ / "cups.sock"; }
+    std::filesystem::path ServerRoot() const { return folder_ / "etc"; }
+    int Port() const { return port_; }
+    pid_t SchedulerProcess() const { return scheduler_; }
+
+    // Points libcups in this process, and every program it starts from now on, at this
+    // scheduler (CUPS_SERVER, CUPS_SERVERROOT), with no user lpoptions read (HOME) and no
+    // LPDEST or PRINTER; the destructor puts the variables back.
+    void PointClientsHere();
+
+    // Everything the backend has completed for the queue, oldest first.
+    std::vector<std::filesystem::path> PrintedJobs(const std::string& queue) const;
+    static std::string ReadFile(const std::filesystem::path& path);
+    // The job's name (job-name) as the backend was given it.
+    static std::string TitleOf(const std::filesystem::path& job);
+    // The job's options as the backend was given them ("name=value" words).
+    static std::string OptionsOf(const std::filesystem::path& job);
+    // From now on the queue's backend ends every job with the exit status after writing
+    // "ERROR: message"; Mend makes it print again, at once.
+    void FailBackend(const std::string& queue, int exitStatus, const std::string& message) const;
+    void MendBackend(const std::string& queue) const;
+    // From now on the PDF queue's text filter fails (or works again).
+    void FailTextFilter(bool fails) const;
+    // From now on the queue's backend takes that long over every job.
+    void DelayBackend(const std::string& queue, int seconds) const;
+    // lpstat -o: every job not yet completed, cancelled or aborted; empty when none.
+    std::string QueuedJobs() const;
+    // Cancels every job, removes the printed ones and the lpoptions files, and puts both
+    // queues back as they were made (enabled, accepting, backend mended, error policy
+    // stop-printer).
+    void Reset() const;
+
+  private:
+    void WriteConfiguration();
+    void WriteBackend() const;
+    void AddQueues() const;
+    void Stop();
+    void RestoreEnvironment();
+
+    std::filesystem::path folder_;
+    int port_ = 0;
+    pid_t scheduler_ = 0;
+    std::vector<std::pair<std::string, std::optional<std::string>>> savedEnvironment_;
+};
+
+// One scheduler for the whole test program, started on first use.
+PrivateCups& SharedCups();
+
+}  // namespace loopcalc::cups_test

@@ -1,0 +1,152 @@
+// `loopcalc sheet --printer cups:...` as a script runs it, against a scheduler of the test's
+// own: the request id as lp writes it, the bytes that reach the printer, and for each fault
+// the status 1 with the server's message.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "private_cups.h"
+
+namespace loopcalc::cups_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> SheetCommand(const std::string& printer) {
+    return {LOOPCALC_BINARY, "sheet", "--tube",    "10",   "--allowance", "8",
+            "--frequency",   "137.5", "--aspect",  "1.45", "--mean",      "1.07",
+            "--deviation",   "3.27",  "--printer", printer};
+}
+
+std::string SpooledSampleSheet() {
+    std::ifstream file(fs::path(LOOPCALC_SOURCE_DIR) / "tests" / "golden" / "sample_sheet.prn",
+                       std::ios::binary);
+    const std::string sheet{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    return sheet.substr(0, sheet.size() - 2);  // less the CR LF after the form feed
+}
+
+class SheetCupsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        cups_.PointClientsHere();
+        cups_.Reset();
+    }
+
+    PrivateCups& cups_ = SharedCups();
+};
+
+TEST_F(SheetCupsTest, PrintsOneJobAndWritesItsRequestIdAsLpDoes) {
+    const std::string raw = PrivateCups::kRawQueue;
+    // Standard error alone: standard output goes nowhere.
+    std::string commandLine = "exec";
+    for (const std::string& word : SheetCommand("cups:" + raw)) {
+        commandLine += " '" + word + "'";
+    }
+    const CommandResult result = RunCommand({"sh", "-c", commandLine + " 2>&1 >/dev/null"});
+    EXPECT_EQ(result.status, 0) << result.output;
+
+    const std::vector<fs::path> jobs = cups_.PrintedJobs(raw);
+    ASSERT_EQ(jobs.size(), 1U) << result.output;
+    EXPECT_EQ(PrivateCups::ReadFile(jobs.front()), SpooledSampleSheet());
+    EXPECT_EQ(PrivateCups::TitleOf(jobs.front()), "QFH 137.5 MHz, 10mm tube");
+    const std::string number = jobs.front().filename().string().substr(4);
+    EXPECT_EQ(result.output, "request id is " + raw + "-" + number + " (1 file(s))\n");
+    EXPECT_EQ(cups_.QueuedJobs(), "");
+}
+
+TEST_F(SheetCupsTest, TheDefaultDestinationTakesTheSheet) {
+    ASSERT_EQ(RunCommand({"lpadmin", "-d", PrivateCups::kRawQueue}).status, 0);
+    const CommandResult result = RunCommand(SheetCommand("cups:"));
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_TRUE(std::regex_search(result.output, std::regex("^request id is sheetraw-[0-9]+ ")))
+        << result.output;
+    EXPECT_EQ(cups_.PrintedJobs(PrivateCups::kRawQueue).size(), 1U);
+}
+
+// The text as a regular expression that matches only itself.
+std::string Literal(const std::string& text) {
+    return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+}
+
+TEST_F(SheetCupsTest, EveryFaultEndsWithStatus1AndTheServersMessage) {
+    const std::string raw = PrivateCups::kRawQueue;
+    const std::string job = raw + "-[0-9]+";
+    const std::string requestId = "request id is " + job + " \\(1 file\\(s\\)\\)";
+    const std::string deadSocket = (cups_.Folder() / "dead.sock").string();
+    const auto run = [](std::vector<std::string> words) {
+        const CommandResult result = RunCommand(words);
+        ASSERT_EQ(result.status, 0) << words.front() << ": " << result.output;
+    };
+    const struct {
+        const char* name;
+        std::string printer;
+        std::function<void()> cause;
+        std::vector<std::string> lines;  // regular expressions, one per line of stderr
+    } faults[] = {
+        {"missing queue",
+         "cups:nosuchqueue",
+         [] {},
+         {"cups:nosuchqueue: The printer or class does not exist\\.", "Device unavailable"}},
+        {"no scheduler at the socket",
+         "cups:" + raw,
+         [&] { ::setenv("CUPS_SERVER", deadSocket.c_str(), 1); },
+         {"the print server " + Literal(deadSocket) + " is not reachable: no scheduler answers",
+          "Device unavailable"}},
+        {"rejecting jobs",
+         "cups:" + raw,
+         [&] {
+             run({"cupsreject", "-r", "tray full", raw});
+         },
+         {raw + " is not accepting jobs: tray full", "Device fault"}},
+        {"disabled",
+         "cups:" + raw,
+         [&] {
+             run({"cupsdisable", "-r", "lid open", raw});
+         },
+         {raw + " is stopped: lid open", "Device fault"}},
+        {"backend fails, abort-job",
+         "cups:" + raw,
+         [&] {
+             run({"lpadmin", "-p", raw, "-o", "printer-error-policy=abort-job"});
+             cups_.FailBackend(raw, 1, "paper jam in tray 2");
+         },
+         {requestId, job + " failed: paper jam in tray 2", "Device I/O error"}},
+        {"backend fails, stop-printer",
+         "cups:" + raw,
+         [&] { cups_.FailBackend(raw, 1, "out of toner"); },
+         {requestId, job + " is held: out of toner", "Device fault",
+          job + " cancelled: not printed"}},
+    };
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        cups_.Reset();
+        fault.cause();
+        const CommandResult result = RunCommand(SheetCommand(fault.printer));
+        cups_.PointClientsHere();
+        EXPECT_EQ(result.status, 1) << result.output;
+        std::vector<std::string> lines;
+        std::size_t start = 0;
+        for (std::size_t end; (end = result.output.find('\n', start)) != std::string::npos;
+             start = end + 1) {
+            lines.push_back(result.output.substr(start, end - start));
+        }
+        ASSERT_EQ(lines.size(), fault.lines.size()) << result.output;
+        for (std::size_t index = 0; index < lines.size(); ++index) {
+            EXPECT_TRUE(std::regex_match(lines[index], std::regex(fault.lines[index])))
+                << lines[index] << " against " << fault.lines[index];
+        }
+        EXPECT_EQ(cups_.PrintedJobs(raw).size(), 0U);
+        EXPECT_EQ(cups_.QueuedJobs(), "");
+    }
+}
+
+}  // namespace
+}  // namespace loopcalc::cups_test

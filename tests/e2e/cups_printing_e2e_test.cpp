@@ -1,0 +1,136 @@
+// Menu option 2 on a CUPS queue of the test's own scheduler, in an 80x25 tmux session: a
+// queue that is off line brings the error trap's message over the menu, and the key pressed
+// once it is back prints the sheet, once.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "golden.h"
+#include "private_cups.h"
+#include "tmux_harness.h"
+
+namespace loopcalc::e2e {
+namespace {
+
+using cups_test::PrivateCups;
+using cups_test::RunCommand;
+
+constexpr const char* kOffLineMessage = "Printer off line - press any key when ready";
+constexpr const char* kMenuLastLine = "ESC = EXIT program";
+
+void AnswerTubeSelectionAndRequirements(TmuxSession& session) {
+    ASSERT_TRUE(session.WaitForText("ENTER YOUR CHOSEN COPPER TUBE DIAMETER IN mm:"));
+    session.SendText("10");
+    session.SendKeys({"Enter"});
+    ASSERT_TRUE(session.WaitForText("ENTER THE VALUE OF THE ALLOWANCE PER ELBOW IN mm:"));
+    session.SendText("8");
+    session.SendKeys({"Enter"});
+    ASSERT_TRUE(session.WaitForText(kMenuLastLine));
+    session.SendText("1");
+    for (const char* value : {"137.5", "1.45", "1.07", "3.27"}) {
+        ASSERT_TRUE(session.WaitForText("Enter"));
+        session.SendText(value);
+        session.SendKeys({"Enter"});
+    }
+    ASSERT_TRUE(session.WaitForText(kMenuLastLine));
+}
+
+int RowWith(TmuxSession& session, const std::string& text) {
+    const std::vector<std::string> rows = session.Screen();
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        if (rows[row].find(text) != std::string::npos) {
+            return static_cast<int>(row) + 1;
+        }
+    }
+    return 0;
+}
+
+TEST(CupsPrintingE2eTest, OffLineQueueShowsTheTrapsMessageAndAKeyAfterItIsBackPrintsOnce) {
+    PrivateCups cups;
+    cups.PointClientsHere();  // the tmux server, and so the program, inherits it
+    const std::string queue = PrivateCups::kRawQueue;
+    ASSERT_EQ(RunCommand({"cupsdisable", "-r", "cover open", queue}).status, 0);
+
+    TmuxSession session({"--printer", "cups:" + queue});
+    AnswerTubeSelectionAndRequirements(session);
+    session.SendText("2");
+    ASSERT_TRUE(session.WaitForText(kOffLineMessage)) << ::testing::PrintToString(session.Screen());
+    // On the row below the menu, which stays on the screen.
+    EXPECT_NE(RowWith(session, kMenuLastLine), 0);
+    EXPECT_EQ(RowWith(session, kOffLineMessage), RowWith(session, kMenuLastLine) + 1);
+    EXPECT_EQ(session.Row(RowWith(session, kOffLineMessage)), kOffLineMessage);
+    EXPECT_TRUE(cups.PrintedJobs(queue).empty());
+    EXPECT_EQ(cups.QueuedJobs(), "");
+
+    // A key while it is still off line: the message again, nothing sent.
+    session.SendKeys({"Space"});
+    ASSERT_TRUE(session.WaitForText(kOffLineMessage));
+    EXPECT_TRUE(cups.PrintedJobs(queue).empty());
+    EXPECT_EQ(cups.QueuedJobs(), "");
+
+    ASSERT_EQ(RunCommand({"cupsenable", queue}).status, 0);
+    session.SendKeys({"Space"});
+    ASSERT_TRUE(Eventually([&] { return cups.PrintedJobs(queue).size() == 1; }));
+    ASSERT_TRUE(Eventually([&] { return RowWith(session, kOffLineMessage) == 0; }));
+    const std::string sheet = ReadGoldenSheet("sample_sheet.prn");
+    EXPECT_EQ(PrivateCups::ReadFile(cups.PrintedJobs(queue).front()),
+              sheet.substr(0, sheet.size() - 2));
+
+    session.SendKeys({"Escape"});
+    EXPECT_EQ(session.WaitForExit(), 0);
+    EXPECT_EQ(cups.PrintedJobs(queue).size(), 1U);
+    EXPECT_EQ(cups.QueuedJobs(), "");
+}
+
+TEST(CupsPrintingE2eTest, AMissingQueueOrAFailedJobEndsTheProgramWithTheReport) {
+    PrivateCups cups;
+    cups.PointClientsHere();
+    const std::string queue = PrivateCups::kRawQueue;
+    const struct {
+        const char* name;
+        std::string printer;
+        std::function<void()> cause;
+        const char* error;
+    } cases[] = {
+        {"missing queue", "cups:nosuchqueue", [] {}, "Device unavailable"},
+        {"backend fails, abort-job", "cups:" + queue,
+         [&] {
+             RunCommand({"lpadmin", "-p", queue, "-o", "printer-error-policy=abort-job"});
+             cups.FailBackend(queue, 1, "paper jam in tray 2");
+         },
+         "Device I/O error"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        cups.Reset();
+        item.cause();
+        TmuxSession session =
+            TmuxSession::ShellCommand(TmuxSession::Quoted(TmuxSession::Program()) + " --printer " +
+                                      TmuxSession::Quoted(item.printer) + "; echo $? > status");
+        AnswerTubeSelectionAndRequirements(session);
+        session.SendText("2");
+        ASSERT_TRUE(session.WaitForText("Hit any key to return to system"));
+        std::string shown;
+        for (const std::string& row : session.Screen()) {
+            shown += row + "\n";
+        }
+        const std::regex report(
+            "\nUndetermined error - program terminated\n\n" + std::string(item.error) +
+            " in line 0 of module LOOPCALC at address [0-9A-F]{4}:[0-9A-F]{4}\n");
+        EXPECT_TRUE(std::regex_search(shown, report)) << shown;
+        // Keys before the pause of the ending are thrown away.
+        EXPECT_FALSE(session.WaitForExit(300ms).has_value());
+        session.SendText("k");
+        ASSERT_TRUE(session.WaitForExit().has_value());
+        EXPECT_EQ(session.ReadFile("status"), "1\n");
+        EXPECT_TRUE(cups.PrintedJobs(queue).empty());
+        EXPECT_EQ(cups.QueuedJobs(), "");
+    }
+}
+
+}  // namespace
+}  // namespace loopcalc::e2e
