@@ -99,6 +99,12 @@ std::string TuneObject(const TuneOutcome& tune, const CheckSubject& subject) {
     return out.str();
 }
 
+// Appended to a string of its own: GCC 12 at -O3 takes "literal" + std::string for an
+// overlapping copy (-Wrestrict), a known false alarm of its string inlining.
+std::string Pair(const std::string& first, const std::string& second) {
+    return std::string(1, '[').append(first).append(", ").append(second).append(1, ']');
+}
+
 }  // namespace
 
 std::string CheckJson(const DesignCheck& check, const CheckSubject& subject,
@@ -109,14 +115,14 @@ std::string CheckJson(const DesignCheck& check, const CheckSubject& subject,
     object.Field("centre_frequency_mhz", Mhz(check.centreMHz));
     object.Field("sense", Text(check.sense == TwistSense::kRightHand ? "rhcp" : "lhcp"));
     object.Field("line_ohm", Ohm(check.lineOhm));
-    object.Field("impedance_ohm", "[" + Ohm(check.impedanceOhm.real()) + ", " +
-                                      Ohm(check.impedanceOhm.imag()) + "]");
+    object.Field("impedance_ohm",
+                 Pair(Ohm(check.impedanceOhm.real()), Ohm(check.impedanceOhm.imag())));
     object.Field("swr", Swr(check.swr));
     object.Field("min_swr", Swr(check.lowestSwr.value));
     object.Field("min_swr_frequency_mhz", Mhz(check.lowestSwr.frequencyMHz));
-    object.Field("swr_below_2_mhz", check.swrBelow2 ? "[" + Mhz(check.swrBelow2->lowMHz) + ", " +
-                                                          Mhz(check.swrBelow2->highMHz) + "]"
-                                                    : std::string("null"));
+    object.Field("swr_below_2_mhz",
+                 check.swrBelow2 ? Pair(Mhz(check.swrBelow2->lowMHz), Mhz(check.swrBelow2->highMHz))
+                                 : std::string("null"));
     object.Field("best_axial_ratio_db", Db(check.bestAxialRatio.value));
     object.Field("best_axial_ratio_frequency_mhz", Mhz(check.bestAxialRatio.frequencyMHz));
     object.Field("zenith_rhcp_dbic", Db(check.zenith.rhcpDbic));

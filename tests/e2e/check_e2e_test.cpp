@@ -134,7 +134,9 @@ TEST_P(CheckSenseE2eTest, TheMainLobeIsAtTheZenithInTheHandAskedFor) {
                             "frequency_mhz",
                             "r_ohm",
                             "x_ohm"}) {
-        EXPECT_THAT(json, HasSubstr("\"" + std::string(key) + "\": ")) << key;
+        // Appended, not "literal" + std::string: GCC 12 at -O3 takes that for an overlapping
+        // copy (-Wrestrict).
+        EXPECT_THAT(json, HasSubstr(std::string(1, '"').append(key).append("\": "))) << key;
     }
     const fs::path file = folder_ / "check.json";
     std::ofstream(file) << json;
