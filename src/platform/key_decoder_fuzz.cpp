@@ -97,7 +97,6 @@ std::vector<DecodedInput> DecodeWhole(std::string_view bytes) {
     std::vector<DecodedInput> inputs = TakeAll(decoder);
     decoder.Expire();
     Append(inputs, TakeAll(decoder));
-    Require(!decoder.HasUnfinished(), "bytes left unfinished after the wait ran out");
     return inputs;
 }
 
@@ -122,11 +121,14 @@ std::vector<DecodedInput> DecodeInPieces(std::string_view bytes, unsigned seed) 
 // parameter, intermediate and final bytes, and the letters of SS3 and the Linux console.
 constexpr std::string_view kTypedAfter = "O[1;5~ Az#";
 
-std::vector<DecodedInput> TypedAfterKeys() {
-    std::vector<DecodedInput> keys;
-    for (char character : kTypedAfter) {
-        keys.push_back({CharacterKey(static_cast<unsigned char>(character)), false});
-    }
+const std::vector<DecodedInput>& TypedAfterKeys() {
+    static const std::vector<DecodedInput> keys = [] {
+        std::vector<DecodedInput> typed;
+        for (char character : kTypedAfter) {
+            typed.push_back({CharacterKey(static_cast<unsigned char>(character)), false});
+        }
+        return typed;
+    }();
     return keys;
 }
 
@@ -136,27 +138,25 @@ bool EndsWith(const std::vector<DecodedInput>& inputs, const std::vector<Decoded
 }
 
 void FuzzDecoder(std::string_view bytes, unsigned seed) {
-    const std::vector<DecodedInput> whole = DecodeWhole(bytes);
-    Require(DecodeInPieces(bytes, seed) == whole, "the reads' lengths changed the keys");
-
     // The wait for more bytes ran out: whatever came before, the next keys are as typed.
     KeyDecoder timedOut;
     timedOut.Feed(bytes);
     TakeAll(timedOut);
     timedOut.Expire();
     TakeAll(timedOut);
+    Require(!timedOut.HasUnfinished(), "bytes left unfinished after the wait ran out");
     timedOut.Feed(kTypedAfter);
     Require(TakeAll(timedOut) == TypedAfterKeys(), "keys lost after the wait ran out");
     Require(!timedOut.HasUnfinished(), "printable characters left unfinished");
 
     // An Esc ends whatever sequence was open: the cursor key it begins, and what follows,
-    // come out whole, with no wait in between.
+    // come out whole, with no wait in between; and in whatever pieces the reads cut it all.
     const std::string withUp = std::string(bytes) + "\x1b[A" + std::string(kTypedAfter);
     std::vector<DecodedInput> upThenTyped{{ExtendedKey(scan::kUp), false}};
     Append(upThenTyped, TypedAfterKeys());
-    const std::vector<DecodedInput> resynchronised = DecodeWhole(withUp);
-    Require(EndsWith(resynchronised, upThenTyped), "keys lost after a broken sequence");
-    Require(DecodeInPieces(withUp, seed) == resynchronised, "the reads' lengths changed the keys");
+    const std::vector<DecodedInput> whole = DecodeWhole(withUp);
+    Require(EndsWith(whole, upThenTyped), "keys lost after a broken sequence");
+    Require(DecodeInPieces(withUp, seed) == whole, "the reads' lengths changed the keys");
 }
 
 }  // namespace
