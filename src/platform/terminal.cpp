@@ -137,7 +137,11 @@ void OnStopSignal(int) {
     sigemptyset(&stop);
     sigaddset(&stop, SIGTSTP);
     ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-    ::raise(SIGTSTP);
+    // The whole process group stops, as for a Ctrl+Z the terminal itself turned into
+    // SIGTSTP, so that a wrapper between the program and the shell (a script, make) stops
+    // too and the shell sees the job stopped; and only now, with the terminal given back,
+    // so that the shell cannot continue the job before the program has stopped.
+    ::kill(0, SIGTSTP);
     // Here when continued, and also at once when the kernel discarded the stop because
     // nothing could continue it (an orphaned process group): either way the program goes
     // on, so the terminal is taken back and the whole screen drawn again.
@@ -421,10 +425,7 @@ std::string Terminal::NextKey() {
         }
         if (input->key == CharacterKey(kCtrlZ)) {
             if (jobControl_ && StopCanBeContinuedNow(input_)) {
-                // The whole group stops, as for a Ctrl+Z the terminal itself turned into
-                // SIGTSTP, so that a wrapper between the program and the shell stops too
-                // and the shell sees the job stopped.
-                ::kill(0, SIGTSTP);
+                ::raise(SIGTSTP);
                 HandleSignals();
             } else {
                 Beep();  // a stop that nothing could continue
