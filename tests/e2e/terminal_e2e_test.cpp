@@ -267,5 +267,24 @@ TEST(TerminalE2eTest, CtrlZUnderAJobControlShellStopsAndFgBringsTheWholeScreenBa
     }
 }
 
+// A shell without job control starts its commands with SIGTSTP ignored: whatever the process
+// groups say, nothing would continue a stop.
+TEST(TerminalE2eTest, CtrlZStartedWithStopsIgnoredBeepsAndTheProgramGoesOn) {
+    TmuxSession session =
+        TmuxSession::ShellCommand("PS1='shell> ' exec bash --norc --noprofile -i");
+    ASSERT_TRUE(session.WaitForText("shell>"));
+    session.SendText("sh -c " + TmuxSession::Quoted("trap '' TSTP; exec " +
+                                                    TmuxSession::Quoted(TmuxSession::Program()) +
+                                                    " --printer p.prn"));
+    session.SendKeys({"Enter"});
+    ASSERT_TRUE(session.WaitForText("DIAMETER IN mm"));
+    ASSERT_TRUE(TypeIntoDiameter(session, "15", "15"));
+
+    session.SendKeys({"C-z"});
+    EXPECT_TRUE(TypeIntoDiameter(session, "8", "158"));
+    EXPECT_TRUE(OnAlternateScreen(session));
+    EXPECT_TRUE(InRawMode(session));
+}
+
 }  // namespace
 }  // namespace loopcalc::e2e
