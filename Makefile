@@ -97,6 +97,9 @@ exhaustive: build
 	./$(BUILD)/format_single_exhaustive
 
 # libFuzzer targets, built with the newest clang of Debian 12.
+# The key decoder never holds more than one unfinished sequence of at most 32 bytes, so
+# inputs of 128 bytes reach every state it has; the line input needs room for a full line
+# of 255 characters and the edits around it.
 FUZZ_CXX ?= clang++-16
 fuzz: deps
 	@command -v $(FUZZ_CXX) >/dev/null 2>&1 || { \
@@ -109,8 +112,14 @@ fuzz: deps
 	    fi; }
 	CXX=$(FUZZ_CXX) cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOOPCALC_FUZZ=ON \
 	    -DLOOPCALC_BENCH=OFF -DLOOPCALC_WERROR=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target line_input_fuzz
-	@echo "Run: $(FUZZ_BUILD)/line_input_fuzz -max_total_time=600 -max_len=2048 <corpus folder>"
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target line_input_fuzz key_decoder_fuzz
+	@echo "Run each in a corpus folder of its own (created first; .fuzz*/ stays out of git):"
+	@echo "  mkdir -p .fuzz-line-input .fuzz-key-decoder"
+	@echo "  $(FUZZ_BUILD)/line_input_fuzz -max_total_time=600 -max_len=2048 .fuzz-line-input"
+	@echo "  $(FUZZ_BUILD)/key_decoder_fuzz -max_total_time=600 -max_len=128 \\"
+	@echo "      -dict=tests/fuzz/key_decoder.dict \\"
+	@echo "      .fuzz-key-decoder tests/fuzz/key_decoder"
+	@echo "Add -jobs=N -workers=N to either to run N at once."
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD)

@@ -61,10 +61,17 @@ class CheckingDisplay final : public Display {
     void Show(const ScreenImage& image) override { RequirePrintable(image); }
     void Beep() override {}
 
-    static void RequirePrintable(const ScreenImage& image) {
+    // Runs on the whole screen after every key, so it is kept cheap: out of the coverage
+    // tracing (whose hooks on 2,000 comparisons cost more than the editor and steer
+    // nothing) and the sanitizers (the cells are one array), flattened so that no call is
+    // left in the loop, and taken as the lowest character with one check at the end.
+    __attribute__((no_sanitize("coverage", "address", "undefined"), flatten)) static void
+    RequirePrintable(const ScreenImage& image) {
+        unsigned char lowest = 0xFF;
         for (const Cell& cell : image.cells) {
-            Require(cell.character >= ' ', "a control character reached the screen");
+            lowest = cell.character < lowest ? cell.character : lowest;
         }
+        Require(lowest >= ' ', "a control character reached the screen");
     }
 };
 

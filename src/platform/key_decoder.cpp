@@ -94,9 +94,13 @@ bool IsFinalByte(char byte) {
 // then '[' or 'O'), 0 while it is unfinished, or npos when the bytes break the form.
 std::size_t ControlSequenceLength(std::string_view bytes) {
     std::size_t at = 2;
-    // The Linux console's function keys: CSI [ and one letter.
+    // The Linux console's function keys: CSI [ and one letter. Anything else there (an Esc,
+    // for one) begins what comes next and must not be swallowed.
     if (bytes[1] == '[' && bytes.size() > 2 && bytes[2] == '[') {
-        return bytes.size() > 3 ? 4 : 0;
+        if (bytes.size() == 3) {
+            return 0;
+        }
+        return IsFinalByte(bytes[3]) ? 4 : std::string_view::npos;
     }
     while (at < bytes.size() && IsParameterByte(bytes[at])) {
         ++at;
@@ -104,8 +108,12 @@ std::size_t ControlSequenceLength(std::string_view bytes) {
     while (at < bytes.size() && IsIntermediateByte(bytes[at])) {
         ++at;
     }
+    // Judged by its length alone, so that the answer does not depend on where a read ended.
+    if (at >= kLongestSequence) {
+        return std::string_view::npos;
+    }
     if (at == bytes.size()) {
-        return at < kLongestSequence ? 0 : std::string_view::npos;
+        return 0;
     }
     return IsFinalByte(bytes[at]) ? at + 1 : std::string_view::npos;
 }

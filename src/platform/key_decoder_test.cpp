@@ -19,6 +19,24 @@ DecodedInput Ext(unsigned char scanCode) {
 }
 const DecodedInput kRefused{{}, true};
 
+// Each byte of the text as the character key it is.
+std::vector<DecodedInput> Characters(const std::string& text) {
+    std::vector<DecodedInput> keys;
+    for (char character : text) {
+        keys.push_back(K(std::string(1, character)));
+    }
+    return keys;
+}
+
+std::vector<DecodedInput> Join(std::vector<DecodedInput> first,
+                               const std::vector<DecodedInput>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// Longer than any key's sequence: an Esc and characters, however the reads cut it.
+const std::string kOverlongSequence = "\x1b[" + std::string(40, '9') + "A";
+
 std::vector<DecodedInput> TakeAll(KeyDecoder& decoder) {
     std::vector<DecodedInput> inputs;
     while (auto input = decoder.Take()) {
@@ -78,6 +96,11 @@ const std::vector<SequenceCase> kCompleteCases = {
      {K("\x1b"), K("1")}},
     {"two escapes then a key", "\x1b\x1b[A", {K("\x1b"), Ext(scan::kUp)}},
     {"unknown sequence is dropped", "\x1b[1;2Px", {K("x")}},
+    {"overlong sequence is no sequence", kOverlongSequence,
+     Join({K("\x1b")}, Characters(kOverlongSequence.substr(1)))},
+    {"esc ends a broken linux console key",
+     "\x1b[[\x1b[A",
+     {K("\x1b"), K("["), K("["), Ext(scan::kUp)}},
     {"keys in a row", "\x1b[Ab\x1b[3~\r", {Ext(scan::kUp), K("b"), Ext(scan::kDelete), K("\r")}},
     {"latin small e acute", "\xc3\xa9", {K("\x82")}},
     {"light shade", "\xe2\x96\x91", {K("\xb0")}},

@@ -14,6 +14,7 @@
 
 #include "console/key_codes.h"
 #include "console/program_exit.h"
+#include "platform/job_control.h"
 
 namespace loopcalc {
 
@@ -53,6 +54,9 @@ SignalState gState;
 // Set while the program waits in poll(): an ending signal then only wakes it, so that it
 // ends through main. Outside a wait the handler restores the terminal and exits at once.
 volatile std::sig_atomic_t gWaiting = 0;
+// Set while the stop handler has given the terminal back: it takes the terminal again
+// itself once the stop is over, so SIGCONT has nothing to do then but ask for a redraw.
+volatile std::sig_atomic_t gStopping = 0;
 
 void WriteRaw(int descriptor, const char* bytes, std::size_t length) {
     while (length > 0) {
@@ -84,6 +88,16 @@ bool InForeground() {
     return ::tcgetpgrp(gState.input) == ::getpgrp();
 }
 
+// Raw again and the program's screen entered again (empty: a redraw fills it), unless the
+// program goes on in the background, where it may not touch the terminal's settings; it
+// takes the terminal when it is brought to the foreground, by SIGCONT again.
+void TakeTerminalFromHandler() {
+    if (InForeground()) {
+        ::tcsetattr(gState.input, TCSANOW, &gState.raw);
+        WriteRaw(gState.output, gState.enterScreen.data(), gState.enterScreen.size());
+    }
+}
+
 void OnEndingSignal(int signalNumber) {
     if (gWaiting != 0) {
         Wake(signalNumber);
@@ -95,10 +109,10 @@ void OnEndingSignal(int signalNumber) {
 
 void OnNoticeSignal(int signalNumber) {
     const int savedErrno = errno;
-    if (signalNumber == SIGCONT && InForeground()) {
-        // Back from a stop: raw again at once, before anything else is written.
-        ::tcsetattr(gState.input, TCSANOW, &gState.raw);
-        WriteRaw(gState.output, gState.enterScreen.data(), gState.enterScreen.size());
+    if (signalNumber == SIGCONT && gStopping == 0) {
+        // Continued after a stop the program did not see coming (SIGSTOP), or brought to
+        // the foreground after going on in the background: raw again at once.
+        TakeTerminalFromHandler();
     }
     errno = savedErrno;
     Wake(signalNumber);
@@ -112,9 +126,10 @@ void InstallHandler(int signalNumber, void (*handler)(int), struct sigaction* pr
     ::sigaction(signalNumber, &action, previous);
 }
 
-// Ctrl+Z from the shell: the terminal back to the shell, then the stop itself.
+// Ctrl+Z, or SIGTSTP from outside: the terminal back to the shell, then the stop itself.
 void OnStopSignal(int) {
     const int savedErrno = errno;
+    gStopping = 1;
     RestoreFromHandler();
     struct sigaction ours {};
     InstallHandler(SIGTSTP, SIG_DFL, &ours);
@@ -122,9 +137,18 @@ void OnStopSignal(int) {
     sigemptyset(&stop);
     sigaddset(&stop, SIGTSTP);
     ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-    ::raise(SIGTSTP);
-    // Continued: SIGCONT has made the terminal raw again and asked for a redraw.
+    // The whole process group stops, as for a Ctrl+Z the terminal itself turned into
+    // SIGTSTP, so that a wrapper between the program and the shell (a script, make) stops
+    // too and the shell sees the job stopped; and only now, with the terminal given back,
+    // so that the shell cannot continue the job before the program has stopped.
+    ::kill(0, SIGTSTP);
+    // Here when continued, and also at once when the kernel discarded the stop because
+    // nothing could continue it (an orphaned process group): either way the program goes
+    // on, so the terminal is taken back and the whole screen drawn again.
     ::sigaction(SIGTSTP, &ours, nullptr);
+    TakeTerminalFromHandler();
+    gStopping = 0;
+    Wake(SIGCONT);
     errno = savedErrno;
 }
 
@@ -179,6 +203,11 @@ bool ShellHasJobControl() {
     struct sigaction current {};
     ::sigaction(SIGTSTP, nullptr, &current);
     return current.sa_handler != SIG_IGN;
+}
+
+// Asked at each Ctrl+Z: the shell that could continue the program may have gone since.
+bool StopCanBeContinuedNow(int terminal) {
+    return StopCanBeContinued(::getpid(), ::tcgetpgrp(terminal), ReadProcessPlace);
 }
 
 int Milliseconds(std::chrono::milliseconds duration) {
@@ -394,9 +423,13 @@ std::string Terminal::NextKey() {
             Beep();
             continue;
         }
-        if (jobControl_ && input->key == CharacterKey(kCtrlZ)) {
-            ::raise(SIGTSTP);
-            HandleSignals();
+        if (input->key == CharacterKey(kCtrlZ)) {
+            if (jobControl_ && StopCanBeContinuedNow(input_)) {
+                ::raise(SIGTSTP);
+                HandleSignals();
+            } else {
+                Beep();  // a stop that nothing could continue
+            }
             continue;
         }
         return input->key;

@@ -39,8 +39,10 @@ class Terminal final : public Display, public KeySource {
     void Show(const ScreenImage& image) override;
     void Beep() override;
 
-    // Typed characters that code page 437 lacks are refused with a beep. Ctrl+Z suspends
-    // the program when the shell has job control. Both throw ProgramExit{129} when the
+    // Typed characters that code page 437 lacks are refused with a beep. Ctrl+Z stops the
+    // program where a job-control shell can continue it (job_control.h) and is refused
+    // with a beep elsewhere; whenever a stop ends, the terminal is raw again and the whole
+    // screen drawn again before the next key is read. Both throw ProgramExit{129} when the
     // terminal has gone, ProgramExit{128 + signal} after SIGTERM, SIGHUP, SIGINT or SIGQUIT.
     std::string TakeKeyIfAny() override;
     std::string WaitForKey() override;
@@ -58,7 +60,7 @@ class Terminal final : public Display, public KeySource {
     bool AwaitInput(int timeoutMs);
     void HandleSignals();
     void ReadTyped();
-    // The next decoded key, or the empty text; refusals beep, Ctrl+Z suspends.
+    // The next decoded key, or the empty text; refusals beep, Ctrl+Z stops or beeps.
     std::string NextKey();
     void CheckSize();
     void Redraw();

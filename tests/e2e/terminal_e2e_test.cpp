@@ -93,6 +93,25 @@ bool HasWord(const std::vector<std::string>& words, const std::string& word) {
     return std::find(words.begin(), words.end(), word) != words.end();
 }
 
+const std::string kDiameterPrompt = "             ENTER YOUR CHOSEN COPPER TUBE DIAMETER IN mm: ";
+
+// Raw as the program sets it: no line editing, no echo, no signals from the keyboard.
+bool InRawMode(TmuxSession& session) {
+    const std::vector<std::string> modes = Words(session.TerminalSettings());
+    return HasWord(modes, "-icanon") && HasWord(modes, "-echo") && HasWord(modes, "-isig");
+}
+
+bool OnAlternateScreen(TmuxSession& session) {
+    return session.Tmux({"display", "-p", "-t", "e2e", "#{alternate_on}"}) == "1\n";
+}
+
+// Types into the first line input and waits until the program has echoed it.
+bool TypeIntoDiameter(TmuxSession& session, const std::string& text, const std::string& line) {
+    session.SendText(text);
+    return Eventually([&] { return session.Row(21) == kDiameterPrompt + line; }) &&
+           WaitForSettledScreen(session);
+}
+
 struct NoTerminalCase {
     const char* name;
     const char* redirection;
@@ -166,6 +185,105 @@ TEST(TerminalE2eTest, EndedBySignalTheTerminalIsBackInCookedMode) {
                   "0 1\n")
             << test.name;
     }
+}
+
+struct UncontinuableStopCase {
+    const char* name;
+    bool signalFromOutside;  // SIGTSTP sent by kill, not Ctrl+Z typed
+};
+
+// The program as the pane's own command leads a session of its own: no shell could continue
+// it, and the kernel discards a stop of its process group.
+TEST(TerminalE2eTest, AStopNothingCanContinueLeavesTheProgramOnItsScreenTakingKeys) {
+    const UncontinuableStopCase cases[] = {
+        {"Ctrl+Z typed", false},
+        {"SIGTSTP from outside", true},
+    };
+    for (const UncontinuableStopCase& test : cases) {
+        TmuxSession session({"--printer", "printer.prn"});
+        ASSERT_TRUE(session.WaitForText("DIAMETER IN mm")) << test.name;
+        ASSERT_TRUE(TypeIntoDiameter(session, "15", "15")) << test.name;
+        std::vector<std::string> rows = session.Screen();
+        ScreenPlace cursor = session.Cursor();
+
+        if (test.signalFromOutside) {
+            const int pid = session.ProgramProcessId();
+            ASSERT_GT(pid, 0) << test.name;
+            ASSERT_EQ(::kill(pid, SIGTSTP), 0) << test.name;
+        } else {
+            session.SendKeys({"C-z"});
+        }
+        // Echoed by the program's line input (the terminal's own echo would put it
+        // elsewhere), and Ctrl+\ is a key the line input refuses, not SIGQUIT.
+        ASSERT_TRUE(TypeIntoDiameter(session, "8", "158")) << test.name;
+        session.SendKeys({"C-\\"});
+        ASSERT_TRUE(TypeIntoDiameter(session, "9", "1589")) << test.name;
+
+        rows[20] = kDiameterPrompt + "1589";
+        cursor.column += 2;
+        EXPECT_EQ(session.Screen(), rows) << test.name;
+        EXPECT_EQ(session.Cursor(), cursor) << test.name;
+        EXPECT_TRUE(InRawMode(session)) << test.name << "\n" << session.TerminalSettings();
+        EXPECT_TRUE(OnAlternateScreen(session)) << test.name;
+        EXPECT_GT(session.ProgramProcessId(), 0) << test.name;
+    }
+}
+
+struct ShellJobCase {
+    const char* name;
+    std::string commandLine;  // typed at the shell's prompt
+};
+
+TEST(TerminalE2eTest, CtrlZUnderAJobControlShellStopsAndFgBringsTheWholeScreenBack) {
+    const std::string program = TmuxSession::Quoted(TmuxSession::Program()) + " --printer p.prn";
+    const ShellJobCase cases[] = {
+        {"the program as the job", program},
+        // The shell waits for the wrapper, which stops only because the whole group does.
+        {"under a wrapper", "sh -c " + TmuxSession::Quoted(program + "; :")},
+    };
+    for (const ShellJobCase& test : cases) {
+        TmuxSession session =
+            TmuxSession::ShellCommand("PS1='shell> ' exec bash --norc --noprofile -i");
+        ASSERT_TRUE(session.WaitForText("shell>")) << test.name;
+        session.SendText(test.commandLine);
+        session.SendKeys({"Enter"});
+        ASSERT_TRUE(session.WaitForText("DIAMETER IN mm")) << test.name;
+        ASSERT_TRUE(TypeIntoDiameter(session, "15", "15")) << test.name;
+        const std::vector<std::string> rows = session.Screen();
+        const std::vector<std::vector<CellColours>> colours = session.AllColours();
+        const ScreenPlace cursor = session.Cursor();
+
+        session.SendKeys({"C-z"});
+        ASSERT_TRUE(session.WaitForText("Stopped")) << test.name;
+        EXPECT_FALSE(OnAlternateScreen(session)) << test.name;
+
+        session.SendText("fg");
+        session.SendKeys({"Enter"});
+        EXPECT_TRUE(WaitForRows(session, rows)) << test.name << "\n" << session.Row(1);
+        EXPECT_EQ(FirstColourDifference(colours, session.AllColours()), "") << test.name;
+        EXPECT_EQ(session.Cursor(), cursor) << test.name;
+        EXPECT_TRUE(InRawMode(session)) << test.name << "\n" << session.TerminalSettings();
+        EXPECT_TRUE(TypeIntoDiameter(session, "8", "158")) << test.name;
+    }
+}
+
+// A shell without job control starts its commands with SIGTSTP ignored: whatever the process
+// groups say, nothing would continue a stop.
+TEST(TerminalE2eTest, CtrlZStartedWithStopsIgnoredBeepsAndTheProgramGoesOn) {
+    TmuxSession session =
+        TmuxSession::ShellCommand("PS1='shell> ' exec bash --norc --noprofile -i");
+    ASSERT_TRUE(session.WaitForText("shell>"));
+    session.SendText("sh -c " + TmuxSession::Quoted("trap '' TSTP; exec " +
+                                                    TmuxSession::Quoted(TmuxSession::Program()) +
+                                                    " --printer p.prn"));
+    session.SendKeys({"Enter"});
+    ASSERT_TRUE(session.WaitForText("DIAMETER IN mm"));
+    ASSERT_TRUE(TypeIntoDiameter(session, "15", "15"));
+
+    session.SendKeys({"C-z"});
+    EXPECT_TRUE(TypeIntoDiameter(session, "8", "158"));
+    EXPECT_TRUE(OnAlternateScreen(session));
+    EXPECT_TRUE(InRawMode(session));
 }
 
 }  // namespace

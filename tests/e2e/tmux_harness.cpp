@@ -369,6 +369,12 @@ void TmuxSession::Resize(int columns, int rows) {
     Tmux({"resize-window", "-t", "e2e", "-x", std::to_string(columns), "-y", std::to_string(rows)});
 }
 
+std::string TmuxSession::TerminalSettings() {
+    std::string terminal = Tmux({"display", "-p", "-t", "e2e", "#{pane_tty}"});
+    terminal.erase(terminal.find_last_not_of('\n') + 1);
+    return Run({"stty", "-a", "-F", terminal}).output;
+}
+
 std::string TmuxSession::PrinterPath() const {
     return (tempDir_ / "printer.prn").string();
 }

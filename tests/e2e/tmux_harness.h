@@ -83,6 +83,9 @@ class TmuxSession {
     // it is not running.
     int ProgramProcessId();
     void Resize(int columns, int rows);
+    // The settings of the pane's terminal as `stty -a` gives them, read from outside, so
+    // that they can be seen while the program runs.
+    std::string TerminalSettings();
 
     const std::filesystem::path& TempDir() const { return tempDir_; }
     // A file path for --printer, in the temporary directory.
