@@ -1,5 +1,6 @@
-// Test support: the worked example's design parameters and the golden sheets printed from
-// them, for the tests that print or compare a whole sheet.
+// Test support: the worked example's design parameters, as values and as command-line
+// options, and the golden sheets printed from them, for the tests that print or compare a
+// whole sheet.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/source_place.h"
 #include "design/design_parameters.h"
@@ -25,6 +27,15 @@ inline DesignParameters SampleDesignParameters() {
     parameters.meanPerimeterRatio = 1.07F;
     parameters.deviationPercent = 3.27F;
     return parameters;
+}
+
+// The same values as the options of loopcalc sheet, nec and check, then `more`.
+inline std::vector<std::string> SampleDesignArguments(const std::vector<std::string>& more = {}) {
+    std::vector<std::string> arguments = {"--tube",      "10",    "--allowance", "8",
+                                          "--frequency", "137.5", "--aspect",    "1.45",
+                                          "--mean",      "1.07",  "--deviation", "3.27"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
 }
 
 // The bytes of tests/golden/<name>, found from where this header stands in the tree; a

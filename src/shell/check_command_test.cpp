@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "console/source_place.h"
+#include "design/sample_design.h"
+#include "simulation/nec_fixtures.h"
 
 namespace loopcalc {
 namespace {
@@ -37,25 +38,6 @@ class ScriptedEngine final : public NecEngine {
     EngineRun reply_;
 };
 
-std::vector<std::string> SampleArguments() {
-    return {"--tube",   "10",   "--allowance", "8",    "--frequency", "137.5",
-            "--aspect", "1.45", "--mean",      "1.07", "--deviation", "3.27"};
-}
-
-std::vector<std::string> SampleWith(std::vector<std::string> extra) {
-    std::vector<std::string> arguments = SampleArguments();
-    arguments.insert(arguments.end(), extra.begin(), extra.end());
-    return arguments;
-}
-
-// nec2c's real output for a half-wave dipole: readable, but the dipole's tips are free ends.
-std::string DipoleOutput() {
-    const fs::path here = SourcePlace::current().file_name();
-    std::ifstream file(here.parent_path() / ".." / "simulation" / "testdata" / "z_dipole.out");
-    EXPECT_TRUE(file.is_open());
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 struct Ran {
     int status = -1;
     std::string output;
@@ -78,7 +60,7 @@ Ran RunCheck(const std::vector<std::string>& arguments, EngineRun reply = {}) {
 }
 
 TEST(CheckCommandTest, ReadsTheSixValuesAsTheSheetDoesAndTheDefaults) {
-    const CheckRequest request = ParseCheckArguments(SampleArguments());
+    const CheckRequest request = ParseCheckArguments(SampleDesignArguments());
     EXPECT_EQ(request.problem, "");
     EXPECT_EQ(request.parameters.tubeSizeText, "10");
     EXPECT_EQ(request.parameters.centreFrequencyMHz, 137.5F);
@@ -94,9 +76,9 @@ TEST(CheckCommandTest, ReadsTheSixValuesAsTheSheetDoesAndTheDefaults) {
 }
 
 TEST(CheckCommandTest, ReadsTheChecksOwnOptions) {
-    const CheckRequest request =
-        ParseCheckArguments(SampleWith({"--sense", "lhcp", "--span", "7.5", "--points", "21",
-                                        "--impedance", "75", "--json", "--svg", "out.svg"}));
+    const CheckRequest request = ParseCheckArguments(
+        SampleDesignArguments({"--sense", "lhcp", "--span", "7.5", "--points", "21", "--impedance",
+                               "75", "--json", "--svg", "out.svg"}));
     EXPECT_EQ(request.problem, "");
     EXPECT_EQ(request.sense, TwistSense::kLeftHand);
     EXPECT_DOUBLE_EQ(request.sweep.lowMHz, 137.5 * 0.925);
@@ -108,10 +90,10 @@ TEST(CheckCommandTest, ReadsTheChecksOwnOptions) {
 }
 
 TEST(CheckCommandTest, TuneTakesAnOptionalSwr) {
-    EXPECT_EQ(ParseCheckArguments(SampleWith({"--tune"})).tune, TuneTarget::kAxialRatio);
-    EXPECT_EQ(ParseCheckArguments(SampleWith({"--tune", "swr"})).tune, TuneTarget::kSwr);
+    EXPECT_EQ(ParseCheckArguments(SampleDesignArguments({"--tune"})).tune, TuneTarget::kAxialRatio);
+    EXPECT_EQ(ParseCheckArguments(SampleDesignArguments({"--tune", "swr"})).tune, TuneTarget::kSwr);
     // A word after --tune that is not swr is the next option.
-    const CheckRequest request = ParseCheckArguments(SampleWith({"--tune", "--json"}));
+    const CheckRequest request = ParseCheckArguments(SampleDesignArguments({"--tune", "--json"}));
     EXPECT_EQ(request.tune, TuneTarget::kAxialRatio);
     EXPECT_TRUE(request.json);
     const std::vector<std::string> tuneFirst = {
@@ -134,7 +116,7 @@ void PrintTo(const RefusalCase& value, std::ostream* out) {
 class CheckRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(CheckRefusalTest, RefusedWithExit2BeforeTheEngineRuns) {
-    const Ran ran = RunCheck(SampleWith(GetParam().extra));
+    const Ran ran = RunCheck(SampleDesignArguments(GetParam().extra));
     EXPECT_EQ(ran.status, 2);
     EXPECT_EQ(ran.engineRuns, 0);
     EXPECT_THAT(ran.errors, HasSubstr(GetParam().problem));
@@ -184,7 +166,8 @@ TEST(CheckCommandTest, HelpNeedsNoValuesAndRunsNothing) {
 }
 
 TEST(CheckCommandTest, TheEngineGetsTheModelsDeck) {
-    const Ran ran = RunCheck(SampleArguments(), {EngineRun::Outcome::kFailed, "", "stop here"});
+    const Ran ran =
+        RunCheck(SampleDesignArguments(), {EngineRun::Outcome::kFailed, "", "stop here"});
     EXPECT_EQ(ran.engineRuns, 1);
     EXPECT_THAT(ran.deck, HasSubstr("\nFR 0 41 0 0 "));
     EXPECT_TRUE(ran.deck.ends_with("EN\n")) << ran.deck;
@@ -207,7 +190,7 @@ class EngineFaultTest : public ::testing::TestWithParam<EngineFaultCase> {};
 TEST_P(EngineFaultTest, FailsWithExit1AndLeavesNothing) {
     const fs::path picture = fs::path(::testing::TempDir()) / "check_fault.svg";
     fs::remove(picture);
-    const Ran ran = RunCheck(SampleWith({"--svg", picture.string()}), GetParam().reply);
+    const Ran ran = RunCheck(SampleDesignArguments({"--svg", picture.string()}), GetParam().reply);
     EXPECT_EQ(ran.status, 1);
     EXPECT_EQ(ran.engineRuns, 1);
     EXPECT_THAT(ran.errors, HasSubstr(GetParam().message));
@@ -229,15 +212,16 @@ INSTANTIATE_TEST_SUITE_P(
         EngineFaultCase{"Unreadable",
                         {EngineRun::Outcome::kFinished, "no tables here\n", ""},
                         "loopcalc check: nec2c's output could not be read: "},
+        // nec2c's real output for a half-wave dipole: readable, but its tips are free ends.
         EngineFaultCase{"FreeEnds",
-                        {EngineRun::Outcome::kFinished, DipoleOutput(), ""},
+                        {EngineRun::Outcome::kFinished, ReadNecFixture("z_dipole.out"), ""},
                         "segment ends joined to nothing (segment 1 of tag 1 at end 1, segment 7 "
                         "of tag 1 at end 2)"}),
     [](const ::testing::TestParamInfo<EngineFaultCase>& param) { return param.param.name; });
 
 // The model at its limits: the check still runs, and says so first.
 TEST(CheckCommandTest, ModelWarningsGoToTheErrorStreamAndTheEngineStillRuns) {
-    std::vector<std::string> arguments = SampleArguments();
+    std::vector<std::string> arguments = SampleDesignArguments();
     arguments.back() = "1";  // deviation 1 %: the loops' bottom tubes come close
     const Ran ran = RunCheck(arguments, {EngineRun::Outcome::kFailed, "", "stop here"});
     EXPECT_EQ(ran.engineRuns, 1);
@@ -254,7 +238,7 @@ TEST(CheckCommandTest, HelpWinsOverProblems) {
 }
 
 TEST(CheckCommandTest, TuningStopsAtTheFirstEngineFault) {
-    const Ran ran = RunCheck(SampleWith({"--tune"}),
+    const Ran ran = RunCheck(SampleDesignArguments({"--tune"}),
                              {EngineRun::Outcome::kNotInstalled, "", "nec2c is not installed"});
     EXPECT_EQ(ran.status, 1);
     EXPECT_EQ(ran.engineRuns, 1);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "design/sample_design.h"
+
 namespace loopcalc {
 namespace {
 
@@ -20,17 +22,9 @@ const std::vector<CommandOption> kCheckLikeOptions = {
     kSenseOption,
 };
 
-std::vector<std::string> SampleWith(const std::vector<std::string>& more) {
-    std::vector<std::string> arguments = {"--tube",      "10",    "--allowance", "8",
-                                          "--frequency", "137.5", "--aspect",    "1.45",
-                                          "--mean",      "1.07",  "--deviation", "3.27"};
-    arguments.insert(arguments.end(), more.begin(), more.end());
-    return arguments;
-}
-
 TEST(DesignOptionsTest, TheSixValuesAndTheCommandsOwnOptions) {
     const DesignArguments read = ReadDesignArguments(
-        SampleWith({"--json", "--output", "--odd name", "--tune", "swr", "--span", "5"}),
+        SampleDesignArguments({"--json", "--output", "--odd name", "--tune", "swr", "--span", "5"}),
         kCheckLikeOptions);
     EXPECT_EQ(read.problem, "");
     EXPECT_EQ(read.parameters.tubeSizeText, "10");
@@ -61,7 +55,8 @@ TEST(DesignOptionsTest, AnOptionalValueIsTakenOnlyWhenItIsOneOfItsWords) {
         {{"--tune", "swr", "--tune"}, "", ""},  // the last one given counts
     };
     for (const auto& item : cases) {
-        const DesignArguments read = ReadDesignArguments(SampleWith(item.tail), kCheckLikeOptions);
+        const DesignArguments read =
+            ReadDesignArguments(SampleDesignArguments(item.tail), kCheckLikeOptions);
         EXPECT_EQ(read.problem, item.problem) << item.tail.back();
         if (read.problem.empty()) {
             EXPECT_EQ(read.Value("--tune"), item.tune) << item.tail.back();
@@ -71,10 +66,10 @@ TEST(DesignOptionsTest, AnOptionalValueIsTakenOnlyWhenItIsOneOfItsWords) {
 
 TEST(DesignOptionsTest, OptionsOfAnotherCommandAreUnknown) {
     const DesignArguments read =
-        ReadDesignArguments(SampleWith({"--printer", "x"}), kCheckLikeOptions);
+        ReadDesignArguments(SampleDesignArguments({"--printer", "x"}), kCheckLikeOptions);
     EXPECT_EQ(read.problem, "unknown option \"--printer\"");
     const DesignArguments dangling =
-        ReadDesignArguments(SampleWith({"--output"}), kCheckLikeOptions);
+        ReadDesignArguments(SampleDesignArguments({"--output"}), kCheckLikeOptions);
     EXPECT_EQ(dangling.problem, "--output needs a value");
     const DesignArguments help = ReadDesignArguments({"--printer", "--help"}, kCheckLikeOptions);
     EXPECT_TRUE(help.help);
@@ -83,7 +78,8 @@ TEST(DesignOptionsTest, OptionsOfAnotherCommandAreUnknown) {
 
 TEST(DesignOptionsTest, TheSweepIsCentredWithAnOddNumberOfPoints) {
     std::string problem;
-    const DesignArguments defaults = ReadDesignArguments(SampleWith({}), kCheckLikeOptions);
+    const DesignArguments defaults =
+        ReadDesignArguments(SampleDesignArguments({}), kCheckLikeOptions);
     const std::optional<FrequencySweep> sweep = ReadSweepOptions(defaults, 137.5F, problem);
     ASSERT_TRUE(sweep.has_value());
     EXPECT_EQ(problem, "");
@@ -92,8 +88,8 @@ TEST(DesignOptionsTest, TheSweepIsCentredWithAnOddNumberOfPoints) {
     EXPECT_DOUBLE_EQ(sweep->highMHz, 151.25);
     EXPECT_DOUBLE_EQ(sweep->FrequencyMHz(20), 137.5);
 
-    const DesignArguments narrow =
-        ReadDesignArguments(SampleWith({"--span", "2", "--points", "5"}), kCheckLikeOptions);
+    const DesignArguments narrow = ReadDesignArguments(
+        SampleDesignArguments({"--span", "2", "--points", "5"}), kCheckLikeOptions);
     const std::optional<FrequencySweep> five = ReadSweepOptions(narrow, 100.0F, problem);
     ASSERT_TRUE(five.has_value());
     EXPECT_EQ(five->points, 5);
@@ -102,7 +98,8 @@ TEST(DesignOptionsTest, TheSweepIsCentredWithAnOddNumberOfPoints) {
 
     // The decimals typed, not their nearest singles: 145.9 +/- 3.3 %.
     const DesignArguments typed = ReadDesignArguments(
-        SampleWith({"--frequency", "145.9", "--span", "3.3", "--points", "3"}), kCheckLikeOptions);
+        SampleDesignArguments({"--frequency", "145.9", "--span", "3.3", "--points", "3"}),
+        kCheckLikeOptions);
     const std::optional<FrequencySweep> three =
         ReadSweepOptions(typed, typed.parameters.centreFrequencyMHz, problem);
     ASSERT_TRUE(three.has_value());
@@ -110,7 +107,7 @@ TEST(DesignOptionsTest, TheSweepIsCentredWithAnOddNumberOfPoints) {
     EXPECT_EQ(three->highMHz, 145.9 + 145.9 * 3.3 / 100.0);
 
     const DesignArguments single =
-        ReadDesignArguments(SampleWith({"--points", "1"}), kCheckLikeOptions);
+        ReadDesignArguments(SampleDesignArguments({"--points", "1"}), kCheckLikeOptions);
     const std::optional<FrequencySweep> one = ReadSweepOptions(single, 137.5F, problem);
     ASSERT_TRUE(one.has_value());
     EXPECT_EQ(one->points, 1);
@@ -133,7 +130,8 @@ TEST(DesignOptionsTest, RefusedSweepValuesNameTheOption) {
         {{"--points", "1E39"}, "--points \"1E39\": too large"},
     };
     for (const auto& item : cases) {
-        const DesignArguments read = ReadDesignArguments(SampleWith(item.tail), kCheckLikeOptions);
+        const DesignArguments read =
+            ReadDesignArguments(SampleDesignArguments(item.tail), kCheckLikeOptions);
         ASSERT_EQ(read.problem, "");
         std::string problem;
         EXPECT_EQ(ReadSweepOptions(read, 137.5F, problem), std::nullopt) << item.tail.back();
@@ -153,7 +151,8 @@ TEST(DesignOptionsTest, TheSenseIsRightHandUnlessLeftIsAskedFor) {
         {{"--sense", "left"}, std::nullopt},
     };
     for (const auto& item : cases) {
-        const DesignArguments read = ReadDesignArguments(SampleWith(item.tail), kCheckLikeOptions);
+        const DesignArguments read =
+            ReadDesignArguments(SampleDesignArguments(item.tail), kCheckLikeOptions);
         std::string problem;
         EXPECT_EQ(ReadSenseOption(read, problem), item.sense);
         EXPECT_EQ(problem.empty(), item.sense.has_value());

@@ -22,14 +22,6 @@ using ::testing::StartsWith;
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> SampleWith(const std::vector<std::string>& more) {
-    std::vector<std::string> arguments = {"--tube",      "10",    "--allowance", "8",
-                                          "--frequency", "137.5", "--aspect",    "1.45",
-                                          "--mean",      "1.07",  "--deviation", "3.27"};
-    arguments.insert(arguments.end(), more.begin(), more.end());
-    return arguments;
-}
-
 std::string SampleDeck(TwistSense sense, const FrequencySweep& sweep) {
     const auto built = BuildNecModel(SampleDesignParameters(), sense, sweep);
     return std::holds_alternative<NecModel>(built) ? std::get<NecModel>(built).deck : "";
@@ -50,7 +42,7 @@ TEST(NecCommandTest, TheDeckGoesToStandardOutputWithTheSweepAndSenseAskedFor) {
     for (const auto& item : cases) {
         std::ostringstream output;
         std::ostringstream errors;
-        EXPECT_EQ(RunNecCommand(SampleWith(item.options), output, errors), 0);
+        EXPECT_EQ(RunNecCommand(SampleDesignArguments(item.options), output, errors), 0);
         EXPECT_EQ(errors.str(), "");
         EXPECT_EQ(output.str(), SampleDeck(item.sense, item.sweep));
         EXPECT_THAT(output.str(), StartsWith("CM "));
@@ -62,17 +54,20 @@ TEST(NecCommandTest, RefusalsAreOneLineOnTheErrorStreamWithStatus2) {
         std::vector<std::string> arguments;
         const char* message;
     } cases[] = {
-        {SampleWith({"--printer", "x"}), "loopcalc nec: unknown option \"--printer\""},
-        {SampleWith({"--sense", "right"}), "loopcalc nec: --sense \"right\": must be rhcp or"},
-        {SampleWith({"--points", "40"}), "loopcalc nec: --points \"40\": must be an odd"},
-        {SampleWith({"--span", "0"}), "loopcalc nec: --span \"0\""},
-        {SampleWith({"--output", ""}), "loopcalc nec: --output needs a file name"},
-        {SampleWith({"--output"}), "loopcalc nec: --output needs a value"},
+        {SampleDesignArguments({"--printer", "x"}), "loopcalc nec: unknown option \"--printer\""},
+        {SampleDesignArguments({"--sense", "right"}),
+         "loopcalc nec: --sense \"right\": must be rhcp or"},
+        {SampleDesignArguments({"--points", "40"}),
+         "loopcalc nec: --points \"40\": must be an odd"},
+        {SampleDesignArguments({"--span", "0"}), "loopcalc nec: --span \"0\""},
+        {SampleDesignArguments({"--output", ""}), "loopcalc nec: --output needs a file name"},
+        {SampleDesignArguments({"--output"}), "loopcalc nec: --output needs a value"},
         {{"--tube", "10"}, "loopcalc nec: --allowance is missing"},
-        {SampleWith({"--frequency", "0"}), "loopcalc nec: --frequency \"0\": must not be 0"},
-        {SampleWith({"--frequency", "-137.5"}), "loopcalc nec: frequency -137.5 MHz"},
-        {SampleWith({"--tube", "ten"}), "loopcalc nec: tube \"ten\": the model needs"},
-        {SampleWith({"--aspect", "0"}), "loopcalc nec: aspect ratio 0"},
+        {SampleDesignArguments({"--frequency", "0"}),
+         "loopcalc nec: --frequency \"0\": must not be 0"},
+        {SampleDesignArguments({"--frequency", "-137.5"}), "loopcalc nec: frequency -137.5 MHz"},
+        {SampleDesignArguments({"--tube", "ten"}), "loopcalc nec: tube \"ten\": the model needs"},
+        {SampleDesignArguments({"--aspect", "0"}), "loopcalc nec: aspect ratio 0"},
     };
     for (const auto& item : cases) {
         std::ostringstream output;
@@ -87,7 +82,7 @@ TEST(NecCommandTest, RefusalsAreOneLineOnTheErrorStreamWithStatus2) {
 TEST(NecCommandTest, WarningsGoToTheErrorStreamAndTheDeckIsWritten) {
     std::ostringstream output;
     std::ostringstream errors;
-    EXPECT_EQ(RunNecCommand(SampleWith({"--deviation", "1"}), output, errors), 0);
+    EXPECT_EQ(RunNecCommand(SampleDesignArguments({"--deviation", "1"}), output, errors), 0);
     EXPECT_THAT(errors.str(), StartsWith("loopcalc nec: warning: the two loops' bottom tubes"));
     EXPECT_THAT(output.str(), HasSubstr("\nEN\n"));
 }
@@ -118,7 +113,7 @@ TEST_F(NecCommandFileTest, OutputReplacesTheFile) {
                         << std::string(20000, 'x');
     std::ostringstream output;
     std::ostringstream errors;
-    EXPECT_EQ(RunNecCommand(SampleWith({"--output", path.string()}), output, errors), 0);
+    EXPECT_EQ(RunNecCommand(SampleDesignArguments({"--output", path.string()}), output, errors), 0);
     EXPECT_EQ(output.str(), "");
     EXPECT_EQ(errors.str(), "");
     std::ifstream file(path, std::ios::binary);
@@ -131,7 +126,7 @@ TEST_F(NecCommandFileTest, AFileThatCannotBeWrittenGivesStatus1) {
     const fs::path path = folder / "missing" / "qfh.nec";
     std::ostringstream output;
     std::ostringstream errors;
-    EXPECT_EQ(RunNecCommand(SampleWith({"--output", path.string()}), output, errors), 1);
+    EXPECT_EQ(RunNecCommand(SampleDesignArguments({"--output", path.string()}), output, errors), 1);
     EXPECT_EQ(errors.str(),
               "loopcalc nec: cannot write " + path.string() + ": No such file or directory\n");
     EXPECT_FALSE(fs::exists(path));

@@ -26,15 +26,10 @@ std::string FileContents(const fs::path& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-std::vector<std::string> SampleArguments() {
-    return {"--tube",   "10",   "--allowance", "8",    "--frequency", "137.5",
-            "--aspect", "1.45", "--mean",      "1.07", "--deviation", "3.27"};
-}
-
 // The sample arguments with one option's value replaced, or the option left out.
 std::vector<std::string> With(const std::string& option, const char* value) {
     std::vector<std::string> arguments;
-    const std::vector<std::string> sample = SampleArguments();
+    const std::vector<std::string> sample = SampleDesignArguments();
     for (std::size_t index = 0; index < sample.size(); index += 2) {
         if (sample[index] != option) {
             arguments.insert(arguments.end(), {sample[index], sample[index + 1]});
@@ -46,7 +41,7 @@ std::vector<std::string> With(const std::string& option, const char* value) {
 }
 
 TEST(SheetCommandTest, TheSampleArgumentsGiveTheSampleParameters) {
-    const SheetRequest request = ParseSheetArguments(SampleArguments());
+    const SheetRequest request = ParseSheetArguments(SampleDesignArguments());
     EXPECT_EQ(request.problem, "");
     EXPECT_FALSE(request.help);
     EXPECT_EQ(request.printerPath, "");
@@ -92,11 +87,11 @@ TEST(SheetCommandTest, TheTubeMeansWhatItMeansAtAPrompt) {
 }
 
 TEST(SheetCommandTest, ARefusedArgumentNamesTheOptionAndTheProblem) {
-    std::vector<std::string> danglingValue = SampleArguments();
+    std::vector<std::string> danglingValue = SampleDesignArguments();
     danglingValue.push_back("--printer");
-    std::vector<std::string> unknown = SampleArguments();
+    std::vector<std::string> unknown = SampleDesignArguments();
     unknown.push_back("--colour");
-    std::vector<std::string> emptyPrinter = SampleArguments();
+    std::vector<std::string> emptyPrinter = SampleDesignArguments();
     emptyPrinter.insert(emptyPrinter.end(), {"--printer", ""});
     const struct {
         std::vector<std::string> arguments;
@@ -132,7 +127,8 @@ TEST(SheetCommandTest, HelpWinsOverEverythingElse) {
 TEST(SheetCommandTest, PrintSheetGivesTheGoldenSheetAndCloses) {
     RecordingPrinter printer;
     std::ostringstream errors;
-    EXPECT_EQ(PrintSheet(ParseSheetArguments(SampleArguments()).parameters, printer, errors), 0);
+    EXPECT_EQ(PrintSheet(ParseSheetArguments(SampleDesignArguments()).parameters, printer, errors),
+              0);
     EXPECT_EQ(printer.paper, ReadGoldenSheet("sample_sheet.prn"));
     EXPECT_EQ(errors.str(), "");
     EXPECT_EQ(printer.closes, 1);
@@ -167,8 +163,9 @@ TEST(SheetCommandTest, APrinterFailureStopsTheSheetWithItsMessage) {
         printer.refuseAt = 100;
         printer.refusal = item.failure;
         std::ostringstream errors;
-        EXPECT_EQ(PrintSheet(ParseSheetArguments(SampleArguments()).parameters, printer, errors),
-                  1);
+        EXPECT_EQ(
+            PrintSheet(ParseSheetArguments(SampleDesignArguments()).parameters, printer, errors),
+            1);
         EXPECT_EQ(errors.str(), item.message);
         EXPECT_EQ(printer.paper, ReadGoldenSheet("sample_sheet.prn").substr(0, 100));
         EXPECT_EQ(printer.closes, 1);
@@ -189,7 +186,7 @@ class SheetCommandFileTest : public ::testing::Test {
 TEST_F(SheetCommandFileTest, ANamedPrinterFileGetsTheSheetAfterWhatItHolds) {
     const fs::path path = folder / "sheets.prn";
     std::ofstream(path, std::ios::binary) << "earlier\r\n";
-    std::vector<std::string> arguments = SampleArguments();
+    std::vector<std::string> arguments = SampleDesignArguments();
     arguments.insert(arguments.end(), {"--printer", path.string()});
     std::ostringstream errors;
     EXPECT_EQ(RunSheetCommand(arguments, errors), 0);
@@ -210,7 +207,7 @@ TEST_F(SheetCommandFileTest, RefusedArgumentsPrintNothingAndGiveStatus2) {
 }
 
 TEST_F(SheetCommandFileTest, AMissingFolderIsDeviceUnavailable) {
-    std::vector<std::string> arguments = SampleArguments();
+    std::vector<std::string> arguments = SampleDesignArguments();
     arguments.insert(arguments.end(), {"--printer", (folder / "missing" / "sheet.prn").string()});
     std::ostringstream errors;
     EXPECT_EQ(RunSheetCommand(arguments, errors), 1);

@@ -4,26 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <numbers>
+
+#include "simulation/nec_fixtures.h"
 
 namespace loopcalc {
 namespace {
 
-// Captured from nec2c 1.3 on the decks beside them: crossed dipoles in quadrature fed at one
-// node (four sources, a four-wire junction, two frequencies, six pattern points), and a
-// dipole along z (pattern rows without SENSE where the field is zero).
-std::string Fixture(const char* name) {
-    const std::filesystem::path path =
-        std::filesystem::path(__FILE__).parent_path() / "testdata" / name;
-    std::ifstream file(path);
-    EXPECT_TRUE(file) << path;
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
+// The fixtures are captured from nec2c 1.3 on the decks beside them: crossed dipoles in
+// quadrature fed at one node (four sources, a four-wire junction, two frequencies, six
+// pattern points), and a dipole along z (pattern rows without SENSE where the field is zero).
 NecOutput ReadOrFail(const std::string& text) {
     auto result = ReadNecOutput(text);
     if (const auto* problem = std::get_if<OutputProblem>(&result)) {
@@ -43,7 +34,7 @@ void ExpectNear(std::complex<double> actual, std::complex<double> expected) {
 }
 
 TEST(NecOutputTest, ReadsTheSegmentsConnections) {
-    const NecOutput output = ReadOrFail(Fixture("crossed_dipoles.out"));
+    const NecOutput output = ReadOrFail(ReadNecFixture("crossed_dipoles.out"));
     ASSERT_EQ(output.segments.size(), 20U);
     const struct {
         std::size_t index;
@@ -62,7 +53,7 @@ TEST(NecOutputTest, ReadsTheSegmentsConnections) {
 }
 
 TEST(NecOutputTest, ReadsEachFrequencysFeedRowsInCardOrder) {
-    const NecOutput output = ReadOrFail(Fixture("crossed_dipoles.out"));
+    const NecOutput output = ReadOrFail(ReadNecFixture("crossed_dipoles.out"));
     ASSERT_EQ(output.frequencies.size(), 2U);
     EXPECT_EQ(output.frequencies[0].printedFrequencyMHz, 135.0);
     EXPECT_EQ(output.frequencies[1].printedFrequencyMHz, 140.0);
@@ -81,7 +72,7 @@ TEST(NecOutputTest, ReadsEachFrequencysFeedRowsInCardOrder) {
 }
 
 TEST(NecOutputTest, ReadsThePatternAsGainAndComplexField) {
-    const NecOutput output = ReadOrFail(Fixture("crossed_dipoles.out"));
+    const NecOutput output = ReadOrFail(ReadNecFixture("crossed_dipoles.out"));
     const std::vector<PatternPoint>& pattern = output.frequencies[1].pattern;
     ASSERT_EQ(pattern.size(), 6U);
     const double angles[][2] = {{0, 0}, {90, 0}, {180, 0}, {0, 90}, {90, 90}, {180, 90}};
@@ -98,7 +89,7 @@ TEST(NecOutputTest, ReadsThePatternAsGainAndComplexField) {
 }
 
 TEST(NecOutputTest, ReadsPatternRowsWithoutSenseWhereThereIsNoField) {
-    const NecOutput output = ReadOrFail(Fixture("z_dipole.out"));
+    const NecOutput output = ReadOrFail(ReadNecFixture("z_dipole.out"));
     ASSERT_EQ(output.frequencies.size(), 2U);
     const std::vector<PatternPoint>& pattern = output.frequencies[0].pattern;
     ASSERT_EQ(pattern.size(), 6U);
@@ -118,9 +109,9 @@ TEST(NecOutputTest, FindsTheFreeEnds) {
         }
         return numbers;
     };
-    EXPECT_THAT(segmentsOf(SegmentsWithFreeEnds(ReadOrFail(Fixture("crossed_dipoles.out")))),
+    EXPECT_THAT(segmentsOf(SegmentsWithFreeEnds(ReadOrFail(ReadNecFixture("crossed_dipoles.out")))),
                 ::testing::ElementsAre(5, 10, 15, 20));
-    EXPECT_THAT(segmentsOf(SegmentsWithFreeEnds(ReadOrFail(Fixture("z_dipole.out")))),
+    EXPECT_THAT(segmentsOf(SegmentsWithFreeEnds(ReadOrFail(ReadNecFixture("z_dipole.out")))),
                 ::testing::ElementsAre(1, 7));
 }
 
@@ -143,7 +134,7 @@ std::string WithoutLine(const std::string& text, std::string_view part) {
 }
 
 TEST(NecOutputTest, RefusesOutputItDoesNotUnderstandWithTheReason) {
-    const std::string good = Fixture("crossed_dipoles.out");
+    const std::string good = ReadNecFixture("crossed_dipoles.out");
     const std::string firstInputRow =
         "    1     1  5.0000E-01  0.0000E+00  7.8205E-03  7.9046E-03  3.1625E+01 -3.1965E+01  "
         "1.5641E-02  1.5809E-02  1.9551E-03\n";

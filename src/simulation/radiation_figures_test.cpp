@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <numbers>
 #include <stdexcept>
+
+#include "simulation/nec_fixtures.h"
 
 namespace loopcalc {
 namespace {
@@ -60,16 +59,8 @@ TEST(RadiationFiguresTest, NoFieldGivesTheNoFieldGainInBothHands) {
     EXPECT_EQ(gain.axialRatioDb, kLinearAxialRatioDb);
 }
 
-std::string Fixture(const char* name) {
-    const std::filesystem::path path =
-        std::filesystem::path(__FILE__).parent_path() / "testdata" / name;
-    std::ifstream file(path);
-    EXPECT_TRUE(file) << path;
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 NecOutput CrossedDipoles() {
-    auto result = ReadNecOutput(Fixture("crossed_dipoles.out"));
+    auto result = ReadNecOutput(ReadNecFixture("crossed_dipoles.out"));
     if (const auto* problem = std::get_if<OutputProblem>(&result)) {
         ADD_FAILURE() << problem->reason;
         return {};

@@ -22,23 +22,6 @@ using cups_test::RunCommand;
 constexpr const char* kOffLineMessage = "Printer off line - press any key when ready";
 constexpr const char* kMenuLastLine = "ESC = EXIT program";
 
-void AnswerTubeSelectionAndRequirements(TmuxSession& session) {
-    ASSERT_TRUE(session.WaitForText("ENTER YOUR CHOSEN COPPER TUBE DIAMETER IN mm:"));
-    session.SendText("10");
-    session.SendKeys({"Enter"});
-    ASSERT_TRUE(session.WaitForText("ENTER THE VALUE OF THE ALLOWANCE PER ELBOW IN mm:"));
-    session.SendText("8");
-    session.SendKeys({"Enter"});
-    ASSERT_TRUE(session.WaitForText(kMenuLastLine));
-    session.SendText("1");
-    for (const char* value : {"137.5", "1.45", "1.07", "3.27"}) {
-        ASSERT_TRUE(session.WaitForText("Enter"));
-        session.SendText(value);
-        session.SendKeys({"Enter"});
-    }
-    ASSERT_TRUE(session.WaitForText(kMenuLastLine));
-}
-
 int RowWith(TmuxSession& session, const std::string& text) {
     const std::vector<std::string> rows = session.Screen();
     for (std::size_t row = 0; row < rows.size(); ++row) {
@@ -56,7 +39,8 @@ TEST(CupsPrintingE2eTest, OffLineQueueShowsTheTrapsMessageAndAKeyAfterItIsBackPr
     ASSERT_EQ(RunCommand({"cupsdisable", "-r", "cover open", queue}).status, 0);
 
     TmuxSession session({"--printer", "cups:" + queue});
-    AnswerTubeSelectionAndRequirements(session);
+    AnswerTubeSelection(session);
+    EnterRequirements(session);
     session.SendText("2");
     ASSERT_TRUE(session.WaitForText(kOffLineMessage)) << ::testing::PrintToString(session.Screen());
     // On the row below the menu, which stays on the screen.
@@ -111,7 +95,8 @@ TEST(CupsPrintingE2eTest, AMissingQueueOrAFailedJobEndsTheProgramWithTheReport) 
         TmuxSession session =
             TmuxSession::ShellCommand(TmuxSession::Quoted(TmuxSession::Program()) + " --printer " +
                                       TmuxSession::Quoted(item.printer) + "; echo $? > status");
-        AnswerTubeSelectionAndRequirements(session);
+        AnswerTubeSelection(session);
+        EnterRequirements(session);
         session.SendText("2");
         ASSERT_TRUE(session.WaitForText("Hit any key to return to system"));
         std::string shown;

@@ -14,28 +14,6 @@
 namespace loopcalc::e2e {
 namespace {
 
-// The tube selection pages, answered with tube 10 and allowance 8.
-void AnswerTubeSelection(TmuxSession& session) {
-    ASSERT_TRUE(session.WaitForText("ENTER YOUR CHOSEN COPPER TUBE DIAMETER IN mm:"));
-    session.SendText("10");
-    session.SendKeys({"Enter"});
-    ASSERT_TRUE(session.WaitForText("ENTER THE VALUE OF THE ALLOWANCE PER ELBOW IN mm:"));
-    session.SendText("8");
-    session.SendKeys({"Enter"});
-    ASSERT_TRUE(session.WaitForText("ESC = EXIT program"));
-}
-
-// Menu option 1 with the requirements of the worked example.
-void EnterRequirements(TmuxSession& session) {
-    session.SendText("1");
-    for (const char* value : {"137.5", "1.45", "1.07", "3.27"}) {
-        ASSERT_TRUE(session.WaitForText("Enter"));
-        session.SendText(value);
-        session.SendKeys({"Enter"});
-    }
-    ASSERT_TRUE(session.WaitForText("ESC = EXIT program"));
-}
-
 // A command line that runs the program on the session's terminal and then records its exit
 // status and the terminal's modes in files of the temporary directory.
 std::string RunAndRecord(const std::string& arguments) {

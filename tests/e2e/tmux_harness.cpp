@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -395,6 +397,26 @@ bool Eventually(const std::function<bool()>& condition, std::chrono::millisecond
         std::this_thread::sleep_for(20ms);
     }
     return true;
+}
+
+void AnswerTubeSelection(TmuxSession& session) {
+    ASSERT_TRUE(session.WaitForText("ENTER YOUR CHOSEN COPPER TUBE DIAMETER IN mm:"));
+    session.SendText("10");
+    session.SendKeys({"Enter"});
+    ASSERT_TRUE(session.WaitForText("ENTER THE VALUE OF THE ALLOWANCE PER ELBOW IN mm:"));
+    session.SendText("8");
+    session.SendKeys({"Enter"});
+    ASSERT_TRUE(session.WaitForText("ESC = EXIT program"));
+}
+
+void EnterRequirements(TmuxSession& session) {
+    session.SendText("1");
+    for (const char* value : {"137.5", "1.45", "1.07", "3.27"}) {
+        ASSERT_TRUE(session.WaitForText("Enter"));
+        session.SendText(value);
+        session.SendKeys({"Enter"});
+    }
+    ASSERT_TRUE(session.WaitForText("ESC = EXIT program"));
 }
 
 }  // namespace loopcalc::e2e

@@ -107,4 +107,10 @@ class TmuxSession {
     std::filesystem::path tempDir_;
 };
 
+// The tube selection pages, answered with tube 10 and allowance 8, up to the main menu.
+void AnswerTubeSelection(TmuxSession& session);
+
+// Menu option 1 with the requirements of the worked example, back to the main menu.
+void EnterRequirements(TmuxSession& session);
+
 }  // namespace loopcalc::e2e
