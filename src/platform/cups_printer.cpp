@@ -1,11 +1,11 @@
 #include "platform/cups_printer.h"
 
-#include <cups/cups.h>
-
 #include <algorithm>
 #include <cstring>
 #include <string_view>
 #include <thread>
+
+#include "platform/cups_library.h"
 
 namespace loopcalc {
 
@@ -18,6 +18,12 @@ constexpr std::string_view kCupsLabelPrefix = "cups:";
 constexpr std::string_view kSheetEndLine = "\r\n";
 // How often a sent job is looked at while it is queued or printing.
 constexpr std::chrono::milliseconds kFollowPause{100};
+
+// The library, loaded by Open before any other call.
+const CupsLibrary& Cups() {
+    std::string whyNot;
+    return *LoadCupsLibrary(whyNot);
+}
 
 // libcups asks this when an answer is late; 0 means stop waiting and fail the request.
 int StopWaiting(http_t*, void*) {
@@ -33,29 +39,29 @@ bool HasReason(const std::vector<std::string>& reasons, std::string_view reason)
 }
 
 std::string OptionOf(const cups_dest_t* destination, const char* name) {
-    const char* value = cupsGetOption(name, destination->num_options, destination->options);
+    const char* value = Cups().cupsGetOption(name, destination->num_options, destination->options);
     return value != nullptr ? value : "";
 }
 
 std::string ServerName() {
-    const std::string server = cupsServer();
+    const std::string server = Cups().cupsServer();
     if (server.starts_with("/")) {
         return server;
     }
-    return server + ":" + std::to_string(ippPort());
+    return server + ":" + std::to_string(Cups().ippPort());
 }
 
 std::string TextOf(ipp_t* response, const char* name) {
-    ipp_attribute_t* attribute = ippFindAttribute(response, name, IPP_TAG_ZERO);
-    const char* text = attribute != nullptr ? ippGetString(attribute, 0, nullptr) : nullptr;
+    ipp_attribute_t* attribute = Cups().ippFindAttribute(response, name, IPP_TAG_ZERO);
+    const char* text = attribute != nullptr ? Cups().ippGetString(attribute, 0, nullptr) : nullptr;
     return text != nullptr ? text : "";
 }
 
 std::vector<std::string> KeywordsOf(ipp_t* response, const char* name) {
     std::vector<std::string> keywords;
-    ipp_attribute_t* attribute = ippFindAttribute(response, name, IPP_TAG_KEYWORD);
-    for (int index = 0; attribute != nullptr && index < ippGetCount(attribute); ++index) {
-        keywords.emplace_back(ippGetString(attribute, index, nullptr));
+    ipp_attribute_t* attribute = Cups().ippFindAttribute(response, name, IPP_TAG_KEYWORD);
+    for (int index = 0; attribute != nullptr && index < Cups().ippGetCount(attribute); ++index) {
+        keywords.emplace_back(Cups().ippGetString(attribute, index, nullptr));
     }
     return keywords;
 }
@@ -72,13 +78,13 @@ std::string Joined(const std::vector<std::string>& words) {
 template <std::size_t count>
 ipp_t* NewRequest(ipp_op_t operation, const cups_dest_t* destination,
                   const char* const (&attributes)[count]) {
-    ipp_t* request = ippNewRequest(operation);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
-                 OptionOf(destination, "printer-uri-supported").c_str());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
-                 cupsUser());
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
-                  static_cast<int>(count), nullptr, attributes);
+    ipp_t* request = Cups().ippNewRequest(operation);
+    Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                        OptionOf(destination, "printer-uri-supported").c_str());
+    Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                        Cups().cupsUser());
+    Cups().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
+                         static_cast<int>(count), nullptr, attributes);
     return request;
 }
 
@@ -147,6 +153,11 @@ CupsPrinterPort::~CupsPrinterPort() {
 }
 
 PrinterFailure CupsPrinterPort::Open() {
+    std::string whyNot;
+    if (LoadCupsLibrary(whyNot) == nullptr) {
+        Notice(whyNot);
+        return PrinterFailure::kNoUnit;
+    }
     Disconnect();
     const PrinterFailure failure = Connect();
     if (failure != PrinterFailure::kNone) {
@@ -184,7 +195,7 @@ PrinterFailure CupsPrinterPort::EndDocument(std::string_view title) {
 // after the program has reported it as not printed.
 void CupsPrinterPort::Close() {
     if (jobId_ != 0 && Open() == PrinterFailure::kNone) {
-        cupsCancelDestJob(http_, destination_, jobId_);
+        Cups().cupsCancelDestJob(http_, destination_, jobId_);
         Notice(JobName() + " cancelled: not printed");
     }
     jobId_ = 0;
@@ -194,7 +205,7 @@ void CupsPrinterPort::Close() {
 void CupsPrinterPort::Disconnect() {
     ForgetDestination();
     if (http_ != nullptr) {
-        httpClose(http_);
+        Cups().httpClose(http_);
         http_ = nullptr;
     }
 }
@@ -202,15 +213,16 @@ void CupsPrinterPort::Disconnect() {
 // A connection of our own, so that a server that does not answer is found out within the
 // time-out rather than after libcups' own waits of minutes.
 PrinterFailure CupsPrinterPort::Connect() {
-    http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                         static_cast<int>(connectTimeout_.count()), nullptr);
+    http_ = Cups().httpConnect2(Cups().cupsServer(), Cups().ippPort(), nullptr, AF_UNSPEC,
+                                Cups().cupsEncryption(), 1,
+                                static_cast<int>(connectTimeout_.count()), nullptr);
     if (http_ == nullptr) {
         // libcups keeps no reason worth showing (errno is gone, its text says "Host is down").
         Notice("the print server " + ServerName() + " is not reachable: no scheduler answers");
         return PrinterFailure::kNoUnit;
     }
-    httpSetTimeout(http_, std::chrono::duration<double>(connectTimeout_).count(), StopWaiting,
-                   nullptr);
+    Cups().httpSetTimeout(http_, std::chrono::duration<double>(connectTimeout_).count(),
+                          StopWaiting, nullptr);
     return PrinterFailure::kNone;
 }
 
@@ -218,16 +230,18 @@ PrinterFailure CupsPrinterPort::Resolve() {
     ForgetDestination();
     // cupsGetNamedDest gives up on a connection that times out and asks again on one of its
     // own, with waits of minutes: a request of ours, bound by our time-out, goes first.
-    ippDelete(cupsDoRequest(http_, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/"));
-    if (httpError(http_) != 0) {
+    Cups().ippDelete(
+        Cups().cupsDoRequest(http_, Cups().ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/"));
+    if (Cups().httpError(http_) != 0) {
         return ServerFailure();
     }
-    destination_ = cupsGetNamedDest(http_, name_.queue.empty() ? nullptr : name_.queue.c_str(),
-                                    name_.instance.empty() ? nullptr : name_.instance.c_str());
+    destination_ =
+        Cups().cupsGetNamedDest(http_, name_.queue.empty() ? nullptr : name_.queue.c_str(),
+                                name_.instance.empty() ? nullptr : name_.instance.c_str());
     if (destination_ == nullptr) {
         return ServerFailure();
     }
-    destinationInfo_ = cupsCopyDestInfo(http_, destination_);
+    destinationInfo_ = Cups().cupsCopyDestInfo(http_, destination_);
     if (destinationInfo_ == nullptr) {
         return ServerFailure();
     }
@@ -240,18 +254,19 @@ PrinterFailure CupsPrinterPort::CheckDestinationState() {
     static const char* const kAttributes[] = {"printer-state", "printer-is-accepting-jobs",
                                               "printer-state-reasons", "printer-state-message"};
     ipp_t* request = NewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, destination_, kAttributes);
-    ipp_t* response = cupsDoRequest(http_, request, "/");
-    if (response == nullptr || !Succeeded(cupsLastError())) {
-        ippDelete(response);
+    ipp_t* response = Cups().cupsDoRequest(http_, request, "/");
+    if (response == nullptr || !Succeeded(Cups().cupsLastError())) {
+        Cups().ippDelete(response);
         return ServerFailure();
     }
-    const int state = ippGetInteger(ippFindAttribute(response, "printer-state", IPP_TAG_ENUM), 0);
+    const int state =
+        Cups().ippGetInteger(Cups().ippFindAttribute(response, "printer-state", IPP_TAG_ENUM), 0);
     ipp_attribute_t* accepting =
-        ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
-    const bool isAccepting = accepting == nullptr || ippGetBoolean(accepting, 0) != 0;
+        Cups().ippFindAttribute(response, "printer-is-accepting-jobs", IPP_TAG_BOOLEAN);
+    const bool isAccepting = accepting == nullptr || Cups().ippGetBoolean(accepting, 0) != 0;
     const std::vector<std::string> reasons = KeywordsOf(response, "printer-state-reasons");
     const std::string message = TextOf(response, "printer-state-message");
-    ippDelete(response);
+    Cups().ippDelete(response);
     const PrinterFailure failure = FailureOfDestinationState(state, isAccepting, reasons);
     if (failure != PrinterFailure::kNone) {
         Notice(std::string(destination_->name) + " is " +
@@ -266,21 +281,22 @@ PrinterFailure CupsPrinterPort::Submit(std::string_view title) {
     int jobId = 0;
     // With the destination's options, as lp sends them: an instance is its options.
     const ipp_status_t created =
-        cupsCreateDestJob(http_, destination_, destinationInfo_, &jobId, name.c_str(),
-                          destination_->num_options, destination_->options);
+        Cups().cupsCreateDestJob(http_, destination_, destinationInfo_, &jobId, name.c_str(),
+                                 destination_->num_options, destination_->options);
     if (!Succeeded(created) || jobId == 0) {
         return ServerFailure();
     }
     jobId_ = jobId;
-    if (cupsStartDestDocument(http_, destination_, destinationInfo_, jobId_, name.c_str(),
-                              CUPS_FORMAT_TEXT, 0, nullptr, 1) != HTTP_STATUS_CONTINUE) {
+    if (Cups().cupsStartDestDocument(http_, destination_, destinationInfo_, jobId_, name.c_str(),
+                                     CUPS_FORMAT_TEXT, 0, nullptr, 1) != HTTP_STATUS_CONTINUE) {
         return CancelPartSubmitted("starting the document");
     }
     const std::string_view document = SpooledDocument(collected_);
-    if (cupsWriteRequestData(http_, document.data(), document.size()) != HTTP_STATUS_CONTINUE) {
+    if (Cups().cupsWriteRequestData(http_, document.data(), document.size()) !=
+        HTTP_STATUS_CONTINUE) {
         return CancelPartSubmitted("sending the document");
     }
-    if (!Succeeded(cupsFinishDestDocument(http_, destination_, destinationInfo_))) {
+    if (!Succeeded(Cups().cupsFinishDestDocument(http_, destination_, destinationInfo_))) {
         return CancelPartSubmitted("sending the document");
     }
     Notice("request id is " + JobName() + " (1 file(s))");
@@ -289,12 +305,12 @@ PrinterFailure CupsPrinterPort::Submit(std::string_view title) {
 
 // A job created but not given its whole document would stay queued, empty, for ever.
 PrinterFailure CupsPrinterPort::CancelPartSubmitted(const char* step) {
-    if (httpGetState(http_) != HTTP_STATE_WAITING) {
-        cupsFinishDestDocument(http_, destination_, destinationInfo_);
+    if (Cups().httpGetState(http_) != HTTP_STATE_WAITING) {
+        Cups().cupsFinishDestDocument(http_, destination_, destinationInfo_);
     }
-    const std::string message = cupsLastErrorString();
-    const ipp_status_t status = cupsLastError();
-    cupsCancelDestJob(http_, destination_, jobId_);
+    const std::string message = Cups().cupsLastErrorString();
+    const ipp_status_t status = Cups().cupsLastError();
+    Cups().cupsCancelDestJob(http_, destination_, jobId_);
     Notice(JobName() + " cancelled: " + step + " failed: " + message);
     jobId_ = 0;
     return status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS ? PrinterFailure::kWriteFault
@@ -309,16 +325,17 @@ PrinterFailure CupsPrinterPort::FollowJob() {
     const Clock::time_point deadline = Clock::now() + followTime_;
     for (;;) {
         ipp_t* request = NewRequest(IPP_OP_GET_JOB_ATTRIBUTES, destination_, kAttributes);
-        ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId_);
-        ipp_t* response = cupsDoRequest(http_, request, "/");
-        if (response == nullptr || !Succeeded(cupsLastError())) {
-            ippDelete(response);
+        Cups().ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId_);
+        ipp_t* response = Cups().cupsDoRequest(http_, request, "/");
+        if (response == nullptr || !Succeeded(Cups().cupsLastError())) {
+            Cups().ippDelete(response);
             return ServerFailure();
         }
-        const int state = ippGetInteger(ippFindAttribute(response, "job-state", IPP_TAG_ENUM), 0);
+        const int state =
+            Cups().ippGetInteger(Cups().ippFindAttribute(response, "job-state", IPP_TAG_ENUM), 0);
         const std::vector<std::string> reasons = KeywordsOf(response, "job-state-reasons");
         std::string message = TextOf(response, "job-printer-state-message");
-        ippDelete(response);
+        Cups().ippDelete(response);
         if (message.empty()) {
             message = Joined(reasons);
         }
@@ -330,7 +347,7 @@ PrinterFailure CupsPrinterPort::FollowJob() {
             case JobProgress::kFailed:
                 Notice(JobName() + " failed: " + message);
                 if (state == IPP_JSTATE_STOPPED) {
-                    cupsCancelDestJob(http_, destination_, jobId_);  // not left in the queue
+                    Cups().cupsCancelDestJob(http_, destination_, jobId_);  // not left in the queue
                 }
                 jobId_ = 0;
                 return PrinterFailure::kOther;
@@ -353,14 +370,15 @@ PrinterFailure CupsPrinterPort::FollowJob() {
 // A request that failed: the connection (the server stopped answering or went away) or the
 // server's refusal, each with its class and the server's words.
 PrinterFailure CupsPrinterPort::ServerFailure() {
-    const int connectionError = httpError(http_);
-    const ipp_status_t status = cupsLastError();
+    const int connectionError = Cups().httpError(http_);
+    const ipp_status_t status = Cups().cupsLastError();
     if (connectionError != 0 || status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE) {
-        Notice("the print server " + ServerName() + " is not reachable: " +
-               (connectionError != 0 ? std::strerror(connectionError) : cupsLastErrorString()));
+        Notice(
+            "the print server " + ServerName() + " is not reachable: " +
+            (connectionError != 0 ? std::strerror(connectionError) : Cups().cupsLastErrorString()));
         return PrinterFailure::kNoUnit;
     }
-    Notice(Label() + ": " + cupsLastErrorString());
+    Notice(Label() + ": " + Cups().cupsLastErrorString());
     switch (status) {
         case IPP_STATUS_ERROR_NOT_FOUND:
             return PrinterFailure::kNoUnit;
@@ -374,11 +392,11 @@ PrinterFailure CupsPrinterPort::ServerFailure() {
 
 void CupsPrinterPort::ForgetDestination() {
     if (destinationInfo_ != nullptr) {
-        cupsFreeDestInfo(destinationInfo_);
+        Cups().cupsFreeDestInfo(destinationInfo_);
         destinationInfo_ = nullptr;
     }
     if (destination_ != nullptr) {
-        cupsFreeDests(1, destination_);
+        Cups().cupsFreeDests(1, destination_);
         destination_ = nullptr;
     }
 }

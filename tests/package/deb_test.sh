@@ -35,13 +35,15 @@ expect_field Package loopcalc
 expect_field Version "$version"
 expect_field Architecture "$architecture"
 expect_field Section hamradio
-expect_field Recommends "nec2c, cups-client"
+expect_field Recommends "nec2c, libcups2, cups-client"
 [ "$(basename "$package")" = "loopcalc_${version}_${architecture}.deb" ] ||
     fail "file name $(basename "$package"), expected loopcalc_${version}_${architecture}.deb"
 depends=$(dpkg-deb -f "$package" Depends)
 for library in libc6 libstdc++6; do
     [[ ", $depends," =~ ,\ "$library"[\ ,] ]] || fail "Depends '$depends' lacks $library"
 done
+# libcups is loaded only to print through CUPS: linked, it would slow every start.
+[[ "$depends" != *libcups* ]] || fail "Depends '$depends' names libcups"
 [ -n "$(dpkg-deb -f "$package" Maintainer)" ] || fail "no Maintainer"
 [ -n "$(dpkg-deb -f "$package" Description)" ] || fail "no Description"
 
