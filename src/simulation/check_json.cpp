@@ -83,12 +83,12 @@ std::string TuneObject(const TuneOutcome& tune, const CheckSubject& subject) {
     ObjectWriter object(out, "  ");
     object.Field("target", Text(tune.target == TuneTarget::kSwr ? "swr" : "axial_ratio"));
     object.Field("converged", tune.converged ? "true" : "false");
-    object.Field("frequency_to_enter_mhz", Mhz(tune.enteredMHz));
+    object.Field("frequency_to_enter_mhz", Mhz(static_cast<double>(tune.enteredMHz)));
     object.Field("checks", std::to_string(tune.steps.size()));
     std::string steps = "[";
     for (std::size_t index = 0; index < tune.steps.size(); ++index) {
         steps += (index == 0 ? "" : ", ") + std::string("{\"entered_mhz\": ") +
-                 Mhz(tune.steps[index].enteredMHz) +
+                 Mhz(static_cast<double>(tune.steps[index].enteredMHz)) +
                  ", \"found_mhz\": " + Mhz(tune.steps[index].foundMHz) + "}";
     }
     object.Field("steps", steps + "]");
@@ -111,7 +111,8 @@ std::string CheckJson(const DesignCheck& check, const CheckSubject& subject,
                       const TuneOutcome* tune) {
     std::ostringstream out;
     ObjectWriter object(out, "");
-    object.Field("design_frequency_mhz", Mhz(subject.parameters.centreFrequencyMHz));
+    object.Field("design_frequency_mhz",
+                 Mhz(static_cast<double>(subject.parameters.centreFrequencyMHz)));
     object.Field("centre_frequency_mhz", Mhz(check.centreMHz));
     object.Field("sense", Text(check.sense == TwistSense::kRightHand ? "rhcp" : "lhcp"));
     object.Field("line_ohm", Ohm(check.lineOhm));

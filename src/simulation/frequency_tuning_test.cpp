@@ -53,7 +53,8 @@ TEST_P(TuneConvergenceTest, LandsWithinTheToleranceInAFewChecks) {
     const double landed = GetParam().found(static_cast<double>(tuned.outcome.enteredMHz));
     EXPECT_LE(std::abs(landed - 137.5) / 137.5, 0.002);
     EXPECT_EQ(TargetMinimum(tuned.check, GetParam().target).frequencyMHz, landed);
-    EXPECT_EQ(tuned.outcome.enteredMHz, TypedFrequency(tuned.outcome.enteredMHz));
+    EXPECT_EQ(tuned.outcome.enteredMHz,
+              TypedFrequency(static_cast<double>(tuned.outcome.enteredMHz)));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -161,6 +161,7 @@ TEST_F(CheckE2eTest, TheTextFitsTheTerminalAndThePictureIsWellFormed) {
     for (std::string line; std::getline(lines, line); ++rows) {
         EXPECT_LE(line.size(), 80U) << line;
     }
+    EXPECT_GT(rows, 41) << "the sweep's table has a row for each of its 41 frequencies";
     for (const char* part : {"At the centre frequency, 137.500 MHz", "Feed impedance",
                              "Over the sweep", "      MHz     R ohm", "* 137.500", "Verdict",
                              "Polarisation at the zenith: right-hand circular, as asked", "IEEE",
