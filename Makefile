@@ -5,6 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD := build
 ASAN_BUILD := build-asan
 FUZZ_BUILD := build-fuzz
+CLANG_BUILD := build-clang
 RELEASE_BUILD := build-release
 PRINTER_FILE := $(BUILD)/printer-output.prn
 
@@ -20,7 +21,8 @@ REQUIRED_FILES := /usr/include/gtest/gtest.h:googletest:libgtest-dev \
                   /usr/sbin/cupsd:cups-daemon \
                   /usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd:cups-filters
 
-.PHONY: all build run test unit e2e asan install deb deb-test bench exhaustive fuzz clean deps
+.PHONY: all build run test unit e2e asan install deb deb-test clang-build clang-deps bench exhaustive \
+        fuzz clean deps
 
 all: build
 
@@ -71,6 +73,14 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(MAKE) asan
 	$(MAKE) deb-test DEB_WERROR=ON
+	$(MAKE) clang-build
+
+# Everything, tests and tools included, built once more with clang 16 and warnings as errors:
+# clang warns of things GCC lets pass.
+clang-build: clang-deps
+	CXX=$(CLANG_CXX) cmake -S . -B $(CLANG_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DLOOPCALC_WERROR=ON
+	cmake --build $(CLANG_BUILD) -j $(JOBS)
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
@@ -96,13 +106,10 @@ bench: build
 exhaustive: build
 	./$(BUILD)/format_single_exhaustive
 
-# libFuzzer targets, built with the newest clang of Debian 12.
-# The key decoder never holds more than one unfinished sequence of at most 32 bytes, so
-# inputs of 128 bytes reach every state it has; the line input needs room for a full line
-# of 255 characters and the edits around it.
-FUZZ_CXX ?= clang++-16
-fuzz: deps
-	@command -v $(FUZZ_CXX) >/dev/null 2>&1 || { \
+# The newest clang of Debian 12, with its fuzzer and sanitizer runtimes.
+CLANG_CXX ?= clang++-16
+clang-deps: deps
+	@command -v $(CLANG_CXX) >/dev/null 2>&1 || { \
 	    if [ "$$(id -u)" = 0 ]; then \
 	        apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y clang-16 libclang-rt-16-dev; \
 	    else \
@@ -110,7 +117,13 @@ fuzz: deps
 	        echo "  sudo apt-get update && sudo apt-get install -y clang-16 libclang-rt-16-dev"; \
 	        exit 1; \
 	    fi; }
-	CXX=$(FUZZ_CXX) cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOOPCALC_FUZZ=ON \
+
+# libFuzzer targets, built with clang.
+# The key decoder never holds more than one unfinished sequence of at most 32 bytes, so
+# inputs of 128 bytes reach every state it has; the line input needs room for a full line
+# of 255 characters and the edits around it.
+fuzz: clang-deps
+	CXX=$(CLANG_CXX) cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOOPCALC_FUZZ=ON \
 	    -DLOOPCALC_BENCH=OFF -DLOOPCALC_WERROR=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target line_input_fuzz key_decoder_fuzz
 	@echo "Run each in a corpus folder of its own (created first; .fuzz*/ stays out of git):"
@@ -122,4 +135,4 @@ fuzz: deps
 	@echo "Add -jobs=N -workers=N to either to run N at once."
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD) $(CLANG_BUILD)
