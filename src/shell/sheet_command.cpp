@@ -72,7 +72,7 @@ int RunSheetCommand(const std::vector<std::string>& arguments, std::ostream& err
         return 2;
     }
     if (request.printerPath.empty()) {
-        // The sheet's bytes go to the descriptor itself, one at a time, past std::cout.
+        // The sheet's bytes go to the descriptor itself, a statement at a time, past std::cout.
         std::cout.flush();
         DescriptorPrinterDevice standardOutput(STDOUT_FILENO);
         return PrintSheet(request.parameters, standardOutput, errors);

@@ -187,6 +187,11 @@ TEST(TerminalE2eTest, EndedBySignalTheTerminalIsBackInCookedMode) {
     }
 }
 
+// Whether the program has rung the terminal's bell since the session started.
+bool BellRang(TmuxSession& session) {
+    return session.Tmux({"display-message", "-p", "#{window_bell_flag}"}) == "1\n";
+}
+
 struct UncontinuableStopCase {
     const char* name;
     bool signalFromOutside;  // SIGTSTP sent by kill, not Ctrl+Z typed
@@ -206,12 +211,15 @@ TEST(TerminalE2eTest, AStopNothingCanContinueLeavesTheProgramOnItsScreenTakingKe
         std::vector<std::string> rows = session.Screen();
         ScreenPlace cursor = session.Cursor();
 
+        ASSERT_FALSE(BellRang(session)) << test.name;
         if (test.signalFromOutside) {
             const int pid = session.ProgramProcessId();
             ASSERT_GT(pid, 0) << test.name;
             ASSERT_EQ(::kill(pid, SIGTSTP), 0) << test.name;
         } else {
             session.SendKeys({"C-z"});
+            // Refused like any key the screen does not take.
+            EXPECT_TRUE(Eventually([&] { return BellRang(session); })) << test.name;
         }
         // Echoed by the program's line input (the terminal's own echo would put it
         // elsewhere), and Ctrl+\ is a key the line input refuses, not SIGQUIT.
@@ -279,8 +287,10 @@ TEST(TerminalE2eTest, CtrlZStartedWithStopsIgnoredBeepsAndTheProgramGoesOn) {
     session.SendKeys({"Enter"});
     ASSERT_TRUE(session.WaitForText("DIAMETER IN mm"));
     ASSERT_TRUE(TypeIntoDiameter(session, "15", "15"));
+    ASSERT_FALSE(BellRang(session));
 
     session.SendKeys({"C-z"});
+    EXPECT_TRUE(Eventually([&] { return BellRang(session); }));
     EXPECT_TRUE(TypeIntoDiameter(session, "8", "158"));
     EXPECT_TRUE(OnAlternateScreen(session));
     EXPECT_TRUE(InRawMode(session));
