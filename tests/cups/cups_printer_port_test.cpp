@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -65,6 +66,18 @@ PrinterFailure PrintSheet(CupsPrinterPort& port, const std::string& sheet) {
     }
     return port.EndDocument(kTitle);
 }
+
+// Lets a stopped process go on when the scope ends, however the test left it.
+class ContinuesAtScopeEnd {
+  public:
+    explicit ContinuesAtScopeEnd(pid_t process) : process_(process) {}
+    ~ContinuesAtScopeEnd() { ::kill(process_, SIGCONT); }
+    ContinuesAtScopeEnd(const ContinuesAtScopeEnd&) = delete;
+    ContinuesAtScopeEnd& operator=(const ContinuesAtScopeEnd&) = delete;
+
+  private:
+    pid_t process_;
+};
 
 class CupsPrinterPortTest : public ::testing::Test {
   protected:
@@ -259,6 +272,7 @@ TEST_F(CupsPrinterPortTest, StoppedSchedulerIsReportedWithinTheConnectionsTimeOu
     CupsPrinterPort port(PrivateCups::kRawQueue, nullptr, kConnectTimeout, kFollowTime);
     ASSERT_EQ(port.Open(), PrinterFailure::kNone);
     ASSERT_EQ(::kill(cups_.SchedulerProcess(), SIGSTOP), 0);
+    std::optional<ContinuesAtScopeEnd> continues(std::in_place, cups_.SchedulerProcess());
     std::ostringstream notices;
     CupsPrinterPort stalled(PrivateCups::kRawQueue, &notices, kConnectTimeout, kFollowTime);
     const auto start = std::chrono::steady_clock::now();
@@ -266,7 +280,7 @@ TEST_F(CupsPrinterPortTest, StoppedSchedulerIsReportedWithinTheConnectionsTimeOu
     const auto waited = std::chrono::steady_clock::now() - start;
     ASSERT_EQ(port.Write(BytesOf(SampleSheet())).failure, PrinterFailure::kNone);
     const PrinterFailure ended = port.EndDocument(kTitle);
-    ::kill(cups_.SchedulerProcess(), SIGCONT);
+    continues.reset();
 
     EXPECT_EQ(opened, PrinterFailure::kNoUnit);
     EXPECT_EQ(ended, PrinterFailure::kNoUnit);

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,8 +19,11 @@ struct CommandResult {
     std::string output;  // standard output and standard error together
 };
 
-// Runs a program (found on PATH, /usr/sbin included) with the process's environment.
-CommandResult RunCommand(const std::vector<std::string>& words);
+// Runs a program (found on PATH, /usr/sbin included) with the process's environment; one
+// still running after the time limit is killed, with its process group, and throws
+// std::runtime_error.
+CommandResult RunCommand(const std::vector<std::string>& words,
+                         std::chrono::milliseconds timeLimit = std::chrono::seconds(30));
 
 class PrivateCups {
   public:
@@ -29,9 +33,11 @@ class PrivateCups {
     // on a driverless printer, with the text in Courier so that pdftotext reads it back.
     static constexpr const char* kPdfQueue = "sheetpdf";
 
-    // Starts the scheduler with both queues, enabled and accepting jobs; throws
-    // std::runtime_error with the scheduler's log when it cannot.
-    PrivateCups();
+    // Starts the scheduler, listening on the port given or a free one, with both queues,
+    // enabled and accepting jobs; throws std::runtime_error with the scheduler's log when it
+    // cannot. The scheduler gets SIGTERM when this process dies; a folder left by a process
+    // that was killed is removed by the next scheduler.
+    explicit PrivateCups(int preferredPort = 0);
     // Stops the scheduler (SIGTERM, then waits for it) and removes the folder.
     ~PrivateCups();
     PrivateCups(const PrivateCups&) = delete;
@@ -71,7 +77,10 @@ class PrivateCups {
     void Reset() const;
 
   private:
-    void WriteConfiguration();
+    void Start(int preferredPort);
+    void WaitUntilAnswering();
+    void MakeFolders() const;
+    void WriteConfiguration() const;
     void WriteBackend() const;
     void AddQueues() const;
     void Stop();
