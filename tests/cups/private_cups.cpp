@@ -321,14 +321,31 @@ PrivateCups::~PrivateCups() {
     RestoreEnvironment();
 }
 
+// A port found free may be taken by another scheduler before this one binds it, which cupsd
+// only logs: it is tried again on another port.
 void PrivateCups::Start(int preferredPort) {
-    port_ = preferredPort != 0 ? preferredPort : FreeLoopbackPort();
-    WriteConfiguration();
-    scheduler_ =
-        StartForegroundScheduler(ServerRoot() / "cupsd.conf", ServerRoot() / "cups-files.conf",
-                                 folder_ / "log" / "cupsd_output");
-    WriteText(folder_ / kSchedulerFile, std::to_string(scheduler_) + "\n", fs::perms(0644));
-    WaitUntilAnswering();
+    constexpr int kAttempts = 5;
+    std::string failures;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        port_ = attempt == 0 && preferredPort != 0 ? preferredPort : FreeLoopbackPort();
+        WriteConfiguration();
+        const fs::path log = folder_ / "log" / "error_log";
+        fs::remove(log);
+        scheduler_ =
+            StartForegroundScheduler(ServerRoot() / "cupsd.conf", ServerRoot() / "cups-files.conf",
+                                     folder_ / "log" / "cupsd_output");
+        WriteText(folder_ / kSchedulerFile, std::to_string(scheduler_) + "\n", fs::perms(0644));
+        WaitUntilAnswering();
+        const std::string logged = ReadFile(log);
+        if (logged.find("Unable to open listen socket for address 127.0.0.1:" +
+                        std::to_string(port_)) == std::string::npos) {
+            return;
+        }
+        failures += logged;
+        EndChild(scheduler_);
+        scheduler_ = 0;
+    }
+    throw std::runtime_error("cupsd found no free port: " + failures);
 }
 
 void PrivateCups::WaitUntilAnswering() {

@@ -90,6 +90,19 @@ TEST(PrivateCupsTest, AKilledTestProcessLeavesNoSchedulerAndTheNextOneRemovesIts
     EXPECT_FALSE(fs::exists(folder)) << folder;
 }
 
+TEST(PrivateCupsTest, ASecondSchedulerOfferedATakenPortListensOnAnotherOfItsOwn) {
+    const PrivateCups first;
+    const PrivateCups second(first.Port());
+    EXPECT_NE(second.Port(), first.Port());
+    // Over TCP each answers for itself: the second one's folder holds its queues' jobs.
+    for (const PrivateCups* cups : {&first, &second}) {
+        const std::string server = "127.0.0.1:" + std::to_string(cups->Port());
+        const CommandResult queue =
+            RunCommand({"lpstat", "-h", server, "-v", PrivateCups::kRawQueue});
+        EXPECT_NE(queue.output.find(cups->Folder().string()), std::string::npos) << queue.output;
+    }
+}
+
 TEST(PrivateCupsTest, ACommandOverItsTimeIsKilledWithWhatItStartedAndFailsLoudly) {
     const auto start = std::chrono::steady_clock::now();
     std::string message;
