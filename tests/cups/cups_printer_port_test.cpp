@@ -228,22 +228,21 @@ TEST_F(CupsPrinterPortTest, EachFaultGivesItsFailureClassAndTheServersMessage) {
     }
 }
 
-TEST_F(CupsPrinterPortTest, RetryJobPolicyHoldsTheJobOrLeavesItQueued) {
+// With a retry a second away the job is seen held, waiting for it, long before the
+// following time is up.
+TEST_F(CupsPrinterPortTest, RetryJobPolicyHoldsTheJobAndCloseWithdrawsIt) {
     const std::string raw = PrivateCups::kRawQueue;
     ASSERT_EQ(RunCommand({"lpadmin", "-p", raw, "-o", "printer-error-policy=retry-job"}).status, 0);
     cups_.FailBackend(raw, 1, "printer not answering");
     std::ostringstream notices;
     CupsPrinterPort port(raw, &notices, kConnectTimeout, kFollowTime);
-    const PrinterFailure failure = PrintSheet(port, SampleSheet());
-    if (failure == PrinterFailure::kNone) {
-        EXPECT_NE(notices.str().find("is still queued"), std::string::npos) << notices.str();
-    } else {
-        EXPECT_EQ(failure, PrinterFailure::kWriteFault);
-        EXPECT_NE(notices.str().find("is held: printer not answering"), std::string::npos)
-            << notices.str();
-        port.Close();
-        EXPECT_EQ(cups_.QueuedJobs(), "");
-    }
+    EXPECT_EQ(PrintSheet(port, SampleSheet()), PrinterFailure::kWriteFault);
+    EXPECT_NE(notices.str().find("is held: printer not answering"), std::string::npos)
+        << notices.str();
+    port.Close();
+    EXPECT_NE(notices.str().find("cancelled: not printed"), std::string::npos) << notices.str();
+    EXPECT_EQ(cups_.QueuedJobs(), "");
+    EXPECT_TRUE(cups_.PrintedJobs(raw).empty());
 }
 
 TEST_F(CupsPrinterPortTest, AJobStillPrintingWhenTheFollowingTimeIsUpIsLeftToTheSpooler) {
