@@ -192,7 +192,8 @@ PrinterFailure CupsPrinterPort::EndDocument(std::string_view title) {
 }
 
 // A job still held back when the program stops waiting for it would print later, unasked,
-// after the program has reported it as not printed.
+// after the program has reported it as not printed. A job merely being followed is not
+// withdrawn: jobId_ is kept only for a held job.
 void CupsPrinterPort::Close() {
     if (jobId_ != 0 && Open() == PrinterFailure::kNone) {
         Cups().cupsCancelDestJob(http_, destination_, jobId_);
@@ -329,7 +330,7 @@ PrinterFailure CupsPrinterPort::FollowJob() {
         ipp_t* response = Cups().cupsDoRequest(http_, request, "/");
         if (response == nullptr || !Succeeded(Cups().cupsLastError())) {
             Cups().ippDelete(response);
-            return ServerFailure();
+            return FollowingFailure();
         }
         const int state =
             Cups().ippGetInteger(Cups().ippFindAttribute(response, "job-state", IPP_TAG_ENUM), 0);
@@ -365,6 +366,29 @@ PrinterFailure CupsPrinterPort::FollowJob() {
         }
         std::this_thread::sleep_for(kFollowPause);
     }
+}
+
+// The spooler has the whole document: a job the server no longer lists (one that completed on
+// a scheduler that keeps no job history) or a server that stopped answering leaves the job
+// to the spooler, as one still queued would be; only a refusal of the request is a failure.
+PrinterFailure CupsPrinterPort::FollowingFailure() {
+    const int connectionError = Cups().httpError(http_);
+    const ipp_status_t status = Cups().cupsLastError();
+    if (connectionError != 0 || status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE ||
+        status == IPP_STATUS_ERROR_NOT_FOUND) {
+        const std::string why =
+            status == IPP_STATUS_ERROR_NOT_FOUND
+                ? "is no longer listed by the server"
+                : "is not followed: the print server " + ServerName() + " stopped answering";
+        Notice(JobName() + " " + why + "; the spooler has it");
+        jobId_ = 0;
+        collected_.clear();
+        return PrinterFailure::kNone;
+    }
+    const PrinterFailure failure = ServerFailure();
+    jobId_ = 0;
+    collected_.clear();
+    return failure;
 }
 
 // A request that failed: the connection (the server stopped answering or went away) or the

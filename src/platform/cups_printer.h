@@ -80,6 +80,7 @@ class CupsPrinterPort final : public PrinterPort {
     PrinterFailure Submit(std::string_view title);
     PrinterFailure CancelPartSubmitted(const char* step);
     PrinterFailure FollowJob();
+    PrinterFailure FollowingFailure();
     PrinterFailure ServerFailure();
     void ForgetDestination();
     void Notice(const std::string& line);
@@ -94,7 +95,9 @@ class CupsPrinterPort final : public PrinterPort {
     _http_s* http_ = nullptr;
     cups_dest_s* destination_ = nullptr;
     _cups_dinfo_s* destinationInfo_ = nullptr;
-    int jobId_ = 0;  // a job sent and not yet printed, failed or left to the spooler
+    // Between calls, a job sent and held back: looked at again by the next EndDocument, or
+    // withdrawn by Close.
+    int jobId_ = 0;
 };
 
 }  // namespace loopcalc

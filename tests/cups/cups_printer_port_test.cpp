@@ -289,6 +289,44 @@ TEST_F(CupsPrinterPortTest, StoppedSchedulerIsReportedWithinTheConnectionsTimeOu
     EXPECT_EQ(cups_.QueuedJobs(), "");
 }
 
+// The spooler has the whole document: the program stops following the job, reports it as
+// left to the spooler, and spends no second time-out on withdrawing it.
+TEST_F(CupsPrinterPortTest, AJobFollowedWhenTheSchedulerStopsAnsweringIsLeftToTheSpooler) {
+    const std::string raw = PrivateCups::kRawQueue;
+    cups_.DelayBackend(raw, 2);
+    std::optional<ContinuesAtScopeEnd> continues(std::in_place, cups_.SchedulerProcess());
+    std::thread stopper([&] {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!cups_.BackendHasStarted(raw) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(10ms);
+        }
+        ::kill(cups_.SchedulerProcess(), SIGSTOP);
+    });
+    std::ostringstream notices;
+    CupsPrinterPort port(raw, &notices, kConnectTimeout, kFollowTime);
+    const PrinterFailure printed = PrintSheet(port, SampleSheet());
+    stopper.join();
+    const auto start = std::chrono::steady_clock::now();
+    port.Close();
+    const auto closing = std::chrono::steady_clock::now() - start;
+    continues.reset();
+
+    EXPECT_EQ(printed, PrinterFailure::kNone) << notices.str();
+    EXPECT_TRUE(std::regex_search(notices.str(),
+                                  std::regex("\n" + raw +
+                                             "-[0-9]+ is not followed: the print server .* stopped "
+                                             "answering; the spooler has it\n$")))
+        << notices.str();
+    EXPECT_LT(closing, kConnectTimeout / 2);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (cups_.PrintedJobs(raw).empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(50ms);
+    }
+    const std::vector<fs::path> jobs = cups_.PrintedJobs(raw);
+    ASSERT_EQ(jobs.size(), 1U);
+    EXPECT_EQ(PrivateCups::ReadFile(jobs.front()), SpooledSampleSheet());
+}
+
 TEST_F(CupsPrinterPortTest, AfterTheOffLineFaultTheRetryLooksAtTheSameJobAndSendsNoSecond) {
     const std::string raw = PrivateCups::kRawQueue;
     const struct {
@@ -410,6 +448,27 @@ TEST_F(CupsPrinterPortTest, TheDestinationIsTheOneCupsResolvesWithItsOptions) {
         const std::string options = PrivateCups::OptionsOf(jobs.front());
         EXPECT_EQ(options.find("cpi=12") != std::string::npos, !item.option.empty()) << options;
     }
+}
+
+// A scheduler that keeps no job history forgets a job as soon as it has printed it.
+TEST(CupsPrinterPortWithoutJobHistoryTest, AJobTheServerNoLongerListsIsLeftToTheSpooler) {
+    PrivateCups cups({.preservesJobHistory = false});
+    cups.PointClientsHere();
+    cupsSetServer(nullptr);
+    const std::string raw = PrivateCups::kRawQueue;
+    std::ostringstream notices;
+    CupsPrinterPort port(raw, &notices, kConnectTimeout, kFollowTime);
+    EXPECT_EQ(PrintSheet(port, SampleSheet()), PrinterFailure::kNone) << notices.str();
+    port.Close();
+    cupsSetServer(nullptr);
+    EXPECT_TRUE(std::regex_search(
+        notices.str(),
+        std::regex("\n" + raw +
+                   "-[0-9]+ is no longer listed by the server; the spooler has it\n$")))
+        << notices.str();
+    const std::vector<fs::path> jobs = cups.PrintedJobs(raw);
+    ASSERT_EQ(jobs.size(), 1U);
+    EXPECT_EQ(PrivateCups::ReadFile(jobs.front()), SpooledSampleSheet());
 }
 
 }  // namespace

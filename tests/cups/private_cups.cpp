@@ -208,6 +208,7 @@ if [ $# -eq 0 ]; then
     exit 0
 fi
 folder=${DEVICE_URI#sheetfile:}
+: > "$folder/started-$1"
 if [ -f "$folder/delay" ]; then sleep "$(cat "$folder/delay")"; fi
 if [ -f "$folder/fail" ]; then
     read status message < "$folder/fail"
@@ -288,7 +289,7 @@ CommandResult RunCommand(const std::vector<std::string>& words,
     return result;
 }
 
-PrivateCups::PrivateCups(int preferredPort) {
+PrivateCups::PrivateCups(PrivateCupsSetup setup) : setup_(setup) {
     // Filters and the backend run as user lp: every folder on the way must be enterable,
     // which a private TMPDIR may not be.
     fs::path base = fs::temp_directory_path();
@@ -306,7 +307,7 @@ PrivateCups::PrivateCups(int preferredPort) {
     try {
         MakeFolders();
         WriteBackend();
-        Start(preferredPort);
+        Start();
         PointClientsHere();
         AddQueues();
     } catch (...) {
@@ -323,11 +324,12 @@ PrivateCups::~PrivateCups() {
 
 // A port found free may be taken by another scheduler before this one binds it, which cupsd
 // only logs: it is tried again on another port.
-void PrivateCups::Start(int preferredPort) {
+void PrivateCups::Start() {
     constexpr int kAttempts = 5;
     std::string failures;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        port_ = attempt == 0 && preferredPort != 0 ? preferredPort : FreeLoopbackPort();
+        port_ =
+            attempt == 0 && setup_.preferredPort != 0 ? setup_.preferredPort : FreeLoopbackPort();
         WriteConfiguration();
         const fs::path log = folder_ / "log" / "error_log";
         fs::remove(log);
@@ -415,6 +417,9 @@ void PrivateCups::WriteConfiguration() const {
                   "WebInterface No\n"
                   "DefaultAuthType None\n"
                   "JobRetryInterval 1\n"
+                  "PreserveJobHistory " +
+                  std::string(setup_.preservesJobHistory ? "Yes" : "No") +
+                  "\n"
                   "LimitRequestBody 65536\n"
                   "<Policy default>\n"
                   "  JobPrivateAccess all\n"
@@ -499,6 +504,15 @@ void PrivateCups::RestoreEnvironment() {
         }
     }
     savedEnvironment_.clear();
+}
+
+bool PrivateCups::BackendHasStarted(const std::string& queue) const {
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder_ / "jobs" / queue)) {
+        if (entry.path().filename().string().starts_with("started-")) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::vector<fs::path> PrivateCups::PrintedJobs(const std::string& queue) const {

@@ -25,6 +25,12 @@ struct CommandResult {
 CommandResult RunCommand(const std::vector<std::string>& words,
                          std::chrono::milliseconds timeLimit = std::chrono::seconds(30));
 
+// How a scheduler is made.
+struct PrivateCupsSetup {
+    int preferredPort = 0;            // 0: a free one
+    bool preservesJobHistory = true;  // No: a job is gone from the server once it is done
+};
+
 class PrivateCups {
   public:
     // A queue without a driver: the backend gets the job's bytes as they were sent.
@@ -33,11 +39,11 @@ class PrivateCups {
     // on a driverless printer, with the text in Courier so that pdftotext reads it back.
     static constexpr const char* kPdfQueue = "sheetpdf";
 
-    // Starts the scheduler, listening on the port given or a free one, with both queues,
+    // Starts the scheduler, listening on the port set up or a free one, with both queues,
     // enabled and accepting jobs; throws std::runtime_error with the scheduler's log when it
     // cannot. The scheduler gets SIGTERM when this process dies; a folder left by a process
     // that was killed is removed by the next scheduler.
-    explicit PrivateCups(int preferredPort = 0);
+    explicit PrivateCups(PrivateCupsSetup setup = {});
     // Stops the scheduler (SIGTERM, then waits for it) and removes the folder.
     ~PrivateCups();
     PrivateCups(const PrivateCups&) = delete;
@@ -54,6 +60,8 @@ class PrivateCups {
     // LPDEST or PRINTER; the destructor puts the variables back.
     void PointClientsHere();
 
+    // Whether the queue's backend has begun a job.
+    bool BackendHasStarted(const std::string& queue) const;
     // Everything the backend has completed for the queue, oldest first.
     std::vector<std::filesystem::path> PrintedJobs(const std::string& queue) const;
     static std::string ReadFile(const std::filesystem::path& path);
@@ -77,7 +85,7 @@ class PrivateCups {
     void Reset() const;
 
   private:
-    void Start(int preferredPort);
+    void Start();
     void WaitUntilAnswering();
     void MakeFolders() const;
     void WriteConfiguration() const;
@@ -86,6 +94,7 @@ class PrivateCups {
     void Stop();
     void RestoreEnvironment();
 
+    PrivateCupsSetup setup_;
     std::filesystem::path folder_;
     int port_ = 0;
     pid_t scheduler_ = 0;

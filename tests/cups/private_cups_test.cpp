@@ -92,7 +92,7 @@ TEST(PrivateCupsTest, AKilledTestProcessLeavesNoSchedulerAndTheNextOneRemovesIts
 
 TEST(PrivateCupsTest, ASecondSchedulerOfferedATakenPortListensOnAnotherOfItsOwn) {
     const PrivateCups first;
-    const PrivateCups second(first.Port());
+    const PrivateCups second({.preferredPort = first.Port()});
     EXPECT_NE(second.Port(), first.Port());
     // Over TCP each answers for itself: the second one's folder holds its queues' jobs.
     for (const PrivateCups* cups : {&first, &second}) {
