@@ -41,6 +41,12 @@ std::string_view SpooledDocument(std::string_view sheet);
 PrinterFailure FailureOfDestinationState(int printerState, bool acceptingJobs,
                                          const std::vector<std::string>& stateReasons);
 
+// The failure class of a request that failed, from the connection's error (errno, 0 when it
+// held), the IPP status and whether the destination was resolved: a lost server or a missing
+// destination is kNoUnit, a destination that will not take the job now kWriteFault, any
+// other refusal kOther.
+PrinterFailure FailureOfRequest(int connectionError, int status, bool destinationKnown);
+
 // Where a sent job stands.
 enum class JobProgress {
     kUnderway,  // queued or printing: look again

@@ -152,6 +152,43 @@ TEST_F(CupsPrinterPortTest, EachSheetIsOneJobAndNoSheetCarriesTheLastOne) {
     }
 }
 
+// A sheet that failed for good is not sent again with the next one on the same port.
+TEST_F(CupsPrinterPortTest, AfterASheetFailedTheNextJobHoldsOnlyTheNextSheet) {
+    const std::string raw = PrivateCups::kRawQueue;
+    const std::string nextSheet = "NEXT SHEET\r\n\f\r\n";
+    const struct {
+        const char* name;
+        std::function<void()> cause;
+        std::string sheet;
+    } cases[] = {
+        {"the job failed while followed",
+         [&] {
+             ASSERT_EQ(
+                 RunCommand({"lpadmin", "-p", raw, "-o", "printer-error-policy=abort-job"}).status,
+                 0);
+             cups_.FailBackend(raw, 1, "paper jam in tray 2");
+         },
+         SampleSheet()},
+        // Larger than the server takes: cancelled part way.
+        {"the document was refused", [] {}, std::string(200'000, 'x')},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        cups_.Reset();
+        item.cause();
+        std::ostringstream notices;
+        CupsPrinterPort port(raw, &notices, kConnectTimeout, kFollowTime);
+        ASSERT_EQ(PrintSheet(port, item.sheet), PrinterFailure::kOther) << notices.str();
+        cups_.MendBackend(raw);
+        EXPECT_EQ(PrintSheet(port, nextSheet), PrinterFailure::kNone) << notices.str();
+        port.Close();
+        const std::vector<fs::path> jobs = cups_.PrintedJobs(raw);
+        ASSERT_FALSE(jobs.empty());
+        EXPECT_EQ(PrivateCups::ReadFile(jobs.back()), "NEXT SHEET\r\n\f");
+        EXPECT_EQ(cups_.QueuedJobs(), "");
+    }
+}
+
 struct Fault {
     const char* name;
     std::string destination;
