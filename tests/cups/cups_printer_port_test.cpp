@@ -9,9 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -21,6 +19,7 @@
 
 #include "platform/cups_printer.h"
 #include "private_cups.h"
+#include "spooled_sample_sheet.h"
 
 namespace loopcalc::cups_test {
 namespace {
@@ -32,19 +31,6 @@ constexpr const char* kTitle = "QFH 137.5 MHz, 10mm tube";
 // Short, so that the faults that wait show quickly.
 constexpr std::chrono::milliseconds kConnectTimeout = 1s;
 constexpr std::chrono::milliseconds kFollowTime = 5s;
-
-std::string SampleSheet() {
-    std::ifstream file(fs::path(LOOPCALC_SOURCE_DIR) / "tests" / "golden" / "sample_sheet.prn",
-                       std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-// The sheet as the spooler must get it: without the CR LF after its form feed.
-std::string SpooledSampleSheet() {
-    const std::string sheet = SampleSheet();
-    EXPECT_TRUE(sheet.ends_with("\f\r\n"));
-    return sheet.substr(0, sheet.size() - 2);
-}
 
 std::span<const unsigned char> BytesOf(const std::string& text) {
     return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
@@ -98,6 +84,7 @@ TEST_F(CupsPrinterPortTest, RawQueueGetsTheSheetByteForByteLessItsLastLineEnd) {
 
     const std::vector<fs::path> jobs = cups_.PrintedJobs(PrivateCups::kRawQueue);
     ASSERT_EQ(jobs.size(), 1U);
+    EXPECT_EQ(SpooledSampleSheet() + "\r\n", SampleSheet());
     EXPECT_EQ(PrivateCups::ReadFile(jobs.front()), SpooledSampleSheet());
     EXPECT_EQ(PrivateCups::TitleOf(jobs.front()), kTitle);
     const std::string number = jobs.front().filename().string().substr(4);
