@@ -34,6 +34,11 @@ bool Succeeded(ipp_status_t status) {
     return status <= IPP_STATUS_OK_EVENTS_COMPLETE;
 }
 
+// The connection broke, or the server says it cannot serve: as if nothing answered.
+bool IsLostServer(int connectionError, int status) {
+    return connectionError != 0 || status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE;
+}
+
 bool HasReason(const std::vector<std::string>& reasons, std::string_view reason) {
     return std::find(reasons.begin(), reasons.end(), reason) != reasons.end();
 }
@@ -114,6 +119,21 @@ PrinterFailure FailureOfDestinationState(int printerState, bool acceptingJobs,
     return PrinterFailure::kNone;
 }
 
+PrinterFailure FailureOfRequest(int connectionError, int status, bool destinationKnown) {
+    if (IsLostServer(connectionError, status)) {
+        return PrinterFailure::kNoUnit;
+    }
+    switch (status) {
+        case IPP_STATUS_ERROR_NOT_FOUND:
+            return PrinterFailure::kNoUnit;
+        case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
+        case IPP_STATUS_ERROR_BUSY:
+            return PrinterFailure::kWriteFault;
+        default:
+            return destinationKnown ? PrinterFailure::kOther : PrinterFailure::kNoUnit;
+    }
+}
+
 JobProgress ProgressOfJob(int jobState, const std::vector<std::string>& reasons) {
     switch (jobState) {
         case IPP_JSTATE_COMPLETED:
@@ -192,7 +212,8 @@ PrinterFailure CupsPrinterPort::EndDocument(std::string_view title) {
 }
 
 // A job still held back when the program stops waiting for it would print later, unasked,
-// after the program has reported it as not printed.
+// after the program has reported it as not printed. A job merely being followed is not
+// withdrawn: jobId_ is kept only for a held job.
 void CupsPrinterPort::Close() {
     if (jobId_ != 0 && Open() == PrinterFailure::kNone) {
         Cups().cupsCancelDestJob(http_, destination_, jobId_);
@@ -303,18 +324,33 @@ PrinterFailure CupsPrinterPort::Submit(std::string_view title) {
     return PrinterFailure::kNone;
 }
 
-// A job created but not given its whole document would stay queued, empty, for ever.
+// A job created but not given its whole document would stay queued, empty, for ever: it is
+// cancelled, on a new connection when this one broke.
 PrinterFailure CupsPrinterPort::CancelPartSubmitted(const char* step) {
-    if (Cups().httpGetState(http_) != HTTP_STATE_WAITING) {
-        Cups().cupsFinishDestDocument(http_, destination_, destinationInfo_);
-    }
+    // Read first: ending the document is a request of its own and overwrites them.
     const std::string message = Cups().cupsLastErrorString();
     const ipp_status_t status = Cups().cupsLastError();
-    Cups().cupsCancelDestJob(http_, destination_, jobId_);
-    Notice(JobName() + " cancelled: " + step + " failed: " + message);
+    int connectionError = Cups().httpError(http_);
+    if (connectionError == 0 && Cups().httpGetState(http_) != HTTP_STATE_WAITING) {
+        Cups().cupsFinishDestDocument(http_, destination_, destinationInfo_);
+    }
+    if (Cups().httpError(http_) != 0) {
+        connectionError = connectionError != 0 ? connectionError : Cups().httpError(http_);
+        Cups().httpClose(http_);
+        http_ = nullptr;
+    }
+    const bool cancelled = (http_ != nullptr || Connect() == PrinterFailure::kNone) &&
+                           Succeeded(Cups().cupsCancelDestJob(http_, destination_, jobId_));
+    Notice(JobName() + (cancelled ? " cancelled: " : " not cancelled: ") + step +
+           " failed: " + message);
     jobId_ = 0;
-    return status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS ? PrinterFailure::kWriteFault
-                                                         : PrinterFailure::kOther;
+    // A server that hung up on the document (as on one larger than it takes) but answers on
+    // a new connection refused it; one that does not answer is lost.
+    const PrinterFailure failure = FailureOfRequest(cancelled ? 0 : connectionError, status, true);
+    if (failure != PrinterFailure::kWriteFault) {
+        collected_.clear();  // refused for good: never part of a later sheet
+    }
+    return failure;
 }
 
 // Followed until the backend has handed the job to the printer or it has failed: a job
@@ -329,7 +365,7 @@ PrinterFailure CupsPrinterPort::FollowJob() {
         ipp_t* response = Cups().cupsDoRequest(http_, request, "/");
         if (response == nullptr || !Succeeded(Cups().cupsLastError())) {
             Cups().ippDelete(response);
-            return ServerFailure();
+            return FollowingFailure();
         }
         const int state =
             Cups().ippGetInteger(Cups().ippFindAttribute(response, "job-state", IPP_TAG_ENUM), 0);
@@ -346,6 +382,7 @@ PrinterFailure CupsPrinterPort::FollowJob() {
                 return PrinterFailure::kNone;
             case JobProgress::kFailed:
                 Notice(JobName() + " failed: " + message);
+                collected_.clear();  // never part of a later sheet
                 if (state == IPP_JSTATE_STOPPED) {
                     Cups().cupsCancelDestJob(http_, destination_, jobId_);  // not left in the queue
                 }
@@ -367,27 +404,42 @@ PrinterFailure CupsPrinterPort::FollowJob() {
     }
 }
 
+// The spooler has the whole document: a job the server no longer lists (one that completed on
+// a scheduler that keeps no job history) or a server that stopped answering leaves the job
+// to the spooler, as one still queued would be; only a refusal of the request is a failure.
+PrinterFailure CupsPrinterPort::FollowingFailure() {
+    const int connectionError = Cups().httpError(http_);
+    const ipp_status_t status = Cups().cupsLastError();
+    if (connectionError != 0 || status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE ||
+        status == IPP_STATUS_ERROR_NOT_FOUND) {
+        const std::string why =
+            status == IPP_STATUS_ERROR_NOT_FOUND
+                ? "is no longer listed by the server"
+                : "is not followed: the print server " + ServerName() + " stopped answering";
+        Notice(JobName() + " " + why + "; the spooler has it");
+        jobId_ = 0;
+        collected_.clear();
+        return PrinterFailure::kNone;
+    }
+    const PrinterFailure failure = ServerFailure();
+    jobId_ = 0;
+    collected_.clear();
+    return failure;
+}
+
 // A request that failed: the connection (the server stopped answering or went away) or the
 // server's refusal, each with its class and the server's words.
 PrinterFailure CupsPrinterPort::ServerFailure() {
     const int connectionError = Cups().httpError(http_);
     const ipp_status_t status = Cups().cupsLastError();
-    if (connectionError != 0 || status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE) {
+    if (IsLostServer(connectionError, status)) {
         Notice(
             "the print server " + ServerName() + " is not reachable: " +
             (connectionError != 0 ? std::strerror(connectionError) : Cups().cupsLastErrorString()));
-        return PrinterFailure::kNoUnit;
+    } else {
+        Notice(Label() + ": " + Cups().cupsLastErrorString());
     }
-    Notice(Label() + ": " + Cups().cupsLastErrorString());
-    switch (status) {
-        case IPP_STATUS_ERROR_NOT_FOUND:
-            return PrinterFailure::kNoUnit;
-        case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS:
-        case IPP_STATUS_ERROR_BUSY:
-            return PrinterFailure::kWriteFault;
-        default:
-            return destination_ == nullptr ? PrinterFailure::kNoUnit : PrinterFailure::kOther;
-    }
+    return FailureOfRequest(connectionError, status, destination_ != nullptr);
 }
 
 void CupsPrinterPort::ForgetDestination() {

@@ -41,6 +41,12 @@ std::string_view SpooledDocument(std::string_view sheet);
 PrinterFailure FailureOfDestinationState(int printerState, bool acceptingJobs,
                                          const std::vector<std::string>& stateReasons);
 
+// The failure class of a request that failed, from the connection's error (errno, 0 when it
+// held), the IPP status and whether the destination was resolved: a lost server or a missing
+// destination is kNoUnit, a destination that will not take the job now kWriteFault, any
+// other refusal kOther.
+PrinterFailure FailureOfRequest(int connectionError, int status, bool destinationKnown);
+
 // Where a sent job stands.
 enum class JobProgress {
     kUnderway,  // queued or printing: look again
@@ -80,6 +86,7 @@ class CupsPrinterPort final : public PrinterPort {
     PrinterFailure Submit(std::string_view title);
     PrinterFailure CancelPartSubmitted(const char* step);
     PrinterFailure FollowJob();
+    PrinterFailure FollowingFailure();
     PrinterFailure ServerFailure();
     void ForgetDestination();
     void Notice(const std::string& line);
@@ -94,7 +101,9 @@ class CupsPrinterPort final : public PrinterPort {
     _http_s* http_ = nullptr;
     cups_dest_s* destination_ = nullptr;
     _cups_dinfo_s* destinationInfo_ = nullptr;
-    int jobId_ = 0;  // a job sent and not yet printed, failed or left to the spooler
+    // Between calls, a job sent and held back: looked at again by the next EndDocument, or
+    // withdrawn by Close.
+    int jobId_ = 0;
 };
 
 }  // namespace loopcalc

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <string>
 #include <vector>
 
@@ -65,6 +67,31 @@ TEST(CupsPrinterTest, StoppedPausedOrRejectingDestinationsAreOffLine) {
     for (const auto& item : cases) {
         EXPECT_EQ(FailureOfDestinationState(item.state, item.accepting, item.reasons), item.failure)
             << item.state << " " << item.accepting << " " << item.reasons.back();
+    }
+}
+
+TEST(CupsPrinterTest, AFailedRequestIsClassedByItsConnectionThenByTheServersAnswer) {
+    const struct {
+        int connectionError;
+        int status;
+        bool destinationKnown;
+        PrinterFailure failure;
+    } cases[] = {
+        // A broken connection is a lost server, whatever answer libcups made up for it.
+        {ETIMEDOUT, IPP_STATUS_ERROR_INTERNAL, true, PrinterFailure::kNoUnit},
+        {EPIPE, IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS, true, PrinterFailure::kNoUnit},
+        {0, IPP_STATUS_ERROR_SERVICE_UNAVAILABLE, true, PrinterFailure::kNoUnit},
+        {0, IPP_STATUS_ERROR_NOT_FOUND, true, PrinterFailure::kNoUnit},
+        {0, IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS, true, PrinterFailure::kWriteFault},
+        {0, IPP_STATUS_ERROR_BUSY, true, PrinterFailure::kWriteFault},
+        {0, IPP_STATUS_ERROR_REQUEST_ENTITY, true, PrinterFailure::kOther},
+        {0, IPP_STATUS_ERROR_INTERNAL, true, PrinterFailure::kOther},
+        {0, IPP_STATUS_ERROR_INTERNAL, false, PrinterFailure::kNoUnit},
+    };
+    for (const auto& item : cases) {
+        EXPECT_EQ(FailureOfRequest(item.connectionError, item.status, item.destinationKnown),
+                  item.failure)
+            << item.connectionError << " " << item.status << " " << item.destinationKnown;
     }
 }
 

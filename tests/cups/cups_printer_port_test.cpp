@@ -9,9 +9,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -20,6 +19,7 @@
 
 #include "platform/cups_printer.h"
 #include "private_cups.h"
+#include "spooled_sample_sheet.h"
 
 namespace loopcalc::cups_test {
 namespace {
@@ -31,19 +31,6 @@ constexpr const char* kTitle = "QFH 137.5 MHz, 10mm tube";
 // Short, so that the faults that wait show quickly.
 constexpr std::chrono::milliseconds kConnectTimeout = 1s;
 constexpr std::chrono::milliseconds kFollowTime = 5s;
-
-std::string SampleSheet() {
-    std::ifstream file(fs::path(LOOPCALC_SOURCE_DIR) / "tests" / "golden" / "sample_sheet.prn",
-                       std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-// The sheet as the spooler must get it: without the CR LF after its form feed.
-std::string SpooledSampleSheet() {
-    const std::string sheet = SampleSheet();
-    EXPECT_TRUE(sheet.ends_with("\f\r\n"));
-    return sheet.substr(0, sheet.size() - 2);
-}
 
 std::span<const unsigned char> BytesOf(const std::string& text) {
     return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
@@ -66,6 +53,18 @@ PrinterFailure PrintSheet(CupsPrinterPort& port, const std::string& sheet) {
     return port.EndDocument(kTitle);
 }
 
+// Lets a stopped process go on when the scope ends, however the test left it.
+class ContinuesAtScopeEnd {
+  public:
+    explicit ContinuesAtScopeEnd(pid_t process) : process_(process) {}
+    ~ContinuesAtScopeEnd() { ::kill(process_, SIGCONT); }
+    ContinuesAtScopeEnd(const ContinuesAtScopeEnd&) = delete;
+    ContinuesAtScopeEnd& operator=(const ContinuesAtScopeEnd&) = delete;
+
+  private:
+    pid_t process_;
+};
+
 class CupsPrinterPortTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -85,6 +84,7 @@ TEST_F(CupsPrinterPortTest, RawQueueGetsTheSheetByteForByteLessItsLastLineEnd) {
 
     const std::vector<fs::path> jobs = cups_.PrintedJobs(PrivateCups::kRawQueue);
     ASSERT_EQ(jobs.size(), 1U);
+    EXPECT_EQ(SpooledSampleSheet() + "\r\n", SampleSheet());
     EXPECT_EQ(PrivateCups::ReadFile(jobs.front()), SpooledSampleSheet());
     EXPECT_EQ(PrivateCups::TitleOf(jobs.front()), kTitle);
     const std::string number = jobs.front().filename().string().substr(4);
@@ -136,6 +136,43 @@ TEST_F(CupsPrinterPortTest, EachSheetIsOneJobAndNoSheetCarriesTheLastOne) {
     ASSERT_EQ(jobs.size(), 2U);
     for (const fs::path& job : jobs) {
         EXPECT_EQ(PrivateCups::ReadFile(job), SpooledSampleSheet()) << job;
+    }
+}
+
+// A sheet that failed for good is not sent again with the next one on the same port.
+TEST_F(CupsPrinterPortTest, AfterASheetFailedTheNextJobHoldsOnlyTheNextSheet) {
+    const std::string raw = PrivateCups::kRawQueue;
+    const std::string nextSheet = "NEXT SHEET\r\n\f\r\n";
+    const struct {
+        const char* name;
+        std::function<void()> cause;
+        std::string sheet;
+    } cases[] = {
+        {"the job failed while followed",
+         [&] {
+             ASSERT_EQ(
+                 RunCommand({"lpadmin", "-p", raw, "-o", "printer-error-policy=abort-job"}).status,
+                 0);
+             cups_.FailBackend(raw, 1, "paper jam in tray 2");
+         },
+         SampleSheet()},
+        // Larger than the server takes: cancelled part way.
+        {"the document was refused", [] {}, std::string(200'000, 'x')},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        cups_.Reset();
+        item.cause();
+        std::ostringstream notices;
+        CupsPrinterPort port(raw, &notices, kConnectTimeout, kFollowTime);
+        ASSERT_EQ(PrintSheet(port, item.sheet), PrinterFailure::kOther) << notices.str();
+        cups_.MendBackend(raw);
+        EXPECT_EQ(PrintSheet(port, nextSheet), PrinterFailure::kNone) << notices.str();
+        port.Close();
+        const std::vector<fs::path> jobs = cups_.PrintedJobs(raw);
+        ASSERT_FALSE(jobs.empty());
+        EXPECT_EQ(PrivateCups::ReadFile(jobs.back()), "NEXT SHEET\r\n\f");
+        EXPECT_EQ(cups_.QueuedJobs(), "");
     }
 }
 
@@ -215,22 +252,21 @@ TEST_F(CupsPrinterPortTest, EachFaultGivesItsFailureClassAndTheServersMessage) {
     }
 }
 
-TEST_F(CupsPrinterPortTest, RetryJobPolicyHoldsTheJobOrLeavesItQueued) {
+// With a retry a second away the job is seen held, waiting for it, long before the
+// following time is up.
+TEST_F(CupsPrinterPortTest, RetryJobPolicyHoldsTheJobAndCloseWithdrawsIt) {
     const std::string raw = PrivateCups::kRawQueue;
     ASSERT_EQ(RunCommand({"lpadmin", "-p", raw, "-o", "printer-error-policy=retry-job"}).status, 0);
     cups_.FailBackend(raw, 1, "printer not answering");
     std::ostringstream notices;
     CupsPrinterPort port(raw, &notices, kConnectTimeout, kFollowTime);
-    const PrinterFailure failure = PrintSheet(port, SampleSheet());
-    if (failure == PrinterFailure::kNone) {
-        EXPECT_NE(notices.str().find("is still queued"), std::string::npos) << notices.str();
-    } else {
-        EXPECT_EQ(failure, PrinterFailure::kWriteFault);
-        EXPECT_NE(notices.str().find("is held: printer not answering"), std::string::npos)
-            << notices.str();
-        port.Close();
-        EXPECT_EQ(cups_.QueuedJobs(), "");
-    }
+    EXPECT_EQ(PrintSheet(port, SampleSheet()), PrinterFailure::kWriteFault);
+    EXPECT_NE(notices.str().find("is held: printer not answering"), std::string::npos)
+        << notices.str();
+    port.Close();
+    EXPECT_NE(notices.str().find("cancelled: not printed"), std::string::npos) << notices.str();
+    EXPECT_EQ(cups_.QueuedJobs(), "");
+    EXPECT_TRUE(cups_.PrintedJobs(raw).empty());
 }
 
 TEST_F(CupsPrinterPortTest, AJobStillPrintingWhenTheFollowingTimeIsUpIsLeftToTheSpooler) {
@@ -259,6 +295,7 @@ TEST_F(CupsPrinterPortTest, StoppedSchedulerIsReportedWithinTheConnectionsTimeOu
     CupsPrinterPort port(PrivateCups::kRawQueue, nullptr, kConnectTimeout, kFollowTime);
     ASSERT_EQ(port.Open(), PrinterFailure::kNone);
     ASSERT_EQ(::kill(cups_.SchedulerProcess(), SIGSTOP), 0);
+    std::optional<ContinuesAtScopeEnd> continues(std::in_place, cups_.SchedulerProcess());
     std::ostringstream notices;
     CupsPrinterPort stalled(PrivateCups::kRawQueue, &notices, kConnectTimeout, kFollowTime);
     const auto start = std::chrono::steady_clock::now();
@@ -266,7 +303,7 @@ TEST_F(CupsPrinterPortTest, StoppedSchedulerIsReportedWithinTheConnectionsTimeOu
     const auto waited = std::chrono::steady_clock::now() - start;
     ASSERT_EQ(port.Write(BytesOf(SampleSheet())).failure, PrinterFailure::kNone);
     const PrinterFailure ended = port.EndDocument(kTitle);
-    ::kill(cups_.SchedulerProcess(), SIGCONT);
+    continues.reset();
 
     EXPECT_EQ(opened, PrinterFailure::kNoUnit);
     EXPECT_EQ(ended, PrinterFailure::kNoUnit);
@@ -274,6 +311,44 @@ TEST_F(CupsPrinterPortTest, StoppedSchedulerIsReportedWithinTheConnectionsTimeOu
     // libcups' own connections would wait about two minutes.
     EXPECT_LT(waited, 20s);
     EXPECT_EQ(cups_.QueuedJobs(), "");
+}
+
+// The spooler has the whole document: the program stops following the job, reports it as
+// left to the spooler, and spends no second time-out on withdrawing it.
+TEST_F(CupsPrinterPortTest, AJobFollowedWhenTheSchedulerStopsAnsweringIsLeftToTheSpooler) {
+    const std::string raw = PrivateCups::kRawQueue;
+    cups_.DelayBackend(raw, 2);
+    std::optional<ContinuesAtScopeEnd> continues(std::in_place, cups_.SchedulerProcess());
+    std::thread stopper([&] {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!cups_.BackendHasStarted(raw) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(10ms);
+        }
+        ::kill(cups_.SchedulerProcess(), SIGSTOP);
+    });
+    std::ostringstream notices;
+    CupsPrinterPort port(raw, &notices, kConnectTimeout, kFollowTime);
+    const PrinterFailure printed = PrintSheet(port, SampleSheet());
+    stopper.join();
+    const auto start = std::chrono::steady_clock::now();
+    port.Close();
+    const auto closing = std::chrono::steady_clock::now() - start;
+    continues.reset();
+
+    EXPECT_EQ(printed, PrinterFailure::kNone) << notices.str();
+    EXPECT_TRUE(std::regex_search(notices.str(),
+                                  std::regex("\n" + raw +
+                                             "-[0-9]+ is not followed: the print server .* stopped "
+                                             "answering; the spooler has it\n$")))
+        << notices.str();
+    EXPECT_LT(closing, kConnectTimeout / 2);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (cups_.PrintedJobs(raw).empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(50ms);
+    }
+    const std::vector<fs::path> jobs = cups_.PrintedJobs(raw);
+    ASSERT_EQ(jobs.size(), 1U);
+    EXPECT_EQ(PrivateCups::ReadFile(jobs.front()), SpooledSampleSheet());
 }
 
 TEST_F(CupsPrinterPortTest, AfterTheOffLineFaultTheRetryLooksAtTheSameJobAndSendsNoSecond) {
@@ -397,6 +472,27 @@ TEST_F(CupsPrinterPortTest, TheDestinationIsTheOneCupsResolvesWithItsOptions) {
         const std::string options = PrivateCups::OptionsOf(jobs.front());
         EXPECT_EQ(options.find("cpi=12") != std::string::npos, !item.option.empty()) << options;
     }
+}
+
+// A scheduler that keeps no job history forgets a job as soon as it has printed it.
+TEST(CupsPrinterPortWithoutJobHistoryTest, AJobTheServerNoLongerListsIsLeftToTheSpooler) {
+    PrivateCups cups({.preservesJobHistory = false});
+    cups.PointClientsHere();
+    cupsSetServer(nullptr);
+    const std::string raw = PrivateCups::kRawQueue;
+    std::ostringstream notices;
+    CupsPrinterPort port(raw, &notices, kConnectTimeout, kFollowTime);
+    EXPECT_EQ(PrintSheet(port, SampleSheet()), PrinterFailure::kNone) << notices.str();
+    port.Close();
+    cupsSetServer(nullptr);
+    EXPECT_TRUE(std::regex_search(
+        notices.str(),
+        std::regex("\n" + raw +
+                   "-[0-9]+ is no longer listed by the server; the spooler has it\n$")))
+        << notices.str();
+    const std::vector<fs::path> jobs = cups.PrintedJobs(raw);
+    ASSERT_EQ(jobs.size(), 1U);
+    EXPECT_EQ(PrivateCups::ReadFile(jobs.front()), SpooledSampleSheet());
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 #include "private_cups.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,6 +94,111 @@ bool HasEnded(pid_t process) {
     return true;
 }
 
+// A test process that was killed leaves its folder: the next scheduler removes those whose
+// owner and scheduler have both ended.
+constexpr const char* kFolderPrefix = "loopcalc-cups.";
+constexpr const char* kOwnerFile = "owner";
+constexpr const char* kSchedulerFile = "scheduler";
+
+pid_t ProcessIn(const fs::path& file) {
+    std::ifstream text(file);
+    pid_t process = 0;
+    text >> process;
+    return process;
+}
+
+bool IsGone(pid_t process) {
+    return process <= 0 || HasEnded(process);
+}
+
+void RemoveFoldersOfDeadTests(const fs::path& base) {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(base, error)) {
+        const fs::path folder = entry.path();
+        if (!folder.filename().string().starts_with(kFolderPrefix) ||
+            !fs::exists(folder / kOwnerFile, error)) {
+            continue;
+        }
+        if (IsGone(ProcessIn(folder / kOwnerFile)) && IsGone(ProcessIn(folder / kSchedulerFile))) {
+            fs::remove_all(folder, error);
+        }
+    }
+}
+
+std::string ProgramOnPath(const std::string& name) {
+    EnsureSystemBinariesOnPath();
+    std::string path = std::getenv("PATH");
+    for (std::size_t start = 0; start <= path.size();) {
+        const std::size_t end = std::min(path.find(':', start), path.size());
+        const fs::path candidate = fs::path(path.substr(start, end - start)) / name;
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            return candidate.string();
+        }
+        start = end + 1;
+    }
+    throw std::runtime_error(name + " is not on PATH");
+}
+
+// cupsd in the foreground, as a child of ours that gets SIGTERM when this process dies, so
+// that a killed test leaves no scheduler behind.
+pid_t StartForegroundScheduler(const fs::path& configuration, const fs::path& filesConfiguration,
+                               const fs::path& output) {
+    const std::string program = ProgramOnPath("cupsd");
+    std::vector<std::string> words = {
+        program, "-f", "-c", configuration.string(), "-s", filesConfiguration.string()};
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    const pid_t parent = ::getpid();
+    const pid_t child = ::fork();
+    if (child < 0) {
+        throw std::runtime_error("cannot start cupsd");
+    }
+    if (child == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) {
+            ::_exit(127);  // the parent died before the signal was set
+        }
+        const int log = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (log >= 0) {
+            ::dup2(log, STDOUT_FILENO);
+            ::dup2(log, STDERR_FILENO);
+        }
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return child;
+}
+
+bool SocketAccepts(const fs::path& socketPath) {
+    const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socketPath.string().copy(address.sun_path, sizeof address.sun_path - 1);
+    const bool accepted =
+        ::connect(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(probe);
+    return accepted;
+}
+
+// Ends the child (SIGTERM, SIGKILL when it takes too long) and reaps it.
+void EndChild(pid_t child) {
+    ::kill(child, SIGCONT);  // a test may have left it stopped
+    ::kill(child, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+}
+
 // Writes each job to a file of the queue's folder, its title and options beside it, and renames it
 // into place when it is complete; a file "fail" there ("STATUS MESSAGE") makes it fail
 // instead, a file "delay" (seconds) makes it take that long first.
@@ -99,6 +208,7 @@ if [ $# -eq 0 ]; then
     exit 0
 fi
 folder=${DEVICE_URI#sheetfile:}
+: > "$folder/started-$1"
 if [ -f "$folder/delay" ]; then sleep "$(cat "$folder/delay")"; fi
 if [ -f "$folder/fail" ]; then
     read status message < "$folder/fail"
@@ -113,7 +223,8 @@ mv "$folder/job-$1.part" "$folder/job-$1"
 
 }  // namespace
 
-CommandResult RunCommand(const std::vector<std::string>& words) {
+CommandResult RunCommand(const std::vector<std::string>& words,
+                         std::chrono::milliseconds timeLimit) {
     EnsureSystemBinariesOnPath();
     std::vector<std::string> copies = words;
     std::vector<char*> argv;
@@ -122,16 +233,22 @@ CommandResult RunCommand(const std::vector<std::string>& words) {
     }
     argv.push_back(nullptr);
     int output[2];
-    if (::pipe(output) != 0) {
-        return {};
+    if (::pipe2(output, O_CLOEXEC) != 0) {
+        throw std::runtime_error("no pipe for " + words.front());
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, output[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, output[0]);
+    // In a process group of its own, so that a command over its time is ended with
+    // everything it started.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t child = 0;
-    const int failed = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    const int failed = ::posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(output[1]);
     CommandResult result;
@@ -140,45 +257,58 @@ CommandResult RunCommand(const std::vector<std::string>& words) {
         result.output = "cannot start " + words.front();
         return result;
     }
-    char buffer[4096];
-    ssize_t got = 0;
-    while ((got = ::read(output[0], buffer, sizeof buffer)) > 0) {
+    const auto deadline = std::chrono::steady_clock::now() + timeLimit;
+    bool overTime = false;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd readable{output[0], POLLIN, 0};
+        if (left <= 0ms || ::poll(&readable, 1, static_cast<int>(left.count())) == 0) {
+            overTime = true;
+            break;
+        }
+        char buffer[4096];
+        const ssize_t got = ::read(output[0], buffer, sizeof buffer);
+        if (got <= 0) {
+            break;
+        }
         result.output.append(buffer, static_cast<std::size_t>(got));
     }
     ::close(output[0]);
+    if (overTime) {
+        ::kill(-child, SIGKILL);
+    }
     int status = 0;
     ::waitpid(child, &status, 0);
+    if (overTime) {
+        throw std::runtime_error(words.front() + " took longer than " +
+                                 std::to_string(timeLimit.count()) +
+                                 " ms and was killed; its output: " + result.output);
+    }
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
 }
 
-PrivateCups::PrivateCups() {
+PrivateCups::PrivateCups(PrivateCupsSetup setup) : setup_(setup) {
     // Filters and the backend run as user lp: every folder on the way must be enterable,
     // which a private TMPDIR may not be.
     fs::path base = fs::temp_directory_path();
     if ((fs::status(base).permissions() & fs::perms::others_exec) == fs::perms::none) {
         base = "/tmp";
     }
-    std::string pattern = (base / "loopcalc-cups.XXXXXX").string();
+    RemoveFoldersOfDeadTests(base);
+    std::string pattern = (base / (std::string(kFolderPrefix) + "XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("no temporary folder for the scheduler");
     }
     folder_ = pattern;
     fs::permissions(folder_, fs::perms(0755));
-    port_ = FreeLoopbackPort();
-    WriteConfiguration();
-    WriteBackend();
-    const CommandResult started = RunCommand({"cupsd", "-c", (ServerRoot() / "cupsd.conf").string(),
-                                              "-s", (ServerRoot() / "cups-files.conf").string()});
-    std::ifstream pidFile(folder_ / "state" / "cupsd.pid");
-    pidFile >> scheduler_;
-    if (started.status != 0 || scheduler_ <= 0) {
-        const std::string log = ReadFile(folder_ / "log" / "error_log");
-        Stop();
-        throw std::runtime_error("cupsd did not start: " + started.output + log);
-    }
-    PointClientsHere();
+    WriteText(folder_ / kOwnerFile, std::to_string(::getpid()) + "\n", fs::perms(0644));
     try {
+        MakeFolders();
+        WriteBackend();
+        Start();
+        PointClientsHere();
         AddQueues();
     } catch (...) {
         Stop();
@@ -192,24 +322,68 @@ PrivateCups::~PrivateCups() {
     RestoreEnvironment();
 }
 
+// A port found free may be taken by another scheduler before this one binds it, which cupsd
+// only logs: it is tried again on another port.
+void PrivateCups::Start() {
+    constexpr int kAttempts = 5;
+    std::string failures;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        port_ =
+            attempt == 0 && setup_.preferredPort != 0 ? setup_.preferredPort : FreeLoopbackPort();
+        WriteConfiguration();
+        const fs::path log = folder_ / "log" / "error_log";
+        fs::remove(log);
+        scheduler_ =
+            StartForegroundScheduler(ServerRoot() / "cupsd.conf", ServerRoot() / "cups-files.conf",
+                                     folder_ / "log" / "cupsd_output");
+        WriteText(folder_ / kSchedulerFile, std::to_string(scheduler_) + "\n", fs::perms(0644));
+        WaitUntilAnswering();
+        const std::string logged = ReadFile(log);
+        if (logged.find("Unable to open listen socket for address 127.0.0.1:" +
+                        std::to_string(port_)) == std::string::npos) {
+            return;
+        }
+        failures += logged;
+        EndChild(scheduler_);
+        scheduler_ = 0;
+    }
+    throw std::runtime_error("cupsd found no free port: " + failures);
+}
+
+void PrivateCups::WaitUntilAnswering() {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    for (;;) {
+        int status = 0;
+        if (::waitpid(scheduler_, &status, WNOHANG) == scheduler_) {
+            scheduler_ = 0;
+            throw std::runtime_error(
+                "cupsd ended at its start: " + ReadFile(folder_ / "log" / "cupsd_output") +
+                ReadFile(folder_ / "log" / "error_log"));
+        }
+        // Once it answers a request, it has opened every listening socket.
+        if (SocketAccepts(SocketPath()) &&
+            RunCommand({"lpstat", "-h", SocketPath().string(), "-r"}, 5s).output ==
+                "scheduler is running\n") {
+            return;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            throw std::runtime_error("cupsd does not answer on " + SocketPath().string() + ": " +
+                                     ReadFile(folder_ / "log" / "error_log"));
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
 void PrivateCups::Stop() {
     if (scheduler_ > 0) {
-        ::kill(scheduler_, SIGCONT);  // a test may have left it stopped
-        ::kill(scheduler_, SIGTERM);
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!HasEnded(scheduler_) && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(10ms);
-        }
-        if (!HasEnded(scheduler_)) {
-            ::kill(scheduler_, SIGKILL);
-        }
+        EndChild(scheduler_);
         scheduler_ = 0;
     }
     std::error_code ignored;
     fs::remove_all(folder_, ignored);
 }
 
-void PrivateCups::WriteConfiguration() {
+void PrivateCups::MakeFolders() const {
     for (const char* folder :
          {"etc/ppd", "spool/tmp", "cache", "state", "log", "bin/backend", "bin/filter", "jobs"}) {
         fs::create_directories(folder_ / folder);
@@ -218,6 +392,9 @@ void PrivateCups::WriteConfiguration() {
                                "bin/backend", "bin/filter", "jobs"}) {
         fs::permissions(folder_ / folder, fs::perms(0755));
     }
+}
+
+void PrivateCups::WriteConfiguration() const {
     const std::string root = folder_.string();
     const group* systemGroup = ::getgrgid(::getgid());
     WriteText(ServerRoot() / "cups-files.conf",
@@ -240,6 +417,9 @@ void PrivateCups::WriteConfiguration() {
                   "WebInterface No\n"
                   "DefaultAuthType None\n"
                   "JobRetryInterval 1\n"
+                  "PreserveJobHistory " +
+                  std::string(setup_.preservesJobHistory ? "Yes" : "No") +
+                  "\n"
                   "LimitRequestBody 65536\n"
                   "<Policy default>\n"
                   "  JobPrivateAccess all\n"
@@ -324,6 +504,15 @@ void PrivateCups::RestoreEnvironment() {
         }
     }
     savedEnvironment_.clear();
+}
+
+bool PrivateCups::BackendHasStarted(const std::string& queue) const {
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder_ / "jobs" / queue)) {
+        if (entry.path().filename().string().starts_with("started-")) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::vector<fs::path> PrivateCups::PrintedJobs(const std::string& queue) const {

@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,8 +19,17 @@ struct CommandResult {
     std::string output;  // standard output and standard error together
 };
 
-// Runs a program (found on PATH, /usr/sbin included) with the process's environment.
-CommandResult RunCommand(const std::vector<std::string>& words);
+// Runs a program (found on PATH, /usr/sbin included) with the process's environment; one
+// still running after the time limit is killed, with its process group, and throws
+// std::runtime_error.
+CommandResult RunCommand(const std::vector<std::string>& words,
+                         std::chrono::milliseconds timeLimit = std::chrono::seconds(30));
+
+// How a scheduler is made.
+struct PrivateCupsSetup {
+    int preferredPort = 0;            // 0: a free one
+    bool preservesJobHistory = true;  // No: a job is gone from the server once it is done
+};
 
 class PrivateCups {
   public:
@@ -29,9 +39,11 @@ class PrivateCups {
     // on a driverless printer, with the text in Courier so that pdftotext reads it back.
     static constexpr const char* kPdfQueue = "sheetpdf";
 
-    // Starts the scheduler with both queues, enabled and accepting jobs; throws
-    // std::runtime_error with the scheduler's log when it cannot.
-    PrivateCups();
+    // Starts the scheduler, listening on the port set up or a free one, with both queues,
+    // enabled and accepting jobs; throws std::runtime_error with the scheduler's log when it
+    // cannot. The scheduler gets SIGTERM when this process dies; a folder left by a process
+    // that was killed is removed by the next scheduler.
+    explicit PrivateCups(PrivateCupsSetup setup = {});
     // Stops the scheduler (SIGTERM, then waits for it) and removes the folder.
     ~PrivateCups();
     PrivateCups(const PrivateCups&) = delete;
@@ -48,6 +60,8 @@ class PrivateCups {
     // LPDEST or PRINTER; the destructor puts the variables back.
     void PointClientsHere();
 
+    // Whether the queue's backend has begun a job.
+    bool BackendHasStarted(const std::string& queue) const;
     // Everything the backend has completed for the queue, oldest first.
     std::vector<std::filesystem::path> PrintedJobs(const std::string& queue) const;
     static std::string ReadFile(const std::filesystem::path& path);
@@ -71,12 +85,16 @@ class PrivateCups {
     void Reset() const;
 
   private:
-    void WriteConfiguration();
+    void Start();
+    void WaitUntilAnswering();
+    void MakeFolders() const;
+    void WriteConfiguration() const;
     void WriteBackend() const;
     void AddQueues() const;
     void Stop();
     void RestoreEnvironment();
 
+    PrivateCupsSetup setup_;
     std::filesystem::path folder_;
     int port_ = 0;
     pid_t scheduler_ = 0;

@@ -6,14 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "private_cups.h"
+#include "spooled_sample_sheet.h"
 
 namespace loopcalc::cups_test {
 namespace {
@@ -24,13 +23,6 @@ std::vector<std::string> SheetCommand(const std::string& printer) {
     return {LOOPCALC_BINARY, "sheet", "--tube",    "10",   "--allowance", "8",
             "--frequency",   "137.5", "--aspect",  "1.45", "--mean",      "1.07",
             "--deviation",   "3.27",  "--printer", printer};
-}
-
-std::string SpooledSampleSheet() {
-    std::ifstream file(fs::path(LOOPCALC_SOURCE_DIR) / "tests" / "golden" / "sample_sheet.prn",
-                       std::ios::binary);
-    const std::string sheet{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    return sheet.substr(0, sheet.size() - 2);  // less the CR LF after the form feed
 }
 
 class SheetCupsTest : public ::testing::Test {

@@ -70,6 +70,41 @@ TEST(CupsPrintingE2eTest, OffLineQueueShowsTheTrapsMessageAndAKeyAfterItIsBackPr
     EXPECT_EQ(cups.QueuedJobs(), "");
 }
 
+// The job is queued before the printer stops over it: the key after the printer is mended
+// looks at that job again, and sends no second one.
+TEST(CupsPrintingE2eTest, AJobHeldAfterSendingPrintsOnceAfterTheKeyWhenThePrinterIsBack) {
+    PrivateCups cups;
+    cups.PointClientsHere();
+    const std::string queue = PrivateCups::kRawQueue;
+    ASSERT_EQ(
+        RunCommand({"lpadmin", "-p", queue, "-o", "printer-error-policy=stop-printer"}).status, 0);
+    cups.FailBackend(queue, 1, "out of paper");
+
+    TmuxSession session({"--printer", "cups:" + queue});
+    AnswerTubeSelection(session);
+    EnterRequirements(session);
+    session.SendText("2");
+    ASSERT_TRUE(session.WaitForText(kOffLineMessage)) << ::testing::PrintToString(session.Screen());
+    EXPECT_EQ(RowWith(session, kOffLineMessage), RowWith(session, kMenuLastLine) + 1);
+    EXPECT_TRUE(cups.PrintedJobs(queue).empty());
+    EXPECT_NE(cups.QueuedJobs(), "");  // held, waiting for the printer
+
+    cups.MendBackend(queue);
+    ASSERT_EQ(RunCommand({"cupsenable", queue}).status, 0);
+    session.SendKeys({"Space"});
+    ASSERT_TRUE(Eventually([&] { return cups.PrintedJobs(queue).size() == 1; }))
+        << ::testing::PrintToString(session.Screen());
+    ASSERT_TRUE(Eventually([&] { return RowWith(session, kOffLineMessage) == 0; }));
+    const std::string sheet = ReadGoldenSheet("sample_sheet.prn");
+    EXPECT_EQ(PrivateCups::ReadFile(cups.PrintedJobs(queue).front()),
+              sheet.substr(0, sheet.size() - 2));
+
+    session.SendKeys({"Escape"});
+    EXPECT_EQ(session.WaitForExit(), 0);
+    EXPECT_EQ(cups.PrintedJobs(queue).size(), 1U);
+    EXPECT_EQ(cups.QueuedJobs(), "");
+}
+
 TEST(CupsPrintingE2eTest, AMissingQueueOrAFailedJobEndsTheProgramWithTheReport) {
     PrivateCups cups;
     cups.PointClientsHere();
