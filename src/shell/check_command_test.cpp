@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "design/sample_design.h"
+#include "platform/nec2c_engine.h"
 #include "simulation/nec_fixtures.h"
 
 namespace loopcalc {
@@ -45,6 +46,16 @@ struct Ran {
     int engineRuns = 0;
     std::string deck;
 };
+
+Ran RunCheckWith(const std::vector<std::string>& arguments, NecEngine& engine) {
+    std::ostringstream out;
+    std::ostringstream errors;
+    Ran ran;
+    ran.status = RunCheckCommand(arguments, engine, out, errors);
+    ran.output = out.str();
+    ran.errors = errors.str();
+    return ran;
+}
 
 Ran RunCheck(const std::vector<std::string>& arguments, EngineRun reply = {}) {
     ScriptedEngine engine(std::move(reply));
@@ -243,6 +254,100 @@ TEST(CheckCommandTest, TuningStopsAtTheFirstEngineFault) {
     EXPECT_EQ(ran.status, 1);
     EXPECT_EQ(ran.engineRuns, 1);
     EXPECT_THAT(ran.errors, HasSubstr("nec2c is not installed"));
+}
+
+struct PictureTargetCase {
+    const char* name;
+    // Makes the target in the folder; returns its path.
+    fs::path (*make)(const fs::path& folder);
+    const char* reason;
+};
+
+// gtest shows a case by its name.
+void PrintTo(const PictureTargetCase& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class PictureTargetTest : public ::testing::TestWithParam<PictureTargetCase> {};
+
+std::string FileText(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A picture that cannot be written fails the check and leaves what was there as it was, with
+// no temporary file beside it; each target fails for root as well.
+TEST_P(PictureTargetTest, AFailedWriteLeavesTheTargetAsItWas) {
+    const fs::path folder =
+        fs::path(::testing::TempDir()) / ("check_picture_" + std::string(GetParam().name));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path target = GetParam().make(folder);
+    const bool existed = fs::exists(target);
+    const bool wasFolder = fs::is_directory(target);
+    const std::string before = existed && !wasFolder ? FileText(target) : "";
+    Nec2cEngine engine;
+    const Ran ran =
+        RunCheckWith(SampleDesignArguments({"--points", "3", "--svg", target.string()}), engine);
+    EXPECT_EQ(ran.status, 1) << ran.errors;
+    EXPECT_THAT(ran.errors, HasSubstr("loopcalc check: cannot write the picture to " +
+                                      target.string() + ": " + GetParam().reason));
+    EXPECT_EQ(fs::exists(target), existed);
+    EXPECT_EQ(fs::is_directory(target), wasFolder);
+    if (wasFolder) {
+        EXPECT_TRUE(fs::exists(target / "kept"));
+    } else if (existed) {
+        EXPECT_EQ(FileText(target), before);
+    }
+    std::vector<fs::path> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        left.push_back(entry.path());
+    }
+    EXPECT_EQ(left, existed && target.parent_path() == folder ? std::vector<fs::path>{target}
+                                                              : std::vector<fs::path>{});
+    fs::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, PictureTargetTest,
+    ::testing::Values(PictureTargetCase{"Folder",
+                                        [](const fs::path& folder) {
+                                            fs::create_directories(folder / "picture" / "kept");
+                                            return folder / "picture";
+                                        },
+                                        "Is a directory"},
+                      PictureTargetCase{"WriteProtectedFile",
+                                        [](const fs::path& folder) {
+                                            std::ofstream(folder / "old.svg") << "old picture";
+                                            fs::permissions(folder / "old.svg",
+                                                            fs::perms::owner_read);
+                                            return folder / "old.svg";
+                                        },
+                                        "Permission denied"},
+                      PictureTargetCase{
+                          "UnderAMissingFolder",
+                          [](const fs::path& folder) { return folder / "missing" / "check.svg"; },
+                          "No such file or directory"}),
+    [](const ::testing::TestParamInfo<PictureTargetCase>& param) { return param.param.name; });
+
+TEST(CheckCommandTest, ThePictureReplacesAnOldFileWhole) {
+    const fs::path folder = fs::path(::testing::TempDir()) / "check_picture_replaced";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path target = folder / "check.svg";
+    std::ofstream(target) << std::string(100'000, 'x');
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    Nec2cEngine engine;
+    const Ran ran =
+        RunCheckWith(SampleDesignArguments({"--points", "3", "--svg", target.string()}), engine);
+    EXPECT_EQ(ran.status, 0) << ran.errors;
+    const std::string svg = FileText(target);
+    EXPECT_TRUE(svg.starts_with("<?xml")) << svg.substr(0, 40);
+    EXPECT_TRUE(svg.ends_with("</svg>\n"));
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    fs::remove_all(folder);
 }
 
 }  // namespace
