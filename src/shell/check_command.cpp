@@ -1,11 +1,14 @@
 #include "shell/check_command.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -80,7 +83,7 @@ std::variant<DesignCheck, CheckProblem> Simulate(const NecModel& model, const Ch
                                                  NecEngine& engine) {
     const EngineRun run = engine.Run(model.deck);
     if (run.outcome != EngineRun::Outcome::kFinished) {
-        return CheckProblem{run.message};
+        return CheckProblem{run.message, run.signalNumber};
     }
     const auto output = ReadNecOutput(run.output);
     if (const auto* problem = std::get_if<OutputProblem>(&output)) {
@@ -248,6 +251,20 @@ bool WriteSvg(const std::string& path, const std::string& svg, std::ostream& err
     return true;
 }
 
+// Ends this process as the signal would have, now that the engine's folder is gone, so that
+// the caller sees 128+N as after any other signal.
+[[noreturn]] void EndBySignal(int signal, std::ostream& out, std::ostream& errors) {
+    out << std::flush;
+    errors << std::flush;
+    std::signal(signal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    std::raise(signal);
+    std::_Exit(128 + signal);  // not reached: the default action of these signals ends us
+}
+
 }  // namespace
 
 CheckRequest ParseCheckArguments(const std::vector<std::string>& arguments) {
@@ -301,6 +318,9 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
         result = std::get<CheckProblem>(tuned);
     }
     if (const auto* problem = std::get_if<CheckProblem>(&result)) {
+        if (problem->interruptingSignal != 0) {
+            EndBySignal(problem->interruptingSignal, out, errors);
+        }
         errors << "loopcalc check: " << problem->reason << '\n';
         return 1;
     }
@@ -351,7 +371,8 @@ const char* CheckUsageText() {
            "\n"
            "Exit status: 0 checked; 1 nec2c missing or failed, its output unreadable, a\n"
            "segment end of the model joined to nothing, or no frequency found by --tune;\n"
-           "2 an option was missing or refused, or the values make no aerial to model.\n";
+           "2 an option was missing or refused, or the values make no aerial to model;\n"
+           "128+N ended by signal N (Ctrl+C 130), nec2c stopped and its folder removed.\n";
 }
 
 }  // namespace loopcalc

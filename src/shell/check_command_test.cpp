@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -254,6 +255,17 @@ TEST(CheckCommandTest, TuningStopsAtTheFirstEngineFault) {
     EXPECT_EQ(ran.status, 1);
     EXPECT_EQ(ran.engineRuns, 1);
     EXPECT_THAT(ran.errors, HasSubstr("nec2c is not installed"));
+}
+
+// A signal that stopped the engine ends the check by that signal, as the program ends after
+// any other, and not with a failure of its own.
+TEST(CheckCommandDeathTest, AnInterruptedEngineEndsTheCheckByTheSignal) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        EXPECT_EXIT(RunCheck(SampleDesignArguments(),
+                             {EngineRun::Outcome::kInterrupted, "", "nec2c was stopped", signal}),
+                    ::testing::KilledBySignal(signal), "")
+            << signal;
+    }
 }
 
 struct PictureTargetCase {

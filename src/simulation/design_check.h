@@ -77,6 +77,7 @@ struct DesignCheck {
 
 struct CheckProblem {
     std::string reason;
+    int interruptingSignal = 0;  // not 0: the engine was stopped by this signal from outside
 };
 
 // The check of the model over the sweep from the engine's output. The sweep has an odd

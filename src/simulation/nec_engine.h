@@ -11,10 +11,12 @@ struct EngineRun {
         kFinished,      // output holds the engine's whole output file
         kNotInstalled,  // message says how to install the engine
         kFailed,        // message says what went wrong, with the engine's own words
+        kInterrupted,   // a signal from outside (signalNumber) stopped the engine
     };
     Outcome outcome = Outcome::kFailed;
     std::string output;
     std::string message;
+    int signalNumber = 0;
 };
 
 class NecEngine {

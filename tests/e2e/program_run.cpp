@@ -13,7 +13,8 @@ extern char** environ;
 
 namespace loopcalc::e2e {
 
-Outcome RunProgram(const std::vector<std::string>& words) {
+Outcome RunProgram(const std::vector<std::string>& words,
+                   const std::function<void(pid_t)>& whileRunning) {
     std::vector<std::string> copies = words;
     std::vector<char*> argv;
     for (std::string& word : copies) {
@@ -43,6 +44,9 @@ Outcome RunProgram(const std::vector<std::string>& words) {
         ADD_FAILURE() << "cannot start " << argv[0];
         return outcome;
     }
+    if (whileRunning) {
+        whileRunning(child);
+    }
 
     std::array<pollfd, 2> streams = {pollfd{outputPipe[0], POLLIN, 0},
                                      pollfd{errorPipe[0], POLLIN, 0}};
@@ -67,6 +71,7 @@ Outcome RunProgram(const std::vector<std::string>& words) {
     int status = 0;
     ::waitpid(child, &status, 0);
     outcome.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return outcome;
 }
 
