@@ -92,7 +92,8 @@ std::string WhatHappened(const ProgramRun& run, std::chrono::milliseconds timeLi
 std::string FailureMessage(const ProgramRun& run, std::chrono::milliseconds timeLimit,
                            const std::optional<std::string>& output) {
     std::vector<std::string> words = LastLines(run.standardError, kQuotedErrorLines);
-    if (output) {
+    // Stopped at the time limit, the output file ends wherever nec2c was: not why it stopped.
+    if (output && run.ending != ProgramRun::Ending::kTimedOut) {
         for (std::string& line : LastLines(*output, kQuotedOutputLines)) {
             words.push_back(std::move(line));
         }

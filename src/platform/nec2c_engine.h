@@ -23,6 +23,7 @@ class Nec2cEngine final : public NecEngine {
     explicit Nec2cEngine(std::chrono::milliseconds timeLimit = kNec2cTimeLimit,
                          std::string program = "nec2c");
 
+    void SetTimeLimit(std::chrono::milliseconds limit) override { timeLimit_ = limit; }
     EngineRun Run(const std::string& deck) override;
 
   private:

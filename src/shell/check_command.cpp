@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -14,11 +16,13 @@
 #include <iostream>
 #include <variant>
 
+#include "platform/nec2c_engine.h"
 #include "shell/design_options.h"
 #include "simulation/check_json.h"
 #include "simulation/check_report.h"
 #include "simulation/check_svg.h"
 #include "simulation/design_check.h"
+#include "simulation/engine_time.h"
 #include "simulation/figure_text.h"
 #include "simulation/nec_output.h"
 
@@ -78,9 +82,30 @@ void ReadCheckOptions(const DesignArguments& read, CheckRequest& request) {
     }
 }
 
+// Past this the check says how long nec2c will be busy.
+constexpr double kLongRunSeconds = 10.0;
+// The estimate is good to a factor of two or so; a run is stopped only well past it.
+constexpr double kTimeLimitOverEstimate = 4.0;
+
+// A large model is given the time it needs, and the builder is told to expect the wait.
+void AllowTimeFor(const NecModel& model, const FrequencySweep& sweep, NecEngine& engine,
+                  std::ostream& errors) {
+    const double seconds = EstimatedNec2cSeconds(model.segmentCount, sweep.points);
+    if (seconds > kLongRunSeconds) {
+        errors << "loopcalc check: warning: nec2c will take about " << std::lround(seconds)
+               << " s for " << model.segmentCount << " segments at " << sweep.points
+               << " frequencies\n"
+               << std::flush;
+    }
+    const auto needed =
+        std::chrono::milliseconds{std::llround(seconds * kTimeLimitOverEstimate * 1000.0)};
+    engine.SetTimeLimit(std::max(kNec2cTimeLimit, needed));
+}
+
 // Runs the engine on the model and checks what it printed.
 std::variant<DesignCheck, CheckProblem> Simulate(const NecModel& model, const CheckRequest& request,
-                                                 NecEngine& engine) {
+                                                 NecEngine& engine, std::ostream& errors) {
+    AllowTimeFor(model, request.sweep, engine, errors);
     const EngineRun run = engine.Run(model.deck);
     if (run.outcome != EngineRun::Outcome::kFinished) {
         return CheckProblem{run.message, run.signalNumber};
@@ -150,10 +175,10 @@ std::string TuneText(const TuneOutcome& tune, const DesignParameters& tuned, dou
 // The tuning's checks: the design entered at each frequency tried, the sweep kept around the
 // centre asked for. The model as given stands for the first.
 std::variant<TunedCheck, CheckProblem> Tune(const CheckRequest& request, const NecModel& given,
-                                            NecEngine& engine) {
+                                            NecEngine& engine, std::ostream& errors) {
     const auto checkAt = [&](float enteredMHz) -> std::variant<DesignCheck, CheckProblem> {
         if (enteredMHz == request.parameters.centreFrequencyMHz) {
-            return Simulate(given, request, engine);
+            return Simulate(given, request, engine, errors);
         }
         DesignParameters entered = request.parameters;
         entered.centreFrequencyMHz = enteredMHz;
@@ -162,7 +187,7 @@ std::variant<TunedCheck, CheckProblem> Tune(const CheckRequest& request, const N
             return CheckProblem{"the design entered at " + SheetNumber(enteredMHz) +
                                 " MHz: " + refusal->reason};
         }
-        return Simulate(std::get<NecModel>(model), request, engine);
+        return Simulate(std::get<NecModel>(model), request, engine, errors);
     };
     return TuneDesignFrequency(request.parameters.centreFrequencyMHz, *request.tune, checkAt);
 }
@@ -304,8 +329,8 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
     std::optional<TuneOutcome> tune;
     std::variant<DesignCheck, CheckProblem> result;
     if (!request.tune) {
-        result = Simulate(given, request, engine);
-    } else if (auto tuned = Tune(request, given, engine);
+        result = Simulate(given, request, engine, errors);
+    } else if (auto tuned = Tune(request, given, engine, errors);
                auto* found = std::get_if<TunedCheck>(&tuned)) {
         if (!found->outcome.converged) {
             result = CheckProblem{NotTunedText(found->outcome, centreMHz)};
@@ -367,7 +392,9 @@ const char* CheckUsageText() {
            "  --help            this text\n"
            "\n"
            "nec2c must be on PATH (Debian: apt-get install nec2c); one check takes about a\n"
-           "second.\n"
+           "second. A model of many segments takes longer (the time grows as their cube,\n"
+           "times the frequencies): past about 10 s the check says how long on standard\n"
+           "error, and gives nec2c several times that, at least 120 s, before stopping it.\n"
            "\n"
            "Exit status: 0 checked; 1 nec2c missing or failed, its output unreadable, a\n"
            "segment end of the model joined to nothing, or no frequency found by --tune;\n"

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,7 @@ namespace loopcalc {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace fs = std::filesystem;
 
@@ -28,6 +31,7 @@ namespace fs = std::filesystem;
 class ScriptedEngine final : public NecEngine {
   public:
     explicit ScriptedEngine(EngineRun reply) : reply_(std::move(reply)) {}
+    void SetTimeLimit(std::chrono::milliseconds limit) override { timeLimit = limit; }
     EngineRun Run(const std::string& deck) override {
         ++runs;
         lastDeck = deck;
@@ -35,6 +39,7 @@ class ScriptedEngine final : public NecEngine {
     }
     int runs = 0;
     std::string lastDeck;
+    std::chrono::milliseconds timeLimit{0};
 
   private:
     EngineRun reply_;
@@ -46,6 +51,7 @@ struct Ran {
     std::string errors;
     int engineRuns = 0;
     std::string deck;
+    std::chrono::milliseconds timeLimit{0};
 };
 
 Ran RunCheckWith(const std::vector<std::string>& arguments, NecEngine& engine) {
@@ -68,6 +74,7 @@ Ran RunCheck(const std::vector<std::string>& arguments, EngineRun reply = {}) {
     ran.errors = errors.str();
     ran.engineRuns = engine.runs;
     ran.deck = engine.lastDeck;
+    ran.timeLimit = engine.timeLimit;
     return ran;
 }
 
@@ -266,6 +273,24 @@ TEST(CheckCommandDeathTest, AnInterruptedEngineEndsTheCheckByTheSignal) {
                     ::testing::KilledBySignal(signal), "")
             << signal;
     }
+}
+
+// A large model is warned about and given the time it needs; a small one keeps the usual limit.
+TEST(CheckCommandTest, TheEngineGetsTimeForTheModelsSize) {
+    const EngineRun stop{EngineRun::Outcome::kFailed, "", "stop here"};
+    const Ran small = RunCheck(SampleDesignArguments(), stop);
+    EXPECT_EQ(small.timeLimit, kNec2cTimeLimit);
+    EXPECT_THAT(small.errors, Not(HasSubstr("nec2c will take")));
+
+    std::vector<std::string> arguments = SampleDesignArguments();
+    const auto mean = std::find(arguments.begin(), arguments.end(), "--mean");
+    ASSERT_NE(mean, arguments.end());
+    *(mean + 1) = "20";
+    const Ran large = RunCheck(arguments, stop);
+    EXPECT_THAT(large.errors, HasSubstr("loopcalc check: warning: nec2c will take about 316 s for "
+                                        "1763 segments at 41 frequencies"));
+    EXPECT_GE(large.timeLimit, std::chrono::milliseconds{4 * 315'500});
+    EXPECT_LE(large.timeLimit, std::chrono::milliseconds{4 * 316'500});
 }
 
 struct PictureTargetCase {

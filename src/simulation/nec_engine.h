@@ -2,6 +2,7 @@
 // The platform layer runs the real engine (nec2c); tests replace it.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace loopcalc {
@@ -22,6 +23,8 @@ struct EngineRun {
 class NecEngine {
   public:
     virtual ~NecEngine() = default;
+    // The longest a run may take before it is stopped; a large model needs more than most.
+    virtual void SetTimeLimit(std::chrono::milliseconds limit) = 0;
     virtual EngineRun Run(const std::string& deck) = 0;
 };
 
