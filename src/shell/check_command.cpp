@@ -290,6 +290,16 @@ bool WriteSvg(const std::string& path, const std::string& svg, std::ostream& err
     std::_Exit(128 + signal);  // not reached: the default action of these signals ends us
 }
 
+// What was written to standard output reached it; a full disk or a closed pipe says not.
+int Flushed(std::ostream& out, std::ostream& errors) {
+    out << std::flush;
+    if (!out) {
+        errors << "loopcalc check: cannot write standard output\n";
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 CheckRequest ParseCheckArguments(const std::vector<std::string>& arguments) {
@@ -310,8 +320,8 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
                     std::ostream& errors) {
     const CheckRequest request = ParseCheckArguments(arguments);
     if (request.help) {
-        out << CheckUsageText() << std::flush;
-        return 0;
+        out << CheckUsageText();
+        return Flushed(out, errors);
     }
     if (!request.problem.empty()) {
         errors << "loopcalc check: " << request.problem << " (see loopcalc check --help)\n";
@@ -361,8 +371,7 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
         }
         out << CheckReportText(check, subject);
     }
-    out << std::flush;
-    return 0;
+    return Flushed(out, errors);
 }
 
 const char* CheckUsageText() {
@@ -397,7 +406,8 @@ const char* CheckUsageText() {
            "error, and gives nec2c several times that, at least 120 s, before stopping it.\n"
            "\n"
            "Exit status: 0 checked; 1 nec2c missing or failed, its output unreadable, a\n"
-           "segment end of the model joined to nothing, or no frequency found by --tune;\n"
+           "segment end of the model joined to nothing, no frequency found by --tune, or\n"
+           "standard output or the picture could not be written;\n"
            "2 an option was missing or refused, or the values make no aerial to model;\n"
            "128+N ended by signal N (Ctrl+C 130), nec2c stopped and its folder removed.\n";
 }

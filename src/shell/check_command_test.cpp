@@ -293,6 +293,20 @@ TEST(CheckCommandTest, TheEngineGetsTimeForTheModelsSize) {
     EXPECT_LE(large.timeLimit, std::chrono::milliseconds{4 * 316'500});
 }
 
+// A full disk or a closed pipe: the report did not arrive, and the check says so.
+TEST(CheckCommandTest, AStandardOutputThatFailsGivesStatus1) {
+    for (const std::vector<std::string>& arguments :
+         {SampleDesignArguments({"--points", "3"}),
+          SampleDesignArguments({"--points", "3", "--json"}), std::vector<std::string>{"--help"}}) {
+        Nec2cEngine engine;
+        std::ostringstream out;
+        out.setstate(std::ios::badbit);
+        std::ostringstream errors;
+        EXPECT_EQ(RunCheckCommand(arguments, engine, out, errors), 1) << arguments.back();
+        EXPECT_EQ(errors.str(), "loopcalc check: cannot write standard output\n");
+    }
+}
+
 struct PictureTargetCase {
     const char* name;
     // Makes the target in the folder; returns its path.

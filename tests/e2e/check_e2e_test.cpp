@@ -311,4 +311,16 @@ TEST_F(CheckE2eTest, AnInterruptStopsTheEngineAndLeavesNothing) {
     ExpectNothingLeft();
 }
 
+// A full disk: the report did not arrive, and the check says so.
+TEST_F(CheckE2eTest, AFullStandardOutputGivesStatus1) {
+    const Outcome outcome =
+        RunWith({"sh", "-c", "exec \"$0\" \"$@\" > /dev/full", LOOPCALC_BINARY, "check", "--tube",
+                 "10", "--allowance", "8", "--frequency", "137.5", "--aspect", "1.45", "--mean",
+                 "1.07", "--deviation", "3.27", "--points", "3"},
+                {{"TMPDIR", (folder_ / "tmp").string()}});
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_EQ(outcome.errors, "loopcalc check: cannot write standard output\n");
+    ExpectNothingLeft();
+}
+
 }  // namespace
