@@ -57,10 +57,20 @@ void Row(std::ostream& out, const std::string& label, const std::string& figures
     out << "  " << Padded(label, 28) << figures << '\n';
 }
 
+void GainRow(std::ostream& out, const std::string& label, double rhcpDbic, double lhcpDbic,
+             const std::string& axialRatio) {
+    out << "  " << Padded(label, 28) << RightAligned(Fixed(rhcpDbic, 2), 7) << " dBic"
+        << RightAligned(Fixed(lhcpDbic, 2), 9) << " dBic" << axialRatio << '\n';
+}
+
 void GainRow(std::ostream& out, const std::string& label, const CircularGain& gain) {
-    out << "  " << Padded(label, 28) << RightAligned(Fixed(gain.rhcpDbic, 2), 7) << " dBic"
-        << RightAligned(Fixed(gain.lhcpDbic, 2), 9) << " dBic"
-        << RightAligned(Fixed(gain.axialRatioDb, 2), 9) << " dB\n";
+    GainRow(out, label, gain.rhcpDbic, gain.lhcpDbic,
+            RightAligned(Fixed(gain.axialRatioDb, 2), 9) + " dB");
+}
+
+// A mean over azimuth has no axial ratio (see MeanCircularGain): "-" in its column.
+void GainRow(std::ostream& out, const std::string& label, const MeanCircularGain& gain) {
+    GainRow(out, label, gain.rhcpDbic, gain.lhcpDbic, RightAligned("-", 9));
 }
 
 void Heading(std::ostream& out, const DesignCheck& check, const CheckSubject& subject) {

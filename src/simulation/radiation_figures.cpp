@@ -86,7 +86,7 @@ double StandingWaveRatio(std::complex<double> impedance, double lineOhm) {
     return (1.0 + reflection) / (1.0 - reflection);
 }
 
-CircularGain MeanOverAzimuth(const std::vector<PatternPoint>& pattern, double thetaDeg) {
+MeanCircularGain MeanOverAzimuth(const std::vector<PatternPoint>& pattern, double thetaDeg) {
     double rightPower = 0.0;
     double leftPower = 0.0;
     int points = 0;
@@ -103,9 +103,7 @@ CircularGain MeanOverAzimuth(const std::vector<PatternPoint>& pattern, double th
         throw std::out_of_range("the radiation pattern has no point at theta " +
                                 std::to_string(thetaDeg) + " degrees");
     }
-    rightPower /= points;
-    leftPower /= points;
-    return {Decibels(rightPower), Decibels(leftPower), AxialRatioDb(rightPower, leftPower)};
+    return {Decibels(rightPower / points), Decibels(leftPower / points)};
 }
 
 }  // namespace loopcalc
