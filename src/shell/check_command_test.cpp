@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <complex>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -305,6 +307,36 @@ TEST(CheckCommandTest, AStandardOutputThatFailsGivesStatus1) {
         EXPECT_EQ(RunCheckCommand(arguments, engine, out, errors), 1) << arguments.back();
         EXPECT_EQ(errors.str(), "loopcalc check: cannot write standard output\n");
     }
+}
+
+// The first number after the key (and an opening bracket) in the check's JSON.
+double JsonNumber(const std::string& json, const std::string& key) {
+    const std::size_t at = json.find(std::string(1, '"').append(key).append("\": "));
+    EXPECT_NE(at, std::string::npos) << key;
+    const std::size_t number = json.find_first_of("-0123456789", at);
+    return at == std::string::npos ? 0.0 : std::stod(json.substr(number));
+}
+
+// --impedance reaches the SWR: the same feed impedance, matched against another line.
+TEST(CheckCommandTest, TheLineImpedanceSetsTheSwr) {
+    Nec2cEngine engine;
+    const Ran fifty = RunCheckWith(SampleDesignArguments({"--points", "3", "--json"}), engine);
+    const Ran hundred = RunCheckWith(
+        SampleDesignArguments({"--points", "3", "--json", "--impedance", "100"}), engine);
+    ASSERT_EQ(fifty.status, 0) << fifty.errors;
+    ASSERT_EQ(hundred.status, 0) << hundred.errors;
+    const std::string& json = hundred.output;
+    const std::complex<double> feed(
+        JsonNumber(json, "impedance_ohm"),
+        std::stod(json.substr(json.find(',', json.find("\"impedance_ohm\"")) + 1)));
+    EXPECT_EQ(feed.real(), JsonNumber(fifty.output, "impedance_ohm"));
+    const auto swrOn = [&](double line) {
+        const double reflection = std::abs((feed - line) / (feed + line));
+        return (1.0 + reflection) / (1.0 - reflection);
+    };
+    EXPECT_NEAR(JsonNumber(fifty.output, "swr"), swrOn(50.0), 0.001);
+    EXPECT_NEAR(JsonNumber(json, "swr"), swrOn(100.0), 0.001);
+    EXPECT_GT(JsonNumber(json, "swr") - JsonNumber(fifty.output, "swr"), 0.5);
 }
 
 struct PictureTargetCase {

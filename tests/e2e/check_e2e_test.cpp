@@ -212,6 +212,17 @@ TEST_F(CheckE2eTest, TuneLandsWithinTheTolerance) {
     ExpectNothingLeft();
 }
 
+// --tune swr: the lowest SWR of the tuned design within 0.2 % of 137.5 MHz.
+TEST_F(CheckE2eTest, TuneSwrPutsTheLowestSwrOnTheCentre) {
+    const Outcome outcome = Check({"--tune", "swr", "--json"});
+    ASSERT_EQ(outcome.exitStatus, 0) << outcome.errors;
+    const auto lowest = JsonNumber(outcome.output, "min_swr_frequency_mhz");
+    ASSERT_TRUE(lowest) << outcome.output;
+    EXPECT_LE(std::abs(*lowest - 137.5) / 137.5, 0.002) << outcome.output;
+    EXPECT_THAT(outcome.output, HasSubstr("\"converged\": true"));
+    ExpectNothingLeft();
+}
+
 struct RefusalCase {
     const char* name;
     std::vector<std::string> extra;
