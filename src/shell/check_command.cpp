@@ -37,10 +37,6 @@ const CommandOption kJsonOption{"--json", OptionKind::kFlag, {}};
 const CommandOption kSvgOption{"--svg", OptionKind::kValue, {}};
 const CommandOption kTuneOption{"--tune", OptionKind::kOptionalValue, {"swr"}};
 
-std::string Quoted(const std::string& text) {
-    return "\"" + text + "\"";
-}
-
 // The check's own values, once the design values have been read; stops at the first problem.
 void ReadCheckOptions(const DesignArguments& read, CheckRequest& request) {
     std::string& problem = request.problem;
