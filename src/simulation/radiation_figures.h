@@ -32,6 +32,10 @@ CircularGain CircularGainOf(const PatternPoint& point);
 // when a feed segment is not in the table.
 std::complex<double> FeedImpedance(const NecModel& model, const FrequencyOutput& output);
 
+// Whether two pattern angles in degrees are the same direction: nec2c prints them to two
+// decimals, so a theta asked for matches the printed one well within a hundredth.
+bool SameAngle(double aDeg, double bDeg);
+
 // Infinite where the reflection is total (no resistance, or a negative one).
 double StandingWaveRatio(std::complex<double> impedance, double lineOhm);
 
