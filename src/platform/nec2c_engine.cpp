@@ -79,6 +79,7 @@ std::string WhatHappened(const ProgramRun& run, std::chrono::milliseconds timeLi
                    ::strsignal(run.signalNumber) + ")";
         case ProgramRun::Ending::kTimedOut:
             return "nec2c did not finish within " + SecondsText(timeLimit) + " and was stopped";
+        case ProgramRun::Ending::kInterrupted:
         case ProgramRun::Ending::kNotFound:
         case ProgramRun::Ending::kNotStarted:
             break;
@@ -91,7 +92,8 @@ std::string WhatHappened(const ProgramRun& run, std::chrono::milliseconds timeLi
 std::string FailureMessage(const ProgramRun& run, std::chrono::milliseconds timeLimit,
                            const std::optional<std::string>& output) {
     std::vector<std::string> words = LastLines(run.standardError, kQuotedErrorLines);
-    if (output) {
+    // Stopped at the time limit, the output file ends wherever nec2c was: not why it stopped.
+    if (output && run.ending != ProgramRun::Ending::kTimedOut) {
         for (std::string& line : LastLines(*output, kQuotedOutputLines)) {
             words.push_back(std::move(line));
         }
@@ -134,6 +136,12 @@ EngineRun Nec2cEngine::Run(const std::string& deck) {
                         timeLimit_});
         if (run.ending == ProgramRun::Ending::kNotFound) {
             return {EngineRun::Outcome::kNotInstalled, {}, kNec2cInstallHint};
+        }
+        if (run.ending == ProgramRun::Ending::kInterrupted) {
+            return {EngineRun::Outcome::kInterrupted,
+                    {},
+                    std::string("nec2c was stopped: ") + ::strsignal(run.signalNumber),
+                    run.signalNumber};
         }
         std::optional<std::string> output = ReadWholeFile(folder.Path() / kOutputName);
         const bool finished = run.ending == ProgramRun::Ending::kExited && run.exitStatus == 0;

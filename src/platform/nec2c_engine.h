@@ -11,7 +11,8 @@ namespace loopcalc {
 
 // A designed aerial takes about a second; the solve grows as the cube of the segment count,
 // so this leaves room for models several times larger while still stopping a deck that
-// makes nec2c loop for ever (a zero-length wire does).
+// makes nec2c loop for ever (a zero-length wire does). The check gives a larger model more
+// (see simulation/engine_time.h).
 inline constexpr std::chrono::milliseconds kNec2cTimeLimit{120'000};
 
 inline constexpr const char* kNec2cInstallHint =
@@ -23,6 +24,7 @@ class Nec2cEngine final : public NecEngine {
     explicit Nec2cEngine(std::chrono::milliseconds timeLimit = kNec2cTimeLimit,
                          std::string program = "nec2c");
 
+    void SetTimeLimit(std::chrono::milliseconds limit) override { timeLimit_ = limit; }
     EngineRun Run(const std::string& deck) override;
 
   private:

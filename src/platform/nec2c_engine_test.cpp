@@ -142,6 +142,18 @@ TEST_F(Nec2cEngineTest, AnEngineThatNeverFinishesIsStoppedAtTheTimeLimit) {
     EXPECT_TRUE(TmpdirIsEmpty());
 }
 
+TEST_F(Nec2cEngineTest, AtTheTimeLimitThePartialOutputIsNotQuotedAsTheReason) {
+    Nec2cEngine engine(
+        milliseconds{10'000},
+        FakeEngine("slow", R"(echo 'FREQUENCY 140 MHZ' > "${2#-o}"; exec sleep 30)"));
+    engine.SetTimeLimit(milliseconds{500});
+    const EngineRun run = engine.Run(kDipoleDeck);
+    EXPECT_EQ(run.outcome, EngineRun::Outcome::kFailed);
+    EXPECT_EQ(run.message,
+              "nec2c did not finish within 0.5 s and was stopped, without a word of explanation");
+    EXPECT_TRUE(TmpdirIsEmpty());
+}
+
 TEST_F(Nec2cEngineTest, FaultsOnlyAFakeEngineShows) {
     const struct {
         const char* name;

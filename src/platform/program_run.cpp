@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/signalfd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -179,6 +182,59 @@ std::chrono::milliseconds TimeLeft(Clock::time_point deadline) {
                     std::chrono::milliseconds{0});
 }
 
+// The signals that end the program from outside (Ctrl+C, kill, a closed terminal). While the
+// program runs they are blocked and read from a signalfd instead, so that this process
+// lives to kill the program's group (which the terminal's signal never reaches) and to remove
+// its folder. One this process ignores (nohup) stays ignored.
+constexpr std::array kInterruptions{SIGINT, SIGTERM, SIGHUP};
+
+class InterruptionWatch {
+  public:
+    InterruptionWatch() {
+        sigset_t watched;
+        sigemptyset(&watched);
+        for (const int signal : kInterruptions) {
+            struct sigaction action {};
+            if (::sigaction(signal, nullptr, &action) == 0 && action.sa_handler != SIG_IGN) {
+                sigaddset(&watched, signal);
+            }
+        }
+        ::pthread_sigmask(SIG_BLOCK, &watched, &old_);
+        descriptor_.Reset(::signalfd(-1, &watched, SFD_NONBLOCK | SFD_CLOEXEC));
+        if (descriptor_.Get() < 0) {
+            const int error = errno;
+            ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+            throw std::system_error(error, std::generic_category(), "cannot watch for signals");
+        }
+    }
+    // Signals read here are spent; one that came after them is taken too, so that unblocking
+    // cannot end this process before the caller has cleaned up.
+    ~InterruptionWatch() {
+        TakeSignal();
+        ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    InterruptionWatch(const InterruptionWatch&) = delete;
+    InterruptionWatch& operator=(const InterruptionWatch&) = delete;
+
+    int SignalDescriptor() const { return descriptor_.Get(); }
+
+    // The first signal that has come, or 0.
+    int TakeSignal() {
+        signalfd_siginfo info{};
+        int first = 0;
+        while (::read(descriptor_.Get(), &info, sizeof info) == sizeof info) {
+            if (first == 0) {
+                first = static_cast<int>(info.ssi_signo);
+            }
+        }
+        return first;
+    }
+
+  private:
+    loopcalc::Descriptor descriptor_;
+    sigset_t old_{};
+};
+
 // Between fork and exec only async-signal-safe calls are allowed; everything is prepared
 // before the fork.
 struct ChildSetUp {
@@ -190,13 +246,22 @@ struct ChildSetUp {
     int standardOutput;
     int standardError;
     int startReport;
+    pid_t parent;
 };
 
 [[noreturn]] void StartChild(const ChildSetUp& setUp) {
     ::setpgid(0, 0);
+    // Should this process die without killing the group, the program goes with it; a parent
+    // that died before this took effect has already left the child to init.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != setUp.parent) {
+        ::_exit(127);
+    }
     // Dispositions set to ignore and blocked signals survive exec; the program gets the
     // defaults it expects (a write to a closed pipe must end it, not return EPIPE forever).
     ::signal(SIGPIPE, SIG_DFL);
+    for (const int signal : kInterruptions) {
+        ::signal(signal, SIG_DFL);
+    }
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -326,6 +391,8 @@ ProgramRun RunProgram(const ProgramRequest& request) {
     Pipe output;
     Pipe errors;
     Pipe startReport;
+    InterruptionWatch interruptions;
+    const pid_t parent = ::getpid();
 
     const Clock::time_point deadline = Clock::now() + request.timeLimit;
     const pid_t child = ::fork();
@@ -336,7 +403,7 @@ ProgramRun RunProgram(const ProgramRequest& request) {
     if (child == 0) {
         StartChild({programPath.c_str(), argv.data(), workingFolder.c_str(),
                     static_cast<rlim_t>(request.fileSizeLimitBytes), nothing.Get(),
-                    output.writing.Get(), errors.writing.Get(), startReport.writing.Get()});
+                    output.writing.Get(), errors.writing.Get(), startReport.writing.Get(), parent});
     }
     // Set on both sides, so that the group exists whichever runs first.
     ::setpgid(child, child);
@@ -350,12 +417,15 @@ ProgramRun RunProgram(const ProgramRequest& request) {
         return run;
     }
 
-    std::array<pollfd, 2> streams{pollfd{output.reading.Get(), POLLIN, 0},
-                                  pollfd{errors.reading.Get(), POLLIN, 0}};
+    // The two output streams, then the signals.
+    std::array<pollfd, 3> streams{pollfd{output.reading.Get(), POLLIN, 0},
+                                  pollfd{errors.reading.Get(), POLLIN, 0},
+                                  pollfd{interruptions.SignalDescriptor(), POLLIN, 0}};
     std::array<std::string*, 2> captures{&run.standardOutput, &run.standardError};
     bool timedOut = false;
     bool ended = false;
-    while (streams[0].fd >= 0 || streams[1].fd >= 0) {
+    int interruption = 0;
+    while ((streams[0].fd >= 0 || streams[1].fd >= 0) && interruption == 0) {
         const std::chrono::milliseconds left = TimeLeft(deadline);
         if (left.count() == 0) {
             timedOut = true;
@@ -369,18 +439,22 @@ ProgramRun RunProgram(const ProgramRequest& request) {
         if (ready < 0 && errno != EINTR) {
             break;
         }
+        if (streams[2].revents != 0) {
+            interruption = interruptions.TakeSignal();
+        }
         if (ready == 0 && HasEnded(child)) {
             ended = true;
             break;
         }
-        for (std::size_t i = 0; i < streams.size(); ++i) {
+        for (std::size_t i = 0; i < captures.size(); ++i) {
             if (streams[i].fd >= 0 && streams[i].revents != 0 &&
                 ReadChunk(streams[i].fd, *captures[i]) == ReadResult::kEnd) {
                 streams[i].fd = -1;
             }
         }
     }
-    while (!timedOut && !ended) {
+    while (!timedOut && !ended && interruption == 0) {
+        interruption = interruptions.TakeSignal();
         ended = HasEnded(child);
         if (!ended && TimeLeft(deadline).count() == 0) {
             timedOut = true;
@@ -394,7 +468,10 @@ ProgramRun RunProgram(const ProgramRequest& request) {
     DrainWithoutWaiting(output.reading.Get(), run.standardOutput);
     DrainWithoutWaiting(errors.reading.Get(), run.standardError);
 
-    if (timedOut) {
+    if (interruption != 0) {
+        run.ending = ProgramRun::Ending::kInterrupted;
+        run.signalNumber = interruption;
+    } else if (timedOut) {
         run.ending = ProgramRun::Ending::kTimedOut;
     } else if (WIFEXITED(status)) {
         run.ending = ProgramRun::Ending::kExited;

@@ -57,11 +57,12 @@ struct ProgramRequest {
 
 struct ProgramRun {
     enum class Ending {
-        kExited,      // exitStatus holds the status
-        kSignalled,   // signalNumber holds the signal that ended it
-        kTimedOut,    // killed at the time limit
-        kNotFound,    // no such program on PATH
-        kNotStarted,  // found, but it could not be started; problem says why
+        kExited,       // exitStatus holds the status
+        kSignalled,    // signalNumber holds the signal that ended it
+        kTimedOut,     // killed at the time limit
+        kInterrupted,  // killed because this process got signalNumber (SIGINT, SIGTERM, SIGHUP)
+        kNotFound,     // no such program on PATH
+        kNotStarted,   // found, but it could not be started; problem says why
     };
     Ending ending = Ending::kNotStarted;
     int exitStatus = 0;
@@ -73,7 +74,10 @@ struct ProgramRun {
 
 // Runs the program in its own process group, waits for it at most the time limit, and
 // kills the group when the program ends or is stopped, so that nothing it started is left
-// behind to write into the working folder.
+// behind to write into the working folder. SIGINT, SIGTERM and SIGHUP are held off while
+// it runs: one stops the program and ends the run as kInterrupted, and the caller, once it
+// has cleaned up, ends as that signal says. The program is also killed should this process
+// die some other way.
 ProgramRun RunProgram(const ProgramRequest& request);
 
 }  // namespace loopcalc

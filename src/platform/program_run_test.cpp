@@ -1,6 +1,7 @@
 #include "platform/program_run.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace loopcalc {
 namespace {
@@ -256,6 +258,56 @@ TEST(ProgramRunTest, WrittenFilesAreCutOffAtTheLimit) {
     EXPECT_EQ(run.ending, ProgramRun::Ending::kSignalled);
     EXPECT_EQ(run.signalNumber, SIGXFSZ);
     EXPECT_EQ(fs::file_size(scratch.Path() / "big"), 4096U);
+}
+
+// A pid the program wrote into the file, once it is there.
+pid_t AwaitPid(const fs::path& file) {
+    for (int tries = 0; tries < 10'000; ++tries) {
+        const std::string text = ReadFile(file);
+        if (text.ends_with('\n')) {
+            return std::stoi(text);
+        }
+        std::this_thread::sleep_for(milliseconds{1});
+    }
+    return 0;
+}
+
+// A signal from outside while the program runs: this process stays to kill the program's
+// group and remove its folder, then ends by that signal as the check does.
+TEST(ProgramRunTest, ASignalFromOutsideStopsTheProgramAndLeavesNothing) {
+    const ScratchFolder scratch;
+    fs::create_directories(scratch.Path() / "tmp");
+    const fs::path pidFile = scratch.Path() / "sleeper";
+    const pid_t runner = ::fork();
+    ASSERT_GE(runner, 0);
+    if (runner == 0) {
+        ::setenv("TMPDIR", (scratch.Path() / "tmp").c_str(), 1);
+        int ended = 0;
+        {
+            const PrivateFolder folder("interrupted-");
+            const ProgramRun run = RunProgram(
+                {"sh",
+                 {"-c", "echo $$ > " + pidFile.string() + ".part; mv " + pidFile.string() +
+                            ".part " + pidFile.string() + "; exec sleep 30"},
+                 folder.Path(),
+                 milliseconds{60'000}});
+            ended = run.ending == ProgramRun::Ending::kInterrupted ? run.signalNumber : 0;
+        }
+        if (ended != 0) {
+            std::signal(ended, SIG_DFL);
+            std::raise(ended);
+        }
+        ::_exit(3);
+    }
+    const pid_t sleeper = AwaitPid(pidFile);
+    ASSERT_GT(sleeper, 0);
+    ::kill(runner, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(runner, &status, 0), runner);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_TRUE(IsGone(sleeper));
+    ::kill(sleeper, SIGKILL);  // should the test fail, not left running
+    EXPECT_TRUE(fs::is_empty(scratch.Path() / "tmp"));
 }
 
 }  // namespace

@@ -1,16 +1,28 @@
 #include "shell/check_command.h"
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <variant>
 
+#include "platform/nec2c_engine.h"
 #include "shell/design_options.h"
 #include "simulation/check_json.h"
 #include "simulation/check_report.h"
 #include "simulation/check_svg.h"
 #include "simulation/design_check.h"
+#include "simulation/engine_time.h"
 #include "simulation/figure_text.h"
 #include "simulation/nec_output.h"
 
@@ -24,10 +36,6 @@ const CommandOption kImpedanceOption{"--impedance", OptionKind::kValue, {}};
 const CommandOption kJsonOption{"--json", OptionKind::kFlag, {}};
 const CommandOption kSvgOption{"--svg", OptionKind::kValue, {}};
 const CommandOption kTuneOption{"--tune", OptionKind::kOptionalValue, {"swr"}};
-
-std::string Quoted(const std::string& text) {
-    return "\"" + text + "\"";
-}
 
 // The check's own values, once the design values have been read; stops at the first problem.
 void ReadCheckOptions(const DesignArguments& read, CheckRequest& request) {
@@ -70,12 +78,33 @@ void ReadCheckOptions(const DesignArguments& read, CheckRequest& request) {
     }
 }
 
+// Past this the check says how long nec2c will be busy.
+constexpr double kLongRunSeconds = 10.0;
+// The estimate is good to a factor of two or so; a run is stopped only well past it.
+constexpr double kTimeLimitOverEstimate = 4.0;
+
+// A large model is given the time it needs, and the builder is told to expect the wait.
+void AllowTimeFor(const NecModel& model, const FrequencySweep& sweep, NecEngine& engine,
+                  std::ostream& errors) {
+    const double seconds = EstimatedNec2cSeconds(model.segmentCount, sweep.points);
+    if (seconds > kLongRunSeconds) {
+        errors << "loopcalc check: warning: nec2c will take about " << std::lround(seconds)
+               << " s for " << model.segmentCount << " segments at " << sweep.points
+               << " frequencies\n"
+               << std::flush;
+    }
+    const auto needed =
+        std::chrono::milliseconds{std::llround(seconds * kTimeLimitOverEstimate * 1000.0)};
+    engine.SetTimeLimit(std::max(kNec2cTimeLimit, needed));
+}
+
 // Runs the engine on the model and checks what it printed.
 std::variant<DesignCheck, CheckProblem> Simulate(const NecModel& model, const CheckRequest& request,
-                                                 NecEngine& engine) {
+                                                 NecEngine& engine, std::ostream& errors) {
+    AllowTimeFor(model, request.sweep, engine, errors);
     const EngineRun run = engine.Run(model.deck);
     if (run.outcome != EngineRun::Outcome::kFinished) {
-        return CheckProblem{run.message};
+        return CheckProblem{run.message, run.signalNumber};
     }
     const auto output = ReadNecOutput(run.output);
     if (const auto* problem = std::get_if<OutputProblem>(&output)) {
@@ -142,10 +171,10 @@ std::string TuneText(const TuneOutcome& tune, const DesignParameters& tuned, dou
 // The tuning's checks: the design entered at each frequency tried, the sweep kept around the
 // centre asked for. The model as given stands for the first.
 std::variant<TunedCheck, CheckProblem> Tune(const CheckRequest& request, const NecModel& given,
-                                            NecEngine& engine) {
+                                            NecEngine& engine, std::ostream& errors) {
     const auto checkAt = [&](float enteredMHz) -> std::variant<DesignCheck, CheckProblem> {
         if (enteredMHz == request.parameters.centreFrequencyMHz) {
-            return Simulate(given, request, engine);
+            return Simulate(given, request, engine, errors);
         }
         DesignParameters entered = request.parameters;
         entered.centreFrequencyMHz = enteredMHz;
@@ -154,7 +183,7 @@ std::variant<TunedCheck, CheckProblem> Tune(const CheckRequest& request, const N
             return CheckProblem{"the design entered at " + SheetNumber(enteredMHz) +
                                 " MHz: " + refusal->reason};
         }
-        return Simulate(std::get<NecModel>(model), request, engine);
+        return Simulate(std::get<NecModel>(model), request, engine, errors);
     };
     return TuneDesignFrequency(request.parameters.centreFrequencyMHz, *request.tune, checkAt);
 }
@@ -167,17 +196,104 @@ std::string NotTunedText(const TuneOutcome& tune, double centreMHz) {
            Fixed(tune.steps.back().foundMHz, 3) + " MHz)";
 }
 
+bool CannotWrite(const std::string& path, int reason, std::ostream& errors) {
+    errors << "loopcalc check: cannot write the picture to " << path << ": "
+           << std::strerror(reason) << '\n';
+    return false;
+}
+
+// Writes the whole text to an open descriptor and closes it; 0 or the errno of the failure.
+int WriteAndClose(int descriptor, const std::string& text) {
+    std::size_t written = 0;
+    int reason = 0;
+    while (written < text.size() && reason == 0) {
+        const ssize_t count = ::write(descriptor, text.data() + written, text.size() - written);
+        if (count > 0) {
+            written += static_cast<std::size_t>(count);
+        } else if (count < 0 && errno != EINTR) {
+            reason = errno;
+        }
+    }
+    if (::close(descriptor) != 0 && reason == 0) {
+        reason = errno;
+    }
+    return reason;
+}
+
+// The picture goes to a temporary file beside the target and takes the target's name only
+// once it is whole, so that a failed write leaves whatever was there as it was. A device or
+// a pipe (/dev/stdout) is written as it is; a folder or a write-protected file is refused.
 bool WriteSvg(const std::string& path, const std::string& svg, std::ostream& errors) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << svg;
-    file.close();
-    if (!file) {
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-        errors << "loopcalc check: cannot write the picture to " << path << '\n';
-        return false;
+    std::error_code failed;
+    const std::filesystem::path target = std::filesystem::weakly_canonical(path, failed);
+    if (failed) {
+        return CannotWrite(path, failed.value(), errors);
+    }
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode)) {
+        return CannotWrite(path, EISDIR, errors);
+    }
+    if (exists && !S_ISREG(existing.st_mode)) {
+        const int device = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+        if (device < 0) {
+            return CannotWrite(path, errno, errors);
+        }
+        const int reason = WriteAndClose(device, svg);
+        return reason == 0 || CannotWrite(path, reason, errors);
+    }
+    // Root may write anything: the write bits still say the file is not to be replaced.
+    if (exists && ((existing.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)) {
+        return CannotWrite(path, EACCES, errors);
+    }
+    std::string temporary = target.string() + ".XXXXXX";
+    const int file = ::mkstemp(temporary.data());
+    if (file < 0) {
+        return CannotWrite(path, errno, errors);
+    }
+    // mkstemp makes the file 0600; it gets the mode a new file would get, or the old one's.
+    mode_t mode = existing.st_mode & 07777;
+    if (!exists) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    int reason = ::fchmod(file, mode) == 0 ? 0 : errno;
+    if (const int written = WriteAndClose(file, svg); reason == 0) {
+        reason = written;
+    }
+    if (reason == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) {
+        reason = errno;
+    }
+    if (reason != 0) {
+        ::unlink(temporary.c_str());
+        return CannotWrite(path, reason, errors);
     }
     return true;
+}
+
+// Ends this process as the signal would have, now that the engine's folder is gone, so that
+// the caller sees 128+N as after any other signal.
+[[noreturn]] void EndBySignal(int signal, std::ostream& out, std::ostream& errors) {
+    out << std::flush;
+    errors << std::flush;
+    std::signal(signal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    std::raise(signal);
+    std::_Exit(128 + signal);  // not reached: the default action of these signals ends us
+}
+
+// What was written to standard output reached it; a full disk or a closed pipe says not.
+int Flushed(std::ostream& out, std::ostream& errors) {
+    out << std::flush;
+    if (!out) {
+        errors << "loopcalc check: cannot write standard output\n";
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -200,8 +316,8 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
                     std::ostream& errors) {
     const CheckRequest request = ParseCheckArguments(arguments);
     if (request.help) {
-        out << CheckUsageText() << std::flush;
-        return 0;
+        out << CheckUsageText();
+        return Flushed(out, errors);
     }
     if (!request.problem.empty()) {
         errors << "loopcalc check: " << request.problem << " (see loopcalc check --help)\n";
@@ -219,8 +335,8 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
     std::optional<TuneOutcome> tune;
     std::variant<DesignCheck, CheckProblem> result;
     if (!request.tune) {
-        result = Simulate(given, request, engine);
-    } else if (auto tuned = Tune(request, given, engine);
+        result = Simulate(given, request, engine, errors);
+    } else if (auto tuned = Tune(request, given, engine, errors);
                auto* found = std::get_if<TunedCheck>(&tuned)) {
         if (!found->outcome.converged) {
             result = CheckProblem{NotTunedText(found->outcome, centreMHz)};
@@ -233,6 +349,9 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
         result = std::get<CheckProblem>(tuned);
     }
     if (const auto* problem = std::get_if<CheckProblem>(&result)) {
+        if (problem->interruptingSignal != 0) {
+            EndBySignal(problem->interruptingSignal, out, errors);
+        }
         errors << "loopcalc check: " << problem->reason << '\n';
         return 1;
     }
@@ -248,8 +367,7 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
         }
         out << CheckReportText(check, subject);
     }
-    out << std::flush;
-    return 0;
+    return Flushed(out, errors);
 }
 
 const char* CheckUsageText() {
@@ -279,11 +397,15 @@ const char* CheckUsageText() {
            "  --help            this text\n"
            "\n"
            "nec2c must be on PATH (Debian: apt-get install nec2c); one check takes about a\n"
-           "second.\n"
+           "second. A model of many segments takes longer (the time grows as their cube,\n"
+           "times the frequencies): past about 10 s the check says how long on standard\n"
+           "error, and gives nec2c several times that, at least 120 s, before stopping it.\n"
            "\n"
            "Exit status: 0 checked; 1 nec2c missing or failed, its output unreadable, a\n"
-           "segment end of the model joined to nothing, or no frequency found by --tune;\n"
-           "2 an option was missing or refused, or the values make no aerial to model.\n";
+           "segment end of the model joined to nothing, no frequency found by --tune, or\n"
+           "standard output or the picture could not be written;\n"
+           "2 an option was missing or refused, or the values make no aerial to model;\n"
+           "128+N ended by signal N (Ctrl+C 130), nec2c stopped and its folder removed.\n";
 }
 
 }  // namespace loopcalc

@@ -3,6 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <complex>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,12 +17,14 @@
 #include <vector>
 
 #include "design/sample_design.h"
+#include "platform/nec2c_engine.h"
 #include "simulation/nec_fixtures.h"
 
 namespace loopcalc {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace fs = std::filesystem;
 
@@ -26,6 +33,7 @@ namespace fs = std::filesystem;
 class ScriptedEngine final : public NecEngine {
   public:
     explicit ScriptedEngine(EngineRun reply) : reply_(std::move(reply)) {}
+    void SetTimeLimit(std::chrono::milliseconds limit) override { timeLimit = limit; }
     EngineRun Run(const std::string& deck) override {
         ++runs;
         lastDeck = deck;
@@ -33,6 +41,7 @@ class ScriptedEngine final : public NecEngine {
     }
     int runs = 0;
     std::string lastDeck;
+    std::chrono::milliseconds timeLimit{0};
 
   private:
     EngineRun reply_;
@@ -44,7 +53,18 @@ struct Ran {
     std::string errors;
     int engineRuns = 0;
     std::string deck;
+    std::chrono::milliseconds timeLimit{0};
 };
+
+Ran RunCheckWith(const std::vector<std::string>& arguments, NecEngine& engine) {
+    std::ostringstream out;
+    std::ostringstream errors;
+    Ran ran;
+    ran.status = RunCheckCommand(arguments, engine, out, errors);
+    ran.output = out.str();
+    ran.errors = errors.str();
+    return ran;
+}
 
 Ran RunCheck(const std::vector<std::string>& arguments, EngineRun reply = {}) {
     ScriptedEngine engine(std::move(reply));
@@ -56,6 +76,7 @@ Ran RunCheck(const std::vector<std::string>& arguments, EngineRun reply = {}) {
     ran.errors = errors.str();
     ran.engineRuns = engine.runs;
     ran.deck = engine.lastDeck;
+    ran.timeLimit = engine.timeLimit;
     return ran;
 }
 
@@ -243,6 +264,173 @@ TEST(CheckCommandTest, TuningStopsAtTheFirstEngineFault) {
     EXPECT_EQ(ran.status, 1);
     EXPECT_EQ(ran.engineRuns, 1);
     EXPECT_THAT(ran.errors, HasSubstr("nec2c is not installed"));
+}
+
+// A signal that stopped the engine ends the check by that signal, as the program ends after
+// any other, and not with a failure of its own.
+TEST(CheckCommandDeathTest, AnInterruptedEngineEndsTheCheckByTheSignal) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        EXPECT_EXIT(RunCheck(SampleDesignArguments(),
+                             {EngineRun::Outcome::kInterrupted, "", "nec2c was stopped", signal}),
+                    ::testing::KilledBySignal(signal), "")
+            << signal;
+    }
+}
+
+// A large model is warned about and given the time it needs; a small one keeps the usual limit.
+TEST(CheckCommandTest, TheEngineGetsTimeForTheModelsSize) {
+    const EngineRun stop{EngineRun::Outcome::kFailed, "", "stop here"};
+    const Ran small = RunCheck(SampleDesignArguments(), stop);
+    EXPECT_EQ(small.timeLimit, kNec2cTimeLimit);
+    EXPECT_THAT(small.errors, Not(HasSubstr("nec2c will take")));
+
+    std::vector<std::string> arguments = SampleDesignArguments();
+    const auto mean = std::find(arguments.begin(), arguments.end(), "--mean");
+    ASSERT_NE(mean, arguments.end());
+    *(mean + 1) = "20";
+    const Ran large = RunCheck(arguments, stop);
+    EXPECT_THAT(large.errors, HasSubstr("loopcalc check: warning: nec2c will take about 316 s for "
+                                        "1763 segments at 41 frequencies"));
+    EXPECT_GE(large.timeLimit, std::chrono::milliseconds{4 * 315'500});
+    EXPECT_LE(large.timeLimit, std::chrono::milliseconds{4 * 316'500});
+}
+
+// A full disk or a closed pipe: the report did not arrive, and the check says so.
+TEST(CheckCommandTest, AStandardOutputThatFailsGivesStatus1) {
+    for (const std::vector<std::string>& arguments :
+         {SampleDesignArguments({"--points", "3"}),
+          SampleDesignArguments({"--points", "3", "--json"}), std::vector<std::string>{"--help"}}) {
+        Nec2cEngine engine;
+        std::ostringstream out;
+        out.setstate(std::ios::badbit);
+        std::ostringstream errors;
+        EXPECT_EQ(RunCheckCommand(arguments, engine, out, errors), 1) << arguments.back();
+        EXPECT_EQ(errors.str(), "loopcalc check: cannot write standard output\n");
+    }
+}
+
+// The first number after the key (and an opening bracket) in the check's JSON.
+double JsonNumber(const std::string& json, const std::string& key) {
+    const std::size_t at = json.find(std::string(1, '"').append(key).append("\": "));
+    EXPECT_NE(at, std::string::npos) << key;
+    const std::size_t number = json.find_first_of("-0123456789", at);
+    return at == std::string::npos ? 0.0 : std::stod(json.substr(number));
+}
+
+// --impedance reaches the SWR: the same feed impedance, matched against another line.
+TEST(CheckCommandTest, TheLineImpedanceSetsTheSwr) {
+    Nec2cEngine engine;
+    const Ran fifty = RunCheckWith(SampleDesignArguments({"--points", "3", "--json"}), engine);
+    const Ran hundred = RunCheckWith(
+        SampleDesignArguments({"--points", "3", "--json", "--impedance", "100"}), engine);
+    ASSERT_EQ(fifty.status, 0) << fifty.errors;
+    ASSERT_EQ(hundred.status, 0) << hundred.errors;
+    const std::string& json = hundred.output;
+    const std::complex<double> feed(
+        JsonNumber(json, "impedance_ohm"),
+        std::stod(json.substr(json.find(',', json.find("\"impedance_ohm\"")) + 1)));
+    EXPECT_EQ(feed.real(), JsonNumber(fifty.output, "impedance_ohm"));
+    const auto swrOn = [&](double line) {
+        const double reflection = std::abs((feed - line) / (feed + line));
+        return (1.0 + reflection) / (1.0 - reflection);
+    };
+    EXPECT_NEAR(JsonNumber(fifty.output, "swr"), swrOn(50.0), 0.001);
+    EXPECT_NEAR(JsonNumber(json, "swr"), swrOn(100.0), 0.001);
+    EXPECT_GT(JsonNumber(json, "swr") - JsonNumber(fifty.output, "swr"), 0.5);
+}
+
+struct PictureTargetCase {
+    const char* name;
+    // Makes the target in the folder; returns its path.
+    fs::path (*make)(const fs::path& folder);
+    const char* reason;
+};
+
+// gtest shows a case by its name.
+void PrintTo(const PictureTargetCase& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class PictureTargetTest : public ::testing::TestWithParam<PictureTargetCase> {};
+
+std::string FileText(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A picture that cannot be written fails the check and leaves what was there as it was, with
+// no temporary file beside it; each target fails for root as well.
+TEST_P(PictureTargetTest, AFailedWriteLeavesTheTargetAsItWas) {
+    const fs::path folder =
+        fs::path(::testing::TempDir()) / ("check_picture_" + std::string(GetParam().name));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path target = GetParam().make(folder);
+    const bool existed = fs::exists(target);
+    const bool wasFolder = fs::is_directory(target);
+    const std::string before = existed && !wasFolder ? FileText(target) : "";
+    Nec2cEngine engine;
+    const Ran ran =
+        RunCheckWith(SampleDesignArguments({"--points", "3", "--svg", target.string()}), engine);
+    EXPECT_EQ(ran.status, 1) << ran.errors;
+    EXPECT_THAT(ran.errors, HasSubstr("loopcalc check: cannot write the picture to " +
+                                      target.string() + ": " + GetParam().reason));
+    EXPECT_EQ(fs::exists(target), existed);
+    EXPECT_EQ(fs::is_directory(target), wasFolder);
+    if (wasFolder) {
+        EXPECT_TRUE(fs::exists(target / "kept"));
+    } else if (existed) {
+        EXPECT_EQ(FileText(target), before);
+    }
+    std::vector<fs::path> left;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        left.push_back(entry.path());
+    }
+    EXPECT_EQ(left, existed && target.parent_path() == folder ? std::vector<fs::path>{target}
+                                                              : std::vector<fs::path>{});
+    fs::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, PictureTargetTest,
+    ::testing::Values(PictureTargetCase{"Folder",
+                                        [](const fs::path& folder) {
+                                            fs::create_directories(folder / "picture" / "kept");
+                                            return folder / "picture";
+                                        },
+                                        "Is a directory"},
+                      PictureTargetCase{"WriteProtectedFile",
+                                        [](const fs::path& folder) {
+                                            std::ofstream(folder / "old.svg") << "old picture";
+                                            fs::permissions(folder / "old.svg",
+                                                            fs::perms::owner_read);
+                                            return folder / "old.svg";
+                                        },
+                                        "Permission denied"},
+                      PictureTargetCase{
+                          "UnderAMissingFolder",
+                          [](const fs::path& folder) { return folder / "missing" / "check.svg"; },
+                          "No such file or directory"}),
+    [](const ::testing::TestParamInfo<PictureTargetCase>& param) { return param.param.name; });
+
+TEST(CheckCommandTest, ThePictureReplacesAnOldFileWhole) {
+    const fs::path folder = fs::path(::testing::TempDir()) / "check_picture_replaced";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path target = folder / "check.svg";
+    std::ofstream(target) << std::string(100'000, 'x');
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    Nec2cEngine engine;
+    const Ran ran =
+        RunCheckWith(SampleDesignArguments({"--points", "3", "--svg", target.string()}), engine);
+    EXPECT_EQ(ran.status, 0) << ran.errors;
+    const std::string svg = FileText(target);
+    EXPECT_TRUE(svg.starts_with("<?xml")) << svg.substr(0, 40);
+    EXPECT_TRUE(svg.ends_with("</svg>\n"));
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    fs::remove_all(folder);
 }
 
 }  // namespace

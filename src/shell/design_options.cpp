@@ -21,12 +21,6 @@ constexpr std::array<std::string_view, kCount> kValueNames = {
 
 using DesignValues = std::array<std::optional<std::string>, kCount>;
 
-// Appended to a string of its own: GCC 12 at -O3 takes "literal" + std::string for an
-// overlapping copy (-Wrestrict), a known false alarm of its string inlining.
-std::string Quoted(std::string_view text) {
-    return std::string(1, '"').append(text).append(1, '"');
-}
-
 std::optional<Value> FindDesignValue(std::string_view argument) {
     for (std::size_t index = 0; index < kCount; ++index) {
         if (kValueNames[index] == argument) {
@@ -95,6 +89,12 @@ double DecimalOf(float value) {
 }
 
 }  // namespace
+
+// Appended to a string of its own: GCC 12 at -O3 takes "literal" + std::string for an
+// overlapping copy (-Wrestrict), a known false alarm of its string inlining.
+std::string Quoted(std::string_view text) {
+    return std::string(1, '"').append(text).append(1, '"');
+}
 
 bool DesignArguments::Given(std::string_view name) const {
     return given.find(name) != given.end();

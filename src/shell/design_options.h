@@ -58,6 +58,9 @@ struct DesignArguments {
 DesignArguments ReadDesignArguments(const std::vector<std::string>& arguments,
                                     const std::vector<CommandOption>& ownOptions);
 
+// The text in double quotes, as the commands' messages show a value given: "--points \"40\"".
+std::string Quoted(std::string_view text);
+
 // The number a prompt reads from the text; on refusal `problem` says why, naming the option.
 float ReadNumberOption(std::string_view option, const std::string& text, std::string& problem);
 

@@ -20,6 +20,16 @@ const std::vector<CommandOption>& NecOptions() {
     return options;
 }
 
+// What was written to standard output reached it; a full disk or a closed pipe says not.
+int Flushed(std::ostream& output, std::ostream& errors) {
+    output << std::flush;
+    if (!output) {
+        errors << "loopcalc nec: cannot write standard output\n";
+        return 1;
+    }
+    return 0;
+}
+
 int Refuse(std::ostream& errors, const std::string& problem) {
     errors << "loopcalc nec: " << problem << " (see loopcalc nec --help)\n";
     return 2;
@@ -31,8 +41,8 @@ int RunNecCommand(const std::vector<std::string>& arguments, std::ostream& outpu
                   std::ostream& errors) {
     const DesignArguments read = ReadDesignArguments(arguments, NecOptions());
     if (read.help) {
-        output << NecUsageText() << std::flush;
-        return 0;
+        output << NecUsageText();
+        return Flushed(output, errors);
     }
     if (!read.problem.empty()) {
         return Refuse(errors, read.problem);
@@ -61,8 +71,8 @@ int RunNecCommand(const std::vector<std::string>& arguments, std::ostream& outpu
         errors << "loopcalc nec: warning: " << warning << '\n';
     }
     if (!path) {
-        output << model.deck << std::flush;
-        return 0;
+        output << model.deck;
+        return Flushed(output, errors);
     }
     std::ofstream file(*path, std::ios::binary | std::ios::trunc);
     if (file.is_open()) {
@@ -112,10 +122,10 @@ const char* NecUsageText() {
            "  loopcalc nec --tube 10 --allowance 8 --frequency 137.5 --aspect 1.45 \\\n"
            "      --mean 1.07 --deviation 3.27 --output qfh.nec && nec2c -iqfh.nec -oqfh.out\n"
            "\n"
-           "Exit status: 0 written; 1 the file could not be written; 2 an option was\n"
-           "missing or refused, or the values make no aerial the model can hold (the\n"
-           "reason on standard error), nothing written. Warnings, where the model is at\n"
-           "its limits, go to standard error.\n";
+           "Exit status: 0 written; 1 the file or standard output could not be written;\n"
+           "2 an option was missing or refused, or the values make no aerial the model\n"
+           "can hold (the reason on standard error), nothing written. Warnings, where the\n"
+           "model is at its limits, go to standard error.\n";
 }
 
 }  // namespace loopcalc

@@ -96,6 +96,18 @@ TEST(NecCommandTest, HelpGoesToTheOutputAndWinsOverProblems) {
     EXPECT_EQ(errors.str(), "");
 }
 
+// A full disk or a closed pipe: the deck did not arrive, and the command says so.
+TEST(NecCommandTest, AStandardOutputThatFailsGivesStatus1) {
+    for (const std::vector<std::string>& arguments :
+         {SampleDesignArguments(), std::vector<std::string>{"--help"}}) {
+        std::ostringstream output;
+        output.setstate(std::ios::badbit);
+        std::ostringstream errors;
+        EXPECT_EQ(RunNecCommand(arguments, output, errors), 1) << arguments.front();
+        EXPECT_EQ(errors.str(), "loopcalc nec: cannot write standard output\n");
+    }
+}
+
 class NecCommandFileTest : public ::testing::Test {
   protected:
     NecCommandFileTest() {

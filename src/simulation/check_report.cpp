@@ -6,12 +6,12 @@
 #include <sstream>
 
 #include "simulation/figure_text.h"
+#include "simulation/frequency_tuning.h"
 
 namespace loopcalc {
 namespace {
 
 // Within this of the centre frequency a figure counts as on it: the tuning's own tolerance.
-constexpr double kOnCentrePercent = 0.2;
 constexpr std::size_t kLineWidth = 80;
 
 std::string Padded(const std::string& text, std::size_t width) {
@@ -57,10 +57,20 @@ void Row(std::ostream& out, const std::string& label, const std::string& figures
     out << "  " << Padded(label, 28) << figures << '\n';
 }
 
+void GainRow(std::ostream& out, const std::string& label, double rhcpDbic, double lhcpDbic,
+             const std::string& axialRatio) {
+    out << "  " << Padded(label, 28) << RightAligned(Fixed(rhcpDbic, 2), 7) << " dBic"
+        << RightAligned(Fixed(lhcpDbic, 2), 9) << " dBic" << axialRatio << '\n';
+}
+
 void GainRow(std::ostream& out, const std::string& label, const CircularGain& gain) {
-    out << "  " << Padded(label, 28) << RightAligned(Fixed(gain.rhcpDbic, 2), 7) << " dBic"
-        << RightAligned(Fixed(gain.lhcpDbic, 2), 9) << " dBic"
-        << RightAligned(Fixed(gain.axialRatioDb, 2), 9) << " dB\n";
+    GainRow(out, label, gain.rhcpDbic, gain.lhcpDbic,
+            RightAligned(Fixed(gain.axialRatioDb, 2), 9) + " dB");
+}
+
+// A mean over azimuth has no axial ratio (see MeanCircularGain): "-" in its column.
+void GainRow(std::ostream& out, const std::string& label, const MeanCircularGain& gain) {
+    GainRow(out, label, gain.rhcpDbic, gain.lhcpDbic, RightAligned("-", 9));
 }
 
 void Heading(std::ostream& out, const DesignCheck& check, const CheckSubject& subject) {
@@ -143,15 +153,10 @@ std::string Offset(const DesignCheck& check, const SweepMinimum& minimum) {
                         " the centre frequency";
     if (minimum.atSweepEdge) {
         words += ", at the end of the sweep: the minimum may lie further out (widen --span)";
-    } else if (std::abs(percent) <= kOnCentrePercent) {
+    } else if (IsOnCentre(minimum, check.centreMHz)) {
         words += ": on it";
     }
     return words;
-}
-
-bool OnCentre(const DesignCheck& check, const SweepMinimum& minimum) {
-    return !minimum.atSweepEdge &&
-           std::abs(OffsetPercent(check, minimum.frequencyMHz)) <= kOnCentrePercent;
 }
 
 void Verdict(std::ostream& out, const DesignCheck& check) {
@@ -179,7 +184,8 @@ void Verdict(std::ostream& out, const DesignCheck& check) {
                            "): the twist is the wrong way round.",
                        "    ");
     }
-    if (!OnCentre(check, check.bestAxialRatio) || !OnCentre(check, check.lowestSwr)) {
+    if (!IsOnCentre(check.bestAxialRatio, check.centreMHz) ||
+        !IsOnCentre(check.lowestSwr, check.centreMHz)) {
         out << "  To put one of them on the centre frequency, run the same check with --tune\n"
             << "  (best axial ratio) or --tune swr (lowest SWR).\n";
     }

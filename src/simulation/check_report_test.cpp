@@ -53,6 +53,28 @@ TEST(CheckReportTest, TheCentreBlockGivesTheFiguresWithUnits) {
                                 " dBic at the zenith"));
 }
 
+// An axial ratio belongs to one direction: the zenith row has one, the means over azimuth
+// have none, and their column says so rather than showing a ratio of mean powers.
+TEST(CheckReportTest, OnlyTheZenithRowHasAnAxialRatio) {
+    const DesignCheck check = HandMadeCheck(PlausibleFields);
+    const std::vector<std::string> lines = Lines(CheckReportText(check, HandMadeSubject()));
+    const auto row = [&](const std::string& label) {
+        for (const std::string& line : lines) {
+            if (line.starts_with("  " + label)) {
+                return line;
+            }
+        }
+        ADD_FAILURE() << "no row " << label;
+        return std::string();
+    };
+    EXPECT_TRUE(row("Zenith").ends_with(Fixed(check.zenith.axialRatioDb, 2) + " dB"))
+        << row("Zenith");
+    for (const char* label : {"30 deg elevation, mean", "Horizon, mean over azimuth"}) {
+        const std::string line = row(label);
+        EXPECT_TRUE(line.ends_with(" dBic        -")) << line;
+    }
+}
+
 TEST(CheckReportTest, TheSweepTableHasOneAlignedRowPerFrequencyAndMarksTheCentre) {
     const std::string text = CheckReportText(HandMadeCheck(PlausibleFields), HandMadeSubject());
     const std::vector<std::string> lines = Lines(text);

@@ -13,12 +13,7 @@ namespace {
 
 // nec2c prints frequencies to 5 significant digits: half a unit of the 5th is 5E-5 of it.
 constexpr double kPrintedFrequencyTolerance = 1e-4;
-constexpr double kAngleToleranceDeg = 1e-3;
 constexpr double kSwrBandLimit = 2.0;
-
-bool SameAngle(double a, double b) {
-    return std::abs(a - b) < kAngleToleranceDeg;
-}
 
 const PatternPoint* FindPoint(const std::vector<PatternPoint>& pattern, double thetaDeg,
                               double phiDeg) {
@@ -124,19 +119,12 @@ double AxialRatioDbOfCrossPowerRatio(double crossPowerRatio) {
                : 20.0 * std::log10((1.0 + weakOverStrong) / (1.0 - weakOverStrong));
 }
 
-struct SmoothMinimum {
-    double frequencyMHz = 0.0;
-    double value = 0.0;
-    bool refined = false;
-    bool atSweepEdge = false;
-};
-
 // The lowest of equally spaced values, refined by the parabola through it and its
 // neighbours where it has two.
-SmoothMinimum LowestOf(const FrequencySweep& sweep, const std::vector<double>& values) {
+SweepMinimum LowestOf(const FrequencySweep& sweep, const std::vector<double>& values) {
     const auto lowest = std::min_element(values.begin(), values.end());
     const auto at = static_cast<std::size_t>(lowest - values.begin());
-    SmoothMinimum minimum;
+    SweepMinimum minimum;
     minimum.frequencyMHz = sweep.FrequencyMHz(static_cast<int>(at));
     minimum.value = *lowest;
     minimum.atSweepEdge = at == 0 || at + 1 == values.size();
@@ -279,13 +267,11 @@ std::variant<DesignCheck, CheckProblem> CheckDesign(const NecModel& model,
     check.elevationCut = ElevationCut(pattern);
     FindMainLobe(pattern, check);
 
-    const SmoothMinimum match = LowestOf(sweep, reflected);
-    check.lowestSwr = {match.frequencyMHz, SwrOfReflectedPower(match.value), match.refined,
-                       match.atSweepEdge};
+    check.lowestSwr = LowestOf(sweep, reflected);
+    check.lowestSwr.value = SwrOfReflectedPower(check.lowestSwr.value);
     check.swrBelow2 = BandBelow2(check.sweep);
-    const SmoothMinimum circular = LowestOf(sweep, crossPower);
-    check.bestAxialRatio = {circular.frequencyMHz, AxialRatioDbOfCrossPowerRatio(circular.value),
-                            circular.refined, circular.atSweepEdge};
+    check.bestAxialRatio = LowestOf(sweep, crossPower);
+    check.bestAxialRatio.value = AxialRatioDbOfCrossPowerRatio(check.bestAxialRatio.value);
     check.senseAsAsked =
         WantedGainDbic(check.zenith, sense) > UnwantedGainDbic(check.zenith, sense);
     return check;

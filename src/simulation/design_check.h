@@ -56,11 +56,11 @@ struct DesignCheck {
     // At the centre frequency.
     std::complex<double> impedanceOhm;
     double swr = 0.0;
-    CircularGain zenith;         // theta 0
-    CircularGain elevation30;    // theta 60, mean over azimuth
-    CircularGain horizon;        // theta 90, mean over azimuth
-    CircularGain nadir;          // theta 180
-    double frontToBackDb = 0.0;  // zenith against nadir, in the sense asked for
+    CircularGain zenith;           // theta 0
+    MeanCircularGain elevation30;  // theta 60, mean over azimuth
+    MeanCircularGain horizon;      // theta 90, mean over azimuth
+    CircularGain nadir;            // theta 180
+    double frontToBackDb = 0.0;    // zenith against nadir, in the sense asked for
     std::vector<CutPoint> elevationCut;
     // Where the hand asked for is strongest over the whole pattern.
     double mainLobeThetaDeg = 0.0;
@@ -77,6 +77,7 @@ struct DesignCheck {
 
 struct CheckProblem {
     std::string reason;
+    int interruptingSignal = 0;  // not 0: the engine was stopped by this signal from outside
 };
 
 // The check of the model over the sweep from the engine's output. The sweep has an odd

@@ -196,6 +196,11 @@ void ExpectGain(const CircularGain& actual, const CircularGain& expected) {
     EXPECT_NEAR(actual.axialRatioDb, expected.axialRatioDb, 1e-6);
 }
 
+void ExpectGain(const MeanCircularGain& actual, const CircularGain& expected) {
+    EXPECT_NEAR(actual.rhcpDbic, expected.rhcpDbic, 1e-6);
+    EXPECT_NEAR(actual.lhcpDbic, expected.lhcpDbic, 1e-6);
+}
+
 TEST(DesignCheckTest, CentreFiguresComeFromTheirOwnDirections) {
     const NecOutput output = HandMadeOutput(OneSourceModel(), Sweep(), DirectionalFields);
     const DesignCheck check = Checked(output);

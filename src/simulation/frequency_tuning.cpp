@@ -9,11 +9,6 @@ namespace {
 
 constexpr int kTypedDigits = 5;
 
-bool OnTarget(const SweepMinimum& minimum, double centreMHz) {
-    return !minimum.atSweepEdge &&
-           std::abs(minimum.frequencyMHz - centreMHz) <= kTuneTolerancePercent / 100.0 * centreMHz;
-}
-
 // The next frequency to enter: scaled with the wavelength after one check, then the secant
 // through the last two, falling back to scaling where they found the same frequency.
 double NextEntered(const std::vector<TuneStep>& steps, double centreMHz) {
@@ -46,6 +41,11 @@ std::string ShellWord(const std::string& word) {
 
 }  // namespace
 
+bool IsOnCentre(const SweepMinimum& minimum, double centreMHz) {
+    return !minimum.atSweepEdge &&
+           std::abs(minimum.frequencyMHz - centreMHz) <= kTuneTolerancePercent / 100.0 * centreMHz;
+}
+
 const SweepMinimum& TargetMinimum(const DesignCheck& check, TuneTarget target) {
     return target == TuneTarget::kSwr ? check.lowestSwr : check.bestAxialRatio;
 }
@@ -70,7 +70,7 @@ std::variant<TunedCheck, CheckProblem> TuneDesignFrequency(float centreMHz, Tune
         const SweepMinimum& found = TargetMinimum(tuned.check, target);
         tuned.outcome.steps.push_back({entered, found.frequencyMHz});
         tuned.outcome.enteredMHz = entered;
-        if (OnTarget(found, static_cast<double>(centreMHz))) {
+        if (IsOnCentre(found, static_cast<double>(centreMHz))) {
             tuned.outcome.converged = true;
             break;
         }

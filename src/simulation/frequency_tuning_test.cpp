@@ -68,6 +68,22 @@ INSTANTIATE_TEST_SUITE_P(
         TuneCase{"AlreadyOnIt", TuneTarget::kAxialRatio, [](double f) { return f + 0.1; }}),
     [](const ::testing::TestParamInfo<TuneCase>& param) { return param.param.name; });
 
+// The tuning's aim and the report's "on it" are one test: within 0.2 %, not at the sweep's edge.
+TEST(FrequencyTuningTest, OnCentreMeansWithinTheToleranceAndInsideTheSweep) {
+    const struct {
+        double foundMHz;
+        bool atSweepEdge;
+        bool onCentre;
+    } cases[] = {
+        {100.0, false, true},   {100.19, false, true}, {99.81, false, true},
+        {100.21, false, false}, {99.79, false, false}, {100.0, true, false},
+    };
+    for (const auto& item : cases) {
+        const SweepMinimum minimum{item.foundMHz, 1.0, true, item.atSweepEdge};
+        EXPECT_EQ(IsOnCentre(minimum, 100.0), item.onCentre) << item.foundMHz << item.atSweepEdge;
+    }
+}
+
 TEST(FrequencyTuningTest, TheFirstStepScalesWithTheWavelength) {
     std::vector<float> entered;
     auto found = [](double f) { return 1.04 * f - 0.02 * (f - 137.5); };

@@ -2,6 +2,7 @@
 // The platform layer runs the real engine (nec2c); tests replace it.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace loopcalc {
@@ -11,15 +12,19 @@ struct EngineRun {
         kFinished,      // output holds the engine's whole output file
         kNotInstalled,  // message says how to install the engine
         kFailed,        // message says what went wrong, with the engine's own words
+        kInterrupted,   // a signal from outside (signalNumber) stopped the engine
     };
     Outcome outcome = Outcome::kFailed;
     std::string output;
     std::string message;
+    int signalNumber = 0;
 };
 
 class NecEngine {
   public:
     virtual ~NecEngine() = default;
+    // The longest a run may take before it is stopped; a large model needs more than most.
+    virtual void SetTimeLimit(std::chrono::milliseconds limit) = 0;
     virtual EngineRun Run(const std::string& deck) = 0;
 };
 

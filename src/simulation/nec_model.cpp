@@ -13,6 +13,7 @@
 #include "console/number_reading.h"
 #include "console/run_time_error.h"
 #include "design/helix_design.h"
+#include "simulation/figure_text.h"
 #include "simulation/segment_grading.h"
 
 namespace loopcalc {
@@ -80,16 +81,6 @@ std::string TwelveDigits(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.12g", value);
     return text;
-}
-
-std::string Fixed(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    std::string written(text);
-    if (written.find_first_not_of("-0.") == std::string::npos && written.front() == '-') {
-        written.erase(0, 1);  // no "-0.000000"
-    }
-    return written;
 }
 
 // A point of a loop on its cylinder: `azimuthDeg` from +x, anticlockwise seen from above.

@@ -367,7 +367,10 @@ TEST(NecModelTest, ValuesThatMakeNoAerialAreRefusedWithTheReason) {
     } cases[] = {
         {with([](DesignParameters& p) { p.tubeSizeText = "3/8 in"; }), kSampleSweep,
          "tube \"3/8 in\": the model needs"},
-        {with([](DesignParameters& p) { p.tubeSizeText = "0"; }), kSampleSweep, "tube \"0\""},
+        // A string of its own, moved in: GCC 12 at -O3 takes the assignment of a one-character
+        // literal for an overlapping copy (-Wrestrict).
+        {with([](DesignParameters& p) { p.tubeSizeText = std::string("0"); }), kSampleSweep,
+         "tube \"0\""},
         {with([](DesignParameters& p) { p.tubeSizeText = "1\n0x"; }), kSampleSweep,
          "tube \"1 0x\": the model needs"},
         {with([](DesignParameters& p) { p.tubeSizeText = "-10"; }), kSampleSweep, "above 0"},

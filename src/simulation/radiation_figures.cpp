@@ -13,8 +13,7 @@ namespace {
 
 constexpr std::complex<double> kJ{0.0, 1.0};
 
-// Angles are printed to two decimals; a theta asked for matches the printed one.
-constexpr double kSameAngleDeg = 1e-6;
+constexpr double kSameAngleDeg = 1e-3;
 
 // A power ratio in dB; no power at all is the no-field gain.
 double Decibels(double powerRatio) {
@@ -86,12 +85,16 @@ double StandingWaveRatio(std::complex<double> impedance, double lineOhm) {
     return (1.0 + reflection) / (1.0 - reflection);
 }
 
-CircularGain MeanOverAzimuth(const std::vector<PatternPoint>& pattern, double thetaDeg) {
+bool SameAngle(double aDeg, double bDeg) {
+    return std::abs(aDeg - bDeg) < kSameAngleDeg;
+}
+
+MeanCircularGain MeanOverAzimuth(const std::vector<PatternPoint>& pattern, double thetaDeg) {
     double rightPower = 0.0;
     double leftPower = 0.0;
     int points = 0;
     for (const PatternPoint& point : pattern) {
-        if (std::abs(point.thetaDeg - thetaDeg) > kSameAngleDeg) {
+        if (!SameAngle(point.thetaDeg, thetaDeg)) {
             continue;
         }
         const CircularGain gain = CircularGainOf(point);
@@ -103,9 +106,7 @@ CircularGain MeanOverAzimuth(const std::vector<PatternPoint>& pattern, double th
         throw std::out_of_range("the radiation pattern has no point at theta " +
                                 std::to_string(thetaDeg) + " degrees");
     }
-    rightPower /= points;
-    leftPower /= points;
-    return {Decibels(rightPower), Decibels(leftPower), AxialRatioDb(rightPower, leftPower)};
+    return {Decibels(rightPower / points), Decibels(leftPower / points)};
 }
 
 }  // namespace loopcalc

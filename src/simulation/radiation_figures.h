@@ -32,12 +32,23 @@ CircularGain CircularGainOf(const PatternPoint& point);
 // when a feed segment is not in the table.
 std::complex<double> FeedImpedance(const NecModel& model, const FrequencyOutput& output);
 
+// Whether two pattern angles in degrees are the same direction: nec2c prints them to two
+// decimals, so a theta asked for matches the printed one well within a hundredth.
+bool SameAngle(double aDeg, double bDeg);
+
 // Infinite where the reflection is total (no resistance, or a negative one).
 double StandingWaveRatio(std::complex<double> impedance, double lineOhm);
 
-// The circular gains at one theta, as the mean over phi of the power (not of the dB), in
-// dBic, over the pattern points with that theta; the axial ratio is that of the mean
-// powers. Throws std::out_of_range when the pattern has no point at that theta.
-CircularGain MeanOverAzimuth(const std::vector<PatternPoint>& pattern, double thetaDeg);
+// The circular gains at one theta averaged over azimuth. No axial ratio: that belongs to
+// one direction's field (the two hands' amplitudes there), and the ratio of powers averaged
+// over many directions describes no wave at all.
+struct MeanCircularGain {
+    double rhcpDbic = 0.0;
+    double lhcpDbic = 0.0;
+};
+
+// The mean over phi of the power (not of the dB), in dBic, over the pattern points with that
+// theta. Throws std::out_of_range when the pattern has no point at that theta.
+MeanCircularGain MeanOverAzimuth(const std::vector<PatternPoint>& pattern, double thetaDeg);
 
 }  // namespace loopcalc

@@ -157,14 +157,11 @@ TEST(RadiationFiguresTest, TheMeanOverAzimuthAveragesPowerNotDecibels) {
         Point(20.0, 1.0, kJ, 0.0, 90.0),         Point(3.0, 1.0, kJ, 90.0, 90.0),
         Point(kNoFieldDbi, 0.0, 0.0, 90.0, 180), Point(kNoFieldDbi, 0.0, 0.0, 90.0, 270),
     };
-    const CircularGain mean = MeanOverAzimuth(pattern, 90.0);
+    const MeanCircularGain mean = MeanOverAzimuth(pattern, 90.0);
     EXPECT_NEAR(mean.rhcpDbic, 10 * std::log10(1.0 / 4), 1e-9);
     EXPECT_NEAR(mean.lhcpDbic, 10 * std::log10(Power(3.0) / 4), 1e-9);
-    const double right = std::sqrt(1.0 / 4);
-    const double left = std::sqrt(Power(3.0) / 4);
-    EXPECT_NEAR(mean.axialRatioDb, 20 * std::log10((right + left) / (left - right)), 1e-9);
 
-    const CircularGain zenith = MeanOverAzimuth(pattern, 0.0);
+    const MeanCircularGain zenith = MeanOverAzimuth(pattern, 0.0);
     EXPECT_NEAR(zenith.lhcpDbic, 20.0, 1e-9);
     EXPECT_EQ(zenith.rhcpDbic, kNoFieldDbi);
 }

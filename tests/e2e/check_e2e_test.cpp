@@ -3,6 +3,11 @@
 // JSON reader, xmllint), --tune, the refusals, a missing and a failing engine.
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <thread>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -29,15 +34,17 @@ namespace fs = std::filesystem;
 using loopcalc::e2e::Outcome;
 using loopcalc::e2e::RunProgram;
 
-// Runs the words with these variables of the environment replaced, through env(1).
+// Runs the words with these variables of the environment replaced, through env(1) (which
+// becomes the program: the same pid).
 Outcome RunWith(const std::vector<std::string>& words,
-                const std::map<std::string, std::string>& changes) {
+                const std::map<std::string, std::string>& changes,
+                const std::function<void(pid_t)>& whileRunning = {}) {
     std::vector<std::string> command = {"env"};
     for (const auto& [name, value] : changes) {
         command.push_back(name + "=" + value);
     }
     command.insert(command.end(), words.begin(), words.end());
-    return RunProgram(command);
+    return RunProgram(command, whileRunning);
 }
 
 // A folder of the test's own, given to the program as TMPDIR, so that what the program
@@ -54,14 +61,15 @@ class CheckE2eTest : public ::testing::Test {
     void TearDown() override { fs::remove_all(folder_); }
 
     Outcome Check(const std::vector<std::string>& extra,
-                  std::map<std::string, std::string> changes = {}) {
+                  std::map<std::string, std::string> changes = {},
+                  const std::function<void(pid_t)>& whileRunning = {}) {
         std::vector<std::string> words = {LOOPCALC_BINARY, "check", "--tube",      "10",
                                           "--allowance",   "8",     "--frequency", "137.5",
                                           "--aspect",      "1.45",  "--mean",      "1.07",
                                           "--deviation",   "3.27"};
         words.insert(words.end(), extra.begin(), extra.end());
         changes.emplace("TMPDIR", (folder_ / "tmp").string());
-        return RunWith(words, changes);
+        return RunWith(words, changes, whileRunning);
     }
 
     // Nothing the program made in TMPDIR is left behind.
@@ -205,6 +213,17 @@ TEST_F(CheckE2eTest, TuneLandsWithinTheTolerance) {
     ExpectNothingLeft();
 }
 
+// --tune swr: the lowest SWR of the tuned design within 0.2 % of 137.5 MHz.
+TEST_F(CheckE2eTest, TuneSwrPutsTheLowestSwrOnTheCentre) {
+    const Outcome outcome = Check({"--tune", "swr", "--json"});
+    ASSERT_EQ(outcome.exitStatus, 0) << outcome.errors;
+    const auto lowest = JsonNumber(outcome.output, "min_swr_frequency_mhz");
+    ASSERT_TRUE(lowest) << outcome.output;
+    EXPECT_LE(std::abs(*lowest - 137.5) / 137.5, 0.002) << outcome.output;
+    EXPECT_THAT(outcome.output, HasSubstr("\"converged\": true"));
+    ExpectNothingLeft();
+}
+
 struct RefusalCase {
     const char* name;
     std::vector<std::string> extra;
@@ -269,6 +288,50 @@ TEST_F(CheckE2eTest, AFailingEngineIsReportedInItsOwnWords) {
     EXPECT_THAT(outcome.errors, HasSubstr("255"));
     EXPECT_EQ(outcome.output, "");
     EXPECT_FALSE(fs::exists(picture));
+    ExpectNothingLeft();
+}
+
+// Ctrl+C while nec2c works: the engine (in its own process group, out of the terminal's
+// reach) is stopped, its folder removed, and the check ends by SIGINT (status 130).
+TEST_F(CheckE2eTest, AnInterruptStopsTheEngineAndLeavesNothing) {
+    const fs::path bin = folder_ / "bin";
+    fs::create_directories(bin);
+    const fs::path pidFile = folder_ / "engine.pid";
+    {
+        std::ofstream script(bin / "nec2c");
+        script << "#!/bin/sh\n"
+                  "echo $$ > '"
+               << pidFile.string() << ".part'; mv '" << pidFile.string() << ".part' '"
+               << pidFile.string()
+               << "'\n"
+                  "exec sleep 30\n";
+    }
+    fs::permissions(bin / "nec2c", fs::perms::owner_all);
+    pid_t engine = 0;
+    const Outcome outcome =
+        Check({}, {{"PATH", bin.string() + ":/usr/bin:/bin"}}, [&](pid_t check) {
+            for (int tries = 0; tries < 10'000 && !fs::exists(pidFile); ++tries) {
+                std::this_thread::sleep_for(std::chrono::milliseconds{1});
+            }
+            engine = std::stoi(FileText(pidFile));
+            ::kill(check, SIGINT);
+        });
+    EXPECT_EQ(outcome.signal, SIGINT) << outcome.errors;
+    ASSERT_GT(engine, 0);
+    EXPECT_NE(::kill(engine, 0), 0) << "the engine is still running";
+    ::kill(engine, SIGKILL);  // should the test fail, not left running
+    ExpectNothingLeft();
+}
+
+// A full disk: the report did not arrive, and the check says so.
+TEST_F(CheckE2eTest, AFullStandardOutputGivesStatus1) {
+    const Outcome outcome =
+        RunWith({"sh", "-c", "exec \"$0\" \"$@\" > /dev/full", LOOPCALC_BINARY, "check", "--tube",
+                 "10", "--allowance", "8", "--frequency", "137.5", "--aspect", "1.45", "--mean",
+                 "1.07", "--deviation", "3.27", "--points", "3"},
+                {{"TMPDIR", (folder_ / "tmp").string()}});
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_EQ(outcome.errors, "loopcalc check: cannot write standard output\n");
     ExpectNothingLeft();
 }
 

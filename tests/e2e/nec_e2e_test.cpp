@@ -206,4 +206,14 @@ TEST_F(NecEndToEnd, RefusedValuesWriteNothingAndGiveStatus2) {
     }
 }
 
+// A full disk: the deck did not arrive, and the command says so.
+TEST(NecStandardOutputE2eTest, AFullStandardOutputGivesStatus1) {
+    const Outcome outcome =
+        RunProgram({"sh", "-c", "exec \"$0\" \"$@\" > /dev/full", LOOPCALC_BINARY, "nec", "--tube",
+                    "10", "--allowance", "8", "--frequency", "137.5", "--aspect", "1.45", "--mean",
+                    "1.07", "--deviation", "3.27"});
+    EXPECT_EQ(outcome.exitStatus, 1);
+    EXPECT_EQ(outcome.errors, "loopcalc nec: cannot write standard output\n");
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "program_run.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,12 +9,28 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
+#include <chrono>
+#include <thread>
 
 extern char** environ;
 
 namespace loopcalc::e2e {
 
-Outcome RunProgram(const std::vector<std::string>& words) {
+namespace {
+
+// A program that runs longer than this has hung: it is killed and the test fails.
+constexpr std::chrono::seconds kTimeLimit{60};
+
+void CloseBoth(const int (&ends)[2]) {
+    ::close(ends[0]);
+    ::close(ends[1]);
+}
+
+}  // namespace
+
+Outcome RunProgram(const std::vector<std::string>& words,
+                   const std::function<void(pid_t)>& whileRunning) {
     std::vector<std::string> copies = words;
     std::vector<char*> argv;
     for (std::string& word : copies) {
@@ -23,7 +40,12 @@ Outcome RunProgram(const std::vector<std::string>& words) {
 
     int outputPipe[2];
     int errorPipe[2];
-    if (::pipe(outputPipe) != 0 || ::pipe(errorPipe) != 0) {
+    if (::pipe(outputPipe) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return {};
+    }
+    if (::pipe(errorPipe) != 0) {
+        CloseBoth(outputPipe);
         ADD_FAILURE() << "no pipe";
         return {};
     }
@@ -40,16 +62,33 @@ Outcome RunProgram(const std::vector<std::string>& words) {
     ::close(errorPipe[1]);
     Outcome outcome;
     if (spawned != 0) {
+        ::close(outputPipe[0]);
+        ::close(errorPipe[0]);
         ADD_FAILURE() << "cannot start " << argv[0];
         return outcome;
     }
+    if (whileRunning) {
+        whileRunning(child);
+    }
 
+    const auto deadline = std::chrono::steady_clock::now() + kTimeLimit;
     std::array<pollfd, 2> streams = {pollfd{outputPipe[0], POLLIN, 0},
                                      pollfd{errorPipe[0], POLLIN, 0}};
     std::array<std::string*, 2> targets = {&outcome.output, &outcome.errors};
     int open = 2;
-    while (open > 0 && ::poll(streams.data(), streams.size(), -1) > 0) {
-        for (std::size_t index = 0; index < streams.size(); ++index) {
+    bool hung = false;
+    while (open > 0 && !hung) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        const int ready = left.count() > 0 ? ::poll(streams.data(), streams.size(),
+                                                    static_cast<int>(left.count()))
+                                           : 0;
+        if (ready == 0) {
+            hung = true;
+        } else if (ready < 0 && errno != EINTR) {
+            break;
+        }
+        for (std::size_t index = 0; index < streams.size() && ready > 0; ++index) {
             if (streams[index].fd < 0 || streams[index].revents == 0) {
                 continue;
             }
@@ -64,9 +103,25 @@ Outcome RunProgram(const std::vector<std::string>& words) {
             }
         }
     }
+    for (const pollfd& stream : streams) {
+        if (stream.fd >= 0) {
+            ::close(stream.fd);
+        }
+    }
+    // A program may close its output and still not end.
     int status = 0;
-    ::waitpid(child, &status, 0);
+    while (!hung && ::waitpid(child, &status, WNOHANG) == 0) {
+        hung = std::chrono::steady_clock::now() >= deadline;
+        std::this_thread::sleep_for(std::chrono::milliseconds{1});
+    }
+    if (hung) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        ADD_FAILURE() << argv[0] << " did not finish within " << kTimeLimit.count()
+                      << " s and was killed";
+    }
     outcome.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.signal = WIFSIGNALED(status) && !hung ? WTERMSIG(status) : 0;
     return outcome;
 }
 

@@ -2,6 +2,9 @@
 // status, for the end-to-end tests of the commands.
 #pragma once
 
+#include <sys/types.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,12 +12,15 @@ namespace loopcalc::e2e {
 
 struct Outcome {
     int exitStatus = -1;  // -1 when it did not exit by itself
+    int signal = 0;       // the signal that ended it, or 0
     std::string output;
     std::string errors;
 };
 
 // Runs words[0], looked up on PATH unless it holds a slash, with the other words as its
 // arguments, and collects both of its output streams until it ends.
-Outcome RunProgram(const std::vector<std::string>& words);
+// `whileRunning`, when given, is called with the program's pid before its output is read.
+Outcome RunProgram(const std::vector<std::string>& words,
+                   const std::function<void(pid_t)>& whileRunning = {});
 
 }  // namespace loopcalc::e2e
