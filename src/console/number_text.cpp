@@ -311,4 +311,12 @@ NumberText FormatSingle(float value) {
     return {text, out};
 }
 
+NumberText NumberWithoutSignPlace(float value) {
+    NumberText text = FormatSingle(value);
+    if (text.starts_with(' ')) {
+        text.erase(0, 1);
+    }
+    return text;
+}
+
 }  // namespace loopcalc

@@ -15,4 +15,8 @@ using NumberText = std::string;
 // any other NaN as 1.#NAN, each behind its sign position.
 NumberText FormatSingle(float value);
 
+// The number text without the sign position of a value that is not negative, as a value is
+// typed and named in texts: "137.5", "-3.27".
+NumberText NumberWithoutSignPlace(float value);
+
 }  // namespace loopcalc

@@ -101,5 +101,13 @@ TEST(NumberTextTest, FormBoundaries) {
     }
 }
 
+TEST(NumberTextTest, WithoutTheSignPlaceAsAValueIsTyped) {
+    EXPECT_EQ(NumberWithoutSignPlace(137.5F), "137.5");
+    EXPECT_EQ(NumberWithoutSignPlace(1.45F), "1.45");
+    EXPECT_EQ(NumberWithoutSignPlace(-3.27F), "-3.27");
+    EXPECT_EQ(NumberWithoutSignPlace(134.27F), "134.27");
+    EXPECT_EQ(NumberWithoutSignPlace(1E-34F), "1E-34");
+}
+
 }  // namespace
 }  // namespace loopcalc

@@ -30,11 +30,8 @@ constexpr RatioLabels kLargeLoopRatios = {"Large loop Perimeter to Wavelength ra
 
 // How a spooler names the sheet's job: "QFH 137.5 MHz, 10mm tube".
 std::string SheetTitle(const DesignParameters& parameters) {
-    std::string frequency = FormatSingle(parameters.centreFrequencyMHz);
-    if (frequency.starts_with(' ')) {
-        frequency.erase(0, 1);  // the sign position of a positive number
-    }
-    return "QFH " + frequency + " MHz, " + parameters.tubeSizeText + "mm tube";
+    return "QFH " + NumberWithoutSignPlace(parameters.centreFrequencyMHz) + " MHz, " +
+           parameters.tubeSizeText + "mm tube";
 }
 
 // Every line is its own statement, run where it is written, so that a run-time error names

@@ -16,6 +16,7 @@
 #include <iostream>
 #include <variant>
 
+#include "console/number_text.h"
 #include "platform/nec2c_engine.h"
 #include "shell/design_options.h"
 #include "simulation/check_json.h"
@@ -160,11 +161,11 @@ std::string TuneText(const TuneOutcome& tune, const DesignParameters& tuned, dou
                        Fixed(centreMHz, 3) + " MHz, within " + Fixed(kTuneTolerancePercent, 1) +
                        " %, in " + std::to_string(tune.steps.size()) + " checks\n";
     for (const TuneStep& step : tune.steps) {
-        text += "  entered " + SheetNumber(step.enteredMHz) + " MHz: " + TargetWords(tune.target) +
-                " at " + Fixed(step.foundMHz, 3) + " MHz\n";
+        text += "  entered " + NumberWithoutSignPlace(step.enteredMHz) +
+                " MHz: " + TargetWords(tune.target) + " at " + Fixed(step.foundMHz, 3) + " MHz\n";
     }
-    text += "Enter the design frequency " + SheetNumber(tune.enteredMHz) + " MHz. Its sheet:\n" +
-            TerminalCommandLine(SheetCommandLine(tuned), "  ") + "\n\n";
+    text += "Enter the design frequency " + NumberWithoutSignPlace(tune.enteredMHz) +
+            " MHz. Its sheet:\n" + TerminalCommandLine(SheetCommandLine(tuned), "  ") + "\n\n";
     return text;
 }
 
@@ -180,7 +181,7 @@ std::variant<TunedCheck, CheckProblem> Tune(const CheckRequest& request, const N
         entered.centreFrequencyMHz = enteredMHz;
         const auto model = BuildNecModel(entered, request.sense, request.sweep);
         if (const auto* refusal = std::get_if<ModelRefusal>(&model)) {
-            return CheckProblem{"the design entered at " + SheetNumber(enteredMHz) +
+            return CheckProblem{"the design entered at " + NumberWithoutSignPlace(enteredMHz) +
                                 " MHz: " + refusal->reason};
         }
         return Simulate(std::get<NecModel>(model), request, engine, errors);
@@ -192,8 +193,8 @@ std::string NotTunedText(const TuneOutcome& tune, double centreMHz) {
     return "--tune found no design frequency that puts the " +
            std::string(TargetWords(tune.target)) + " within " + Fixed(kTuneTolerancePercent, 1) +
            " % of " + Fixed(centreMHz, 3) + " MHz in " + std::to_string(tune.steps.size()) +
-           " checks (the last, entered at " + SheetNumber(tune.enteredMHz) + " MHz, put it at " +
-           Fixed(tune.steps.back().foundMHz, 3) + " MHz)";
+           " checks (the last, entered at " + NumberWithoutSignPlace(tune.enteredMHz) +
+           " MHz, put it at " + Fixed(tune.steps.back().foundMHz, 3) + " MHz)";
 }
 
 bool CannotWrite(const std::string& path, int reason, std::ostream& errors) {

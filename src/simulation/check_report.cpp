@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <sstream>
 
+#include "console/number_text.h"
 #include "simulation/figure_text.h"
 #include "simulation/frequency_tuning.h"
 
@@ -76,11 +77,12 @@ void GainRow(std::ostream& out, const std::string& label, const MeanCircularGain
 void Heading(std::ostream& out, const DesignCheck& check, const CheckSubject& subject) {
     const DesignParameters& values = subject.parameters;
     out << "Check of the design: " << values.tubeSizeText << " mm tube, "
-        << SheetNumber(values.elbowAllowanceMm) << " mm per elbow, "
-        << SheetNumber(values.centreFrequencyMHz) << " MHz,\n"
-        << "  aspect ratio " << SheetNumber(values.aspectRatio) << ", mean ratio "
-        << SheetNumber(values.meanPerimeterRatio) << ", deviation "
-        << SheetNumber(values.deviationPercent) << " %, " << SenseWords(check.sense) << '\n'
+        << NumberWithoutSignPlace(values.elbowAllowanceMm) << " mm per elbow, "
+        << NumberWithoutSignPlace(values.centreFrequencyMHz) << " MHz,\n"
+        << "  aspect ratio " << NumberWithoutSignPlace(values.aspectRatio) << ", mean ratio "
+        << NumberWithoutSignPlace(values.meanPerimeterRatio) << ", deviation "
+        << NumberWithoutSignPlace(values.deviationPercent) << " %, " << SenseWords(check.sense)
+        << '\n'
         << Wrapped("Twist: " + subject.twistWords, "  ")
         << "Simulated by nec2c in free space, copper tube, " << subject.sweep.points
         << " frequencies\n"

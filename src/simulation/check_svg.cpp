@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "console/number_text.h"
 #include "simulation/figure_text.h"
 
 namespace loopcalc {
@@ -218,10 +219,10 @@ class PolarPlot {
 std::string Title(const DesignCheck& check, const CheckSubject& subject) {
     const DesignParameters& values = subject.parameters;
     return "Check of the design: " + values.tubeSizeText + " mm tube, " +
-           SheetNumber(values.centreFrequencyMHz) + " MHz, aspect ratio " +
-           SheetNumber(values.aspectRatio) + ", mean ratio " +
-           SheetNumber(values.meanPerimeterRatio) + ", deviation " +
-           SheetNumber(values.deviationPercent) + " %, " + SenseWords(check.sense);
+           NumberWithoutSignPlace(values.centreFrequencyMHz) + " MHz, aspect ratio " +
+           NumberWithoutSignPlace(values.aspectRatio) + ", mean ratio " +
+           NumberWithoutSignPlace(values.meanPerimeterRatio) + ", deviation " +
+           NumberWithoutSignPlace(values.deviationPercent) + " %, " + SenseWords(check.sense);
 }
 
 }  // namespace

@@ -3,8 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "console/number_text.h"
-
 namespace loopcalc {
 
 std::string Fixed(double value, int decimals) {
@@ -19,14 +17,6 @@ std::string Fixed(double value, int decimals) {
         result.erase(0, 1);
     }
     return result;
-}
-
-std::string SheetNumber(float value) {
-    NumberText text = FormatSingle(value);
-    if (!text.empty() && text.front() == ' ') {
-        text.erase(0, 1);
-    }
-    return text;
 }
 
 }  // namespace loopcalc

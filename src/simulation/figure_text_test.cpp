@@ -20,12 +20,5 @@ TEST(FigureTextTest, FixedShowsADashForNoNumber) {
     EXPECT_EQ(Fixed(std::numeric_limits<double>::quiet_NaN(), 2), "-");
 }
 
-TEST(FigureTextTest, SheetNumbersAreTheSheetsDigitsWithoutTheSignPlace) {
-    EXPECT_EQ(SheetNumber(137.5F), "137.5");
-    EXPECT_EQ(SheetNumber(1.45F), "1.45");
-    EXPECT_EQ(SheetNumber(-3.27F), "-3.27");
-    EXPECT_EQ(SheetNumber(134.27F), "134.27");
-}
-
 }  // namespace
 }  // namespace loopcalc

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "simulation/figure_text.h"
+#include "console/number_text.h"
 
 namespace loopcalc {
 namespace {
@@ -90,11 +90,11 @@ std::string SheetCommandLine(const DesignParameters& parameters) {
                                  ? parameters.tubeSizeText
                                  : "\"" + parameters.tubeSizeText + "\"";
     return "loopcalc sheet --tube " + ShellWord(tube) + " --allowance " +
-           ShellWord(SheetNumber(parameters.elbowAllowanceMm)) + " --frequency " +
-           ShellWord(SheetNumber(parameters.centreFrequencyMHz)) + " --aspect " +
-           ShellWord(SheetNumber(parameters.aspectRatio)) + " --mean " +
-           ShellWord(SheetNumber(parameters.meanPerimeterRatio)) + " --deviation " +
-           ShellWord(SheetNumber(parameters.deviationPercent));
+           ShellWord(NumberWithoutSignPlace(parameters.elbowAllowanceMm)) + " --frequency " +
+           ShellWord(NumberWithoutSignPlace(parameters.centreFrequencyMHz)) + " --aspect " +
+           ShellWord(NumberWithoutSignPlace(parameters.aspectRatio)) + " --mean " +
+           ShellWord(NumberWithoutSignPlace(parameters.meanPerimeterRatio)) + " --deviation " +
+           ShellWord(NumberWithoutSignPlace(parameters.deviationPercent));
 }
 
 }  // namespace loopcalc
