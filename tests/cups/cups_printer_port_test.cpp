@@ -73,6 +73,17 @@ class CupsPrinterPortTest : public ::testing::Test {
         cups_.Reset();
     }
 
+    // A job left to the spooler: it prints the sheet, once, within a few seconds.
+    void ExpectTheSpoolerPrintsTheSheetOnce(const std::string& queue) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (cups_.PrintedJobs(queue).empty() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(50ms);
+        }
+        const std::vector<fs::path> jobs = cups_.PrintedJobs(queue);
+        ASSERT_EQ(jobs.size(), 1U);
+        EXPECT_EQ(PrivateCups::ReadFile(jobs.front()), SpooledSampleSheet());
+    }
+
     PrivateCups& cups_ = SharedCups();
 };
 
@@ -282,13 +293,7 @@ TEST_F(CupsPrinterPortTest, AJobStillPrintingWhenTheFollowingTimeIsUpIsLeftToThe
         << notices.str();
     EXPECT_TRUE(cups_.PrintedJobs(raw).empty());
     // Not withdrawn: the spooler finishes it.
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (cups_.PrintedJobs(raw).empty() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(50ms);
-    }
-    const std::vector<fs::path> jobs = cups_.PrintedJobs(raw);
-    ASSERT_EQ(jobs.size(), 1U);
-    EXPECT_EQ(PrivateCups::ReadFile(jobs.front()), SpooledSampleSheet());
+    ExpectTheSpoolerPrintsTheSheetOnce(raw);
 }
 
 TEST_F(CupsPrinterPortTest, StoppedSchedulerIsReportedWithinTheConnectionsTimeOut) {
@@ -342,13 +347,7 @@ TEST_F(CupsPrinterPortTest, AJobFollowedWhenTheSchedulerStopsAnsweringIsLeftToTh
                                              "answering; the spooler has it\n$")))
         << notices.str();
     EXPECT_LT(closing, kConnectTimeout / 2);
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (cups_.PrintedJobs(raw).empty() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(50ms);
-    }
-    const std::vector<fs::path> jobs = cups_.PrintedJobs(raw);
-    ASSERT_EQ(jobs.size(), 1U);
-    EXPECT_EQ(PrivateCups::ReadFile(jobs.front()), SpooledSampleSheet());
+    ExpectTheSpoolerPrintsTheSheetOnce(raw);
 }
 
 TEST_F(CupsPrinterPortTest, AfterTheOffLineFaultTheRetryLooksAtTheSameJobAndSendsNoSecond) {

@@ -32,6 +32,22 @@ int RowWith(TmuxSession& session, const std::string& text) {
     return 0;
 }
 
+// After the key that found the printer back: the off-line message is gone, the queue has
+// printed the sheet (less the line end after its form feed) once, and Esc ends the program
+// with nothing left queued.
+void ExpectTheSheetPrintedOnceAndTheProgramEnds(TmuxSession& session, PrivateCups& cups,
+                                                const std::string& queue) {
+    ASSERT_TRUE(Eventually([&] { return RowWith(session, kOffLineMessage) == 0; }));
+    const std::string sheet = ReadGoldenSheet("sample_sheet.prn");
+    EXPECT_EQ(PrivateCups::ReadFile(cups.PrintedJobs(queue).front()),
+              sheet.substr(0, sheet.size() - 2));
+
+    session.SendKeys({"Escape"});
+    EXPECT_EQ(session.WaitForExit(), 0);
+    EXPECT_EQ(cups.PrintedJobs(queue).size(), 1U);
+    EXPECT_EQ(cups.QueuedJobs(), "");
+}
+
 TEST(CupsPrintingE2eTest, OffLineQueueShowsTheTrapsMessageAndAKeyAfterItIsBackPrintsOnce) {
     PrivateCups cups;
     cups.PointClientsHere();  // the tmux server, and so the program, inherits it
@@ -59,15 +75,7 @@ TEST(CupsPrintingE2eTest, OffLineQueueShowsTheTrapsMessageAndAKeyAfterItIsBackPr
     ASSERT_EQ(RunCommand({"cupsenable", queue}).status, 0);
     session.SendKeys({"Space"});
     ASSERT_TRUE(Eventually([&] { return cups.PrintedJobs(queue).size() == 1; }));
-    ASSERT_TRUE(Eventually([&] { return RowWith(session, kOffLineMessage) == 0; }));
-    const std::string sheet = ReadGoldenSheet("sample_sheet.prn");
-    EXPECT_EQ(PrivateCups::ReadFile(cups.PrintedJobs(queue).front()),
-              sheet.substr(0, sheet.size() - 2));
-
-    session.SendKeys({"Escape"});
-    EXPECT_EQ(session.WaitForExit(), 0);
-    EXPECT_EQ(cups.PrintedJobs(queue).size(), 1U);
-    EXPECT_EQ(cups.QueuedJobs(), "");
+    ExpectTheSheetPrintedOnceAndTheProgramEnds(session, cups, queue);
 }
 
 // The job is queued before the printer stops over it: the key after the printer is mended
@@ -94,15 +102,7 @@ TEST(CupsPrintingE2eTest, AJobHeldAfterSendingPrintsOnceAfterTheKeyWhenThePrinte
     session.SendKeys({"Space"});
     ASSERT_TRUE(Eventually([&] { return cups.PrintedJobs(queue).size() == 1; }))
         << ::testing::PrintToString(session.Screen());
-    ASSERT_TRUE(Eventually([&] { return RowWith(session, kOffLineMessage) == 0; }));
-    const std::string sheet = ReadGoldenSheet("sample_sheet.prn");
-    EXPECT_EQ(PrivateCups::ReadFile(cups.PrintedJobs(queue).front()),
-              sheet.substr(0, sheet.size() - 2));
-
-    session.SendKeys({"Escape"});
-    EXPECT_EQ(session.WaitForExit(), 0);
-    EXPECT_EQ(cups.PrintedJobs(queue).size(), 1U);
-    EXPECT_EQ(cups.QueuedJobs(), "");
+    ExpectTheSheetPrintedOnceAndTheProgramEnds(session, cups, queue);
 }
 
 TEST(CupsPrintingE2eTest, AMissingQueueOrAFailedJobEndsTheProgramWithTheReport) {
