@@ -1,4 +1,6 @@
-// Test support: nec2c's output files captured for the tests, in src/simulation/testdata.
+// Test support: nec2c's output files captured for the tests, in src/simulation/testdata. Each
+// is nec2c's output for the deck beside it, with the title line of its echo of the wire cards
+// left empty (the reader reads neither); every other line stands where nec2c wrote it.
 #pragma once
 
 #include <gtest/gtest.h>
