@@ -68,12 +68,7 @@ Ran RunCheckWith(const std::vector<std::string>& arguments, NecEngine& engine) {
 
 Ran RunCheck(const std::vector<std::string>& arguments, EngineRun reply = {}) {
     ScriptedEngine engine(std::move(reply));
-    std::ostringstream out;
-    std::ostringstream errors;
-    Ran ran;
-    ran.status = RunCheckCommand(arguments, engine, out, errors);
-    ran.output = out.str();
-    ran.errors = errors.str();
+    Ran ran = RunCheckWith(arguments, engine);
     ran.engineRuns = engine.runs;
     ran.deck = engine.lastDeck;
     ran.timeLimit = engine.timeLimit;
