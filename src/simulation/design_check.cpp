@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <stdexcept>
 #include <string>
 
 #include "simulation/figure_text.h"
@@ -211,6 +212,16 @@ double UnwantedGainDbic(const CircularGain& gain, TwistSense sense) {
     return sense == TwistSense::kRightHand ? gain.lhcpDbic : gain.rhcpDbic;
 }
 
+const MeanCircularGain& GainsAtElevation(const DesignCheck& check, int elevationDeg) {
+    for (const ElevationGains& at : check.elevations) {
+        if (at.elevationDeg == elevationDeg) {
+            return at.gain;
+        }
+    }
+    throw std::out_of_range("the check has no gains at " + std::to_string(elevationDeg) +
+                            " degrees elevation");
+}
+
 double OffsetMHz(const DesignCheck& check, double frequencyMHz) {
     return frequencyMHz - check.centreMHz;
 }
@@ -227,10 +238,10 @@ std::variant<DesignCheck, CheckProblem> CheckDesign(const NecModel& model,
     if (!freeEnds.empty()) {
         return CheckProblem{FreeEndsReason(freeEnds)};
     }
-    if (sweep.points < 3 || sweep.points % 2 == 0) {
+    if (sweep.points < 1 || sweep.points % 2 == 0) {
         return CheckProblem{
-            "the sweep needs an odd number of at least 3 points, so that the "
-            "centre frequency is one of them"};
+            "the sweep needs an odd number of points, so that the centre frequency is one of "
+            "them"};
     }
     if (std::string missing = MissingFromOutput(model, sweep, output); !missing.empty()) {
         return CheckProblem{missing};
@@ -261,6 +272,9 @@ std::variant<DesignCheck, CheckProblem> CheckDesign(const NecModel& model,
     check.swr = centre.swr;
     check.zenith = centre.zenith;
     check.elevation30 = MeanOverAzimuth(pattern, 60.0);
+    for (const int elevation : kCheckElevationsDeg) {
+        check.elevations.push_back({elevation, MeanOverAzimuth(pattern, 90.0 - elevation)});
+    }
     check.horizon = MeanOverAzimuth(pattern, 90.0);
     check.nadir = CircularGainOf(*FindPoint(pattern, 180.0, 0.0));
     check.frontToBackDb = WantedGainDbic(check.zenith, sense) - WantedGainDbic(check.nadir, sense);

@@ -46,6 +46,15 @@ struct CutPoint {
     CircularGain gain;
 };
 
+// The elevations, in degrees above the horizon, at which the check gives the gains over
+// azimuth: where a satellite spends most of a pass, and higher up.
+inline constexpr int kCheckElevationsDeg[] = {5, 10, 20, 30, 60};
+
+struct ElevationGains {
+    int elevationDeg = 0;
+    MeanCircularGain gain;  // at theta 90 - elevation, over azimuth
+};
+
 struct DesignCheck {
     TwistSense sense = TwistSense::kRightHand;
     double lineOhm = 50.0;
@@ -56,11 +65,12 @@ struct DesignCheck {
     // At the centre frequency.
     std::complex<double> impedanceOhm;
     double swr = 0.0;
-    CircularGain zenith;           // theta 0
-    MeanCircularGain elevation30;  // theta 60, mean over azimuth
-    MeanCircularGain horizon;      // theta 90, mean over azimuth
-    CircularGain nadir;            // theta 180
-    double frontToBackDb = 0.0;    // zenith against nadir, in the sense asked for
+    CircularGain zenith;                     // theta 0
+    MeanCircularGain elevation30;            // theta 60, mean over azimuth
+    std::vector<ElevationGains> elevations;  // at kCheckElevationsDeg, in that order
+    MeanCircularGain horizon;                // theta 90, mean over azimuth
+    CircularGain nadir;                      // theta 180
+    double frontToBackDb = 0.0;              // zenith against nadir, in the sense asked for
     std::vector<CutPoint> elevationCut;
     // Where the hand asked for is strongest over the whole pattern.
     double mainLobeThetaDeg = 0.0;
@@ -81,14 +91,18 @@ struct CheckProblem {
 };
 
 // The check of the model over the sweep from the engine's output. The sweep has an odd
-// number of at least 3 points, centred: the centre frequency is its middle point, so that the
-// centre's figures come from a pattern computed there, never interpolated. Refused: a free
+// number of points, centred: the centre frequency is its middle point, so that the centre's
+// figures come from a pattern computed there, never interpolated. A sweep of one point gives
+// the centre's figures alone (its minima are that point, at the sweep's edge). Refused: a free
 // segment end, a sweep without a middle point, a frequency count or frequency that does not
 // match the sweep, a feed source or a pattern direction that the output lacks.
 std::variant<DesignCheck, CheckProblem> CheckDesign(const NecModel& model,
                                                     const FrequencySweep& sweep,
                                                     const NecOutput& output, TwistSense sense,
                                                     double lineOhm);
+
+// The gains at one of kCheckElevationsDeg. Throws std::out_of_range for any other.
+const MeanCircularGain& GainsAtElevation(const DesignCheck& check, int elevationDeg);
 
 // The gain of the hand asked for and of the other one.
 double WantedGainDbic(const CircularGain& gain, TwistSense sense);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <ostream>
+#include <stdexcept>
 #include <variant>
 
 #include "simulation/check_fixtures.h"
@@ -213,6 +215,34 @@ TEST(DesignCheckTest, CentreFiguresComeFromTheirOwnDirections) {
     EXPECT_NEAR(check.mainLobeThetaDeg, 0.0, 1e-9);
     EXPECT_NEAR(check.mainLobeDbic, Expected(3.0, 0.1).rhcpDbic, 1e-6);
     EXPECT_TRUE(check.senseAsAsked);
+}
+
+TEST(DesignCheckTest, EachElevationComesFromItsOwnTheta) {
+    const NecOutput output = HandMadeOutput(OneSourceModel(), Sweep(), [](double) {
+        FrequencyFields fields;
+        fields.totalDbi = [](double theta) { return -theta / 10.0; };  // 90 - elevation
+        return fields;
+    });
+    const DesignCheck check = Checked(output);
+    ASSERT_EQ(check.elevations.size(), std::size(kCheckElevationsDeg));
+    for (const int elevation : kCheckElevationsDeg) {
+        const MeanCircularGain& gain = GainsAtElevation(check, elevation);
+        const double expected = -(90.0 - elevation) / 10.0;
+        EXPECT_NEAR(gain.rhcpDbic, expected, 1e-6) << elevation;
+        EXPECT_NEAR(gain.rhcpLowestDbic, expected, 1e-6) << elevation;
+    }
+    EXPECT_THROW(GainsAtElevation(check, 45), std::out_of_range);
+}
+
+TEST(DesignCheckTest, ASweepOfOnePointGivesTheCentreFiguresAlone) {
+    const FrequencySweep one = CentredSweep(kCentreMHz, 10.0, 1);
+    const NecOutput output = HandMadeOutput(OneSourceModel(), one, DirectionalFields);
+    const DesignCheck check = Checked(output, TwistSense::kRightHand, one);
+    ExpectGain(check.zenith, Expected(3.0, 0.1));
+    EXPECT_NEAR(check.centreMHz, kCentreMHz, 1e-12);
+    EXPECT_NEAR(check.lowestSwr.value, check.swr, 1e-12);
+    EXPECT_TRUE(check.lowestSwr.atSweepEdge);
+    EXPECT_FALSE(check.lowestSwr.refined);
 }
 
 TEST(DesignCheckTest, AskedForLeftHandTheRightHandFieldIsTheWrongSense) {

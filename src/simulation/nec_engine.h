@@ -3,7 +3,9 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace loopcalc {
 
@@ -20,12 +22,22 @@ struct EngineRun {
     int signalNumber = 0;
 };
 
+// The runs of several independent decks.
+struct EngineBatch {
+    std::vector<std::string> outputs;  // when all finished: each deck's output, in their order
+    std::optional<EngineRun> failure;  // otherwise the first run that did not finish
+};
+
 class NecEngine {
   public:
     virtual ~NecEngine() = default;
-    // The longest a run may take before it is stopped; a large model needs more than most.
+    // The longest a run (or a whole batch) may take before it is stopped; a large model needs
+    // more than most.
     virtual void SetTimeLimit(std::chrono::milliseconds limit) = 0;
     virtual EngineRun Run(const std::string& deck) = 0;
+    // Runs every deck, at most `jobs` at once where the engine can; the first that does not
+    // finish ends the batch. This one runs them one after another.
+    virtual EngineBatch RunAll(const std::vector<std::string>& decks, int jobs);
 };
 
 }  // namespace loopcalc

@@ -92,6 +92,8 @@ bool SameAngle(double aDeg, double bDeg) {
 MeanCircularGain MeanOverAzimuth(const std::vector<PatternPoint>& pattern, double thetaDeg) {
     double rightPower = 0.0;
     double leftPower = 0.0;
+    double rightLowest = std::numeric_limits<double>::infinity();
+    double leftLowest = std::numeric_limits<double>::infinity();
     int points = 0;
     for (const PatternPoint& point : pattern) {
         if (!SameAngle(point.thetaDeg, thetaDeg)) {
@@ -100,13 +102,15 @@ MeanCircularGain MeanOverAzimuth(const std::vector<PatternPoint>& pattern, doubl
         const CircularGain gain = CircularGainOf(point);
         rightPower += PowerRatio(gain.rhcpDbic);
         leftPower += PowerRatio(gain.lhcpDbic);
+        rightLowest = std::min(rightLowest, gain.rhcpDbic);
+        leftLowest = std::min(leftLowest, gain.lhcpDbic);
         ++points;
     }
     if (points == 0) {
         throw std::out_of_range("the radiation pattern has no point at theta " +
                                 std::to_string(thetaDeg) + " degrees");
     }
-    return {Decibels(rightPower / points), Decibels(leftPower / points)};
+    return {Decibels(rightPower / points), Decibels(leftPower / points), rightLowest, leftLowest};
 }
 
 }  // namespace loopcalc

@@ -45,10 +45,15 @@ double StandingWaveRatio(std::complex<double> impedance, double lineOhm);
 struct MeanCircularGain {
     double rhcpDbic = 0.0;
     double lhcpDbic = 0.0;
+    // The weakest direction of each hand at that theta: a satellite low in the sky passes
+    // through every azimuth, and a null in one of them is a dropout.
+    double rhcpLowestDbic = 0.0;
+    double lhcpLowestDbic = 0.0;
 };
 
 // The mean over phi of the power (not of the dB), in dBic, over the pattern points with that
-// theta. Throws std::out_of_range when the pattern has no point at that theta.
+// theta, and the lowest of them. Throws std::out_of_range when the pattern has no point at that
+// theta.
 MeanCircularGain MeanOverAzimuth(const std::vector<PatternPoint>& pattern, double thetaDeg);
 
 }  // namespace loopcalc

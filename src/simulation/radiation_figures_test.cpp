@@ -166,6 +166,22 @@ TEST(RadiationFiguresTest, TheMeanOverAzimuthAveragesPowerNotDecibels) {
     EXPECT_EQ(zenith.rhcpDbic, kNoFieldDbi);
 }
 
+TEST(RadiationFiguresTest, TheLowestOverAzimuthIsTheWeakestDirectionOfEachHand) {
+    // At theta 80: right-hand points of 0 and 6 dBi, left-hand ones of -3 and 2 dBi.
+    const std::vector<PatternPoint> pattern{
+        Point(6.0, 1.0, -kJ, 80.0, 0.0),  Point(0.0, 1.0, -kJ, 80.0, 90.0),
+        Point(-3.0, 1.0, kJ, 80.0, 180),  Point(2.0, 1.0, kJ, 80.0, 270),
+        Point(-20.0, 1.0, -kJ, 0.0, 0.0),
+    };
+    const MeanCircularGain gain = MeanOverAzimuth(pattern, 80.0);
+    EXPECT_NEAR(gain.rhcpLowestDbic, kNoFieldDbi, 1e-9);  // the left-hand points have none
+    EXPECT_NEAR(gain.lhcpLowestDbic, kNoFieldDbi, 1e-9);
+    const std::vector<PatternPoint> rightOnly(pattern.begin(), pattern.begin() + 2);
+    EXPECT_NEAR(MeanOverAzimuth(rightOnly, 80.0).rhcpLowestDbic, 0.0, 1e-9);
+    EXPECT_NEAR(MeanOverAzimuth(rightOnly, 80.0).rhcpDbic, 10 * std::log10((1 + Power(6.0)) / 2),
+                1e-9);
+}
+
 TEST(RadiationFiguresTest, TheMeanOverAzimuthNeedsPointsAtThatTheta) {
     const std::vector<PatternPoint> pattern{Point(0.0, 1.0, -kJ, 90.0, 0.0)};
     EXPECT_THROW(MeanOverAzimuth(pattern, 60.0), std::out_of_range);
