@@ -32,6 +32,8 @@ namespace {
 
 // The lowest point of the sweep needs a neighbour on each side to be refined.
 constexpr int kFewestCheckPoints = 3;
+// No feed line is below an ohm; a smaller figure is a slip of the unit.
+constexpr float kLowestLineOhm = 1.0F;
 
 const CommandOption kImpedanceOption{"--impedance", OptionKind::kValue, {}};
 const CommandOption kJsonOption{"--json", OptionKind::kFlag, {}};
@@ -47,13 +49,8 @@ void ReadCheckOptions(const DesignArguments& read, CheckRequest& request) {
     }
     request.sense = *sense;
     const std::optional<FrequencySweep> sweep =
-        ReadSweepOptions(read, read.parameters.centreFrequencyMHz, problem);
+        ReadSweepOptions(read, read.parameters.centreFrequencyMHz, problem, kFewestCheckPoints);
     if (!sweep) {
-        return;
-    }
-    if (sweep->points < kFewestCheckPoints) {
-        problem = "--points " + Quoted(*read.Value(kPointsOption.name)) +
-                  ": a check needs at least " + std::to_string(kFewestCheckPoints);
         return;
     }
     request.sweep = *sweep;
@@ -62,8 +59,8 @@ void ReadCheckOptions(const DesignArguments& read, CheckRequest& request) {
         if (!problem.empty()) {
             return;
         }
-        if (!(ohm > 0.0F)) {
-            problem = "--impedance " + Quoted(*line) + ": must be above 0 (ohms)";
+        if (!(ohm >= kLowestLineOhm)) {
+            problem = "--impedance " + Quoted(*line) + ": must be at least 1 (ohms)";
             return;
         }
         request.lineOhm = static_cast<double>(ohm);

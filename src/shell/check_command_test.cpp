@@ -105,6 +105,16 @@ TEST(CheckCommandTest, ReadsTheChecksOwnOptions) {
     EXPECT_EQ(request.svgPath, "out.svg");
 }
 
+// The lowest values each of --span, --points and --impedance takes.
+TEST(CheckCommandTest, TheLowestValuesAreTaken) {
+    const CheckRequest request = ParseCheckArguments(
+        SampleDesignArguments({"--span", "0.01", "--points", "3", "--impedance", "1"}));
+    EXPECT_EQ(request.problem, "");
+    EXPECT_DOUBLE_EQ(request.sweep.highMHz - request.sweep.lowMHz, 137.5 * 0.0002);
+    EXPECT_EQ(request.sweep.points, 3);
+    EXPECT_EQ(request.lineOhm, 1.0);
+}
+
 TEST(CheckCommandTest, TuneTakesAnOptionalSwr) {
     EXPECT_EQ(ParseCheckArguments(SampleDesignArguments({"--tune"})).tune, TuneTarget::kAxialRatio);
     EXPECT_EQ(ParseCheckArguments(SampleDesignArguments({"--tune", "swr"})).tune, TuneTarget::kSwr);
@@ -143,15 +153,25 @@ INSTANTIATE_TEST_SUITE_P(
     Options, CheckRefusalTest,
     ::testing::Values(
         RefusalCase{"SenseWord", {"--sense", "right"}, "--sense \"right\": must be rhcp or lhcp"},
-        RefusalCase{"SpanZero", {"--span", "0"}, "--span \"0\": must be above 0 and below 100"},
+        RefusalCase{"SpanZero", {"--span", "0"}, "--span \"0\": must be from 0.01 to below 100"},
+        RefusalCase{"SpanBelowAHundredthPercent", {"--span", "0.009"}, "--span \"0.009\": must"},
         RefusalCase{"SpanHundred", {"--span", "100"}, "below 100"},
         RefusalCase{
             "PointsEven", {"--points", "40"}, "--points \"40\": must be an odd whole number"},
-        RefusalCase{"PointsOne", {"--points", "1"}, "--points \"1\": a check needs at least 3"},
+        // Too few for a check, and the same words whether the count could be a sweep or not.
+        RefusalCase{"PointsZero",
+                    {"--points", "0"},
+                    "--points \"0\": must be an odd whole number from 3 to 401"},
+        RefusalCase{"PointsOne",
+                    {"--points", "1"},
+                    "--points \"1\": must be an odd whole number from 3 to 401"},
         RefusalCase{"PointsFraction", {"--points", "4.5"}, "must be an odd whole number"},
         RefusalCase{"ImpedanceNegative",
                     {"--impedance", "-50"},
-                    "--impedance \"-50\": must be above 0 (ohms)"},
+                    "--impedance \"-50\": must be at least 1 (ohms)"},
+        RefusalCase{"ImpedanceBelowAnOhm",
+                    {"--impedance", "0.99"},
+                    "--impedance \"0.99\": must be at least 1 (ohms)"},
         RefusalCase{
             "ImpedanceWord", {"--impedance", "fifty"}, "--impedance \"fifty\": not a number"},
         RefusalCase{"SvgWithoutFile", {"--svg"}, "--svg needs a value"},

@@ -38,6 +38,10 @@ const CommandOption* FindOwnOption(const std::vector<CommandOption>& options,
     return found == options.end() ? nullptr : &*found;
 }
 
+bool IsOptionWord(std::string_view word) {
+    return word.starts_with("--");
+}
+
 bool IsOneOf(const std::vector<std::string>& words, const std::string& text) {
     return std::find(words.begin(), words.end(), text) != words.end();
 }
@@ -93,7 +97,15 @@ double DecimalOf(float value) {
 // Appended to a string of its own: GCC 12 at -O3 takes "literal" + std::string for an
 // overlapping copy (-Wrestrict), a known false alarm of its string inlining.
 std::string Quoted(std::string_view text) {
-    return std::string(1, '"').append(text).append(1, '"');
+    if (text.size() <= kLongestQuotedValue) {
+        return std::string(1, '"').append(text).append(1, '"');
+    }
+    // Cut between characters, never inside one of UTF-8's several bytes.
+    std::size_t kept = kLongestQuotedValue;
+    while (kept > 0 && (static_cast<unsigned char>(text[kept]) & 0xC0U) == 0x80U) {
+        --kept;
+    }
+    return std::string(1, '"').append(text.substr(0, kept)).append("...\"");
 }
 
 bool DesignArguments::Given(std::string_view name) const {
@@ -139,7 +151,8 @@ DesignArguments ReadDesignArguments(const std::vector<std::string>& arguments,
             read.given[own->name] = takesNext ? arguments[++index] : "";
             continue;
         }
-        if (!hasNext) {
+        // A missing value must not take the next option with it.
+        if (!hasNext || IsOptionWord(arguments[index + 1])) {
             noteProblem(argument + " needs a value");
             continue;
         }
@@ -170,7 +183,7 @@ float ReadNumberOption(std::string_view option, const std::string& text, std::st
 }
 
 std::optional<FrequencySweep> ReadSweepOptions(const DesignArguments& arguments, float centreMHz,
-                                               std::string& problem) {
+                                               std::string& problem, int fewestPoints) {
     double spanPercent = kDefaultSpanPercent;
     int points = kDefaultSweepPoints;
     if (const std::optional<std::string> span = arguments.Value(kSpanOption.name)) {
@@ -178,8 +191,8 @@ std::optional<FrequencySweep> ReadSweepOptions(const DesignArguments& arguments,
         if (!problem.empty()) {
             return std::nullopt;
         }
-        if (!(value > 0.0F && value < 100.0F)) {
-            problem = "--span " + Quoted(*span) + ": must be above 0 and below 100 (percent)";
+        if (!(value >= kNarrowestSpanPercent && value < 100.0F)) {
+            problem = "--span " + Quoted(*span) + ": must be from 0.01 to below 100 (percent)";
             return std::nullopt;
         }
         spanPercent = DecimalOf(value);
@@ -190,9 +203,11 @@ std::optional<FrequencySweep> ReadSweepOptions(const DesignArguments& arguments,
             return std::nullopt;
         }
         const bool oddWhole = std::floor(value) == value && std::fmod(value, 2.0F) == 1.0F;
-        if (!(oddWhole && value >= 1.0F && value <= static_cast<float>(kMostSweepPoints))) {
-            problem = "--points " + Quoted(*count) + ": must be an odd whole number from 1 to " +
-                      std::to_string(kMostSweepPoints) + " (the centre is the middle point)";
+        if (!(oddWhole && value >= static_cast<float>(fewestPoints) &&
+              value <= static_cast<float>(kMostSweepPoints))) {
+            problem = "--points " + Quoted(*count) + ": must be an odd whole number from " +
+                      std::to_string(fewestPoints) + " to " + std::to_string(kMostSweepPoints) +
+                      " (the centre is the middle point)";
             return std::nullopt;
         }
         points = static_cast<int>(value);

@@ -18,6 +18,7 @@
 //                            the frequency sweep of --span and --points
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -52,13 +53,17 @@ struct DesignArguments {
 };
 
 // Reads the arguments after the command's word. --help (or -h) anywhere wins over any
-// problem. Otherwise the first problem found is kept: an unknown option, a value missing at
-// the end, one of the six missing, a tube text or a number the prompt would refuse, or a
+// problem. Otherwise the first problem found is kept: an unknown option, a value missing
+// (at the end, or where the next word starts with "--", which is never a value), one of the
+// six missing, a tube text or a number the prompt would refuse, or a
 // frequency of 0. An option given twice keeps its last value.
 DesignArguments ReadDesignArguments(const std::vector<std::string>& arguments,
                                     const std::vector<CommandOption>& ownOptions);
 
 // The text in double quotes, as the commands' messages show a value given: "--points \"40\"".
+// A text longer than kLongestQuotedValue bytes is cut there (at a character's start) and
+// ends in "..." inside the quotes.
+inline constexpr std::size_t kLongestQuotedValue = 60;
 std::string Quoted(std::string_view text);
 
 // The number a prompt reads from the text; on refusal `problem` says why, naming the option.
@@ -67,15 +72,17 @@ float ReadNumberOption(std::string_view option, const std::string& text, std::st
 // --span PERCENT and --points N: the frequencies from centre less to centre plus PERCENT of it
 // (the centre the decimal the single-precision value stands for: 145.9, not 145.899994),
 // equally spaced, an odd number of them so that the centre is one (one point: the centre
-// alone). Defaults 10 % and 41 points. PERCENT above 0 and below 100; N an odd whole number
-// from 1 to kMostSweepPoints. nullopt with `problem` set when a value is refused.
+// alone). Defaults 10 % and 41 points. PERCENT from kNarrowestSpanPercent to below 100; N an
+// odd whole number from `fewestPoints` to kMostSweepPoints. nullopt with `problem` set when a
+// value is refused.
 inline constexpr double kDefaultSpanPercent = 10.0;
 inline constexpr int kDefaultSweepPoints = 41;
 inline constexpr int kMostSweepPoints = 401;
+inline constexpr float kNarrowestSpanPercent = 0.01F;
 inline const CommandOption kSpanOption{"--span", OptionKind::kValue, {}};
 inline const CommandOption kPointsOption{"--points", OptionKind::kValue, {}};
 std::optional<FrequencySweep> ReadSweepOptions(const DesignArguments& arguments, float centreMHz,
-                                               std::string& problem);
+                                               std::string& problem, int fewestPoints = 1);
 
 // --sense rhcp|lhcp (default rhcp).
 inline const CommandOption kSenseOption{"--sense", OptionKind::kValue, {}};

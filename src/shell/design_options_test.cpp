@@ -24,7 +24,7 @@ const std::vector<CommandOption> kCheckLikeOptions = {
 
 TEST(DesignOptionsTest, TheSixValuesAndTheCommandsOwnOptions) {
     const DesignArguments read = ReadDesignArguments(
-        SampleDesignArguments({"--json", "--output", "--odd name", "--tune", "swr", "--span", "5"}),
+        SampleDesignArguments({"--json", "--output", "-odd name", "--tune", "swr", "--span", "5"}),
         kCheckLikeOptions);
     EXPECT_EQ(read.problem, "");
     EXPECT_EQ(read.parameters.tubeSizeText, "10");
@@ -35,7 +35,7 @@ TEST(DesignOptionsTest, TheSixValuesAndTheCommandsOwnOptions) {
     EXPECT_EQ(read.parameters.deviationPercent, 3.27F);
     EXPECT_TRUE(read.Given("--json"));
     EXPECT_EQ(read.Value("--json"), "");
-    EXPECT_EQ(read.Value("--output"), "--odd name");  // a value option takes whatever follows
+    EXPECT_EQ(read.Value("--output"), "-odd name");  // one dash: a value like "-3.27"
     EXPECT_EQ(read.Value("--tune"), "swr");
     EXPECT_EQ(read.Value("--span"), "5");
     EXPECT_FALSE(read.Given("--points"));
@@ -76,6 +76,50 @@ TEST(DesignOptionsTest, OptionsOfAnotherCommandAreUnknown) {
     EXPECT_EQ(help.problem, "");
 }
 
+// A word starting with "--" is never a value: the option before it has none, and the word
+// is read as the option it is.
+TEST(DesignOptionsTest, AWordStartingWithTwoDashesIsNeverAValue) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* problem;
+    } cases[] = {
+        {{"--frequency", "--aspect", "1.45"}, "--frequency needs a value"},
+        {{"--output", "--json"}, "--output needs a value"},
+        {{"--output", "--"}, "--output needs a value"},
+        {{"--tube", "--colour"}, "--tube needs a value"},
+        {{"--frequency", "--", "137.5"}, "--frequency needs a value"},
+    };
+    for (const auto& item : cases) {
+        std::vector<std::string> arguments = SampleDesignArguments();
+        arguments.insert(arguments.end(), item.arguments.begin(), item.arguments.end());
+        const DesignArguments read = ReadDesignArguments(arguments, kCheckLikeOptions);
+        EXPECT_EQ(read.problem, item.problem) << item.arguments.front();
+    }
+    // The word after it is still read: here --help, which wins.
+    EXPECT_TRUE(ReadDesignArguments({"--output", "--help"}, kCheckLikeOptions).help);
+    const DesignArguments json =
+        ReadDesignArguments(SampleDesignArguments({"--output", "--json"}), kCheckLikeOptions);
+    EXPECT_TRUE(json.Given("--json"));
+}
+
+TEST(DesignOptionsTest, AValueEchoedInAMessageIsCutToSixtyCharacters) {
+    const std::string sixty(60, '7');
+    EXPECT_EQ(Quoted(sixty), '"' + sixty + '"');
+    EXPECT_EQ(Quoted(sixty + "8"), '"' + sixty + "...\"");
+    const std::string flood(10'000, 'x');
+    const DesignArguments read =
+        ReadDesignArguments(SampleDesignArguments({"--points", flood}), kCheckLikeOptions);
+    std::string problem;
+    EXPECT_EQ(ReadSweepOptions(read, 137.5F, problem), std::nullopt);
+    EXPECT_EQ(problem, "--points \"" + std::string(60, 'x') + "...\": not a number");
+    const DesignArguments unknown = ReadDesignArguments({flood}, kCheckLikeOptions);
+    EXPECT_EQ(unknown.problem, "unknown option \"" + std::string(60, 'x') + "...\"");
+    // A character of several bytes across the cut is left out whole: 59 bytes, then the two
+    // of "é".
+    const std::string accented = std::string(59, 'a') + "\u00e9" + "b";
+    EXPECT_EQ(Quoted(accented), '"' + std::string(59, 'a') + "...\"");
+}
+
 TEST(DesignOptionsTest, TheSweepIsCentredWithAnOddNumberOfPoints) {
     std::string problem;
     const DesignArguments defaults =
@@ -106,6 +150,12 @@ TEST(DesignOptionsTest, TheSweepIsCentredWithAnOddNumberOfPoints) {
     EXPECT_EQ(three->lowMHz, 145.9 - 145.9 * 3.3 / 100.0);
     EXPECT_EQ(three->highMHz, 145.9 + 145.9 * 3.3 / 100.0);
 
+    const DesignArguments narrowest =
+        ReadDesignArguments(SampleDesignArguments({"--span", "0.01"}), kCheckLikeOptions);
+    const std::optional<FrequencySweep> hundredth = ReadSweepOptions(narrowest, 100.0F, problem);
+    ASSERT_TRUE(hundredth.has_value());
+    EXPECT_DOUBLE_EQ(hundredth->highMHz, 100.01);
+
     const DesignArguments single =
         ReadDesignArguments(SampleDesignArguments({"--points", "1"}), kCheckLikeOptions);
     const std::optional<FrequencySweep> one = ReadSweepOptions(single, 137.5F, problem);
@@ -119,9 +169,11 @@ TEST(DesignOptionsTest, RefusedSweepValuesNameTheOption) {
         std::vector<std::string> tail;
         const char* problem;
     } cases[] = {
-        {{"--span", "0"}, "--span \"0\": must be above 0 and below 100"},
-        {{"--span", "100"}, "--span \"100\": must be above 0"},
-        {{"--span", "-5"}, "--span \"-5\": must be above 0"},
+        {{"--span", "0"}, "--span \"0\": must be from 0.01 to below 100"},
+        {{"--span", "0.0099"}, "--span \"0.0099\": must be from 0.01 to below 100"},
+        {{"--span", "100"}, "--span \"100\": must be from 0.01"},
+        {{"--span", "-5"}, "--span \"-5\": must be from 0.01"},
+        {{"--points", "0"}, "--points \"0\": must be an odd whole number from 1 to 401"},
         {{"--span", "ten"}, "--span \"ten\": not a number"},
         {{"--points", "40"}, "--points \"40\": must be an odd whole number"},
         {{"--points", "2.5"}, "--points \"2.5\": must be an odd whole number"},
@@ -137,6 +189,19 @@ TEST(DesignOptionsTest, RefusedSweepValuesNameTheOption) {
         EXPECT_EQ(ReadSweepOptions(read, 137.5F, problem), std::nullopt) << item.tail.back();
         EXPECT_THAT(problem, HasSubstr(item.problem));
     }
+}
+
+TEST(DesignOptionsTest, ACommandCanAskForMorePoints) {
+    std::string problem;
+    const DesignArguments five =
+        ReadDesignArguments(SampleDesignArguments({"--points", "5"}), kCheckLikeOptions);
+    EXPECT_EQ(ReadSweepOptions(five, 137.5F, problem, 5)->points, 5);
+    const DesignArguments three =
+        ReadDesignArguments(SampleDesignArguments({"--points", "3"}), kCheckLikeOptions);
+    EXPECT_EQ(ReadSweepOptions(three, 137.5F, problem, 5), std::nullopt);
+    EXPECT_EQ(problem,
+              "--points \"3\": must be an odd whole number from 5 to 401 (the centre is the "
+              "middle point)");
 }
 
 TEST(DesignOptionsTest, TheSenseIsRightHandUnlessLeftIsAskedFor) {

@@ -5,16 +5,49 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
+#include "console/number_text.h"
 #include "console/printer_channel.h"
 #include "console/run_time_error.h"
 #include "design/design_report.h"
+#include "design/helix_design.h"
 #include "platform/printer_device.h"
 #include "shell/design_options.h"
 #include "shell/error_trap.h"
 #include "shell/printer_choice.h"
 
 namespace loopcalc {
+
+namespace {
+
+// Runs each statement once; a run-time error ends only that statement, and is counted.
+class QuietRunner final : public StatementRunner {
+  public:
+    void Run(const std::function<void()>& statement, SourcePlace = {}) override {
+        try {
+            statement();
+        } catch (const RunTimeError&) {
+            ++failures_;
+        }
+    }
+    int failures() const { return failures_; }
+
+  private:
+    int failures_ = 0;
+};
+
+// How a message names the --printer value: as given, the user's default CUPS destination in
+// words.
+std::string PrinterLabel(const std::string& printer) {
+    if (printer == kCupsPrinterPrefix) {
+        return "the default CUPS destination";
+    }
+    return printer;
+}
+
+}  // namespace
 
 SheetRequest ParseSheetArguments(const std::vector<std::string>& arguments) {
     const DesignArguments read =
@@ -46,7 +79,43 @@ void OverflowReportingRunner::Run(const std::function<void()>& statement, Source
     }
 }
 
-int PrintSheet(const DesignParameters& parameters, PrinterPort& device, std::ostream& errors) {
+std::vector<std::string> NegativeCutWarnings(const DesignParameters& parameters) {
+    // A design that overflowed has no valid figures to warn about (the sheet's own overflow
+    // warnings say so); a cut that overflows on its own cannot be compared.
+    QuietRunner quiet;
+    const HelixDesign design = ComputeHelixDesign(parameters, quiet);
+    if (quiet.failures() > 0) {
+        return {};
+    }
+    const float allowanceMm = parameters.elbowAllowanceMm;
+    const struct {
+        const char* loop;
+        const LoopDimensions& dimensions;
+    } loops[] = {{"small", design.smallLoop}, {"large", design.largeLoop}};
+    const struct {
+        const char* tube;
+        float (*cutMm)(const LoopDimensions&, float);
+    } tubes[] = {
+        {"diameter", DiameterCutMm}, {"half diameter", HalfDiameterCutMm}, {"helix", HelixCutMm}};
+    std::vector<std::string> warnings;
+    for (const auto& loop : loops) {
+        for (const auto& tube : tubes) {
+            float cutMm = 0.0F;
+            quiet.Run([&] { cutMm = tube.cutMm(loop.dimensions, allowanceMm); });
+            if (cutMm < 0.0F) {
+                warnings.push_back(std::string("warning: the ") + loop.loop + " loop's " +
+                                   tube.tube + " tube length is " + NumberWithoutSignPlace(cutMm) +
+                                   " mm: the elbow allowance of " +
+                                   NumberWithoutSignPlace(allowanceMm) +
+                                   " mm is more than the tube");
+            }
+        }
+    }
+    return warnings;
+}
+
+int PrintSheet(const DesignParameters& parameters, PrinterPort& device,
+               std::string_view destination, std::ostream& errors) {
     PrinterChannel printer(device);
     OverflowReportingRunner runner(errors);
     bool printerFailed = false;
@@ -54,7 +123,8 @@ int PrintSheet(const DesignParameters& parameters, PrinterPort& device, std::ost
         PrintDesignReport(parameters, printer, runner);
     } catch (const RunTimeError& failure) {
         // Nobody is there to put the printer right: the sheet stops here.
-        errors << RunTimeErrorText(failure.number) << '\n';
+        errors << "loopcalc sheet: cannot print to " << destination << ": "
+               << RunTimeErrorText(failure.number) << '\n';
         printerFailed = true;
     }
     printer.Close();
@@ -71,16 +141,19 @@ int RunSheetCommand(const std::vector<std::string>& arguments, std::ostream& err
         errors << "loopcalc sheet: " << request.problem << " (see loopcalc sheet --help)\n";
         return 2;
     }
+    for (const std::string& warning : NegativeCutWarnings(request.parameters)) {
+        errors << "loopcalc sheet: " << warning << '\n';
+    }
     if (request.printerPath.empty()) {
         // The sheet's bytes go to the descriptor itself, a statement at a time, past std::cout.
         std::cout.flush();
         DescriptorPrinterDevice standardOutput(STDOUT_FILENO);
-        return PrintSheet(request.parameters, standardOutput, errors);
+        return PrintSheet(request.parameters, standardOutput, "standard output", errors);
     }
     // A spooler's request id and messages go with the program's own, as lp writes them.
     const std::unique_ptr<PrinterPort> printer =
         MakePrinterPort(request.printerPath, true, &errors);
-    return PrintSheet(request.parameters, *printer, errors);
+    return PrintSheet(request.parameters, *printer, PrinterLabel(request.printerPath), errors);
 }
 
 const char* SheetUsageText() {

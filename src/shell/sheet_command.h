@@ -4,6 +4,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/printer_port.h"
@@ -37,10 +38,16 @@ class OverflowReportingRunner final : public StatementRunner {
     int overflows_ = 0;
 };
 
+// A line for each tube whose cut length is below zero (the elbow allowance is more than the
+// tube), its length in the sheet's own digits; none when every cut is 0 or more, or when the
+// design overflowed (its figures are not valid).
+std::vector<std::string> NegativeCutWarnings(const DesignParameters& parameters);
+
 // Prints the sheet on the device and closes it. 0 when all went well; 1 after an overflow
 // (the sheet is complete all the same) or a printer failure (its message on the error
-// stream, the rest of the sheet not printed).
-int PrintSheet(const DesignParameters& parameters, PrinterPort& device, std::ostream& errors);
+// stream, naming `destination`, and the rest of the sheet not printed).
+int PrintSheet(const DesignParameters& parameters, PrinterPort& device,
+               std::string_view destination, std::ostream& errors);
 
 // The whole command: 0 printed (or --help), 1 see PrintSheet, 2 the arguments were refused
 // and nothing was printed.

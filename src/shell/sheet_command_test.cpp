@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -127,7 +128,8 @@ TEST(SheetCommandTest, HelpWinsOverEverythingElse) {
 TEST(SheetCommandTest, PrintSheetGivesTheGoldenSheetAndCloses) {
     RecordingPrinter printer;
     std::ostringstream errors;
-    EXPECT_EQ(PrintSheet(ParseSheetArguments(SampleDesignArguments()).parameters, printer, errors),
+    EXPECT_EQ(PrintSheet(ParseSheetArguments(SampleDesignArguments()).parameters, printer, "here",
+                         errors),
               0);
     EXPECT_EQ(printer.paper, ReadGoldenSheet("sample_sheet.prn"));
     EXPECT_EQ(errors.str(), "");
@@ -139,7 +141,7 @@ TEST(SheetCommandTest, EachOverflowIsReportedAndTheSheetCompleted) {
     std::ostringstream errors;
     const DesignParameters parameters =
         ParseSheetArguments(With("--frequency", "1E-34")).parameters;
-    EXPECT_EQ(PrintSheet(parameters, printer, errors), 1);
+    EXPECT_EQ(PrintSheet(parameters, printer, "here", errors), 1);
     EXPECT_EQ(printer.paper, ReadGoldenSheet("tiny_frequency_sheet.prn"));
     std::string warnings;
     for (int count = 0; count < 5; ++count) {
@@ -153,23 +155,98 @@ TEST(SheetCommandTest, APrinterFailureStopsTheSheetWithItsMessage) {
         PrinterFailure failure;
         const char* message;
     } cases[] = {
-        {PrinterFailure::kWriteFault, "Device fault\n"},
-        {PrinterFailure::kOutOfPaper, "Out of paper\n"},
-        {PrinterFailure::kNotReady, "Device timeout\n"},
-        {PrinterFailure::kNoUnit, "Device unavailable\n"},
+        {PrinterFailure::kWriteFault, "Device fault"},
+        {PrinterFailure::kOutOfPaper, "Out of paper"},
+        {PrinterFailure::kNotReady, "Device timeout"},
+        {PrinterFailure::kNoUnit, "Device unavailable"},
     };
     for (const auto& item : cases) {
         RecordingPrinter printer;
         printer.refuseAt = 100;
         printer.refusal = item.failure;
         std::ostringstream errors;
-        EXPECT_EQ(
-            PrintSheet(ParseSheetArguments(SampleDesignArguments()).parameters, printer, errors),
-            1);
-        EXPECT_EQ(errors.str(), item.message);
+        EXPECT_EQ(PrintSheet(ParseSheetArguments(SampleDesignArguments()).parameters, printer,
+                             "/dev/lp9", errors),
+                  1);
+        EXPECT_EQ(errors.str(),
+                  std::string("loopcalc sheet: cannot print to /dev/lp9: ") + item.message + "\n");
         EXPECT_EQ(printer.paper, ReadGoldenSheet("sample_sheet.prn").substr(0, 100));
         EXPECT_EQ(printer.closes, 1);
     }
+}
+
+// The millimetre figure at the end of the sheet's line that starts with `label`, in the
+// block under `heading`, sign position dropped.
+std::string SheetFigure(const std::string& sheet, const std::string& heading,
+                        const std::string& label) {
+    const std::size_t block = sheet.find(heading + "\r\n");
+    const std::size_t line = sheet.find("\r\n" + label, block);
+    const std::size_t end = sheet.find(" \r\n", line + 2);
+    const std::size_t start = sheet.find_last_of(' ', end - 1) + 1;
+    return sheet.substr(start, end - start);
+}
+
+// Each warning names a cut below zero with the figure the sheet prints for it; the sheet is
+// the same as without the warning.
+TEST(SheetCommandTest, ACutBelowZeroIsNamedWithTheSheetsFigure) {
+    struct Cut {
+        const char* loop;
+        const char* tube;
+    };
+    const struct {
+        const char* allowance;
+        const char* shown;  // as the sheet prints it
+        std::vector<Cut> cuts;
+    } cases[] = {
+        {"8", "8", {}},
+        // Either side of the small loop's half diameter, 179.7992 mm on the sheet.
+        {"179.7992", "179.7992", {}},
+        {"179.79925", "179.7993", {{"small", "half diameter"}}},
+        {"185", "185", {{"small", "half diameter"}}},
+        {"400",
+         "400",
+         {{"small", "diameter"},
+          {"small", "half diameter"},
+          {"large", "diameter"},
+          {"large", "half diameter"}}},
+        {"10000",
+         "10000",
+         {{"small", "diameter"},
+          {"small", "half diameter"},
+          {"small", "helix"},
+          {"large", "diameter"},
+          {"large", "half diameter"},
+          {"large", "helix"}}},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.allowance);
+        const DesignParameters parameters =
+            ParseSheetArguments(With("--allowance", item.allowance)).parameters;
+        RecordingPrinter printer;
+        std::ostringstream errors;
+        ASSERT_EQ(PrintSheet(parameters, printer, "here", errors), 0);
+        const std::vector<std::string> warnings = NegativeCutWarnings(parameters);
+        ASSERT_EQ(warnings.size(), item.cuts.size()) << ::testing::PrintToString(warnings);
+        for (std::size_t index = 0; index < warnings.size(); ++index) {
+            const Cut& cut = item.cuts[index];
+            std::string label = std::string(" ") + cut.tube + " tube length less ";
+            label[1] = static_cast<char>(std::toupper(label[1]));
+            const std::string heading =
+                std::string(cut.loop) == "small" ? "SMALL LOOP" : "LARGE LOOP";
+            const std::string figure = SheetFigure(printer.paper, heading, label);
+            ASSERT_EQ(figure.front(), '-') << figure;
+            EXPECT_EQ(warnings[index], std::string("warning: the ") + cut.loop + " loop's " +
+                                           cut.tube + " tube length is " + figure +
+                                           " mm: the elbow allowance of " + item.shown +
+                                           " mm is more than the tube");
+        }
+    }
+}
+
+// The overflow warnings say the figures are not valid: no cut warning on top of them.
+TEST(SheetCommandTest, NoCutWarningForADesignThatOverflowed) {
+    EXPECT_THAT(NegativeCutWarnings(ParseSheetArguments(With("--frequency", "1E-34")).parameters),
+                ::testing::IsEmpty());
 }
 
 class SheetCommandFileTest : public ::testing::Test {
@@ -208,10 +285,11 @@ TEST_F(SheetCommandFileTest, RefusedArgumentsPrintNothingAndGiveStatus2) {
 
 TEST_F(SheetCommandFileTest, AMissingFolderIsDeviceUnavailable) {
     std::vector<std::string> arguments = SampleDesignArguments();
-    arguments.insert(arguments.end(), {"--printer", (folder / "missing" / "sheet.prn").string()});
+    const std::string path = (folder / "missing" / "sheet.prn").string();
+    arguments.insert(arguments.end(), {"--printer", path});
     std::ostringstream errors;
     EXPECT_EQ(RunSheetCommand(arguments, errors), 1);
-    EXPECT_EQ(errors.str(), "Device unavailable\n");
+    EXPECT_EQ(errors.str(), "loopcalc sheet: cannot print to " + path + ": Device unavailable\n");
 }
 
 TEST(SheetCommandHelpTest, HelpGoesToStandardOutput) {

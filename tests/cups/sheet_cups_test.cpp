@@ -72,6 +72,7 @@ TEST_F(SheetCupsTest, EveryFaultEndsWithStatus1AndTheServersMessage) {
     const std::string raw = PrivateCups::kRawQueue;
     const std::string job = raw + "-[0-9]+";
     const std::string requestId = "request id is " + job + " \\(1 file\\(s\\)\\)";
+    const std::string cannotPrint = "loopcalc sheet: cannot print to cups:" + raw + ": ";
     const std::string deadSocket = (cups_.Folder() / "dead.sock").string();
     const auto run = [](std::vector<std::string> words) {
         const CommandResult result = RunCommand(words);
@@ -86,35 +87,36 @@ TEST_F(SheetCupsTest, EveryFaultEndsWithStatus1AndTheServersMessage) {
         {"missing queue",
          "cups:nosuchqueue",
          [] {},
-         {"cups:nosuchqueue: The printer or class does not exist\\.", "Device unavailable"}},
+         {"cups:nosuchqueue: The printer or class does not exist\\.",
+          "loopcalc sheet: cannot print to cups:nosuchqueue: Device unavailable"}},
         {"no scheduler at the socket",
          "cups:" + raw,
          [&] { ::setenv("CUPS_SERVER", deadSocket.c_str(), 1); },
          {"the print server " + Literal(deadSocket) + " is not reachable: no scheduler answers",
-          "Device unavailable"}},
+          "loopcalc sheet: cannot print to cups:" + raw + ": Device unavailable"}},
         {"rejecting jobs",
          "cups:" + raw,
          [&] {
              run({"cupsreject", "-r", "tray full", raw});
          },
-         {raw + " is not accepting jobs: tray full", "Device fault"}},
+         {raw + " is not accepting jobs: tray full", cannotPrint + "Device fault"}},
         {"disabled",
          "cups:" + raw,
          [&] {
              run({"cupsdisable", "-r", "lid open", raw});
          },
-         {raw + " is stopped: lid open", "Device fault"}},
+         {raw + " is stopped: lid open", cannotPrint + "Device fault"}},
         {"backend fails, abort-job",
          "cups:" + raw,
          [&] {
              run({"lpadmin", "-p", raw, "-o", "printer-error-policy=abort-job"});
              cups_.FailBackend(raw, 1, "paper jam in tray 2");
          },
-         {requestId, job + " failed: paper jam in tray 2", "Device I/O error"}},
+         {requestId, job + " failed: paper jam in tray 2", cannotPrint + "Device I/O error"}},
         {"backend fails, stop-printer",
          "cups:" + raw,
          [&] { cups_.FailBackend(raw, 1, "out of toner"); },
-         {requestId, job + " is held: out of toner", "Device fault",
+         {requestId, job + " is held: out of toner", cannotPrint + "Device fault",
           job + " cancelled: not printed"}},
     };
     for (const auto& fault : faults) {
