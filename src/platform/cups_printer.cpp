@@ -16,8 +16,6 @@ using Clock = std::chrono::steady_clock;
 // Destinations are named in messages as the command line names them.
 constexpr std::string_view kCupsLabelPrefix = "cups:";
 constexpr std::string_view kSheetEndLine = "\r\n";
-// How often a sent job is looked at while it is queued or printing.
-constexpr std::chrono::milliseconds kFollowPause{100};
 
 // The library, loaded by Open before any other call.
 const CupsLibrary& Cups() {
@@ -132,6 +130,14 @@ PrinterFailure FailureOfRequest(int connectionError, int status, bool destinatio
         default:
             return destinationKnown ? PrinterFailure::kOther : PrinterFailure::kNoUnit;
     }
+}
+
+std::chrono::milliseconds FollowPause(int looksSoFar) {
+    std::chrono::milliseconds pause = kFirstFollowPause;
+    for (int look = 0; look < looksSoFar && pause < kLongestFollowPause; ++look) {
+        pause *= 2;
+    }
+    return std::min(pause, kLongestFollowPause);
 }
 
 JobProgress ProgressOfJob(int jobState, const std::vector<std::string>& reasons) {
@@ -359,6 +365,7 @@ PrinterFailure CupsPrinterPort::FollowJob() {
     static const char* const kAttributes[] = {"job-state", "job-state-reasons",
                                               "job-printer-state-message"};
     const Clock::time_point deadline = Clock::now() + followTime_;
+    int looks = 0;
     for (;;) {
         ipp_t* request = NewRequest(IPP_OP_GET_JOB_ATTRIBUTES, destination_, kAttributes);
         Cups().ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId_);
@@ -400,7 +407,7 @@ PrinterFailure CupsPrinterPort::FollowJob() {
             collected_.clear();
             return PrinterFailure::kNone;
         }
-        std::this_thread::sleep_for(kFollowPause);
+        std::this_thread::sleep_for(FollowPause(looks++));
     }
 }
 

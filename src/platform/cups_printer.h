@@ -57,6 +57,13 @@ enum class JobProgress {
 // From its job-state (the IPP enum) and job-state-reasons (keywords).
 JobProgress ProgressOfJob(int jobState, const std::vector<std::string>& reasons);
 
+// The pause before a followed job is looked at again, after `looksSoFar` looks: short at
+// first, since a job for an idle printer is done within milliseconds, then doubling up to
+// the longest, so that a slow printer is not asked ten times a second for half a minute.
+inline constexpr std::chrono::milliseconds kFirstFollowPause{2};
+inline constexpr std::chrono::milliseconds kLongestFollowPause{100};
+std::chrono::milliseconds FollowPause(int looksSoFar);
+
 class CupsPrinterPort final : public PrinterPort {
   public:
     // Notices (the request id, the server's message on a failure, a job left queued) go to
