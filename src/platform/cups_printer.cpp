@@ -229,6 +229,14 @@ void CupsPrinterPort::Close() {
     Disconnect();
 }
 
+bool CupsPrinterPort::ServerSaysMissing() {
+    const bool missing = Open() != PrinterFailure::kNone && http_ != nullptr &&
+                         destination_ == nullptr && Cups().httpError(http_) == 0 &&
+                         Cups().cupsLastError() == IPP_STATUS_ERROR_NOT_FOUND;
+    Disconnect();
+    return missing;
+}
+
 void CupsPrinterPort::Disconnect() {
     ForgetDestination();
     if (http_ != nullptr) {

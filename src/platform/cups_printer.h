@@ -85,6 +85,11 @@ class CupsPrinterPort final : public PrinterPort {
     // Withdraws a job still held back, then disconnects.
     void Close() override;
 
+    // Whether the print server answers that the destination does not exist; false when it
+    // exists and when no server answers (a printer that is off line, for the error trap).
+    // Leaves the port disconnected.
+    bool ServerSaysMissing();
+
   private:
     void Disconnect();
     PrinterFailure Connect();

@@ -1,5 +1,6 @@
 // The program entry: reads the command line, wires the terminal and the printer port into
 // the console model and the printer channel, and runs the main sequence.
+#include <chrono>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -24,7 +25,17 @@
 namespace loopcalc {
 namespace {
 
+// Long enough for a print server on this machine or the local network; one that takes longer
+// is left to the error trap, as a printer that is off line.
+constexpr std::chrono::milliseconds kQueueLookUpTimeout{1'000};
+
 int RunInteractive(const CommandLine& commandLine) {
+    // A queue that does not exist is refused before any value is typed in for it.
+    if (const std::string missing = MissingCupsQueue(commandLine.printerPath, kQueueLookUpTimeout);
+        !missing.empty()) {
+        std::cerr << "loopcalc: " << missing << '\n';
+        return 2;
+    }
     std::string whyNot;
     std::unique_ptr<Terminal> terminal;
     try {

@@ -11,6 +11,21 @@ bool NamesCupsDestination(std::string_view printer) {
     return printer.starts_with(kCupsPrinterPrefix);
 }
 
+std::string MissingCupsQueue(std::string_view printer, std::chrono::milliseconds timeout) {
+    if (!NamesCupsDestination(printer)) {
+        return "";
+    }
+    const std::string destination(printer.substr(kCupsPrinterPrefix.size()));
+    if (ParseCupsDestination(destination).queue.empty()) {
+        return "";
+    }
+    CupsPrinterPort port(destination, nullptr, timeout);
+    if (!port.ServerSaysMissing()) {
+        return "";
+    }
+    return std::string(printer) + ": no such queue on the print server (see lpstat -p)";
+}
+
 std::unique_ptr<PrinterPort> MakePrinterPort(std::string_view printer, bool namedByUser,
                                              std::ostream* notices) {
     if (NamesCupsDestination(printer)) {

@@ -2,8 +2,10 @@
 // "cups:QUEUE/INSTANCE", or "cups:" for the user's default) or a device or file path.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <string_view>
 
 #include "console/printer_port.h"
@@ -13,6 +15,11 @@ namespace loopcalc {
 inline constexpr std::string_view kCupsPrinterPrefix = "cups:";
 
 bool NamesCupsDestination(std::string_view printer);
+
+// For a value that names a CUPS queue the print server says does not exist, the line that
+// says so; empty otherwise: for any other value, for the default destination, and when no
+// server answers within `timeout` (then the queue is a printer that is off line).
+std::string MissingCupsQueue(std::string_view printer, std::chrono::milliseconds timeout);
 
 // The port for the value. `namedByUser` lets a path that does not exist become a new file;
 // `notices`, when given, takes the spooler's request id and messages.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <sstream>
 
 #include "platform/cups_printer.h"
@@ -28,6 +30,18 @@ TEST(PrinterChoiceTest, TheCupsPrefixNamesADestinationAndNothingElseDoes) {
         EXPECT_EQ(dynamic_cast<LinuxPrinterDevice*>(port.get()) != nullptr, !item.isCups)
             << item.printer;
     }
+}
+
+// Only a named queue is looked up: a device, a file and the default destination never are,
+// whatever the print server (here one that cannot exist) would say.
+TEST(PrinterChoiceTest, OnlyANamedQueueIsLookedUp) {
+    ::setenv("CUPS_SERVER", "/nonexistent/cups.sock", 1);
+    for (const char* printer : {"", "/dev/lp0", "sheet.prn", "cups:", "cups:/draft"}) {
+        EXPECT_EQ(MissingCupsQueue(printer, std::chrono::milliseconds(100)), "") << printer;
+    }
+    // No server answers: not missing, a printer that is off line.
+    EXPECT_EQ(MissingCupsQueue("cups:office", std::chrono::milliseconds(100)), "");
+    ::unsetenv("CUPS_SERVER");
 }
 
 }  // namespace

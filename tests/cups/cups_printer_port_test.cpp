@@ -494,5 +494,36 @@ TEST(CupsPrinterPortWithoutJobHistoryTest, AJobTheServerNoLongerListsIsLeftToThe
     EXPECT_EQ(PrivateCups::ReadFile(jobs.front()), SpooledSampleSheet());
 }
 
+// Only the server's own answer that it has no such destination counts as missing; the
+// lookup leaves nothing queued.
+TEST(CupsPrinterPortLookUpTest, OnlyTheServersAnswerMakesADestinationMissing) {
+    PrivateCups& cups = SharedCups();
+    cups.PointClientsHere();
+    cups.Reset();
+    const std::string deadSocket = (cups.Folder() / "dead.sock").string();
+    const struct {
+        const char* name;
+        std::string destination;
+        const char* server;  // another server, or nullptr for the private scheduler
+        bool missing;
+    } cases[] = {
+        {"raw queue", PrivateCups::kRawQueue, nullptr, false},
+        {"pdf queue", PrivateCups::kPdfQueue, nullptr, false},
+        {"no such queue", "nosuchqueue", nullptr, true},
+        {"no such queue, no scheduler", "nosuchqueue", deadSocket.c_str(), false},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        // libcups reads CUPS_SERVER once per process: the server is set in the library itself.
+        cupsSetServer(item.server);
+        std::ostringstream notices;
+        CupsPrinterPort port(item.destination, &notices, kConnectTimeout, kFollowTime);
+        EXPECT_EQ(port.ServerSaysMissing(), item.missing) << notices.str();
+        cupsSetServer(nullptr);
+    }
+    EXPECT_EQ(cups.QueuedJobs(), "");
+    EXPECT_TRUE(cups.PrintedJobs(PrivateCups::kRawQueue).empty());
+}
+
 }  // namespace
 }  // namespace loopcalc::cups_test

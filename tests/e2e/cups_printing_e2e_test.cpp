@@ -105,6 +105,47 @@ TEST(CupsPrintingE2eTest, AJobHeldAfterSendingPrintsOnceAfterTheKeyWhenThePrinte
     ExpectTheSheetPrintedOnceAndTheProgramEnds(session, cups, queue);
 }
 
+// A queue the print server says it does not have is refused before the first screen, with one
+// line naming it; a print server that does not answer at the start is no reason to refuse.
+TEST(CupsPrintingE2eTest, AMissingQueueIsRefusedAtTheStartAndAnAbsentServerIsNot) {
+    PrivateCups cups;
+    cups.PointClientsHere();
+    const auto start = [](const std::string& printer, const std::string& environment) {
+        return TmuxSession::ShellCommand(environment + TmuxSession::Quoted(TmuxSession::Program()) +
+                                         " --printer " + TmuxSession::Quoted(printer) +
+                                         "; echo $? > status");
+    };
+    {
+        TmuxSession session = start("cups:nosuchqueue", "");
+        ASSERT_EQ(session.WaitForExit(), 0);
+        EXPECT_EQ(session.ReadFile("status"), "2\n");
+        std::vector<std::string> shown = session.Screen();
+        while (!shown.empty() && shown.back().empty()) {
+            shown.pop_back();
+        }
+        EXPECT_EQ(shown, std::vector<std::string>{"loopcalc: cups:nosuchqueue: no such queue on "
+                                                  "the print server (see lpstat -p)"});
+    }
+    {
+        // The queue exists: the program starts.
+        TmuxSession session = start(std::string("cups:") + PrivateCups::kRawQueue, "");
+        AnswerTubeSelection(session);
+        session.SendKeys({"Escape"});
+        EXPECT_EQ(session.WaitForExit(), 0);
+        EXPECT_EQ(session.ReadFile("status"), "0\n");
+    }
+    {
+        const std::string deadSocket = (cups.Folder() / "dead.sock").string();
+        TmuxSession session =
+            start("cups:nosuchqueue", "CUPS_SERVER=" + TmuxSession::Quoted(deadSocket) + " ");
+        AnswerTubeSelection(session);
+        session.SendKeys({"Escape"});
+        EXPECT_EQ(session.WaitForExit(), 0);
+        EXPECT_EQ(session.ReadFile("status"), "0\n");
+    }
+}
+
+// The queue went away after the start: the error trap's report ends the program.
 TEST(CupsPrintingE2eTest, AMissingQueueOrAFailedJobEndsTheProgramWithTheReport) {
     PrivateCups cups;
     cups.PointClientsHere();
@@ -113,15 +154,21 @@ TEST(CupsPrintingE2eTest, AMissingQueueOrAFailedJobEndsTheProgramWithTheReport) 
         const char* name;
         std::string printer;
         std::function<void()> cause;
+        std::function<void()> afterStart;
         const char* error;
     } cases[] = {
-        {"missing queue", "cups:nosuchqueue", [] {}, "Device unavailable"},
         {"backend fails, abort-job", "cups:" + queue,
          [&] {
              RunCommand({"lpadmin", "-p", queue, "-o", "printer-error-policy=abort-job"});
              cups.FailBackend(queue, 1, "paper jam in tray 2");
          },
-         "Device I/O error"},
+         [] {}, "Device I/O error"},
+        // Last: the queue is not made again.
+        {"queue removed after the start", "cups:" + queue, [] {},
+         [&] {
+             ASSERT_EQ(RunCommand({"lpadmin", "-x", queue}).status, 0);
+         },
+         "Device unavailable"},
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.name);
@@ -131,6 +178,7 @@ TEST(CupsPrintingE2eTest, AMissingQueueOrAFailedJobEndsTheProgramWithTheReport) 
             TmuxSession::ShellCommand(TmuxSession::Quoted(TmuxSession::Program()) + " --printer " +
                                       TmuxSession::Quoted(item.printer) + "; echo $? > status");
         AnswerTubeSelection(session);
+        item.afterStart();
         EnterRequirements(session);
         session.SendText("2");
         ASSERT_TRUE(session.WaitForText("Hit any key to return to system"));
