@@ -14,7 +14,8 @@ PRINTER_FILE := $(BUILD)/printer-output.prn
 # JSON with xmllint and python3, run a scheduler of their own with the text filters and read
 # PDF pages back with pdftotext, and build and unpack the Debian package.
 REQUIRED := g++:g++ cmake:cmake tmux:tmux dpkg-shlibdeps:dpkg-dev file:file nec2c:nec2c \
-            xmllint:libxml2-utils python3:python3 lpstat:cups-client pdftotext:poppler-utils
+            xmllint:libxml2-utils python3:python3 lpstat:cups-client pdftotext:poppler-utils \
+            lintian:lintian
 REQUIRED_FILES := /usr/include/gtest/gtest.h:googletest:libgtest-dev \
                   /usr/include/gmock/gmock.h:googletest:libgmock-dev \
                   /usr/include/cups/cups.h:libcups2-dev \
@@ -88,11 +89,17 @@ install: build
 # The Debian package, from a Release build (-O3) of the program alone: the tests are not
 # built there, and CPack installs what is built. A packager's compiler may warn where ours
 # does not, so warnings stop it only under `make test`, which checks the -O3 build this way.
+# Debian's hardening flags come from dpkg-buildflags: fortify, the stack protector, relro and
+# (asked for, as it is not on by default) bind-now; -O3 of the Release build comes after -O2.
 DEB_WERROR ?= OFF
+DEB_HARDENING := DEB_BUILD_MAINT_OPTIONS=hardening=+all
 deb: deps
 	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-	    -DLOOPCALC_WERROR=$(DEB_WERROR) -DLOOPCALC_BENCH=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
-	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target loopcalc man_page
+	    -DLOOPCALC_WERROR=$(DEB_WERROR) -DLOOPCALC_BENCH=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
+	    -DCMAKE_CXX_FLAGS="$$($(DEB_HARDENING) dpkg-buildflags --get CPPFLAGS) \
+	        $$($(DEB_HARDENING) dpkg-buildflags --get CXXFLAGS)" \
+	    -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_HARDENING) dpkg-buildflags --get LDFLAGS)"
+	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target loopcalc man_page changelog
 	rm -f $(RELEASE_BUILD)/loopcalc_*.deb
 	cd $(RELEASE_BUILD) && cpack -G DEB
 	cp $(RELEASE_BUILD)/loopcalc_*.deb .

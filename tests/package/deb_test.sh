@@ -1,6 +1,8 @@
 #!/bin/bash
-# Checks the Debian package that `make deb` builds: its control fields, its file list, and
-# the program unpacked from it, which must print the sample sheet exactly as the golden file.
+# Checks the Debian package that `make deb` builds: its control fields, its file list, its
+# copyright and changelog, the hardening of its binary, lintian's verdict (when lintian is
+# installed: no error and no warning), and the program unpacked from it, which must print the
+# sample sheet exactly as the golden file.
 # Usage: tests/package/deb_test.sh loopcalc_<version>_<arch>.deb
 set -euo pipefail
 
@@ -49,7 +51,8 @@ done
 
 contents=$(dpkg-deb -c "$package" | awk '{print $NF}')
 for file in ./usr/bin/loopcalc ./usr/share/man/man1/loopcalc.1.gz \
-    ./usr/share/doc/loopcalc/README.md; do
+    ./usr/share/doc/loopcalc/README.md ./usr/share/doc/loopcalc/copyright \
+    ./usr/share/doc/loopcalc/changelog.gz; do
     grep -qx -- "$file" <<<"$contents" || fail "$file is not in the package"
 done
 
@@ -75,6 +78,51 @@ fi
 readme=$work/root/usr/share/doc/loopcalc/README.md
 if [ -f "$readme" ]; then
     cmp "$readme" "$source_dir/README.md" || fail "the packaged README is not README.md"
+fi
+
+# The copyright file is Debian's machine-readable one, under the licence of LICENSE.
+copyright=$work/root/usr/share/doc/loopcalc/copyright
+if [ -f "$copyright" ]; then
+    [ "$(head -n 1 "$copyright")" = \
+        "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+        fail "copyright does not start with the machine-readable Format line"
+    grep -qx "License: Expat" "$copyright" || fail "copyright names no Expat (MIT) licence"
+    grep -qx "Copyright: 2026 the loopcalc authors" "$copyright" ||
+        fail "copyright does not name the loopcalc authors"
+    # The licence text, indented and with "." for empty lines, is LICENSE's from "Permission".
+    sed -n '/^License: Expat$/,$p' "$copyright" | tail -n +2 | grep '^ ' |
+        sed 's/^ //; s/^\.$//' >"$work/licence-in-copyright"
+    sed -n '/^Permission/,$p' "$source_dir/LICENSE" >"$work/licence"
+    cmp -s "$work/licence-in-copyright" "$work/licence" ||
+        fail "the licence in copyright is not the one in LICENSE"
+fi
+
+# The changelog is Debian's, its latest entry the package's version.
+changelog=$work/root/usr/share/doc/loopcalc/changelog.gz
+if [ -f "$changelog" ]; then
+    gzip -dc "$changelog" >"$work/changelog"
+    logged=$(dpkg-parsechangelog -l "$work/changelog" -S Version 2>&1) ||
+        fail "the changelog does not parse: $logged"
+    [ "$logged" = "$version" ] || fail "the changelog's latest version is '$logged', not $version"
+fi
+
+# Debian's hardening: fortified calls, the stack protector, read-only relocations, bind-now.
+if [ -x "$program" ]; then
+    dynamic=$(readelf -dW "$program")
+    grep -q "BIND_NOW" <<<"$dynamic" || fail "the program is not linked with bind-now"
+    readelf -lW "$program" | grep -q GNU_RELRO || fail "the program has no relro segment"
+    symbols=$(readelf --dyn-syms -W "$program")
+    grep -q "__stack_chk_fail" <<<"$symbols" || fail "the program has no stack protector"
+    grep -Eq "__[a-z]+_chk@" <<<"$symbols" || fail "the program calls no fortified function"
+fi
+
+if command -v lintian >/dev/null 2>&1; then
+    # lintian's own remark about running as root is no finding.
+    findings=$(lintian "$package" 2>&1 | grep -v "^running with root privileges" || true)
+    echo "lintian: ${findings:-no findings}"
+    ! grep -Eq "^[EW]: " <<<"$findings" || fail "lintian reports errors or warnings"
+else
+    echo "lintian is not installed: its checks were skipped"
 fi
 
 if [ $failures -ne 0 ]; then
