@@ -110,7 +110,8 @@ TEST(CheckCommandTest, TheLowestValuesAreTaken) {
     const CheckRequest request = ParseCheckArguments(
         SampleDesignArguments({"--span", "0.01", "--points", "3", "--impedance", "1"}));
     EXPECT_EQ(request.problem, "");
-    EXPECT_DOUBLE_EQ(request.sweep.highMHz - request.sweep.lowMHz, 137.5 * 0.0002);
+    EXPECT_DOUBLE_EQ(request.sweep.lowMHz, 137.5 * 0.9999);
+    EXPECT_DOUBLE_EQ(request.sweep.highMHz, 137.5 * 1.0001);
     EXPECT_EQ(request.sweep.points, 3);
     EXPECT_EQ(request.lineOhm, 1.0);
 }
