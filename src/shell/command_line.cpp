@@ -1,5 +1,7 @@
 #include "shell/command_line.h"
 
+#include "shell/design_options.h"
+
 namespace loopcalc {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -33,7 +35,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             std::string path;
             if (argument != "--printer") {
                 path = argument.substr(std::string("--printer=").size());
-            } else if (at + 1 < arguments.size()) {
+            } else if (at + 1 < arguments.size() && !arguments[at + 1].starts_with("--")) {
                 path = arguments[++at];
             }
             if (path.empty()) {
@@ -46,8 +48,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             continue;
         }
         result.action = CommandLine::Action::kUsageError;
-        result.problem = argument.starts_with("-") ? "unknown option " + argument
-                                                   : "unexpected argument " + argument;
+        result.problem = (argument.starts_with("-") ? "unknown option " : "unexpected argument ") +
+                         CutForMessage(argument);
         return result;
     }
     return result;

@@ -69,6 +69,16 @@ TEST(CommandLineTest, HelpVersionAndUsageErrors) {
         {{"--printer="}, Action::kUsageError, "option --printer needs a path"},
         {{"--colour"}, Action::kUsageError, "unknown option --colour"},
         {{"extra"}, Action::kUsageError, "unexpected argument extra"},
+        // A word starting with "--" is never the printer.
+        {{"--printer", "--help"}, Action::kUsageError, "option --printer needs a path"},
+        {{"--printer", "-"}, Action::kRun, ""},
+        // A long word is cut in the message.
+        {{std::string(70, 'x')},
+         Action::kUsageError,
+         "unexpected argument " + std::string(60, 'x') + "..."},
+        {{"--" + std::string(70, 'y')},
+         Action::kUsageError,
+         "unknown option --" + std::string(58, 'y') + "..."},
     };
     for (const UsageCase& usage : cases) {
         const CommandLine parsed = ParseCommandLine(usage.arguments);

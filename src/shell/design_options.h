@@ -65,6 +65,8 @@ DesignArguments ReadDesignArguments(const std::vector<std::string>& arguments,
 // ends in "..." inside the quotes.
 inline constexpr std::size_t kLongestQuotedValue = 60;
 std::string Quoted(std::string_view text);
+// The same cut without the quotes.
+std::string CutForMessage(std::string_view text);
 
 // The number a prompt reads from the text; on refusal `problem` says why, naming the option.
 float ReadNumberOption(std::string_view option, const std::string& text, std::string& problem);
