@@ -382,12 +382,12 @@ std::string LoopWords(const char* name, const LoopDimensions& loop) {
 std::string FeedWords(TwistSense sense) {
     const bool right = sense == TwistSense::kRightHand;
     return std::string(
-               "one terminal to the small loop's top half on +x and the large loop's "
-               "on ") +
-           (right ? "+y" : "-y") + ", a quarter turn on " +
-           (right ? "anticlockwise" : "clockwise") +
-           " seen from above (the way the helix tubes turn going down); the other terminal to "
-           "the two opposite halves";
+               "one terminal to a top half of the small loop (on +x) and to the large "
+               "loop's top half a quarter turn on from it, ") +
+           (right ? "anticlockwise" : "clockwise") + " seen from above (on " +
+           (right ? "+y" : "-y") +
+           ": the way the helix tubes turn going down); the other terminal to the two opposite "
+           "halves";
 }
 
 std::vector<std::string> DesignComments(const DesignParameters& parameters,

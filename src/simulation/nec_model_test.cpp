@@ -368,10 +368,10 @@ TEST(NecModelTest, TheFeedWordsAreInTheDeckAndFollowTheTwist) {
     };
     const NecModel right = SampleModel(TwistSense::kRightHand, kSampleSweep);
     const NecModel left = SampleModel(TwistSense::kLeftHand, kSampleSweep);
-    EXPECT_THAT(right.feedWords, HasSubstr("the large loop's on +y, a quarter turn on "
-                                           "anticlockwise seen from above"));
-    EXPECT_THAT(left.feedWords, HasSubstr("the large loop's on -y, a quarter turn on "
-                                          "clockwise seen from above"));
+    EXPECT_THAT(right.feedWords, HasSubstr("the large loop's top half a quarter turn on from it, "
+                                           "anticlockwise seen from above (on +y"));
+    EXPECT_THAT(left.feedWords, HasSubstr("the large loop's top half a quarter turn on from it, "
+                                          "clockwise seen from above (on -y"));
     EXPECT_THAT(right.twistWords, HasSubstr("anticlockwise"));
     EXPECT_THAT(left.twistWords, HasSubstr("turns clockwise"));
     for (const NecModel* model : {&right, &left}) {

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "../../src/simulation/svg_layout_check.h"
 #include "program_run.h"
 
 namespace {
@@ -191,7 +192,7 @@ TEST_F(CheckE2eTest, TheTextFitsTheTerminalAndThePictureIsWellFormed) {
          {"At the centre frequency, 137.500 MHz", "Feed impedance", "Over the sweep",
           "      MHz     R ohm", "* 137.500", "Verdict",
           "Polarisation at the zenith: right-hand circular, as asked", "IEEE", "exp(+j omega t)",
-          "Twist: ", "Feed: one terminal to the small loop's",
+          "Twist: ", "Feed: one terminal to a top half of the small loop",
           "Main lobe: up, RHCP strongest at the zenith", "10 deg elevation, lowest",
           "20 deg elevation, mean", "Front-to-back, total", "Front-to-back, RHCP"}) {
         EXPECT_THAT(outcome.output, HasSubstr(part));
@@ -201,7 +202,15 @@ TEST_F(CheckE2eTest, TheTextFitsTheTerminalAndThePictureIsWellFormed) {
     EXPECT_EQ(lint.errors, "");
     const std::string svg = FileText(picture);
     EXPECT_THAT(svg, HasSubstr("xmlns=\"http://www.w3.org/2000/svg\""));
-    EXPECT_THAT(svg, HasSubstr("centre 137.500 MHz"));
+    for (const char* text :
+         {">centre 137.500 MHz<", ">Axial ratio at the zenith (dB)<", ">best ", ">SWR 2 at ",
+          "the small loop&apos;s plane", " drawn at the centre<", ">138<", ">140<"}) {
+        EXPECT_THAT(svg, HasSubstr(text));
+    }
+    std::smatch size;
+    ASSERT_TRUE(std::regex_search(svg, size, std::regex("viewBox=\"0 0 ([0-9]+) ([0-9]+)\"")));
+    loopcalc::svg_layout::ExpectTextClearOfTextAndCurves(svg, std::stod(size[1].str()),
+                                                         std::stod(size[2].str()));
     ExpectNothingLeft();
 }
 
