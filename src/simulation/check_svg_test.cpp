@@ -133,7 +133,8 @@ TEST(CheckSvgTest, TheCurvesStayInsideTheirPlots) {
     const std::string svg = CheckSvg(check, HandMadeSubject());
     const std::vector<std::vector<Point>> curves = Curves(svg);
     ASSERT_EQ(curves.size(), 4U);  // the SWR, the axial ratio, then the RHCP and LHCP patterns
-    for (const auto& [curve, frame] : {std::pair{0, kSwrFrame}, std::pair{1, kAxialRatioFrame}}) {
+    for (const auto& [curve, frame] :
+         {std::pair{std::size_t{0}, kSwrFrame}, std::pair{std::size_t{1}, kAxialRatioFrame}}) {
         ASSERT_EQ(curves[curve].size(), 11U);
         for (const Point& point : curves[curve]) {
             EXPECT_GE(point.x, frame.left);
