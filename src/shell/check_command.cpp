@@ -38,7 +38,7 @@ constexpr float kLowestLineOhm = 1.0F;
 const CommandOption kImpedanceOption{"--impedance", OptionKind::kValue, {}};
 const CommandOption kJsonOption{"--json", OptionKind::kFlag, {}};
 const CommandOption kSvgOption{"--svg", OptionKind::kValue, {}};
-const CommandOption kTuneOption{"--tune", OptionKind::kOptionalValue, {"swr"}};
+const CommandOption kTuneOption{"--tune", OptionKind::kOptionalValue, {"swr", "ar"}};
 
 // The check's own values, once the design values have been read; stops at the first problem.
 void ReadCheckOptions(const DesignArguments& read, CheckRequest& request) {
@@ -155,7 +155,7 @@ std::string TerminalCommandLine(const std::string& command, const std::string& i
 
 std::string TuneText(const TuneOutcome& tune, const DesignParameters& tuned, double centreMHz) {
     std::string text = "Tuning: the " + std::string(TargetWords(tune.target)) + " on " +
-                       Fixed(centreMHz, 3) + " MHz, within " + Fixed(kTuneTolerancePercent, 1) +
+                       Fixed(centreMHz, 3) + " MHz, within " + Fixed(kTuneTolerancePercent, 2) +
                        " %, in " + std::to_string(tune.steps.size()) + " checks\n";
     for (const TuneStep& step : tune.steps) {
         text += "  entered " + NumberWithoutSignPlace(step.enteredMHz) +
@@ -188,7 +188,7 @@ std::variant<TunedCheck, CheckProblem> Tune(const CheckRequest& request, const N
 
 std::string NotTunedText(const TuneOutcome& tune, double centreMHz) {
     return "--tune found no design frequency that puts the " +
-           std::string(TargetWords(tune.target)) + " within " + Fixed(kTuneTolerancePercent, 1) +
+           std::string(TargetWords(tune.target)) + " within " + Fixed(kTuneTolerancePercent, 2) +
            " % of " + Fixed(centreMHz, 3) + " MHz in " + std::to_string(tune.steps.size()) +
            " checks (the last, entered at " + NumberWithoutSignPlace(tune.enteredMHz) +
            " MHz, put it at " + Fixed(tune.steps.back().foundMHz, 3) + " MHz)";
@@ -328,7 +328,7 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
     }
     const NecModel& given = std::get<NecModel>(model);
 
-    CheckSubject subject{request.parameters, given.twistWords, request.sweep};
+    CheckSubject subject{request.parameters, given.twistWords, request.sweep, given.feedWords};
     const auto centreMHz = static_cast<double>(request.parameters.centreFrequencyMHz);
     std::optional<TuneOutcome> tune;
     std::variant<DesignCheck, CheckProblem> result;
@@ -341,6 +341,7 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
         } else {
             tune = found->outcome;
             subject.parameters.centreFrequencyMHz = found->outcome.enteredMHz;
+            subject.tuned = true;
             result = std::move(found->check);
         }
     } else {
@@ -372,13 +373,15 @@ const char* CheckUsageText() {
     return "Usage: loopcalc check --tube MM --allowance A --frequency F --aspect AR --mean MR\n"
            "                      --deviation DEV [--sense rhcp|lhcp] [--span PERCENT]\n"
            "                      [--points N] [--impedance OHM] [--json] [--svg FILE]\n"
-           "                      [--tune [swr]]\n"
+           "                      [--tune [ar|swr]]\n"
            "\n"
            "Simulates the design's NEC-2 model (as `loopcalc nec` writes it) with nec2c over\n"
            "the centre frequency F +/- PERCENT and reports the feed impedance, SWR, circular\n"
-           "gains at the zenith, 30 degrees elevation and the horizon, axial ratio and\n"
-           "front-to-back at F; the lowest SWR, the band with SWR below 2 and the best axial\n"
-           "ratio over the sweep; a table of the sweep and a verdict.\n"
+           "gains at the zenith, 10, 20 and 30 degrees elevation (mean and lowest over\n"
+           "azimuth) and the horizon, axial ratio, front-to-back (total and in the hand\n"
+           "asked for) and where the main lobe points at F; the lowest SWR, the band with\n"
+           "SWR below 2 and the best axial ratio over the sweep; a table of the sweep and a\n"
+           "verdict.\n"
            "\n"
            "  --tube ... --deviation  the design values, read as `loopcalc sheet` reads them\n"
            "  --sense rhcp|lhcp  the hand of circular polarisation wanted at the zenith\n"
@@ -388,10 +391,11 @@ const char* CheckUsageText() {
            "  --impedance OHM   the feed line's impedance for the SWR (default 50)\n"
            "  --json            the figures as one JSON object instead of the text\n"
            "  --svg FILE        also draw the SWR and the elevation pattern in an SVG file\n"
-           "  --tune [swr]      search the design frequency to enter, the other values kept,\n"
-           "                    that puts the best zenith axial ratio (or with swr the\n"
-           "                    lowest SWR) on F within 0.2 %; prints it, the check of that\n"
-           "                    design and the `loopcalc sheet` command line of its sheet\n"
+           "  --tune [ar|swr]   search the design frequency to enter, the other values kept,\n"
+           "                    that puts the best zenith axial ratio (ar, the default; or\n"
+           "                    with swr the lowest SWR) on F within 0.05 %; prints it, the\n"
+           "                    check of that design and the `loopcalc sheet` command line\n"
+           "                    of its sheet\n"
            "  --help            this text\n"
            "\n"
            "nec2c must be on PATH (Debian: apt-get install nec2c); one check takes about a\n"
@@ -399,9 +403,9 @@ const char* CheckUsageText() {
            "times the frequencies): past about 10 s the check says how long on standard\n"
            "error, and gives nec2c several times that, at least 120 s, before stopping it.\n"
            "\n"
-           "Exit status: 0 checked; 1 nec2c missing or failed, its output unreadable, a\n"
-           "segment end of the model joined to nothing, no frequency found by --tune, or\n"
-           "standard output or the picture could not be written;\n"
+           "Exit status: 0 checked; 1 nec2c missing or failed, its output unreadable or\n"
+           "without radiation, a segment end of the model joined to nothing, no frequency\n"
+           "found by --tune, or standard output or the picture could not be written;\n"
            "2 an option was missing or refused, or the values make no aerial to model;\n"
            "128+N ended by signal N (Ctrl+C 130), nec2c stopped and its folder removed.\n";
 }

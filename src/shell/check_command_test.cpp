@@ -198,7 +198,7 @@ TEST(CheckCommandTest, HelpNeedsNoValuesAndRunsNothing) {
     EXPECT_EQ(ran.status, 0);
     EXPECT_EQ(ran.engineRuns, 0);
     EXPECT_THAT(ran.output, HasSubstr("Usage: loopcalc check"));
-    EXPECT_THAT(ran.output, HasSubstr("--tune [swr]"));
+    EXPECT_THAT(ran.output, HasSubstr("--tune [ar|swr]"));
     EXPECT_THAT(ran.output, HasSubstr("apt-get install nec2c"));
 }
 

@@ -64,7 +64,7 @@ const char* UsageText() {
            "                    [--span PERCENT] [--points N] [--output FILE]\n"
            "       loopcalc check --tube MM --allowance A --frequency F --aspect AR\n"
            "                      --mean MR --deviation DEV [--sense rhcp|lhcp] [--json]\n"
-           "                      [--svg FILE] [--tune [swr]] [...]\n"
+           "                      [--svg FILE] [--tune [ar|swr]] [...]\n"
            "       loopcalc --help | --version\n"
            "\n"
            "Interactive design calculator for a half-turn quadrifilar helix aerial built from\n"

@@ -129,16 +129,24 @@ std::string CheckJson(const DesignCheck& check, const CheckSubject& subject,
     object.Field("zenith_rhcp_dbic", Db(check.zenith.rhcpDbic));
     object.Field("zenith_lhcp_dbic", Db(check.zenith.lhcpDbic));
     object.Field("zenith_axial_ratio_db", Db(check.zenith.axialRatioDb));
-    object.Field("elevation30_rhcp_dbic", Db(check.elevation30.rhcpDbic));
-    object.Field("elevation30_lhcp_dbic", Db(check.elevation30.lhcpDbic));
+    for (const ElevationGains& at : check.elevations) {
+        const std::string key = "elevation" + std::to_string(at.elevationDeg);
+        object.Field(key + "_rhcp_dbic", Db(at.gain.rhcpDbic));
+        object.Field(key + "_rhcp_min_dbic", Db(at.gain.rhcpLowestDbic));
+        object.Field(key + "_lhcp_dbic", Db(at.gain.lhcpDbic));
+    }
     object.Field("horizon_rhcp_dbic", Db(check.horizon.rhcpDbic));
     object.Field("horizon_lhcp_dbic", Db(check.horizon.lhcpDbic));
     object.Field("front_to_back_db", Db(check.frontToBackDb));
+    object.Field("front_to_back_rhcp_db", Db(check.frontToBackCircularDb));
     object.Field("sense_as_asked", check.senseAsAsked ? "true" : "false");
+    object.Field("main_lobe_up", check.mainLobeUp ? "true" : "false");
     object.Field("main_lobe_theta_deg", Number(check.mainLobeThetaDeg, 1));
     object.Field("main_lobe_dbic", Db(check.mainLobeDbic));
     object.Field("twist", Text(subject.twistWords));
-    object.Field("conventions", Text(std::string(CircularConvention()) + " " + TimeConvention()));
+    object.Field("feed", Text(subject.feedWords));
+    object.Field("conventions", Text(std::string(CircularConvention()) + " " + TimeConvention() +
+                                     " " + FrontToBackConvention()));
     object.Field("sweep", SweepList(check));
     if (tune != nullptr) {
         object.Field("tune", TuneObject(*tune, subject));

@@ -16,12 +16,39 @@ using ::testing::Not;
 
 TEST(CheckJsonTest, HasEveryKeyOnce) {
     const std::string json = CheckJson(HandMadeCheck(PlausibleFields), HandMadeSubject());
-    for (const char* key :
-         {"design_frequency_mhz", "impedance_ohm", "swr", "min_swr", "min_swr_frequency_mhz",
-          "swr_below_2_mhz", "best_axial_ratio_db", "best_axial_ratio_frequency_mhz",
-          "zenith_rhcp_dbic", "zenith_lhcp_dbic", "zenith_axial_ratio_db", "elevation30_rhcp_dbic",
-          "elevation30_lhcp_dbic", "horizon_rhcp_dbic", "horizon_lhcp_dbic", "front_to_back_db",
-          "sweep"}) {
+    for (const char* key : {"design_frequency_mhz",
+                            "impedance_ohm",
+                            "swr",
+                            "min_swr",
+                            "min_swr_frequency_mhz",
+                            "swr_below_2_mhz",
+                            "best_axial_ratio_db",
+                            "best_axial_ratio_frequency_mhz",
+                            "zenith_rhcp_dbic",
+                            "zenith_lhcp_dbic",
+                            "zenith_axial_ratio_db",
+                            "elevation5_rhcp_dbic",
+                            "elevation5_rhcp_min_dbic",
+                            "elevation5_lhcp_dbic",
+                            "elevation10_rhcp_dbic",
+                            "elevation10_rhcp_min_dbic",
+                            "elevation10_lhcp_dbic",
+                            "elevation20_rhcp_dbic",
+                            "elevation20_rhcp_min_dbic",
+                            "elevation20_lhcp_dbic",
+                            "elevation30_rhcp_dbic",
+                            "elevation30_rhcp_min_dbic",
+                            "elevation30_lhcp_dbic",
+                            "elevation60_rhcp_dbic",
+                            "elevation60_rhcp_min_dbic",
+                            "elevation60_lhcp_dbic",
+                            "horizon_rhcp_dbic",
+                            "horizon_lhcp_dbic",
+                            "front_to_back_db",
+                            "front_to_back_rhcp_db",
+                            "main_lobe_up",
+                            "feed",
+                            "sweep"}) {
         const std::string field = "\n  \"" + std::string(key) + "\": ";
         const std::size_t at = json.find(field);
         EXPECT_NE(at, std::string::npos) << key;
@@ -44,6 +71,23 @@ TEST(CheckJsonTest, TheFiguresAreTheChecksOwn) {
     EXPECT_THAT(json, HasSubstr("\"sense\": \"rhcp\""));
     EXPECT_THAT(json, HasSubstr("\"sense_as_asked\": true,"));
     EXPECT_THAT(json, HasSubstr("\"main_lobe_theta_deg\": 0.0,"));
+    EXPECT_THAT(json, HasSubstr("\"main_lobe_up\": true,"));
+    EXPECT_THAT(json, HasSubstr("\"front_to_back_db\": " + Fixed(check.frontToBackDb, 3) + ","));
+    EXPECT_THAT(
+        json,
+        HasSubstr("\"front_to_back_rhcp_db\": " + Fixed(check.frontToBackCircularDb, 3) + ","));
+    for (const int elevation : kCheckElevationsDeg) {
+        const MeanCircularGain& gain = GainsAtElevation(check, elevation);
+        const std::string key = "\"elevation" + std::to_string(elevation);
+        EXPECT_THAT(json, HasSubstr(key + "_rhcp_dbic\": " + Fixed(gain.rhcpDbic, 3) + ","));
+        EXPECT_THAT(json,
+                    HasSubstr(key + "_rhcp_min_dbic\": " + Fixed(gain.rhcpLowestDbic, 3) + ","));
+        EXPECT_THAT(json, HasSubstr(key + "_lhcp_dbic\": " + Fixed(gain.lhcpDbic, 3) + ","));
+    }
+    // The 30 degree keys keep their meaning: the means at theta 60.
+    EXPECT_THAT(
+        json,
+        HasSubstr("\"elevation30_rhcp_dbic\": " + Fixed(check.elevation30.rhcpDbic, 3) + ","));
     EXPECT_THAT(json, HasSubstr("{\"frequency_mhz\": 123.7500, \"r_ohm\": "));
     EXPECT_THAT(json, HasSubstr("{\"frequency_mhz\": 151.2500, \"r_ohm\": "));
 }

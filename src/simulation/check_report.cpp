@@ -12,7 +12,7 @@
 namespace loopcalc {
 namespace {
 
-// Within this of the centre frequency a figure counts as on it: the tuning's own tolerance.
+// The terminal's width.
 constexpr std::size_t kLineWidth = 80;
 
 std::string Padded(const std::string& text, std::size_t width) {
@@ -84,10 +84,24 @@ void Heading(std::ostream& out, const DesignCheck& check, const CheckSubject& su
         << NumberWithoutSignPlace(values.deviationPercent) << " %, " << SenseWords(check.sense)
         << '\n'
         << Wrapped("Twist: " + subject.twistWords, "  ")
+        << (subject.feedWords.empty() ? "" : Wrapped("Feed: " + subject.feedWords, "  "))
         << "Simulated by nec2c in free space, copper tube, " << subject.sweep.points
         << " frequencies\n"
         << "  from " << Mhz(subject.sweep.lowMHz) << " to " << Mhz(subject.sweep.highMHz)
         << ", on a " << Fixed(check.lineOhm, 1) << " ohm line.\n\n";
+}
+
+// The low elevations where a satellite spends most of a pass; the report's rows.
+constexpr int kReportedElevationsDeg[] = {10, 20, 30};
+
+std::string LobeDirection(double thetaDeg) {
+    if (thetaDeg == 0.0) {
+        return "the zenith";
+    }
+    if (thetaDeg == 180.0) {
+        return "the nadir (theta 180 deg)";
+    }
+    return "theta " + Fixed(thetaDeg, 0) + " deg";
 }
 
 void CentreBlock(std::ostream& out, const DesignCheck& check) {
@@ -97,14 +111,17 @@ void CentreBlock(std::ostream& out, const DesignCheck& check) {
     Row(out, "SWR", Fixed(check.swr, 2));
     out << "  " << Padded("", 28) << "   RHCP          LHCP     axial ratio\n";
     GainRow(out, "Zenith", check.zenith);
-    GainRow(out, "30 deg elevation, mean", check.elevation30);
+    for (const int elevation : kReportedElevationsDeg) {
+        const MeanCircularGain& gain = GainsAtElevation(check, elevation);
+        const std::string at = std::to_string(elevation) + " deg elevation, ";
+        GainRow(out, at + "mean", gain);
+        GainRow(out, at + "lowest", gain.rhcpLowestDbic, gain.lhcpLowestDbic, RightAligned("-", 9));
+    }
     GainRow(out, "Horizon, mean over azimuth", check.horizon);
-    Row(out, "Front-to-back, " + sense,
-        Fixed(check.frontToBackDb, 2) + " dB (zenith against nadir)");
+    Row(out, "Front-to-back, total", Fixed(check.frontToBackDb, 2) + " dB (zenith against nadir)");
+    Row(out, "Front-to-back, " + sense, Fixed(check.frontToBackCircularDb, 2) + " dB");
     Row(out, "Strongest " + sense,
-        Fixed(check.mainLobeDbic, 2) + " dBic at " +
-            (check.mainLobeThetaDeg == 0.0 ? std::string("the zenith")
-                                           : "theta " + Fixed(check.mainLobeThetaDeg, 0) + " deg"));
+        Fixed(check.mainLobeDbic, 2) + " dBic at " + LobeDirection(check.mainLobeThetaDeg));
     out << '\n';
 }
 
@@ -161,10 +178,38 @@ std::string Offset(const DesignCheck& check, const SweepMinimum& minimum) {
     return words;
 }
 
-void Verdict(std::ostream& out, const DesignCheck& check) {
+// What to change where the main lobe is not up: a negative deviation makes the small loop
+// the large one, which swaps the loops' phases and sends the lobe down.
+std::string LobeAdvice(const DesignParameters& values) {
+    if (values.deviationPercent < 0.0F) {
+        return "The deviation is negative, which swaps the loops: enter --deviation " +
+               NumberWithoutSignPlace(-values.deviationPercent) + " to turn the lobe up.";
+    }
+    return "Check the deviation (it sets which loop leads) and the aspect ratio.";
+}
+
+void MainLobeVerdict(std::ostream& out, const DesignCheck& check, const CheckSubject& subject) {
     const std::string wanted = SenseShortName(check.sense);
-    out << "Verdict\n"
-        << Wrapped("  Lowest SWR " + Fixed(check.lowestSwr.value, 2) + ": " +
+    if (check.mainLobeUp) {
+        out << Wrapped("  Main lobe: up, " + wanted + " strongest at " +
+                           LobeDirection(check.mainLobeThetaDeg) + ", front-to-back " +
+                           Fixed(check.frontToBackDb, 1) + " dB.",
+                       "    ");
+        return;
+    }
+    out << Wrapped("  Main lobe: NOT up. " + wanted + " is strongest at " +
+                       LobeDirection(check.mainLobeThetaDeg) + " (" + Fixed(check.mainLobeDbic, 1) +
+                       " dBic), front-to-back " + Fixed(check.frontToBackDb, 1) +
+                       " dB: this aerial does not work as a " + "helix for the sky. " +
+                       LobeAdvice(subject.parameters),
+                   "    ");
+}
+
+void Verdict(std::ostream& out, const DesignCheck& check, const CheckSubject& subject) {
+    const std::string wanted = SenseShortName(check.sense);
+    out << "Verdict\n";
+    MainLobeVerdict(out, check, subject);
+    out << Wrapped("  Lowest SWR " + Fixed(check.lowestSwr.value, 2) + ": " +
                        Offset(check, check.lowestSwr) + ".",
                    "    ")
         << Wrapped("  Best axial ratio " + Fixed(check.bestAxialRatio.value, 2) +
@@ -186,8 +231,8 @@ void Verdict(std::ostream& out, const DesignCheck& check) {
                            "): the twist is the wrong way round.",
                        "    ");
     }
-    if (!IsOnCentre(check.bestAxialRatio, check.centreMHz) ||
-        !IsOnCentre(check.lowestSwr, check.centreMHz)) {
+    if (!subject.tuned && (!IsOnCentre(check.bestAxialRatio, check.centreMHz) ||
+                           !IsOnCentre(check.lowestSwr, check.centreMHz))) {
         out << "  To put one of them on the centre frequency, run the same check with --tune\n"
             << "  (best axial ratio) or --tune swr (lowest SWR).\n";
     }
@@ -196,7 +241,9 @@ void Verdict(std::ostream& out, const DesignCheck& check) {
 
 void Conventions(std::ostream& out) {
     out << Wrapped(std::string("Conventions: ") + CircularConvention() + " " + TimeConvention() +
-                       " Gains are power gains, copper loss included. \"Between points\": "
+                       " " + FrontToBackConvention() +
+                       " Gains are power gains, copper loss included; \"lowest\" is the "
+                       "weakest direction over azimuth. \"Between points\": "
                        "from a parabola through the lowest sweep point and its two "
                        "neighbours, fitted to the reflected power |Gamma|^2 and to the weaker "
                        "hand's share of the power.",
@@ -218,6 +265,12 @@ const char* CircularConvention() {
            "behind the wave, looking the way it travels.";
 }
 
+const char* FrontToBackConvention() {
+    return "Front-to-back \"total\" is the total power gain at the zenith over that at the "
+           "nadir; the one named RHCP or LHCP compares that hand alone, the hand asked for by "
+           "--sense (LHCP for --sense lhcp).";
+}
+
 const char* TimeConvention() {
     return "nec2c's time convention is exp(+j omega t): X > 0 is inductive.";
 }
@@ -228,7 +281,7 @@ std::string CheckReportText(const DesignCheck& check, const CheckSubject& subjec
     CentreBlock(out, check);
     SweepBlock(out, check);
     SweepTable(out, check);
-    Verdict(out, check);
+    Verdict(out, check, subject);
     Conventions(out);
     return out.str();
 }

@@ -11,11 +11,14 @@
 
 namespace loopcalc {
 
-// What was checked: the values as entered, the model's twist words and the sweep.
+// What was checked: the values as entered, the model's twist words and the sweep; its feed
+// words, and whether --tune chose the design frequency.
 struct CheckSubject {
     DesignParameters parameters;
     std::string twistWords;
     FrequencySweep sweep;
+    std::string feedWords;
+    bool tuned = false;
 };
 
 std::string CheckReportText(const DesignCheck& check, const CheckSubject& subject);
@@ -28,5 +31,6 @@ const char* SenseShortName(TwistSense sense);
 // The conventions, in a sentence each, as the report and the JSON state them.
 const char* CircularConvention();
 const char* TimeConvention();
+const char* FrontToBackConvention();
 
 }  // namespace loopcalc

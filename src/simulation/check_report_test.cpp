@@ -5,6 +5,7 @@
 
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "simulation/check_fixtures.h"
@@ -115,13 +116,88 @@ TEST(CheckReportTest, FiguresOnTheCentreNeedNoTuning) {
     const DesignCheck check = HandMadeCheck([](double frequency) {
         FrequencyFields fields = PlausibleFields(frequency);
         const double offset = (frequency - 137.5) / 137.5;
-        fields.impedanceOhm = {50.0 + 300.0 * offset, 400.0 * offset};
+        fields.impedanceOhm = {50.0, 400.0 * offset};  // |Gamma| even about the centre
         fields.zenithLeftOverRight = std::sqrt(0.003 + 2.0 * offset * offset);
         return fields;
     });
     const std::string text = CheckReportText(check, HandMadeSubject());
     EXPECT_THAT(text, HasSubstr("the centre frequency: on it."));
     EXPECT_THAT(text, Not(HasSubstr("--tune")));
+}
+
+// A tuned check has put one minimum on the centre; the other one stays off it, and running
+// --tune again would not move it.
+TEST(CheckReportTest, AfterATuneTheVerdictAdvisesNoTune) {
+    const DesignCheck check = HandMadeCheck(PlausibleFields);
+    CheckSubject subject = HandMadeSubject();
+    EXPECT_THAT(CheckReportText(check, subject), HasSubstr("--tune"));
+    subject.tuned = true;
+    EXPECT_THAT(CheckReportText(check, subject), Not(HasSubstr("--tune")));
+}
+
+TEST(CheckReportTest, TheLowElevationsGiveTheMeanAndTheLowestOverAzimuth) {
+    // RHCP total gain falling with azimuth at every theta: the lowest is at phi 345.
+    const NecModel model = OneSourceModel();
+    NecOutput output = HandMadeOutput(model, HandMadeSweep(), PlausibleFields);
+    for (FrequencyOutput& block : output.frequencies) {
+        for (PatternPoint& point : block.pattern) {
+            if (point.thetaDeg > 0.0 && point.thetaDeg < 180.0) {
+                point.totalGainDbi -= point.phiDeg / 100.0;
+            }
+        }
+    }
+    auto result = CheckDesign(model, HandMadeSweep(), output, TwistSense::kRightHand, 50.0);
+    ASSERT_TRUE(std::holds_alternative<DesignCheck>(result));
+    const DesignCheck& check = std::get<DesignCheck>(result);
+    const std::string text = CheckReportText(check, HandMadeSubject());
+    for (const int elevation : {10, 20, 30}) {
+        const MeanCircularGain& gain = GainsAtElevation(check, elevation);
+        ASSERT_LT(gain.rhcpLowestDbic, gain.rhcpDbic - 1.0);
+        const std::string at = std::to_string(elevation) + " deg elevation, ";
+        EXPECT_THAT(text, HasSubstr(at + "mean        " + Fixed(gain.rhcpDbic, 2) + " dBic"));
+        EXPECT_THAT(text, HasSubstr(at + "lowest      " + Fixed(gain.rhcpLowestDbic, 2) + " dBic"));
+    }
+    EXPECT_THAT(text, Not(HasSubstr("60 deg elevation")));
+}
+
+TEST(CheckReportTest, FrontToBackIsTotalAndInTheHandAskedFor) {
+    const DesignCheck check = HandMadeCheck(PlausibleFields, TwistSense::kLeftHand);
+    const std::string text = CheckReportText(check, HandMadeSubject());
+    EXPECT_THAT(text, HasSubstr("Front-to-back, total        " + Fixed(check.frontToBackDb, 2) +
+                                " dB (zenith against nadir)"));
+    EXPECT_THAT(text,
+                HasSubstr("Front-to-back, LHCP         " + Fixed(check.frontToBackCircularDb, 2)));
+    EXPECT_THAT(text, HasSubstr("Front-to-back \"total\""));
+    EXPECT_THAT(FrontToBackConvention(), HasSubstr("(LHCP for --sense lhcp)"));
+}
+
+TEST(CheckReportTest, TheFeedIsSaidBesideTheTwist) {
+    CheckSubject subject = HandMadeSubject();
+    subject.feedWords = "one terminal to the small loop's top half on +x; the other to the rest";
+    const std::string text = CheckReportText(HandMadeCheck(PlausibleFields), subject);
+    EXPECT_THAT(text, HasSubstr("\nFeed: one terminal to the small loop's top half on +x; the"));
+}
+
+// Strongest down: not a success whatever the hand at the zenith, and a negative deviation is
+// named as the cause.
+TEST(CheckReportTest, AMainLobeThatIsNotUpIsSaidWithWhatToChange) {
+    const auto downwards = [](double frequency) {
+        FrequencyFields fields = PlausibleFields(frequency);
+        fields.totalDbi = [](double theta) { return -8.0 + 12.0 * (theta / 180.0); };
+        fields.leftOverRight = [](double) { return 0.2; };
+        return fields;
+    };
+    const DesignCheck check = HandMadeCheck(downwards);
+    ASSERT_FALSE(check.mainLobeUp);
+    ASSERT_TRUE(check.senseAsAsked);
+    CheckSubject subject = HandMadeSubject();
+    subject.parameters.deviationPercent = -3.27F;
+    const std::string text = CheckReportText(check, subject);
+    EXPECT_THAT(text, HasSubstr("Main lobe: NOT up. RHCP is strongest at the nadir (theta 180"));
+    EXPECT_THAT(text, HasSubstr("front-to-back -12.0 dB"));
+    EXPECT_THAT(text, HasSubstr("enter --deviation 3.27"));
+    EXPECT_THAT(CheckReportText(HandMadeCheck(PlausibleFields), HandMadeSubject()),
+                HasSubstr("Main lobe: up, RHCP strongest at the zenith"));
 }
 
 TEST(CheckReportTest, AMinimumAtTheEndOfTheSweepIsFlagged) {

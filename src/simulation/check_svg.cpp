@@ -12,38 +12,32 @@
 namespace loopcalc {
 namespace {
 
-constexpr int kWidth = 960;
-constexpr int kHeight = 500;
-
-// The SWR plot's frame and range.
-constexpr double kPlotLeft = 80.0;
-constexpr double kPlotRight = 450.0;
-constexpr double kPlotTop = 90.0;
-constexpr double kPlotBottom = 420.0;
-constexpr double kSwrTop = 5.0;
-
-// The polar plot: centre, radius and the dB it spans from its rim inwards.
-constexpr double kPolarX = 715.0;
-constexpr double kPolarY = 265.0;
-constexpr double kPolarRadius = 160.0;
-constexpr double kPolarRangeDb = 40.0;
+// The polar plot's rings, and the step its rim is rounded up to.
 constexpr double kPolarRingDb = 10.0;
 constexpr double kPolarRimStepDb = 5.0;
+// The dB scale of the polar plot stands to its left, clear of the curves.
+constexpr double kPolarScaleX = kPolarCentreX - kPolarRadius - 30.0;
+
+// The rows of labels above a frame, each this far above the last.
+constexpr int kLabelRows = 5;
+constexpr double kLabelRowStep = 15.0;
+constexpr double kLabelSize = 11.0;
+
+// A text's width in its font size: wider than the average sans-serif character, so that the
+// boxes kept apart are at least as wide as the drawn text.
+constexpr double kCharacterWidthEm = 0.6;
 
 constexpr const char* kRightColour = "#1f5fbf";
 constexpr const char* kLeftColour = "#c0392b";
+constexpr const char* kCentreColour = "#e67e22";
+constexpr const char* kBandColour = "#2e8b57";
+constexpr const char* kGridStyle = "stroke=\"#e6e6e6\"";
 
 std::string N(double value) {
     return Fixed(value, 1);
 }
 
-std::string Label(double x, double y, const std::string& text, const char* anchor = "middle",
-                  int size = 13) {
-    return "<text x=\"" + N(x) + "\" y=\"" + N(y) + "\" font-size=\"" + std::to_string(size) +
-           "\" text-anchor=\"" + anchor + "\">" + XmlEscaped(text) + "</text>\n";
-}
-
-std::string Line(double x1, double y1, double x2, double y2, const char* style) {
+std::string Line(double x1, double y1, double x2, double y2, const std::string& style) {
     return "<line x1=\"" + N(x1) + "\" y1=\"" + N(y1) + "\" x2=\"" + N(x2) + "\" y2=\"" + N(y2) +
            "\" " + style + "/>\n";
 }
@@ -58,90 +52,275 @@ std::string Polyline(const std::vector<std::pair<double, double>>& points, const
     return text + "\" fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"2\"/>\n";
 }
 
-// A step of 1, 2 or 5 times a power of ten that cuts the span into about five parts.
-double TickStep(double span) {
-    const double rough = span / 5.0;
-    const double power = std::pow(10.0, std::floor(std::log10(rough)));
-    for (const double factor : {1.0, 2.0, 5.0}) {
-        if (factor * power >= rough) {
-            return factor * power;
-        }
+std::string Dot(double x, double y, const char* colour) {
+    return "<circle cx=\"" + N(x) + "\" cy=\"" + N(y) + "\" r=\"4\" fill=\"" + colour + "\"/>\n";
+}
+
+struct Box {
+    double left = 0.0;
+    double top = 0.0;
+    double right = 0.0;
+    double bottom = 0.0;
+
+    bool Overlaps(const Box& other) const {
+        return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
     }
-    return 10.0 * power;
+};
+
+enum class Anchor { kStart, kMiddle, kEnd };
+
+double TextWidth(const std::string& text, double size) {
+    return static_cast<double>(text.size()) * kCharacterWidthEm * size;
+}
+
+// The box of a text line: from its ascent above the baseline to its descent below.
+Box TextBox(double x, double y, const std::string& text, Anchor anchor, double size) {
+    const double width = TextWidth(text, size);
+    const double left = anchor == Anchor::kStart    ? x
+                        : anchor == Anchor::kMiddle ? x - width / 2.0
+                                                    : x - width;
+    return {left, y - 0.8 * size, left + width, y + 0.25 * size};
+}
+
+// The picture's texts, kept so that a new one can be placed where no other one is.
+class TextLayer {
+  public:
+    void Add(double x, double y, const std::string& text, Anchor anchor = Anchor::kMiddle,
+             double size = 13.0) {
+        boxes_.push_back(TextBox(x, y, text, anchor, size));
+        const char* words = anchor == Anchor::kStart    ? "start"
+                            : anchor == Anchor::kMiddle ? "middle"
+                                                        : "end";
+        svg_ += "<text x=\"" + N(x) + "\" y=\"" + N(y) + "\" font-size=\"" + N(size) +
+                "\" text-anchor=\"" + words + "\">" + XmlEscaped(text) + "</text>\n";
+    }
+
+    bool IsFree(const Box& box) const {
+        return std::none_of(boxes_.begin(), boxes_.end(),
+                            [&](const Box& placed) { return placed.Overlaps(box); });
+    }
+
+    // A label in the lowest free row above the frame, centred on x (or ending there) but kept
+    // within the frame's width; in the top row when no row is free. Returns its row.
+    int AddAbove(const SvgFrame& frame, double x, const std::string& text,
+                 Anchor anchor = Anchor::kMiddle) {
+        const double width = TextWidth(text, kLabelSize);
+        double left = anchor == Anchor::kMiddle ? x - width / 2.0 : x - width;
+        left = std::clamp(left, frame.left, std::max(frame.left, frame.right - width));
+        int row = 0;
+        while (row + 1 < kLabelRows &&
+               !IsFree(TextBox(left, RowY(frame, row), text, Anchor::kStart, kLabelSize))) {
+            ++row;
+        }
+        Add(left, RowY(frame, row), text, Anchor::kStart, kLabelSize);
+        return row;
+    }
+
+    // The heading of a frame, in the row above its highest label.
+    void AddHeading(const SvgFrame& frame, int row, const std::string& text) {
+        Add(frame.left, RowY(frame, row) - 2.0, text, Anchor::kStart, 14.0);
+    }
+
+    const std::string& Svg() const { return svg_; }
+
+  private:
+    static double RowY(const SvgFrame& frame, int row) {
+        return frame.top - 6.0 - kLabelRowStep * row;
+    }
+
+    std::vector<Box> boxes_;
+    std::string svg_;
+};
+
+std::string Frame(const SvgFrame& frame) {
+    return "<rect x=\"" + N(frame.left) + "\" y=\"" + N(frame.top) + "\" width=\"" +
+           N(frame.right - frame.left) + "\" height=\"" + N(frame.bottom - frame.top) +
+           "\" fill=\"none\" stroke=\"#444\"/>\n";
 }
 
 int DecimalsOf(double step) {
     return std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
 }
 
-class SwrPlot {
+// The frequency axis shared by the two plots on the left.
+class FrequencyAxis {
   public:
-    SwrPlot(const DesignCheck& check, const CheckSubject& subject)
-        : check_(check), low_(subject.sweep.lowMHz), high_(subject.sweep.highMHz) {}
+    FrequencyAxis(double lowMHz, double highMHz)
+        : low_(lowMHz), high_(highMHz > lowMHz ? highMHz : lowMHz + 1.0) {
+        step_ = TickStep();
+    }
 
     double X(double frequencyMHz) const {
-        return kPlotLeft + (frequencyMHz - low_) / (high_ - low_) * (kPlotRight - kPlotLeft);
-    }
-    static double Y(double swr) {
-        const double shown = std::isfinite(swr) ? std::clamp(swr, 1.0, kSwrTop) : kSwrTop;
-        return kPlotBottom - (shown - 1.0) / (kSwrTop - 1.0) * (kPlotBottom - kPlotTop);
+        return kSwrFrame.left +
+               (frequencyMHz - low_) / (high_ - low_) * (kSwrFrame.right - kSwrFrame.left);
     }
 
-    std::string Draw() const {
-        std::string svg = Label((kPlotLeft + kPlotRight) / 2, kPlotTop - 30,
-                                "SWR on a " + Fixed(check_.lineOhm, 0) + " ohm line", "middle", 15);
-        svg += "<rect x=\"" + N(kPlotLeft) + "\" y=\"" + N(kPlotTop) + "\" width=\"" +
-               N(kPlotRight - kPlotLeft) + "\" height=\"" + N(kPlotBottom - kPlotTop) +
-               "\" fill=\"none\" stroke=\"#444\"/>\n";
-        for (int swr = 1; swr <= static_cast<int>(kSwrTop); ++swr) {
-            svg += Line(kPlotLeft, Y(swr), kPlotRight, Y(swr), "stroke=\"#ddd\"");
-            svg += Label(kPlotLeft - 8, Y(swr) + 4, std::to_string(swr), "end");
+    std::vector<double> Ticks(double step) const {
+        std::vector<double> ticks;
+        for (double tick = std::ceil(low_ / step - 1e-9) * step; tick <= high_ + 1e-9;
+             tick += step) {
+            ticks.push_back(tick);
         }
-        svg += Line(kPlotLeft, Y(2.0), kPlotRight, Y(2.0),
-                    "stroke=\"#2e8b57\" stroke-dasharray=\"6,4\"");
-        const double step = TickStep(high_ - low_);
-        for (double tick = std::ceil(low_ / step) * step; tick <= high_ + 1e-9; tick += step) {
-            svg += Line(X(tick), kPlotBottom, X(tick), kPlotBottom + 5, "stroke=\"#444\"");
-            svg += Label(X(tick), kPlotBottom + 20, Fixed(tick, DecimalsOf(step)));
-        }
-        svg += Label((kPlotLeft + kPlotRight) / 2, kPlotBottom + 42, "Frequency (MHz)");
-        svg += "<text x=\"" + N(kPlotLeft - 40) + "\" y=\"" + N((kPlotTop + kPlotBottom) / 2) +
-               "\" font-size=\"13\" text-anchor=\"middle\" transform=\"rotate(-90 " +
-               N(kPlotLeft - 40) + " " + N((kPlotTop + kPlotBottom) / 2) + ")\">SWR</text>\n";
+        return ticks;
+    }
 
-        std::vector<std::pair<double, double>> points;
-        for (const SweepFigures& point : check_.sweep) {
-            points.emplace_back(X(point.frequencyMHz), Y(point.swr));
-        }
-        svg += Polyline(points, kRightColour, false);
-
-        const double centre = X(check_.centreMHz);
-        svg += Line(centre, kPlotTop, centre, kPlotBottom,
-                    "stroke=\"#e67e22\" stroke-width=\"1.5\" stroke-dasharray=\"4,3\"");
-        svg += Label(centre, kPlotTop - 8, "centre " + Fixed(check_.centreMHz, 3) + " MHz");
-        const SweepMinimum& lowest = check_.lowestSwr;
-        svg += "<circle cx=\"" + N(X(lowest.frequencyMHz)) + "\" cy=\"" + N(Y(lowest.value)) +
-               "\" r=\"4\" fill=\"" + kRightColour + "\"/>\n";
-        svg += Label(
-            kPlotRight - 6, kPlotTop + 18,
-            "lowest " + Fixed(lowest.value, 2) + " at " + Fixed(lowest.frequencyMHz, 3) + " MHz",
-            "end", 12);
-        svg += Label(kPlotRight - 6, Y(2.0) - 6, "SWR 2", "end", 12);
-        const bool clipped =
-            std::any_of(check_.sweep.begin(), check_.sweep.end(),
-                        [](const SweepFigures& point) { return !(point.swr <= kSwrTop); });
-        if (clipped) {
-            svg += Label(kPlotRight - 6, kPlotTop + 34,
-                         "SWR above " + Fixed(kSwrTop, 0) + " drawn on the top edge", "end", 11);
+    // A light grid line at every tick through both plots; the tick labels under the lower.
+    std::string Grid() const {
+        std::string svg;
+        for (const double tick : Ticks(step_)) {
+            for (const SvgFrame& frame : {kSwrFrame, kAxialRatioFrame}) {
+                svg += Line(X(tick), frame.top, X(tick), frame.bottom, kGridStyle);
+            }
+            svg += Line(X(tick), kAxialRatioFrame.bottom, X(tick), kAxialRatioFrame.bottom + 5,
+                        "stroke=\"#444\"");
         }
         return svg;
     }
 
+    void Labels(TextLayer& texts) const {
+        for (const double tick : Ticks(step_)) {
+            texts.Add(X(tick), kAxialRatioFrame.bottom + 18, Fixed(tick, DecimalsOf(step_)),
+                      Anchor::kMiddle, kLabelSize);
+        }
+        texts.Add((kAxialRatioFrame.left + kAxialRatioFrame.right) / 2,
+                  kAxialRatioFrame.bottom + 40, "Frequency (MHz)");
+    }
+
   private:
-    const DesignCheck& check_;
+    // Steps of 1, 2 or 5 times a power of ten: the finest with at most 14 ticks whose labels
+    // stand apart (every 2 MHz on a 10 % sweep around 137.5 MHz).
+    double TickStep() const {
+        for (double power = std::pow(10.0, std::floor(std::log10(high_ - low_)) - 2);;
+             power *= 10.0) {
+            for (const double factor : {1.0, 2.0, 5.0}) {
+                const double step = factor * power;
+                const std::vector<double> ticks = Ticks(step);
+                double widest = 0.0;
+                for (const double tick : ticks) {
+                    widest = std::max(widest, TextWidth(Fixed(tick, DecimalsOf(step)), kLabelSize));
+                }
+                if (ticks.size() <= 14 && X(low_ + step) - X(low_) >= widest + 6.0) {
+                    return step;
+                }
+            }
+        }
+    }
+
     double low_;
     double high_;
+    double step_ = 1.0;
 };
+
+// One quantity against frequency in a frame, from 1 or 0 up to a top that clips.
+class FrequencyPlot {
+  public:
+    FrequencyPlot(const SvgFrame& frame, const FrequencyAxis& axis, double bottom, double top)
+        : frame_(frame), axis_(axis), bottom_(bottom), top_(top) {}
+
+    double Y(double value) const {
+        const double shown = std::isfinite(value) ? std::clamp(value, bottom_, top_) : top_;
+        return frame_.bottom - (shown - bottom_) / (top_ - bottom_) * (frame_.bottom - frame_.top);
+    }
+
+    // Horizontal grid lines at every step, their values to the left of the frame.
+    std::string Grid(double step, TextLayer& texts) const {
+        std::string svg;
+        for (double value = bottom_; value <= top_ + 1e-9; value += step) {
+            svg += Line(frame_.left, Y(value), frame_.right, Y(value), kGridStyle);
+            texts.Add(frame_.left - 8, Y(value) + 4, Fixed(value, 0), Anchor::kEnd, kLabelSize);
+        }
+        return svg;
+    }
+
+    std::string Curve(const std::vector<std::pair<double, double>>& values) const {
+        std::vector<std::pair<double, double>> points;
+        for (const auto& [frequency, value] : values) {
+            points.emplace_back(axis_.X(frequency), Y(value));
+        }
+        return Polyline(points, kRightColour, false);
+    }
+
+    std::string Marker(double frequencyMHz, const char* colour, const char* dashes) const {
+        const double x = axis_.X(frequencyMHz);
+        return Line(x, frame_.top, x, frame_.bottom,
+                    std::string("stroke=\"") + colour +
+                        "\" stroke-width=\"1.5\" stroke-dasharray=\"" + dashes + "\"");
+    }
+
+  private:
+    const SvgFrame& frame_;
+    const FrequencyAxis& axis_;
+    double bottom_;
+    double top_;
+};
+
+std::string SwrPanel(const DesignCheck& check, const FrequencyAxis& axis, TextLayer& texts) {
+    const FrequencyPlot plot(kSwrFrame, axis, 1.0, kSvgSwrTop);
+    std::string svg = plot.Grid(1.0, texts);
+    int rows = 0;
+    const auto above = [&](double x, const std::string& text, Anchor anchor = Anchor::kMiddle) {
+        rows = std::max(rows, texts.AddAbove(kSwrFrame, x, text, anchor) + 1);
+    };
+    svg += Line(kSwrFrame.left, plot.Y(2.0), kSwrFrame.right, plot.Y(2.0),
+                std::string("stroke=\"") + kBandColour + "\" stroke-dasharray=\"6,4\"");
+    texts.Add(kSwrFrame.right + 4, plot.Y(2.0) + 4, "SWR 2", Anchor::kStart, kLabelSize);
+    svg += plot.Marker(check.centreMHz, kCentreColour, "4,3");
+    above(axis.X(check.centreMHz), "centre " + Fixed(check.centreMHz, 3) + " MHz");
+    if (check.swrBelow2) {
+        const FrequencyBand& band = *check.swrBelow2;
+        for (const auto& [edge, beyond] :
+             {std::pair{band.lowMHz, band.beyondLow}, std::pair{band.highMHz, band.beyondHigh}}) {
+            if (!beyond) {
+                svg += plot.Marker(edge, kBandColour, "2,3");
+                above(axis.X(edge), "SWR 2 at " + Fixed(edge, 3));
+            }
+        }
+    }
+    std::vector<std::pair<double, double>> values;
+    for (const SweepFigures& point : check.sweep) {
+        values.emplace_back(point.frequencyMHz, point.swr);
+    }
+    svg += plot.Curve(values);
+    const SweepMinimum& lowest = check.lowestSwr;
+    svg += Dot(axis.X(lowest.frequencyMHz), plot.Y(lowest.value), kRightColour);
+    above(axis.X(lowest.frequencyMHz),
+          "lowest " + Fixed(lowest.value, 2) + " at " + Fixed(lowest.frequencyMHz, 3));
+    if (std::any_of(check.sweep.begin(), check.sweep.end(),
+                    [](const SweepFigures& point) { return !(point.swr <= kSvgSwrTop); })) {
+        above(kSwrFrame.right, "SWR above " + Fixed(kSvgSwrTop, 0) + " drawn on the top edge",
+              Anchor::kEnd);
+    }
+    texts.AddHeading(kSwrFrame, rows, "SWR on a " + Fixed(check.lineOhm, 0) + " ohm line");
+    return Frame(kSwrFrame) + svg;
+}
+
+std::string AxialRatioPanel(const DesignCheck& check, const FrequencyAxis& axis, TextLayer& texts) {
+    const FrequencyPlot plot(kAxialRatioFrame, axis, 0.0, kSvgAxialRatioTopDb);
+    std::string svg = plot.Grid(2.0, texts);
+    int rows = 0;
+    const auto above = [&](double x, const std::string& text, Anchor anchor = Anchor::kMiddle) {
+        rows = std::max(rows, texts.AddAbove(kAxialRatioFrame, x, text, anchor) + 1);
+    };
+    svg += plot.Marker(check.centreMHz, kCentreColour, "4,3");
+    std::vector<std::pair<double, double>> values;
+    for (const SweepFigures& point : check.sweep) {
+        values.emplace_back(point.frequencyMHz, point.zenith.axialRatioDb);
+    }
+    svg += plot.Curve(values);
+    const SweepMinimum& best = check.bestAxialRatio;
+    svg += plot.Marker(best.frequencyMHz, kRightColour, "2,3");
+    svg += Dot(axis.X(best.frequencyMHz), plot.Y(best.value), kRightColour);
+    above(axis.X(best.frequencyMHz),
+          "best " + Fixed(best.value, 2) + " dB at " + Fixed(best.frequencyMHz, 3) + " MHz");
+    if (std::any_of(check.sweep.begin(), check.sweep.end(), [](const SweepFigures& point) {
+            return !(point.zenith.axialRatioDb <= kSvgAxialRatioTopDb);
+        })) {
+        above(kAxialRatioFrame.right,
+              "above " + Fixed(kSvgAxialRatioTopDb, 0) + " dB drawn on the top edge", Anchor::kEnd);
+    }
+    texts.AddHeading(kAxialRatioFrame, rows, "Axial ratio at the zenith (dB)");
+    return Frame(kAxialRatioFrame) + svg;
+}
 
 class PolarPlot {
   public:
@@ -159,39 +338,45 @@ class PolarPlot {
 
     // Theta 0 (the zenith) up, theta 90 (the horizon at phi 0) to the right.
     std::pair<double, double> Place(double thetaDeg, double gainDbic) const {
-        const double shown = std::isfinite(gainDbic) ? gainDbic : rimDb_ - kPolarRangeDb;
+        const double shown = std::isfinite(gainDbic) ? gainDbic : FloorDb();
         const double radius =
-            kPolarRadius * std::clamp((shown - (rimDb_ - kPolarRangeDb)) / kPolarRangeDb, 0.0, 1.0);
+            kPolarRadius * std::clamp((shown - FloorDb()) / kPolarRangeDb, 0.0, 1.0);
         const double angle = thetaDeg * std::numbers::pi / 180.0;
-        return {kPolarX + radius * std::sin(angle), kPolarY - radius * std::cos(angle)};
+        return {kPolarCentreX + radius * std::sin(angle), kPolarCentreY - radius * std::cos(angle)};
     }
 
-    std::string Draw() const {
-        std::string svg =
-            Label(kPolarX, kPlotTop - 30,
-                  "Elevation pattern at " + Fixed(check_.centreMHz, 3) + " MHz (phi 0 and 180)",
-                  "middle", 15);
-        for (double ring = 0.0; ring <= kPolarRangeDb; ring += kPolarRingDb) {
+    std::string Draw(TextLayer& texts) const {
+        texts.Add(kPolarCentreX, 72, "Elevation pattern at " + Fixed(check_.centreMHz, 3) + " MHz",
+                  Anchor::kMiddle, 14.0);
+        texts.Add(kPolarCentreX, 90, "cut through phi 0 and 180 (phi 0: the small loop's plane)",
+                  Anchor::kMiddle, 12.0);
+        std::string svg;
+        const double scaleTop = kPolarCentreY - kPolarRadius;
+        svg += Line(kPolarScaleX, scaleTop, kPolarScaleX, kPolarCentreY, "stroke=\"#999\"");
+        for (double ring = 0.0; ring < kPolarRangeDb; ring += kPolarRingDb) {
             const double radius = kPolarRadius * (kPolarRangeDb - ring) / kPolarRangeDb;
-            if (radius > 0.0) {
-                svg += "<circle cx=\"" + N(kPolarX) + "\" cy=\"" + N(kPolarY) + "\" r=\"" +
-                       N(radius) + "\" fill=\"none\" stroke=\"#ddd\"/>\n";
-                svg += Label(kPolarX + 3, kPolarY - radius + 12, Fixed(rimDb_ - ring, 0) + " dBic",
-                             "start", 10);
-            }
+            svg += "<circle cx=\"" + N(kPolarCentreX) + "\" cy=\"" + N(kPolarCentreY) + "\" r=\"" +
+                   N(radius) + "\" fill=\"none\" stroke=\"#ddd\"/>\n";
+            const double y = kPolarCentreY - radius;
+            svg += Line(kPolarScaleX - 3, y, kPolarScaleX + 3, y, "stroke=\"#999\"");
+            svg += Line(kPolarScaleX + 3, y, kPolarCentreX, y, "stroke=\"#f0f0f0\"");
+            texts.Add(kPolarScaleX - 6, y + 4, Fixed(rimDb_ - ring, 0) + " dBic", Anchor::kEnd,
+                      10.0);
         }
         for (int spoke = 0; spoke < 360; spoke += 30) {
             const auto [x, y] = Place(spoke, rimDb_);
-            svg += Line(kPolarX, kPolarY, x, y, "stroke=\"#eee\"");
+            svg += Line(kPolarCentreX, kPolarCentreY, x, y, "stroke=\"#eee\"");
         }
-        svg += Label(kPolarX, kPolarY - kPolarRadius - 8, "zenith");
-        svg += Label(kPolarX, kPolarY + kPolarRadius + 18, "nadir");
-        svg += Label(kPolarX + kPolarRadius + 6, kPolarY + 4, "horizon", "start", 12);
-        svg += Label(kPolarX - kPolarRadius - 6, kPolarY + 4, "horizon", "end", 12);
-        svg += Label(kPolarX + kPolarRadius * 0.72, kPolarY - kPolarRadius * 0.82, "phi 0", "start",
-                     11);
-        svg += Label(kPolarX - kPolarRadius * 0.72, kPolarY - kPolarRadius * 0.82, "phi 180", "end",
-                     11);
+        texts.Add(kPolarCentreX, kPolarCentreY - kPolarRadius - 8, "zenith");
+        texts.Add(kPolarCentreX, kPolarCentreY + kPolarRadius + 18, "nadir");
+        texts.Add(kPolarCentreX + kPolarRadius + 6, kPolarCentreY + 4, "horizon", Anchor::kStart,
+                  12.0);
+        texts.Add(kPolarCentreX - kPolarRadius - 6, kPolarCentreY + 4, "horizon", Anchor::kEnd,
+                  12.0);
+        texts.Add(kPolarCentreX + kPolarRadius * 0.72, kPolarCentreY - kPolarRadius * 0.82, "phi 0",
+                  Anchor::kStart, 11.0);
+        texts.Add(kPolarCentreX - kPolarRadius * 0.72, kPolarCentreY - kPolarRadius * 0.82,
+                  "phi 180", Anchor::kEnd, 11.0);
 
         std::vector<std::pair<double, double>> right;
         std::vector<std::pair<double, double>> left;
@@ -201,22 +386,41 @@ class PolarPlot {
         }
         svg += Polyline(right, kRightColour, true);
         svg += Polyline(left, kLeftColour, true);
-        const double legendY = kPolarY + kPolarRadius + 40;
-        svg += Line(kPolarX - 150, legendY - 4, kPolarX - 125, legendY - 4,
-                    "stroke=\"#1f5fbf\" stroke-width=\"2\"");
-        svg += Label(kPolarX - 120, legendY, "RHCP (dBic)", "start", 12);
-        svg += Line(kPolarX + 20, legendY - 4, kPolarX + 45, legendY - 4,
-                    "stroke=\"#c0392b\" stroke-width=\"2\"");
-        svg += Label(kPolarX + 50, legendY, "LHCP (dBic)", "start", 12);
+        const double legendY = kPolarCentreY + kPolarRadius + 45;
+        svg += Line(kPolarCentreX - 150, legendY - 4, kPolarCentreX - 125, legendY - 4,
+                    std::string("stroke=\"") + kRightColour + "\" stroke-width=\"2\"");
+        texts.Add(kPolarCentreX - 120, legendY, "RHCP (dBic)", Anchor::kStart, 12.0);
+        svg += Line(kPolarCentreX + 20, legendY - 4, kPolarCentreX + 45, legendY - 4,
+                    std::string("stroke=\"") + kLeftColour + "\" stroke-width=\"2\"");
+        texts.Add(kPolarCentreX + 50, legendY, "LHCP (dBic)", Anchor::kStart, 12.0);
+        texts.Add(kPolarCentreX, legendY + 20,
+                  "gains below " + Fixed(FloorDb(), 0) + " dBic drawn at the centre",
+                  Anchor::kMiddle, 11.0);
         return svg;
     }
 
   private:
+    double FloorDb() const { return rimDb_ - kPolarRangeDb; }
+
     const DesignCheck& check_;
     double rimDb_ = 0.0;
 };
 
-std::string Title(const DesignCheck& check, const CheckSubject& subject) {
+void Title(const DesignCheck& check, const CheckSubject& subject, TextLayer& texts) {
+    const DesignParameters& values = subject.parameters;
+    texts.Add(kSvgWidth / 2, 24,
+              "Check of the design: " + values.tubeSizeText + " mm tube, " +
+                  NumberWithoutSignPlace(values.centreFrequencyMHz) + " MHz, " +
+                  SenseWords(check.sense),
+              Anchor::kMiddle, 15.0);
+    texts.Add(kSvgWidth / 2, 42,
+              "aspect ratio " + NumberWithoutSignPlace(values.aspectRatio) + ", mean ratio " +
+                  NumberWithoutSignPlace(values.meanPerimeterRatio) + ", deviation " +
+                  NumberWithoutSignPlace(values.deviationPercent) + " %",
+              Anchor::kMiddle, 12.0);
+}
+
+std::string TitleText(const DesignCheck& check, const CheckSubject& subject) {
     const DesignParameters& values = subject.parameters;
     return "Check of the design: " + values.tubeSizeText + " mm tube, " +
            NumberWithoutSignPlace(values.centreFrequencyMHz) + " MHz, aspect ratio " +
@@ -258,20 +462,27 @@ std::string XmlEscaped(const std::string& text) {
 }
 
 std::string CheckSvg(const DesignCheck& check, const CheckSubject& subject) {
+    TextLayer texts;
+    Title(check, subject, texts);
+    const FrequencyAxis axis(subject.sweep.lowMHz, subject.sweep.highMHz);
+    std::string drawing = axis.Grid();
+    drawing += SwrPanel(check, axis, texts);
+    drawing += AxialRatioPanel(check, axis, texts);
+    axis.Labels(texts);
+    drawing += PolarPlot(check).Draw(texts);
+    texts.Add(kSvgWidth / 2, kSvgHeight - 10,
+              "Simulated by nec2c. RHCP and LHCP as IEEE defines them; time convention "
+              "exp(+j omega t).",
+              Anchor::kMiddle, 11.0);
+
     std::ostringstream out;
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" << kWidth
-        << "\" height=\"" << kHeight << "\" viewBox=\"0 0 " << kWidth << " " << kHeight
-        << "\" font-family=\"sans-serif\">\n"
-        << "<title>" << XmlEscaped(Title(check, subject)) << "</title>\n"
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\""
+        << Fixed(kSvgWidth, 0) << "\" height=\"" << Fixed(kSvgHeight, 0) << "\" viewBox=\"0 0 "
+        << Fixed(kSvgWidth, 0) << " " << Fixed(kSvgHeight, 0) << "\" font-family=\"sans-serif\">\n"
+        << "<title>" << XmlEscaped(TitleText(check, subject)) << "</title>\n"
         << "<rect width=\"100%\" height=\"100%\" fill=\"white\"/>\n"
-        << Label(kWidth / 2.0, 26, Title(check, subject), "middle", 15)
-        << SwrPlot(check, subject).Draw() << PolarPlot(check).Draw()
-        << Label(kWidth / 2.0, kHeight - 10,
-                 "Simulated by nec2c. RHCP and LHCP as IEEE defines them; time convention "
-                 "exp(+j omega t).",
-                 "middle", 11)
-        << "</svg>\n";
+        << drawing << texts.Svg() << "</svg>\n";
     return out.str();
 }
 

@@ -74,6 +74,12 @@ std::string MissingFromOutput(const NecModel& model, const FrequencySweep& sweep
         if (FindPoint(block.pattern, 0.0, 0.0) == nullptr) {
             return "the engine's output has no zenith pattern point at " + FrequencyText(expected);
         }
+        if (std::all_of(block.pattern.begin(), block.pattern.end(), [](const PatternPoint& point) {
+                return point.totalGainDbi <= kNoFieldDbi;
+            })) {
+            return "the engine's output has no radiation at " + FrequencyText(expected) +
+                   " (every gain at " + Fixed(kNoFieldDbi, 2) + " dBi): nec2c failed on this model";
+        }
     }
     const auto& centre = output.frequencies[static_cast<std::size_t>(sweep.points / 2)].pattern;
     for (int step = 0; step < kPatternThetaCount; ++step) {
@@ -277,9 +283,15 @@ std::variant<DesignCheck, CheckProblem> CheckDesign(const NecModel& model,
     }
     check.horizon = MeanOverAzimuth(pattern, 90.0);
     check.nadir = CircularGainOf(*FindPoint(pattern, 180.0, 0.0));
-    check.frontToBackDb = WantedGainDbic(check.zenith, sense) - WantedGainDbic(check.nadir, sense);
+    const double zenithTotalDbi = FindPoint(pattern, 0.0, 0.0)->totalGainDbi;
+    const double nadirTotalDbi = FindPoint(pattern, 180.0, 0.0)->totalGainDbi;
+    check.frontToBackDb = zenithTotalDbi - nadirTotalDbi;
+    check.frontToBackCircularDb =
+        WantedGainDbic(check.zenith, sense) - WantedGainDbic(check.nadir, sense);
     check.elevationCut = ElevationCut(pattern);
     FindMainLobe(pattern, check);
+    check.mainLobeUp =
+        check.mainLobeThetaDeg <= kMainLobeUpMostThetaDeg && zenithTotalDbi > nadirTotalDbi;
 
     check.lowestSwr = LowestOf(sweep, reflected);
     check.lowestSwr.value = SwrOfReflectedPower(check.lowestSwr.value);

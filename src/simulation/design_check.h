@@ -70,7 +70,8 @@ struct DesignCheck {
     std::vector<ElevationGains> elevations;  // at kCheckElevationsDeg, in that order
     MeanCircularGain horizon;                // theta 90, mean over azimuth
     CircularGain nadir;                      // theta 180
-    double frontToBackDb = 0.0;              // zenith against nadir, in the sense asked for
+    double frontToBackDb = 0.0;              // total power gain, zenith against nadir
+    double frontToBackCircularDb = 0.0;      // the hand asked for alone, zenith against nadir
     std::vector<CutPoint> elevationCut;
     // Where the hand asked for is strongest over the whole pattern.
     double mainLobeThetaDeg = 0.0;
@@ -83,7 +84,16 @@ struct DesignCheck {
 
     // The verdict.
     bool senseAsAsked = false;  // the asked-for hand is the stronger one at the zenith
+    // The main lobe of the hand asked for is within kMainLobeUpMostThetaDeg of the zenith and
+    // the zenith's total gain is above the nadir's.
+    bool mainLobeUp = false;
 };
+
+// A half-turn helix with the loops the right way round has its main lobe on the zenith (the
+// sample design: theta 0, 17 dB front-to-back); with them swapped (a deviation of the other
+// sign) it is at theta 180, 9 dB more down than up. A lobe tilted by up to half of the upper
+// half-space still serves a pass overhead.
+inline constexpr double kMainLobeUpMostThetaDeg = 45.0;
 
 struct CheckProblem {
     std::string reason;
@@ -95,7 +105,8 @@ struct CheckProblem {
 // figures come from a pattern computed there, never interpolated. A sweep of one point gives
 // the centre's figures alone (its minima are that point, at the sweep's edge). Refused: a free
 // segment end, a sweep without a middle point, a frequency count or frequency that does not
-// match the sweep, a feed source or a pattern direction that the output lacks.
+// match the sweep, a feed source or a pattern direction that the output lacks, and an output
+// with no radiation at some frequency (every gain at kNoFieldDbi): the engine failed there.
 std::variant<DesignCheck, CheckProblem> CheckDesign(const NecModel& model,
                                                     const FrequencySweep& sweep,
                                                     const NecOutput& output, TwistSense sense,

@@ -210,11 +210,62 @@ TEST(DesignCheckTest, CentreFiguresComeFromTheirOwnDirections) {
     ExpectGain(check.elevation30, Expected(-2.0, 0.5));
     ExpectGain(check.horizon, Expected(-8.0, 0.5));
     ExpectGain(check.nadir, Expected(0.0, 10.0));
-    EXPECT_NEAR(check.frontToBackDb, Expected(3.0, 0.1).rhcpDbic - Expected(0.0, 10.0).rhcpDbic,
-                1e-6);
+    // Front-to-back of the total gain (3 dBi up, 0 dBi down), and of the hand asked for.
+    EXPECT_NEAR(check.frontToBackDb, 3.0, 1e-6);
+    EXPECT_NEAR(check.frontToBackCircularDb,
+                Expected(3.0, 0.1).rhcpDbic - Expected(0.0, 10.0).rhcpDbic, 1e-6);
     EXPECT_NEAR(check.mainLobeThetaDeg, 0.0, 1e-9);
     EXPECT_NEAR(check.mainLobeDbic, Expected(3.0, 0.1).rhcpDbic, 1e-6);
     EXPECT_TRUE(check.senseAsAsked);
+    EXPECT_TRUE(check.mainLobeUp);
+}
+
+struct MainLobeCase {
+    const char* name;
+    double strongestThetaDeg;  // where the total gain peaks, 6 dB above the rest
+    double nadirDbi;
+    bool up;
+};
+
+class MainLobeTest : public ::testing::TestWithParam<MainLobeCase> {};
+
+// Up means within 45 degrees of the zenith, and more gain at the zenith than at the nadir.
+TEST_P(MainLobeTest, TheMainLobeIsUpOnlyNearTheZenithAndAboveTheNadir) {
+    const MainLobeCase& lobe = GetParam();
+    const NecOutput output = HandMadeOutput(OneSourceModel(), Sweep(), [&](double) {
+        FrequencyFields fields;
+        fields.totalDbi = [&](double theta) {
+            return theta == lobe.strongestThetaDeg ? 6.0 : theta == 180.0 ? lobe.nadirDbi : 0.0;
+        };
+        return fields;
+    });
+    const DesignCheck check = Checked(output);
+    EXPECT_NEAR(check.mainLobeThetaDeg, lobe.strongestThetaDeg, 1e-9);
+    EXPECT_EQ(check.mainLobeUp, lobe.up);
+    EXPECT_TRUE(check.senseAsAsked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lobes, MainLobeTest,
+                         ::testing::Values(MainLobeCase{"Zenith", 0.0, -3.0, true},
+                                           MainLobeCase{"Tilted45", 45.0, -3.0, true},
+                                           MainLobeCase{"Tilted50", 50.0, -3.0, false},
+                                           MainLobeCase{"Horizon", 90.0, -3.0, false},
+                                           MainLobeCase{"ZenithButMoreDown", 5.0, 3.0, false},
+                                           MainLobeCase{"Nadir", 180.0, 6.0, false}),
+                         [](const ::testing::TestParamInfo<MainLobeCase>& param) {
+                             return param.param.name;
+                         });
+
+// nec2c prints -999.99 for every gain of a model that radiates nothing: not an aerial to judge.
+TEST(DesignCheckTest, AnOutputWithoutRadiationIsAnEngineFailure) {
+    const NecOutput output = HandMadeOutput(OneSourceModel(), Sweep(), [](double frequency) {
+        FrequencyFields fields;
+        if (frequency > kCentreMHz) {
+            fields.totalDbi = [](double) { return kNoFieldDbi; };
+        }
+        return fields;
+    });
+    EXPECT_THAT(Refusal(output), HasSubstr("no radiation at 140.2500 MHz"));
 }
 
 TEST(DesignCheckTest, EachElevationComesFromItsOwnTheta) {
@@ -249,11 +300,14 @@ TEST(DesignCheckTest, AskedForLeftHandTheRightHandFieldIsTheWrongSense) {
     const NecOutput output = HandMadeOutput(OneSourceModel(), Sweep(), DirectionalFields);
     const DesignCheck check = Checked(output, TwistSense::kLeftHand);
     EXPECT_FALSE(check.senseAsAsked);
-    // Front-to-back in the hand asked for: left-hand at the zenith against left at the nadir.
-    EXPECT_NEAR(check.frontToBackDb, Expected(3.0, 0.1).lhcpDbic - Expected(0.0, 10.0).lhcpDbic,
-                1e-6);
-    // The left-hand gain is strongest at the nadir.
+    // Front-to-back in the hand asked for: left-hand at the zenith against left at the nadir;
+    // the total's does not depend on the hand.
+    EXPECT_NEAR(check.frontToBackCircularDb,
+                Expected(3.0, 0.1).lhcpDbic - Expected(0.0, 10.0).lhcpDbic, 1e-6);
+    EXPECT_NEAR(check.frontToBackDb, 3.0, 1e-6);
+    // The left-hand gain is strongest at the nadir: its main lobe is not up.
     EXPECT_NEAR(check.mainLobeThetaDeg, 180.0, 1e-9);
+    EXPECT_FALSE(check.mainLobeUp);
 }
 
 TEST(DesignCheckTest, TheElevationCutGoesRoundThroughPhi0And180) {

@@ -17,7 +17,7 @@ namespace loopcalc {
 enum class TuneTarget { kAxialRatio, kSwr };
 
 // The target must fall within this of the centre frequency.
-inline constexpr double kTuneTolerancePercent = 0.2;
+inline constexpr double kTuneTolerancePercent = 0.05;
 // Whether the minimum is on the centre frequency within that tolerance; one at the edge of the
 // sweep never is, since the true minimum may lie beyond it.
 bool IsOnCentre(const SweepMinimum& minimum, double centreMHz);

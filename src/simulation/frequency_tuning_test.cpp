@@ -51,7 +51,7 @@ TEST_P(TuneConvergenceTest, LandsWithinTheToleranceInAFewChecks) {
     EXPECT_EQ(entered.front(), kCentreMHz);
     EXPECT_EQ(tuned.outcome.enteredMHz, entered.back());
     const double landed = GetParam().found(static_cast<double>(tuned.outcome.enteredMHz));
-    EXPECT_LE(std::abs(landed - 137.5) / 137.5, 0.002);
+    EXPECT_LE(std::abs(landed - 137.5) / 137.5, 0.0005);
     EXPECT_EQ(TargetMinimum(tuned.check, GetParam().target).frequencyMHz, landed);
     EXPECT_EQ(tuned.outcome.enteredMHz,
               TypedFrequency(static_cast<double>(tuned.outcome.enteredMHz)));
@@ -65,18 +65,19 @@ INSTANTIATE_TEST_SUITE_P(
         // 5 % low and bending away from scaling: the secant finishes it.
         TuneCase{"Bending", TuneTarget::kSwr,
                  [](double f) { return 0.95 * f + 0.004 * (f - 137.5) * (f - 137.5); }},
-        TuneCase{"AlreadyOnIt", TuneTarget::kAxialRatio, [](double f) { return f + 0.1; }}),
+        TuneCase{"AlreadyOnIt", TuneTarget::kAxialRatio, [](double f) { return f + 0.06; }}),
     [](const ::testing::TestParamInfo<TuneCase>& param) { return param.param.name; });
 
-// The tuning's aim and the report's "on it" are one test: within 0.2 %, not at the sweep's edge.
+// The tuning's aim and the report's "on it" are one test: within 0.05 %, not at the sweep's
+// edge.
 TEST(FrequencyTuningTest, OnCentreMeansWithinTheToleranceAndInsideTheSweep) {
     const struct {
         double foundMHz;
         bool atSweepEdge;
         bool onCentre;
     } cases[] = {
-        {100.0, false, true},   {100.19, false, true}, {99.81, false, true},
-        {100.21, false, false}, {99.79, false, false}, {100.0, true, false},
+        {100.0, false, true},    {100.049, false, true}, {99.951, false, true},
+        {100.051, false, false}, {99.949, false, false}, {100.0, true, false},
     };
     for (const auto& item : cases) {
         const SweepMinimum minimum{item.foundMHz, 1.0, true, item.atSweepEdge};

@@ -33,6 +33,18 @@ constexpr double kWarnedSeparationRadii = 4.0;
 constexpr double kShortestWavelengths = 1000.0;
 // The solve grows as the cube of the segments: 2000 take nec2c about 6 s a frequency.
 constexpr double kMostSegments = 2000.0;
+// The copper of the deck's LD card, in siemens per metre, and the permeability of free space.
+constexpr double kCopperSiemensPerMetre = 5.8e7;
+constexpr double kFreeSpaceHenriesPerMetre = 4e-7 * std::numbers::pi;
+// The thinnest tube, as a part of copper's skin depth at the sweep's lowest frequency. Measured
+// with nec2c on the sample design at 30, 137.5 and 1700 MHz, tube shrinking from 0.01 mm: the
+// kernel itself stays regular (without the copper the reactance grows by the same 14.8 ohm a
+// decade down to 1E-30 mm), but with it the loss swamps the radiation, and once the tube is
+// under about a 25th of the skin depth (5E-4, 2E-4 and 5E-5 mm) the main lobe leaves the
+// zenith and the pattern's figures jump from one tube size to the next (theta 45, 115, 0, 180
+// at 1E-4 to 1E-7 mm at 137.5 MHz); at 1E-25 mm every gain is nec2c's -999.99. A tenth of the
+// skin depth keeps a margin of more than 2.
+constexpr double kLeastTubeSkinDepths = 0.1;
 
 // Continues after an overflow and counts it, so that the model can refuse the design.
 class OverflowCountingRunner final : public StatementRunner {
@@ -213,15 +225,29 @@ double BottomGapMm(const HelixDesign& design) {
     return std::abs(static_cast<double>(design.largeLoop.heightMm - design.smallLoop.heightMm));
 }
 
+// Copper's skin depth at this frequency, in mm.
+double SkinDepthMm(double frequencyMHz) {
+    return 1.0 /
+           std::sqrt(std::numbers::pi * frequencyMHz * 1e6 * kFreeSpaceHenriesPerMetre *
+                     kCopperSiemensPerMetre) /
+           kMetresPerMm;
+}
+
 // Where thin-wire modelling or the engine cannot hold the aerial: a tube too thick for the
-// segments, too many segments, bottom tubes that touch.
+// segments or too thin for its copper, too many segments, bottom tubes that touch.
 std::optional<std::string> RefusalOfModelLimits(const HelixDesign& design, double tubeMm,
-                                                double topMHz, double longest) {
+                                                const FrequencySweep& sweep, double longest) {
     const double wireRadius = tubeMm / 2.0 * kMetresPerMm;
     if (longest < kLeastSegmentRadii * wireRadius) {
         return "tube " + Brief(tubeMm) + " mm: too thick for thin-wire modelling at " +
-               Brief(topMHz) + " MHz (a segment of a 40th of a wavelength, " +
+               Brief(sweep.highMHz) + " MHz (a segment of a 40th of a wavelength, " +
                Brief(longest / kMetresPerMm) + " mm, is under 2 wire radii)";
+    }
+    const double skinDepthMm = SkinDepthMm(sweep.lowMHz);
+    if (tubeMm < kLeastTubeSkinDepths * skinDepthMm) {
+        return "tube " + Brief(tubeMm) + " mm: too thin for thin-wire modelling at " +
+               Brief(sweep.lowMHz) + " MHz (under a tenth of copper's skin depth, " +
+               Brief(skinDepthMm) + " mm, its loss swamps the radiation)";
     }
     const double wireMetres =
         static_cast<double>(design.smallLoop.perimeterMm + design.largeLoop.perimeterMm) *
@@ -351,9 +377,23 @@ std::string LoopWords(const char* name, const LoopDimensions& loop) {
            " mm, helix tube " + Shortest(loop.helixLengthMm) + " mm (between tube centres)";
 }
 
+// The feed in the coordinates of the deck's last comment: the small loop's top tube along x,
+// the large loop's along y (-y for the mirror image).
+std::string FeedWords(TwistSense sense) {
+    const bool right = sense == TwistSense::kRightHand;
+    return std::string(
+               "one terminal to a top half of the small loop (on +x) and to the large "
+               "loop's top half a quarter turn on from it, ") +
+           (right ? "anticlockwise" : "clockwise") + " seen from above (on " +
+           (right ? "+y" : "-y") +
+           ": the way the helix tubes turn going down); the other terminal to the two opposite "
+           "halves";
+}
+
 std::vector<std::string> DesignComments(const DesignParameters& parameters,
                                         const HelixDesign& design, TwistSense sense,
-                                        const std::string& twistWords, double tubeMm) {
+                                        const std::string& twistWords, const std::string& feedWords,
+                                        double tubeMm) {
     const bool right = sense == TwistSense::kRightHand;
     std::vector<std::string> comments;
     AddWrapped(comments, "loopcalc: half-turn quadrifilar helix aerial of copper tube");
@@ -369,13 +409,9 @@ std::vector<std::string> DesignComments(const DesignParameters& parameters,
     AddWrapped(comments, std::string("main lobe at the zenith in ") + (right ? "right" : "left") +
                              "-hand circular polarisation (" + (right ? "RHCP" : "LHCP") + ")");
     AddWrapped(comments, "twist: " + twistWords);
-    AddWrapped(comments,
-               std::string("feed at the axis: one terminal to the small loop's top half on +x "
-                           "and the large loop's on ") +
-                   (right ? "+y" : "-y") +
-                   " (a quarter turn on, the way the helix tubes turn going down), the other "
-                   "terminal to the two opposite halves; split into a source of +V/2 and one "
-                   "of -V/2 on each loop, Z = V / (sum of the loops' currents)");
+    AddWrapped(comments, "feed at the axis: " + feedWords +
+                             "; split into a source of +V/2 and one of -V/2 on each loop, Z = V "
+                             "/ (sum of the loops' currents)");
     AddWrapped(
         comments,
         "coordinates in metres to tube centres, z up: the top diameter tubes lie in "
@@ -427,8 +463,7 @@ std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& param
     }
     const double topWavelength = kWavelengthMmTimesMHz / sweep.highMHz * kMetresPerMm;
     const double longest = topWavelength / kWavelengthsPerSegment;
-    if (std::optional<std::string> refusal =
-            RefusalOfModelLimits(design, tubeMm, sweep.highMHz, longest)) {
+    if (std::optional<std::string> refusal = RefusalOfModelLimits(design, tubeMm, sweep, longest)) {
         return ModelRefusal{*refusal};
     }
 
@@ -473,7 +508,9 @@ std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& param
                              "right-hand helix)";
     model.warnings =
         LimitWarnings(shortest, tubeMm, kWavelengthMmTimesMHz / sweep.lowMHz, BottomGapMm(design));
-    deck.comments = DesignComments(parameters, design, sense, model.twistWords, tubeMm);
+    model.feedWords = FeedWords(sense);
+    deck.comments =
+        DesignComments(parameters, design, sense, model.twistWords, model.feedWords, tubeMm);
     model.deck = DeckText(deck);
     return model;
 }

@@ -50,6 +50,7 @@ struct NecModel {
     std::vector<FeedSource> feed;
     int segmentCount = 0;
     std::string twistWords;             // how each helix tube turns, in a builder's words
+    std::string feedWords;              // which top halves join which feed terminal
     std::vector<std::string> warnings;  // where the model is at its limits
 };
 
@@ -60,7 +61,8 @@ struct ModelRefusal {
 // The model of the aerial that ComputeHelixDesign gives for these parameters. The tube text
 // must read as a positive number of millimetres. A design that makes no physical aerial for
 // the model (frequency, aspect or a loop's perimeter ratio not above 0, a tube that does not
-// fit the loop or is too thick for thin-wire modelling) is refused with the reason.
+// fit the loop, is too thick for thin-wire modelling or too thin for the model's copper) is
+// refused with the reason.
 std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& parameters,
                                                    TwistSense sense, const FrequencySweep& sweep);
 

@@ -354,6 +354,31 @@ TEST(NecModelTest, TheCommentsNameTheDesignTheSenseAndTheTwist) {
     EXPECT_THAT(left.deck, HasSubstr("left-hand circular"));
 }
 
+// The feed's words are the model's own, the same in the deck as in the check's report, and
+// the large loop's terminal half turns with the twist.
+TEST(NecModelTest, TheFeedWordsAreInTheDeckAndFollowTheTwist) {
+    const auto comments = [](const NecModel& model) {
+        std::string text;
+        for (const std::string& line : Lines(model.deck)) {
+            if (line.starts_with("CM ")) {
+                text += line.substr(3) + ' ';
+            }
+        }
+        return text;
+    };
+    const NecModel right = SampleModel(TwistSense::kRightHand, kSampleSweep);
+    const NecModel left = SampleModel(TwistSense::kLeftHand, kSampleSweep);
+    EXPECT_THAT(right.feedWords, HasSubstr("the large loop's top half a quarter turn on from it, "
+                                           "anticlockwise seen from above (on +y"));
+    EXPECT_THAT(left.feedWords, HasSubstr("the large loop's top half a quarter turn on from it, "
+                                          "clockwise seen from above (on -y"));
+    EXPECT_THAT(right.twistWords, HasSubstr("anticlockwise"));
+    EXPECT_THAT(left.twistWords, HasSubstr("turns clockwise"));
+    for (const NecModel* model : {&right, &left}) {
+        EXPECT_THAT(comments(*model), HasSubstr("feed at the axis: " + model->feedWords + ";"));
+    }
+}
+
 TEST(NecModelTest, ValuesThatMakeNoAerialAreRefusedWithTheReason) {
     const auto with = [](void (*change)(DesignParameters&)) {
         DesignParameters parameters = SampleDesignParameters();
@@ -395,6 +420,11 @@ TEST(NecModelTest, ValuesThatMakeNoAerialAreRefusedWithTheReason) {
              p.centreFrequencyMHz = 400.0F;
          }),
          CentredSweep(400.0, 10.0, 41), "tube 20 mm: too thick for thin-wire modelling at 440 MHz"},
+        // Under a tenth of copper's skin depth at 123.75 MHz, 0.00594 mm.
+        {with([](DesignParameters& p) { p.tubeSizeText = "1e-45"; }), kSampleSweep,
+         "tube 1.401e-45 mm: too thin for thin-wire modelling at 123.8 MHz"},
+        {with([](DesignParameters& p) { p.tubeSizeText = "0.00058"; }), kSampleSweep,
+         "tube 0.00058 mm: too thin"},
         {with([](DesignParameters& p) { p.centreFrequencyMHz = 1e-34F; }),
          CentredSweep(1e-34, 10.0, 41), "overflow"},
         {with([](DesignParameters& p) { p.meanPerimeterRatio = 30.0F; }), kSampleSweep,
@@ -409,6 +439,14 @@ TEST(NecModelTest, ValuesThatMakeNoAerialAreRefusedWithTheReason) {
         EXPECT_THAT(refusal->reason, HasSubstr(item.reason));
         EXPECT_EQ(refusal->reason.find('\n'), std::string::npos);
     }
+}
+
+// A micrometre of copper still radiates with its main lobe on the zenith at 123.75 MHz.
+TEST(NecModelTest, AThinTubeAboveATenthOfTheSkinDepthIsModelled) {
+    DesignParameters thin = SampleDesignParameters();
+    thin.tubeSizeText = "0.001";
+    EXPECT_TRUE(std::holds_alternative<NecModel>(
+        BuildNecModel(thin, TwistSense::kRightHand, kSampleSweep)));
 }
 
 TEST(NecModelTest, AModelAtItsLimitsWarns) {

@@ -23,11 +23,13 @@
 #include <string>
 #include <vector>
 
+#include "../../src/simulation/svg_layout_check.h"
 #include "program_run.h"
 
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace fs = std::filesystem;
 
@@ -121,7 +123,14 @@ TEST_P(CheckSenseE2eTest, TheMainLobeIsAtTheZenithInTheHandAskedFor) {
     EXPECT_GE(*wanted - *other, 20.0) << json;
     EXPECT_EQ(JsonNumber(json, "main_lobe_theta_deg"), 0.0) << json;
     EXPECT_THAT(json, HasSubstr("\"sense_as_asked\": true"));
+    EXPECT_THAT(json, HasSubstr("\"main_lobe_up\": true"));
     EXPECT_THAT(json, HasSubstr(std::string("\"sense\": \"") + sense.sense + "\""));
+    // The total front-to-back is the same in both hands; each is well above 10 dB here.
+    const auto total = JsonNumber(json, "front_to_back_db");
+    const auto circular = JsonNumber(json, "front_to_back_rhcp_db");
+    ASSERT_TRUE(total && circular) << json;
+    EXPECT_GT(*total, 10.0) << json;
+    EXPECT_GT(*circular, 10.0) << json;
     for (const char* key : {"design_frequency_mhz",
                             "impedance_ohm",
                             "swr",
@@ -133,11 +142,20 @@ TEST_P(CheckSenseE2eTest, TheMainLobeIsAtTheZenithInTheHandAskedFor) {
                             "zenith_rhcp_dbic",
                             "zenith_lhcp_dbic",
                             "zenith_axial_ratio_db",
+                            "elevation5_rhcp_dbic",
+                            "elevation10_rhcp_dbic",
+                            "elevation10_rhcp_min_dbic",
+                            "elevation10_lhcp_dbic",
+                            "elevation20_rhcp_min_dbic",
                             "elevation30_rhcp_dbic",
+                            "elevation30_rhcp_min_dbic",
                             "elevation30_lhcp_dbic",
+                            "elevation60_lhcp_dbic",
                             "horizon_rhcp_dbic",
                             "horizon_lhcp_dbic",
                             "front_to_back_db",
+                            "front_to_back_rhcp_db",
+                            "feed",
                             "sweep",
                             "frequency_mhz",
                             "r_ohm",
@@ -170,10 +188,13 @@ TEST_F(CheckE2eTest, TheTextFitsTheTerminalAndThePictureIsWellFormed) {
         EXPECT_LE(line.size(), 80U) << line;
     }
     EXPECT_GT(rows, 41) << "the sweep's table has a row for each of its 41 frequencies";
-    for (const char* part : {"At the centre frequency, 137.500 MHz", "Feed impedance",
-                             "Over the sweep", "      MHz     R ohm", "* 137.500", "Verdict",
-                             "Polarisation at the zenith: right-hand circular, as asked", "IEEE",
-                             "exp(+j omega t)", "Twist: "}) {
+    for (const char* part :
+         {"At the centre frequency, 137.500 MHz", "Feed impedance", "Over the sweep",
+          "      MHz     R ohm", "* 137.500", "Verdict",
+          "Polarisation at the zenith: right-hand circular, as asked", "IEEE", "exp(+j omega t)",
+          "Twist: ", "Feed: one terminal to a top half of the small loop",
+          "Main lobe: up, RHCP strongest at the zenith", "10 deg elevation, lowest",
+          "20 deg elevation, mean", "Front-to-back, total", "Front-to-back, RHCP"}) {
         EXPECT_THAT(outcome.output, HasSubstr(part));
     }
     const Outcome lint = RunProgram({"xmllint", "--noout", picture.string()});
@@ -181,11 +202,47 @@ TEST_F(CheckE2eTest, TheTextFitsTheTerminalAndThePictureIsWellFormed) {
     EXPECT_EQ(lint.errors, "");
     const std::string svg = FileText(picture);
     EXPECT_THAT(svg, HasSubstr("xmlns=\"http://www.w3.org/2000/svg\""));
-    EXPECT_THAT(svg, HasSubstr("centre 137.500 MHz"));
+    for (const char* text :
+         {">centre 137.500 MHz<", ">Axial ratio at the zenith (dB)<", ">best ", ">SWR 2 at ",
+          "the small loop&apos;s plane", " drawn at the centre<", ">138<", ">140<"}) {
+        EXPECT_THAT(svg, HasSubstr(text));
+    }
+    std::smatch size;
+    ASSERT_TRUE(std::regex_search(svg, size, std::regex("viewBox=\"0 0 ([0-9]+) ([0-9]+)\"")));
+    loopcalc::svg_layout::ExpectTextClearOfTextAndCurves(svg, std::stod(size[1].str()),
+                                                         std::stod(size[2].str()));
     ExpectNothingLeft();
 }
 
-// The frequency to enter puts the best axial ratio within 0.2 % of 137.5 MHz, and a check of
+// The loops swapped by a negative deviation send the main lobe down: the check still gives
+// its figures (status 0), but the verdict says the lobe is not up and what to change.
+TEST_F(CheckE2eTest, SwappedLoopsReadAsAMainLobeThatIsNotUp) {
+    const Outcome text = Check({"--deviation", "-3.27"});
+    ASSERT_EQ(text.exitStatus, 0) << text.errors;
+    EXPECT_THAT(text.output, HasSubstr("Main lobe: NOT up. RHCP is strongest at the nadir"));
+    EXPECT_THAT(text.output, HasSubstr("enter --deviation 3.27"));
+    const Outcome json = Check({"--deviation", "-3.27", "--json"});
+    ASSERT_EQ(json.exitStatus, 0) << json.errors;
+    EXPECT_THAT(json.output, HasSubstr("\"main_lobe_up\": false"));
+    EXPECT_EQ(JsonNumber(json.output, "main_lobe_theta_deg"), 180.0) << json.output;
+}
+
+// Under a tenth of copper's skin depth the loss swamps the radiation: refused before nec2c
+// runs, where it gave an impedance of 3.4E43 ohm and gains of -999.99 dBic.
+TEST_F(CheckE2eTest, ATubeTooThinForTheModelIsRefused) {
+    for (const char* tube : {"1e-45", "0.0001"}) {
+        const Outcome outcome = Check({"--tube", tube}, {{"PATH", (folder_ / "empty").string()}});
+        EXPECT_EQ(outcome.exitStatus, 2) << tube;
+        EXPECT_THAT(outcome.errors, HasSubstr("too thin for thin-wire modelling")) << tube;
+        EXPECT_EQ(outcome.output, "") << tube;
+    }
+    const Outcome thin = Check({"--tube", "0.001", "--points", "3", "--json"});
+    EXPECT_EQ(thin.exitStatus, 0) << thin.errors;
+    EXPECT_THAT(thin.output, HasSubstr("\"main_lobe_up\": true"));
+    ExpectNothingLeft();
+}
+
+// The frequency to enter puts the best axial ratio within 0.05 % of 137.5 MHz, and a check of
 // the design at that frequency, as the printed sheet command line gives it, agrees.
 TEST_F(CheckE2eTest, TuneLandsWithinTheTolerance) {
     const Outcome outcome = Check({"--tune", "--json"});
@@ -194,7 +251,7 @@ TEST_F(CheckE2eTest, TuneLandsWithinTheTolerance) {
     const auto entered = JsonNumber(outcome.output, "frequency_to_enter_mhz");
     const auto checks = JsonNumber(outcome.output, "checks");
     ASSERT_TRUE(best && entered && checks) << outcome.output;
-    EXPECT_LE(std::abs(*best - 137.5) / 137.5, 0.002);
+    EXPECT_LE(std::abs(*best - 137.5) / 137.5, 0.0005);
     EXPECT_LE(*checks, 4.0);
     EXPECT_THAT(outcome.output, HasSubstr("\"converged\": true"));
 
@@ -213,16 +270,54 @@ TEST_F(CheckE2eTest, TuneLandsWithinTheTolerance) {
     ExpectNothingLeft();
 }
 
-// --tune swr: the lowest SWR of the tuned design within 0.2 % of 137.5 MHz.
-TEST_F(CheckE2eTest, TuneSwrPutsTheLowestSwrOnTheCentre) {
-    const Outcome outcome = Check({"--tune", "swr", "--json"});
+struct TuneCase {
+    const char* word;
+    const char* minimumKey;
+    const char* otherKey;
+};
+
+// gtest shows a case by its name.
+void PrintTo(const TuneCase& value, std::ostream* out) {
+    *out << value.word;
+}
+
+class CheckTuneE2eTest : public CheckE2eTest, public ::testing::WithParamInterface<TuneCase> {};
+
+// --tune swr and --tune ar: the tuned design's minimum within 0.05 % of 137.5 MHz, on the
+// 15 mm, 192.65 MHz design too; the text of a tuned check advises no further --tune, though
+// the other minimum stays off the centre.
+TEST_P(CheckTuneE2eTest, PutsItsMinimumOnTheCentreAndAdvisesNoMoreTuning) {
+    const TuneCase& tune = GetParam();
+    const Outcome outcome = Check({"--tune", tune.word, "--json"});
     ASSERT_EQ(outcome.exitStatus, 0) << outcome.errors;
-    const auto lowest = JsonNumber(outcome.output, "min_swr_frequency_mhz");
-    ASSERT_TRUE(lowest) << outcome.output;
-    EXPECT_LE(std::abs(*lowest - 137.5) / 137.5, 0.002) << outcome.output;
+    const auto found = JsonNumber(outcome.output, tune.minimumKey);
+    const auto other = JsonNumber(outcome.output, tune.otherKey);
+    ASSERT_TRUE(found && other) << outcome.output;
+    EXPECT_LE(std::abs(*found - 137.5) / 137.5, 0.0005) << outcome.output;
+    EXPECT_GT(std::abs(*other - 137.5) / 137.5, 0.0005) << outcome.output;
     EXPECT_THAT(outcome.output, HasSubstr("\"converged\": true"));
+
+    const Outcome text = Check({"--tune", tune.word});
+    ASSERT_EQ(text.exitStatus, 0) << text.errors;
+    EXPECT_THAT(text.output, HasSubstr("within 0.05 %"));
+    EXPECT_THAT(text.output.substr(text.output.find("Verdict")), Not(HasSubstr("--tune")));
+
+    const Outcome other15 = RunWith({LOOPCALC_BINARY, "check", "--tube", "15", "--allowance", "8",
+                                     "--frequency", "192.65", "--aspect", "1.45", "--mean", "1.07",
+                                     "--deviation", "3.27", "--tune", tune.word, "--json"},
+                                    {{"TMPDIR", (folder_ / "tmp").string()}});
+    ASSERT_EQ(other15.exitStatus, 0) << other15.errors;
+    const auto found15 = JsonNumber(other15.output, tune.minimumKey);
+    ASSERT_TRUE(found15) << other15.output;
+    EXPECT_LE(std::abs(*found15 - 192.65) / 192.65, 0.0005) << other15.output;
     ExpectNothingLeft();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, CheckTuneE2eTest,
+    ::testing::Values(TuneCase{"swr", "min_swr_frequency_mhz", "best_axial_ratio_frequency_mhz"},
+                      TuneCase{"ar", "best_axial_ratio_frequency_mhz", "min_swr_frequency_mhz"}),
+    [](const ::testing::TestParamInfo<TuneCase>& param) { return std::string(param.param.word); });
 
 struct RefusalCase {
     const char* name;
