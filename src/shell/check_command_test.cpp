@@ -1,5 +1,7 @@
 #include "shell/check_command.h"
 
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -377,8 +379,10 @@ std::string FileText(const fs::path& path) {
 // A picture that cannot be written fails the check and leaves what was there as it was, with
 // no temporary file beside it; each target fails for root as well.
 TEST_P(PictureTargetTest, AFailedWriteLeavesTheTargetAsItWas) {
+    // The process id keeps two builds' runs at the same time out of each other's folders.
     const fs::path folder =
-        fs::path(::testing::TempDir()) / ("check_picture_" + std::string(GetParam().name));
+        fs::path(::testing::TempDir()) /
+        ("check_picture_" + std::to_string(::getpid()) + "_" + std::string(GetParam().name));
     fs::remove_all(folder);
     fs::create_directories(folder);
     const fs::path target = GetParam().make(folder);
