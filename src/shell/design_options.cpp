@@ -100,18 +100,6 @@ std::string Quoted(std::string_view text) {
     return std::string(1, '"').append(CutForMessage(text)).append(1, '"');
 }
 
-std::string CutForMessage(std::string_view text) {
-    if (text.size() <= kLongestQuotedValue) {
-        return std::string(text);
-    }
-    // Cut between characters, never inside one of UTF-8's several bytes.
-    std::size_t kept = kLongestQuotedValue;
-    while (kept > 0 && (static_cast<unsigned char>(text[kept]) & 0xC0U) == 0x80U) {
-        --kept;
-    }
-    return std::string(text.substr(0, kept)).append("...");
-}
-
 bool DesignArguments::Given(std::string_view name) const {
     return given.find(name) != given.end();
 }

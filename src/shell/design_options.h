@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/message_text.h"
 #include "design/design_parameters.h"
 #include "simulation/nec_model.h"
 
@@ -61,12 +62,9 @@ DesignArguments ReadDesignArguments(const std::vector<std::string>& arguments,
                                     const std::vector<CommandOption>& ownOptions);
 
 // The text in double quotes, as the commands' messages show a value given: "--points \"40\"".
-// A text longer than kLongestQuotedValue bytes is cut there (at a character's start) and
-// ends in "..." inside the quotes.
-inline constexpr std::size_t kLongestQuotedValue = 60;
+// A text longer than kLongestQuotedValue bytes is cut there (CutForMessage) and ends in "..."
+// inside the quotes.
 std::string Quoted(std::string_view text);
-// The same cut without the quotes.
-std::string CutForMessage(std::string_view text);
 
 // The number a prompt reads from the text; on refusal `problem` says why, naming the option.
 float ReadNumberOption(std::string_view option, const std::string& text, std::string& problem);

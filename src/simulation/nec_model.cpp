@@ -10,6 +10,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "console/message_text.h"
 #include "console/number_reading.h"
 #include "console/run_time_error.h"
 #include "design/helix_design.h"
@@ -182,7 +183,7 @@ std::string Brief(double value) {
 std::optional<std::string> RefusalOfValues(const DesignParameters& parameters,
                                            const NumberReading& tube) {
     if (tube.outcome != NumberReading::Outcome::kAccepted || !(tube.value > 0.0F)) {
-        return "tube \"" + OnOneLine(parameters.tubeSizeText) +
+        return "tube \"" + CutForMessage(OnOneLine(parameters.tubeSizeText)) +
                "\": the model needs the tube's outside diameter as a number of mm above 0";
     }
     if (!(parameters.centreFrequencyMHz > 0.0F)) {

@@ -388,7 +388,7 @@ TEST(NecModelTest, ValuesThatMakeNoAerialAreRefusedWithTheReason) {
     const struct {
         DesignParameters parameters;
         FrequencySweep sweep;
-        const char* reason;
+        std::string reason;
     } cases[] = {
         {with([](DesignParameters& p) { p.tubeSizeText = "3/8 in"; }), kSampleSweep,
          "tube \"3/8 in\": the model needs"},
@@ -399,6 +399,9 @@ TEST(NecModelTest, ValuesThatMakeNoAerialAreRefusedWithTheReason) {
         {with([](DesignParameters& p) { p.tubeSizeText = "1\n0x"; }), kSampleSweep,
          "tube \"1 0x\": the model needs"},
         {with([](DesignParameters& p) { p.tubeSizeText = "-10"; }), kSampleSweep, "above 0"},
+        // A text of a kilobyte is shown cut.
+        {with([](DesignParameters& p) { p.tubeSizeText = std::string(1000, '9') + "x"; }),
+         kSampleSweep, "tube \"" + std::string(60, '9') + "...\": the model needs"},
         {with([](DesignParameters& p) { p.centreFrequencyMHz = -137.5F; }), kSampleSweep,
          "frequency -137.5 MHz: must be above 0"},
         {with([](DesignParameters& p) { p.aspectRatio = 0.0F; }), kSampleSweep,
