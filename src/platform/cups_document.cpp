@@ -40,6 +40,8 @@ class DocumentJob {
     PrinterFailure CheckDestinationState();
     PrinterFailure Submit(const CupsDocument& document);
     PrinterFailure Follow(std::chrono::milliseconds followTime);
+    // Cancels a job that Follow found held back.
+    void WithdrawHeldJob();
 
   private:
     PrinterFailure CancelPartSubmitted(const char* step);
@@ -60,6 +62,7 @@ class DocumentJob {
     cups_dest_t* destination_ = nullptr;
     cups_dinfo_t* destinationInfo_ = nullptr;
     int jobId_ = 0;
+    bool held_ = false;
 };
 
 DocumentJob::~DocumentJob() {
@@ -237,8 +240,7 @@ PrinterFailure DocumentJob::Follow(std::chrono::milliseconds followTime) {
                 return PrinterFailure::kOther;
             case JobProgress::kHeldBack:
                 Notice(JobName() + " is held: " + message);
-                cups_.cupsCancelDestJob(http_, destination_, jobId_);
-                Notice(JobName() + " cancelled: not printed");
+                held_ = true;
                 return PrinterFailure::kWriteFault;
             case JobProgress::kUnderway:
                 break;
@@ -248,6 +250,14 @@ PrinterFailure DocumentJob::Follow(std::chrono::milliseconds followTime) {
             return PrinterFailure::kNone;
         }
         std::this_thread::sleep_for(kFollowPause);
+    }
+}
+
+void DocumentJob::WithdrawHeldJob() {
+    if (held_) {
+        cups_.cupsCancelDestJob(http_, destination_, jobId_);
+        Notice(JobName() + " cancelled: not printed");
+        held_ = false;
     }
 }
 
@@ -312,25 +322,34 @@ std::string DocumentJob::JobName() const {
 }  // namespace
 
 PrinterFailure PrintCupsDocument(std::string_view destination, const CupsDocument& document,
-                                 std::ostream& notices, std::chrono::milliseconds connectTimeout,
+                                 std::ostream& notices,
+                                 const std::function<void(PrinterFailure)>& report,
+                                 std::chrono::milliseconds connectTimeout,
                                  std::chrono::milliseconds followTime) {
     std::string whyNot;
     const CupsLibrary* cups = LoadCupsLibrary(whyNot);
     if (cups == nullptr) {
         notices << whyNot << '\n';
+        report(PrinterFailure::kNoUnit);
         return PrinterFailure::kNoUnit;
     }
     DocumentJob job(*cups, destination, notices, connectTimeout);
     for (PrinterFailure (DocumentJob::*step)() :
          {&DocumentJob::Connect, &DocumentJob::Resolve, &DocumentJob::CheckDestinationState}) {
         if (const PrinterFailure failure = (job.*step)(); failure != PrinterFailure::kNone) {
+            report(failure);
             return failure;
         }
     }
-    if (const PrinterFailure failure = job.Submit(document); failure != PrinterFailure::kNone) {
-        return failure;
+    PrinterFailure failure = job.Submit(document);
+    if (failure == PrinterFailure::kNone) {
+        failure = job.Follow(followTime);
     }
-    return job.Follow(followTime);
+    if (failure != PrinterFailure::kNone) {
+        report(failure);
+        job.WithdrawHeldJob();
+    }
+    return failure;
 }
 
 }  // namespace loopcalc

@@ -3,8 +3,12 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <ostream>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "console/printer_port.h"
 #include "platform/cups_printer.h"
@@ -21,10 +25,12 @@ struct CupsDocument {
 
 // Sends the document to `destination` ("QUEUE", "QUEUE/INSTANCE", or empty for the default).
 // Notices (the request id, the server's message on a failure, a job left queued) go to
-// `notices`, a line each. A job that is not printed is not left queued, save one still
-// underway when `followTime` is over, which the spooler prints.
+// `notices`, a line each; a failure is handed to `report` before a job held back by it is
+// withdrawn, so that nothing is left queued (save a job still underway when `followTime` is
+// over, which the spooler prints).
 PrinterFailure PrintCupsDocument(std::string_view destination, const CupsDocument& document,
                                  std::ostream& notices,
+                                 const std::function<void(PrinterFailure)>& report,
                                  std::chrono::milliseconds connectTimeout = kCupsConnectTimeout,
                                  std::chrono::milliseconds followTime = kCupsFollowTime);
 

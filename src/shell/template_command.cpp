@@ -347,12 +347,12 @@ int RunTemplateCommand(const std::vector<std::string>& arguments, std::ostream& 
     }
     const CupsDocument document{
         pdf, "application/pdf", request.pack->title, {{"print-scaling", "none"}}};
-    const PrinterFailure failure = PrintCupsDocument(request.printer, document, errors);
-    if (failure != PrinterFailure::kNone) {
-        errors << RunTimeErrorText(PrinterFailureError(failure)) << '\n';
-        return 1;
-    }
-    return 0;
+    // Reported as `loopcalc sheet` reports a printer failure: the run-time error's words.
+    const PrinterFailure failure =
+        PrintCupsDocument(request.printer, document, errors, [&](PrinterFailure failed) {
+            errors << RunTimeErrorText(PrinterFailureError(failed)) << '\n';
+        });
+    return failure == PrinterFailure::kNone ? 0 : 1;
 }
 
 const char* TemplateUsageText() {

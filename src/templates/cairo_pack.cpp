@@ -149,7 +149,7 @@ void Arrowhead(cairo_t* cr, double x, double y, double directionRad, double leng
 
 // The assembly map: the grid of tiles, this one filled.
 void AssemblyMap(cairo_t* cr, const TileGrid& grid, double right, double top) {
-    const double cell = std::min(4.0, 40.0 / std::max(grid.columns, grid.rows));
+    const double cell = std::min({4.0, 16.0 / grid.columns, 14.0 / grid.rows});
     const double left = right - cell * grid.columns;
     SetFont(cr, kSmallTextMm);
     Text(cr, left, top - 1.0, "assembly:", Align::kLeft);
@@ -187,6 +187,7 @@ void Footer(cairo_t* cr, const PageFrame& page, const std::string& label) {
     SetFont(cr, kTextMm);
     Text(cr, left + 100.0 + 3.0, top + 7.0 + 3.3, "100 mm");
     Text(cr, left + 4.0 * kInchMm + 3.0, top + 15.0 + 3.3, "4 in");
+    SetFont(cr, 3.2);
     Text(cr, left + 126.0, top + 10.3, "print at 100 % (actual size)");
     SetFont(cr, kSmallTextMm);
     Text(cr, left + 126.0, top + 15.0, "each bar must measure its length");
@@ -281,14 +282,14 @@ void DrawBend(cairo_t* cr, const BendTemplate& bend, const BendGeometry& g) {
         g.At(elbow, g.radius - 8.0, x0, y0);
         g.At(elbow, g.radius + 8.0, x1, y1);
         Line(cr, x0, y0, x1, y1, 0.35);
-        g.At(elbow, g.radius - 10.5, x0, y0);
+        g.At(elbow, g.radius + 15.0, x0, y0);
         Text(cr, x0, y0, "elbow centre", Align::kCentre);
         const double cut = side * (g.half - bend.cutInsetMm / g.radius);
         g.At(cut, g.radius - 4.0, x0, y0);
         g.At(cut, g.radius + 4.0, x1, y1);
         Line(cr, x0, y0, x1, y1, 0.35);
-        g.At(cut, g.radius - 15.0, x0, y0);
-        Text(cr, x0, y0, "cut end", Align::kCentre);
+        g.At(cut, g.radius - 9.0, x0, y0);
+        Text(cr, x0, y0 + 1.0, "cut end", Align::kCentre);
     }
     SetFont(cr, kSmallTextMm);
     g.At(-g.half, g.radius + 9.0, x1, y1);
@@ -362,7 +363,7 @@ void DrawMast(cairo_t* cr, const MastStrip& mast, double widthMm, double heightM
         DashedLine(cr, x, top, x, bottom);
         SetFont(cr, kSmallTextMm);
         cairo_save(cr);
-        cairo_move_to(cr, x + 1.2, top + 2.0);
+        cairo_move_to(cr, x + 1.2, zero + 8.0);
         cairo_rotate(cr, kPi / 2.0);
         cairo_show_text(
             cr, (std::to_string(quarter * 90) + " deg: " + mast.lineWords[quarter]).c_str());
