@@ -196,9 +196,10 @@ void Footer(cairo_t* cr, const PageFrame& page, const std::string& label) {
 
 // ---- the bend template -----------------------------------------------------------------
 
-constexpr double kBendPadMm = 22.0;
+constexpr double kBendPadMm = 30.0;     // beside the arc: the end labels
+constexpr double kBendPadTopMm = 16.0;  // above it: the tick numbers
 constexpr double kBendHeadingMm = 14.0;
-constexpr double kBendNotesMm = 64.0;
+constexpr double kBendNotesMm = 58.0;
 
 struct BendGeometry {
     double radius = 0.0;
@@ -224,8 +225,8 @@ BendGeometry GeometryOf(const BendTemplate& bend) {
     const double below = std::max(0.0, -g.radius * std::cos(g.half));
     g.width = std::max(2.0 * (halfWidth + kBendPadMm), 200.0);
     g.centreX = g.width / 2.0;
-    g.centreY = kBendHeadingMm + kBendPadMm + g.radius;
-    g.height = g.centreY + below + kBendPadMm + kBendNotesMm;
+    g.centreY = kBendHeadingMm + kBendPadTopMm + g.radius;
+    g.height = g.centreY + below + kBendPadTopMm + kBendNotesMm;
     return g;
 }
 
@@ -363,7 +364,7 @@ void DrawMast(cairo_t* cr, const MastStrip& mast, double widthMm, double heightM
         DashedLine(cr, x, top, x, bottom);
         SetFont(cr, kSmallTextMm);
         cairo_save(cr);
-        cairo_move_to(cr, x + 1.2, zero + 8.0);
+        cairo_move_to(cr, x + 2.0, zero + 8.0);
         cairo_rotate(cr, kPi / 2.0);
         cairo_show_text(
             cr, (std::to_string(quarter * 90) + " deg: " + mast.lineWords[quarter]).c_str());
