@@ -3,6 +3,7 @@
 // rest of the program.
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -635,6 +636,10 @@ bool RenderPack(const TemplatePack& pack, std::string& pdf, std::string& problem
         status = cairo_surface_status(surface);
     }
     cairo_surface_destroy(surface);
+    // The program draws once: cairo's and fontconfig's caches are given back, not left for
+    // the exit (the sanitizer builds count them as leaks).
+    cairo_debug_reset_static_data();
+    FcFini();
     if (status != CAIRO_STATUS_SUCCESS) {
         problem = std::string("drawing the PDF failed: ") + cairo_status_to_string(status);
         return false;
