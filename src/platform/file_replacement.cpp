@@ -39,7 +39,11 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& w
     const std::filesystem::path target(path);
     const std::filesystem::path folder =
         target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    // A hidden name beside the file, appended (GCC 12 at -O3 takes "literal" + std::string for
+    // an overlapping copy).
+    const std::string hidden =
+        std::string(".").append(target.filename().string()).append(".XXXXXX");
+    const std::string pattern = (folder / hidden).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int descriptor = mkstemp(name.data());
