@@ -12,7 +12,8 @@ PRINTER_FILE := $(BUILD)/printer-output.prn
 # Debian packages the build and the tests need; each is installed when its check fails.
 # The CUPS client library builds the program; the tests run nec2c, check the check's SVG and
 # JSON with xmllint and python3, run a scheduler of their own with the text filters and read
-# PDF pages back with pdftotext, and build and unpack the Debian package.
+# PDF pages back with pdftotext, and build and unpack the Debian package. The templates are
+# drawn with cairo (found through pkg-config) in DejaVu Sans.
 REQUIRED := g++:g++ cmake:cmake tmux:tmux dpkg-shlibdeps:dpkg-dev file:file nec2c:nec2c \
             xmllint:libxml2-utils python3:python3 lpstat:cups-client pdftotext:poppler-utils \
             pkg-config:pkg-config
