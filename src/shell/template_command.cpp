@@ -1,9 +1,7 @@
 #include "shell/template_command.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
-#include <cmath>
 #include <filesystem>
 #include <iostream>
 #include <numbers>
@@ -24,6 +22,7 @@
 #include "shell/printer_choice.h"
 #include "shell/sheet_command.h"
 #include "simulation/nec_model.h"
+#include "templates/tiling.h"
 
 namespace loopcalc {
 namespace {
@@ -31,19 +30,6 @@ namespace {
 constexpr const char* kCommand = "loopcalc template: ";
 // A formed radius above this makes a bend template wider than a PDF page may be (200 in).
 constexpr double kLargestFormedRadiusMm = 2400.0;
-
-const PaperSize kA4{"a4", 210.0, 297.0};
-const PaperSize kLetter{"letter", 215.9, 279.4};
-
-std::optional<PaperSize> PaperNamed(const std::string& name) {
-    if (name == kA4.name) {
-        return kA4;
-    }
-    if (name == kLetter.name) {
-        return kLetter;
-    }
-    return std::nullopt;
-}
 
 std::string Figure(const SheetFigure& figure) {
     return figure.millimetres + " mm (" + figure.inches + " in)";
@@ -213,16 +199,16 @@ TemplateRequest ReadTemplateRequest(const std::vector<std::string>& arguments,
     const std::string paperName = read.Value("--paper").value_or("");
     if (paperName == "full") {
         pack.fullSize = true;
-        pack.paper = PaperNamed(systemPaper).value_or(kA4);
+        pack.paper = KnownPaper(systemPaper).value_or(kA4Paper);
     } else if (!paperName.empty() || read.Given("--paper")) {
-        const std::optional<PaperSize> paper = PaperNamed(paperName);
+        const std::optional<PaperSize> paper = KnownPaper(paperName);
         if (!paper) {
             Refused(request, "--paper " + Quoted(paperName) + ": must be a4, letter or full");
             return request;
         }
         pack.paper = *paper;
     } else {
-        pack.paper = PaperNamed(systemPaper).value_or(kA4);
+        pack.paper = KnownPaper(systemPaper).value_or(kA4Paper);
     }
 
     const DesignParameters& parameters = read.parameters;

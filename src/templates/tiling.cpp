@@ -27,6 +27,15 @@ TileGrid GridOn(double drawingWidthMm, double drawingHeightMm, double pageWidthM
 
 }  // namespace
 
+std::optional<PaperSize> KnownPaper(std::string_view name) {
+    for (const PaperSize& paper : {kA4Paper, kLetterPaper}) {
+        if (paper.name == name) {
+            return paper;
+        }
+    }
+    return std::nullopt;
+}
+
 PageFrame FrameOfPage(double widthMm, double heightMm) {
     return {widthMm, heightMm, widthMm - 2.0 * kPageMarginMm,
             heightMm - 2.0 * kPageMarginMm - kPageFooterMm};

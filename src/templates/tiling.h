@@ -2,7 +2,9 @@
 // can be aligned and taped together, on the orientation that needs the fewest sheets.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "templates/template_pack.h"
 
@@ -12,6 +14,12 @@ inline constexpr double kPageMarginMm = 10.0;    // unprinted on many printers
 inline constexpr double kTileOverlapMm = 10.0;   // shared by neighbouring tiles
 inline constexpr double kPageFooterMm = 26.0;    // scale bars and labels, above the margin
 inline constexpr double kFooterWidthMm = 190.0;  // the least width the footer needs
+
+inline const PaperSize kA4Paper{"a4", 210.0, 297.0};
+inline const PaperSize kLetterPaper{"letter", 215.9, 279.4};
+
+// The paper of that name ("a4", "letter"), or nullopt.
+std::optional<PaperSize> KnownPaper(std::string_view name);
 
 // A page's size and where its drawing goes.
 struct PageFrame {

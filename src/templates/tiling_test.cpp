@@ -5,8 +5,8 @@
 namespace loopcalc {
 namespace {
 
-const PaperSize kA4{"a4", 210.0, 297.0};
-const PaperSize kLetter{"letter", 215.9, 279.4};
+const PaperSize kA4 = kA4Paper;
+const PaperSize kLetter = kLetterPaper;
 
 // Every point of the drawing lies in some tile's area, and no tile starts past the drawing.
 void ExpectCovered(const TileGrid& grid, double width, double height) {
@@ -52,6 +52,18 @@ TEST(TilingTest, AWholeDrawingPageHoldsTheDrawingAndTheFooter) {
     const TileGrid narrow = WholeDrawingPage(120.0, 600.0);
     EXPECT_EQ(narrow.Count(), 1);
     EXPECT_DOUBLE_EQ(narrow.page.widthMm, kFooterWidthMm + 20.0);
+}
+
+TEST(TilingTest, A4AndLetterAreKnownByTheirLowerCaseNames) {
+    ASSERT_TRUE(KnownPaper("a4"));
+    EXPECT_DOUBLE_EQ(KnownPaper("a4")->widthMm, 210.0);
+    EXPECT_DOUBLE_EQ(KnownPaper("a4")->heightMm, 297.0);
+    ASSERT_TRUE(KnownPaper("letter"));
+    EXPECT_DOUBLE_EQ(KnownPaper("letter")->widthMm, 8.5 * 25.4);
+    EXPECT_DOUBLE_EQ(KnownPaper("letter")->heightMm, 11.0 * 25.4);
+    for (const char* other : {"A4", "legal", "full", ""}) {
+        EXPECT_FALSE(KnownPaper(other)) << other;
+    }
 }
 
 TEST(TilingTest, TileNamesRunFromA1) {
