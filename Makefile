@@ -12,15 +12,18 @@ PRINTER_FILE := $(BUILD)/printer-output.prn
 # Debian packages the build and the tests need; each is installed when its check fails.
 # The CUPS client library builds the program; the tests run nec2c, check the check's SVG and
 # JSON with xmllint and python3, run a scheduler of their own with the text filters and read
-# PDF pages back with pdftotext, and build and unpack the Debian package.
+# PDF pages back with pdftotext, and build and unpack the Debian package. The templates are
+# drawn with cairo (found through pkg-config) in DejaVu Sans.
 REQUIRED := g++:g++ cmake:cmake tmux:tmux dpkg-shlibdeps:dpkg-dev file:file nec2c:nec2c \
             xmllint:libxml2-utils python3:python3 lpstat:cups-client pdftotext:poppler-utils \
-            lintian:lintian
+            lintian:lintian pkg-config:pkg-config
 REQUIRED_FILES := /usr/include/gtest/gtest.h:googletest:libgtest-dev \
                   /usr/include/gmock/gmock.h:googletest:libgmock-dev \
                   /usr/include/cups/cups.h:libcups2-dev \
                   /usr/sbin/cupsd:cups-daemon \
-                  /usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd:cups-filters
+                  /usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd:cups-filters \
+                  /usr/include/cairo/cairo-pdf.h:libcairo2-dev \
+                  /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf:fonts-dejavu-core
 
 .PHONY: all build run test unit e2e asan install deb deb-test clang-build clang-deps bench exhaustive \
         fuzz clean deps

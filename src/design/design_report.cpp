@@ -230,7 +230,52 @@ void SheetPrinter::PrintDimension(std::string_view label, float millimetres, Sou
         where);
 }
 
+// The digits of a print item's number text, as the sheet shows a value.
+std::string SheetDigits(float value) {
+    return NumberWithoutSignPlace(value);
+}
+
+SheetFigure FigureOf(float millimetres) {
+    return {SheetDigits(InchValue(millimetres)), SheetDigits(millimetres)};
+}
+
+LoopSheetFigures LoopFiguresOf(const LoopDimensions& loop, float allowanceMm) {
+    LoopSheetFigures figures;
+    figures.diameter = FigureOf(loop.diameterMm);
+    figures.height = FigureOf(loop.heightMm);
+    figures.helixLength = FigureOf(loop.helixLengthMm);
+    figures.perimeter = FigureOf(loop.perimeterMm);
+    figures.diameterCut = {SheetDigits(DiameterCutInches(loop, allowanceMm)),
+                           SheetDigits(DiameterCutMm(loop, allowanceMm))};
+    figures.halfDiameterCut = {SheetDigits(HalfDiameterCutInches(loop, allowanceMm)),
+                               SheetDigits(HalfDiameterCutMm(loop, allowanceMm))};
+    figures.helixCut = {SheetDigits(HelixCutInches(loop, allowanceMm)),
+                        SheetDigits(HelixCutMm(loop, allowanceMm))};
+    figures.formedRadius = FigureOf(loop.formedRadiusMm);
+    figures.endLift = FigureOf(loop.endLiftMm);
+    return figures;
+}
+
 }  // namespace
+
+std::string SheetHeading(const DesignParameters& parameters) {
+    return "HALF TURN QUADRIFILAR HELIX AERIAL USING " + parameters.tubeSizeText + "mm COPPER TUBE";
+}
+
+SheetFigures DesignSheetFigures(const DesignParameters& parameters, const HelixDesign& design) {
+    SheetFigures figures;
+    figures.heading = SheetHeading(parameters);
+    figures.frequencyMHz = SheetDigits(parameters.centreFrequencyMHz);
+    figures.aspectRatio = SheetDigits(parameters.aspectRatio);
+    figures.meanPerimeterRatio = SheetDigits(parameters.meanPerimeterRatio);
+    figures.deviationPercent = SheetDigits(parameters.deviationPercent);
+    figures.allowanceMm = SheetDigits(parameters.elbowAllowanceMm);
+    figures.jointAllowanceMm = SheetDigits(JointAllowanceMm(parameters.elbowAllowanceMm));
+    figures.wavelength = FigureOf(design.wavelengthMm);
+    figures.smallLoop = LoopFiguresOf(design.smallLoop, parameters.elbowAllowanceMm);
+    figures.largeLoop = LoopFiguresOf(design.largeLoop, parameters.elbowAllowanceMm);
+    return figures;
+}
 
 void PrintDesignReport(const DesignParameters& parameters, PrinterChannel& printer,
                        StatementRunner& runner) {

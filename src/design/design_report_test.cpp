@@ -4,11 +4,13 @@
 
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/printer_fakes.h"
 #include "console/run_time_error.h"
 #include "console/source_place.h"
+#include "design/helix_design.h"
 #include "design/sample_design.h"
 
 namespace loopcalc {
@@ -245,6 +247,48 @@ TEST(DesignReportTest, ALineRefusedAfterItsTabIsJoinedToItsPartOnRetry) {
     expected.replace(lineStart, frequencyLine.size(), joined);
     EXPECT_EQ(printer.paper, expected);
     EXPECT_EQ(runner.retries, 1);
+}
+
+// Each figure is found on its own line of the printed sheet, in the sheet's columns, for the
+// sample and for a design whose values need the exponent form.
+TEST(DesignReportTest, SheetFiguresAreTheTextsThePrintedSheetShows) {
+    DesignParameters huge = SampleDesignParameters();
+    huge.centreFrequencyMHz = 0.0001F;
+    for (const DesignParameters& parameters : {SampleDesignParameters(), huge}) {
+        DirectRunner direct;
+        const SheetFigures figures =
+            DesignSheetFigures(parameters, ComputeHelixDesign(parameters, direct));
+        const std::vector<std::string> lines = Lines(PrintedSheet(parameters));
+        ASSERT_EQ(lines.size(), 56U);
+        EXPECT_EQ(lines[0], figures.heading);
+        const auto value = [](const std::string& text) { return " " + text + " "; };
+        EXPECT_EQ(lines[4].substr(44), value(figures.frequencyMHz) + "MHz");
+        EXPECT_EQ(lines[5].substr(44), value(figures.aspectRatio));
+        EXPECT_EQ(lines[6].substr(44), value(figures.meanPerimeterRatio));
+        EXPECT_EQ(lines[7].substr(44), "+/-" + value(figures.deviationPercent) + "%");
+        const auto row = [&](std::size_t line, const SheetFigure& figure) {
+            ASSERT_GE(lines[line].size(), 60U) << line;
+            EXPECT_EQ(lines[line].substr(44, 15).substr(0, figure.inches.size() + 2),
+                      value(figure.inches))
+                << line;
+            EXPECT_EQ(lines[line].substr(59), value(figure.millimetres)) << line;
+        };
+        row(20, figures.wavelength);
+        for (const auto& [first, loop] : {std::pair{std::size_t{22}, &figures.smallLoop},
+                                          std::pair{std::size_t{39}, &figures.largeLoop}}) {
+            row(first + 3, loop->diameter);
+            row(first + 4, loop->height);
+            row(first + 5, loop->helixLength);
+            row(first + 6, loop->perimeter);
+            EXPECT_EQ(lines[first + 8], "Dimensions of tubes less " + figures.jointAllowanceMm +
+                                            " mm per joint for 90 deg. end feed elbows");
+            row(first + 10, loop->diameterCut);
+            row(first + 11, loop->halfDiameterCut);
+            row(first + 12, loop->helixCut);
+            row(first + 14, loop->formedRadius);
+            row(first + 15, loop->endLift);
+        }
+    }
 }
 
 }  // namespace

@@ -10,8 +10,9 @@
 
 namespace loopcalc {
 
-// The libcups functions the CUPS printer port calls.
+// The libcups functions the CUPS printer port and the PDF job call.
 #define LOOPCALC_CUPS_FUNCTIONS(X) \
+    X(cupsAddOption)               \
     X(cupsCancelDestJob)           \
     X(cupsCopyDestInfo)            \
     X(cupsCreateDestJob)           \
@@ -20,6 +21,7 @@ namespace loopcalc {
     X(cupsFinishDestDocument)      \
     X(cupsFreeDestInfo)            \
     X(cupsFreeDests)               \
+    X(cupsFreeOptions)             \
     X(cupsGetNamedDest)            \
     X(cupsGetOption)               \
     X(cupsLastError)               \

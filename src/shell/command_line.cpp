@@ -21,6 +21,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         result.checkArguments.assign(arguments.begin() + 1, arguments.end());
         return result;
     }
+    if (!arguments.empty() && arguments.front() == "template") {
+        result.action = CommandLine::Action::kTemplate;
+        result.templateArguments.assign(arguments.begin() + 1, arguments.end());
+        return result;
+    }
     for (std::size_t at = 0; at < arguments.size(); ++at) {
         const std::string& argument = arguments[at];
         if (argument == "--help" || argument == "-h") {
@@ -65,6 +70,10 @@ const char* UsageText() {
            "       loopcalc check --tube MM --allowance A --frequency F --aspect AR\n"
            "                      --mean MR --deviation DEV [--sense rhcp|lhcp] [--json]\n"
            "                      [--svg FILE] [--tune [ar|swr]] [...]\n"
+           "       loopcalc template --tube MM --allowance A --frequency F --aspect AR\n"
+           "                         --mean MR --deviation DEV [--mast MM]\n"
+           "                         [--paper a4|letter|full] (--output FILE.pdf |\n"
+           "                         --printer cups:[QUEUE])\n"
            "       loopcalc --help | --version\n"
            "\n"
            "Interactive design calculator for a half-turn quadrifilar helix aerial built from\n"
@@ -80,7 +89,9 @@ const char* UsageText() {
            "  nec                write the NEC-2 model of the aerial for nec2c and other NEC-2\n"
            "                     programs (see loopcalc nec --help)\n"
            "  check              simulate the design with nec2c: match, circular polarisation\n"
-           "                     and its hand, how far off frequency (see loopcalc check --help)\n";
+           "                     and its hand, how far off frequency (see loopcalc check --help)\n"
+           "  template           the builder's 1:1 bending and drilling templates as a PDF\n"
+           "                     (see loopcalc template --help)\n";
 }
 
 }  // namespace loopcalc

@@ -55,6 +55,14 @@ TEST(CommandLineTest, CheckTakesEverythingAfterIt) {
     EXPECT_TRUE(parsed.sheetArguments.empty());
 }
 
+TEST(CommandLineTest, TemplateTakesEverythingAfterIt) {
+    const CommandLine parsed = ParseCommandLine({"template", "--mast", "40", "--version"});
+    EXPECT_EQ(parsed.action, Action::kTemplate);
+    EXPECT_EQ(parsed.templateArguments, (std::vector<std::string>{"--mast", "40", "--version"}));
+    EXPECT_NE(std::string(UsageText()).find("loopcalc template --tube MM"), std::string::npos);
+    EXPECT_TRUE(parsed.checkArguments.empty());
+}
+
 struct UsageCase {
     std::vector<std::string> arguments;
     Action action;

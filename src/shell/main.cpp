@@ -21,6 +21,7 @@
 #include "shell/nec_command.h"
 #include "shell/printer_choice.h"
 #include "shell/sheet_command.h"
+#include "shell/template_command.h"
 
 namespace loopcalc {
 namespace {
@@ -103,6 +104,8 @@ int main(int argc, char** argv) {
             return loopcalc::RunCheckCommand(commandLine.checkArguments, engine, std::cout,
                                              std::cerr);
         }
+        case CommandLine::Action::kTemplate:
+            return loopcalc::RunTemplateCommand(commandLine.templateArguments, std::cerr);
         case CommandLine::Action::kRun:
             break;
     }

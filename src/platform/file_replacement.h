@@ -1,0 +1,14 @@
+// A file written whole or not at all: the bytes go to a new file beside it, which then takes
+// its name, so that a reader never sees part of it and a failed write leaves the old one.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace loopcalc {
+
+// The file at `path` holds `bytes`, with the permissions a new file gets; false with the
+// reason (the system's words) when it could not be written, and then nothing is left behind.
+bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& whyNot);
+
+}  // namespace loopcalc

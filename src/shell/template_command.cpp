@@ -1,0 +1,374 @@
+#include "shell/template_command.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <iostream>
+#include <numbers>
+#include <sstream>
+#include <variant>
+
+#include "console/number_reading.h"
+#include "console/number_text.h"
+#include "console/printer_channel.h"
+#include "console/run_time_error.h"
+#include "design/design_report.h"
+#include "design/helix_design.h"
+#include "platform/cups_document.h"
+#include "platform/file_replacement.h"
+#include "platform/system_paper.h"
+#include "shell/design_options.h"
+#include "shell/error_trap.h"
+#include "shell/printer_choice.h"
+#include "shell/sheet_command.h"
+#include "simulation/nec_model.h"
+#include "templates/tiling.h"
+
+namespace loopcalc {
+namespace {
+
+constexpr const char* kCommand = "loopcalc template: ";
+// A formed radius above this makes a bend template wider than a PDF page may be (200 in).
+constexpr double kLargestFormedRadiusMm = 2400.0;
+
+std::string Figure(const SheetFigure& figure) {
+    return figure.millimetres + " mm (" + figure.inches + " in)";
+}
+
+// The deck's comment cards as one text, the cards' line breaks undone.
+std::string CommentText(const std::string& deck) {
+    std::istringstream cards(deck);
+    std::string card;
+    std::string text;
+    while (std::getline(cards, card)) {
+        if (card.starts_with("CM ")) {
+            text += (text.empty() ? "" : " ") + card.substr(3);
+        }
+    }
+    return text;
+}
+
+// The sentence of the comment cards that starts with `lead`, up to the first of `ends`.
+std::string CommentSentence(const std::string& comments, std::string_view lead,
+                            std::string_view end) {
+    const std::size_t start = comments.find(lead);
+    if (start == std::string::npos) {
+        return {};
+    }
+    const std::size_t stop = comments.find(end, start);
+    return comments.substr(start, stop == std::string::npos ? std::string::npos : stop - start);
+}
+
+BendTemplate BendOf(const char* name, const LoopDimensions& loop, const LoopSheetFigures& figures,
+                    const SheetFigures& sheet, float allowanceMm) {
+    BendTemplate bend;
+    bend.loopName = name;
+    bend.formedRadiusMm = static_cast<double>(loop.formedRadiusMm);
+    bend.helixLengthMm = static_cast<double>(loop.helixLengthMm);
+    bend.cutInsetMm = static_cast<double>(JointAllowanceMm(allowanceMm));
+    bend.radiusText = Figure(figures.formedRadius);
+    bend.helixLengthText = Figure(figures.helixLength);
+    bend.helixCutText = Figure(figures.helixCut);
+    bend.cutInsetText = sheet.jointAllowanceMm + " mm";
+    bend.endLiftText = Figure(figures.endLift);
+    return bend;
+}
+
+// Why the loop makes no bend template, if it does not.
+std::optional<std::string> RefusalOfLoop(const char* name, const LoopDimensions& loop) {
+    const std::string which = std::string(name) + " loop's ";
+    if (!(loop.diameterMm > 0.0F && loop.helixLengthMm > 0.0F && loop.formedRadiusMm > 0.0F)) {
+        return which + "dimensions are not above 0: no tube to bend";
+    }
+    if (static_cast<double>(loop.formedRadiusMm) > kLargestFormedRadiusMm) {
+        return which + "formed radius " + NumberWithoutSignPlace(loop.formedRadiusMm) +
+               " mm is too large for a template (at most 2400 mm)";
+    }
+    if (loop.helixLengthMm >= loop.formedRadiusMm * 2.0F * std::numbers::pi_v<float>) {
+        return which + "helix tube is longer than a full circle of its formed radius";
+    }
+    return std::nullopt;
+}
+
+PackOverview OverviewOf(const DesignParameters& parameters, const HelixDesign& design,
+                        const SheetFigures& sheet, const NecModel& model, TwistSense sense) {
+    PackOverview view;
+    view.heading = sheet.heading;
+    view.values = {
+        "Tube " + parameters.tubeSizeText + " mm",
+        "Allowance per elbow " + sheet.allowanceMm + " mm",
+        "Frequency " + sheet.frequencyMHz + " MHz",
+        "Aspect ratio of Height to Diameter " + sheet.aspectRatio,
+        "Mean Perimeter to Wavelength ratio " + sheet.meanPerimeterRatio,
+        "Deviation of Perim. to Wl. ratios +/- " + sheet.deviationPercent + " %",
+    };
+    for (const auto& [name, loop] :
+         {std::pair{"Small loop", &sheet.smallLoop}, std::pair{"Large loop", &sheet.largeLoop}}) {
+        view.cutList.push_back(std::string(name) + ": 2 helix tubes, each " +
+                               Figure(loop->helixCut));
+        view.cutList.push_back(std::string(name) + ": 1 bottom diameter tube, " +
+                               Figure(loop->diameterCut));
+        view.cutList.push_back(std::string(name) + ": 2 top half diameter tubes, each " +
+                               Figure(loop->halfDiameterCut));
+        view.heights.push_back(std::string(name) + " height " + Figure(loop->height));
+    }
+    view.twistWords = model.twistWords;
+    view.feedWords = CommentSentence(CommentText(model.deck), "feed at the axis", "; split into");
+    view.largeLoopOnPositiveY = sense == TwistSense::kRightHand;
+    view.anticlockwiseGoingDown = sense == TwistSense::kRightHand;
+    view.smallDiameterMm = static_cast<double>(design.smallLoop.diameterMm);
+    view.largeDiameterMm = static_cast<double>(design.largeLoop.diameterMm);
+    return view;
+}
+
+MastStrip MastOf(double mastMm, const std::string& mastText, double tubeMm,
+                 const HelixDesign& design, const SheetFigures& sheet) {
+    MastStrip mast;
+    mast.mastDiameterMm = mastMm;
+    mast.tubeDiameterMm = tubeMm;
+    mast.mastText = mastText + " mm";
+    // The small loop's tubes lie along x (0 and 180 degrees), the large loop's a quarter turn
+    // on (90 and 270).
+    mast.lineWords = {"small loop", "large loop", "small loop", "large loop"};
+    mast.rows = {
+        {0.0, {0.0, 90.0, 180.0, 270.0}, "the four top half tubes: height 0"},
+        {static_cast<double>(design.smallLoop.heightMm),
+         {0.0, 180.0},
+         "small loop bottom tube: " + Figure(sheet.smallLoop.height) + " below"},
+        {static_cast<double>(design.largeLoop.heightMm),
+         {90.0, 270.0},
+         "large loop bottom tube: " + Figure(sheet.largeLoop.height) + " below"},
+    };
+    return mast;
+}
+
+std::string Refused(TemplateRequest& request, std::string problem) {
+    request.problem = std::move(problem);
+    request.pack.reset();
+    return request.problem;
+}
+
+}  // namespace
+
+TemplateRequest ReadTemplateRequest(const std::vector<std::string>& arguments,
+                                    const std::string& systemPaper) {
+    TemplateRequest request;
+    const DesignArguments read =
+        ReadDesignArguments(arguments, {{"--mast", OptionKind::kValue, {}},
+                                        {"--paper", OptionKind::kValue, {}},
+                                        {"--output", OptionKind::kValue, {}},
+                                        {"--printer", OptionKind::kValue, {}},
+                                        kSenseOption});
+    request.help = read.help;
+    if (read.help) {
+        return request;
+    }
+    if (!read.problem.empty()) {
+        Refused(request, read.problem);
+        return request;
+    }
+    const std::optional<std::string> output = read.Value("--output");
+    const std::optional<std::string> printer = read.Value("--printer");
+    if (output.has_value() == printer.has_value()) {
+        Refused(request, output ? "--output and --printer: give one of them, not both"
+                                : "--output FILE.pdf or --printer cups:[QUEUE] is missing");
+        return request;
+    }
+    if (output) {
+        if (output->empty()) {
+            Refused(request, "--output needs a file name");
+            return request;
+        }
+        request.outputPath = *output;
+    } else {
+        if (!NamesCupsDestination(*printer)) {
+            Refused(request, "--printer " + Quoted(*printer) +
+                                 ": the templates print through CUPS only (cups:QUEUE or cups:)");
+            return request;
+        }
+        request.toPrinter = true;
+        request.printer = printer->substr(kCupsPrinterPrefix.size());
+    }
+    std::string problem;
+    const std::optional<TwistSense> sense = ReadSenseOption(read, problem);
+    if (!sense) {
+        Refused(request, problem);
+        return request;
+    }
+    TemplatePack pack;
+    const std::string paperName = read.Value("--paper").value_or("");
+    if (paperName == "full") {
+        pack.fullSize = true;
+        pack.paper = KnownPaper(systemPaper).value_or(kA4Paper);
+    } else if (!paperName.empty() || read.Given("--paper")) {
+        const std::optional<PaperSize> paper = KnownPaper(paperName);
+        if (!paper) {
+            Refused(request, "--paper " + Quoted(paperName) + ": must be a4, letter or full");
+            return request;
+        }
+        pack.paper = *paper;
+    } else {
+        pack.paper = KnownPaper(systemPaper).value_or(kA4Paper);
+    }
+
+    const DesignParameters& parameters = read.parameters;
+    const NumberReading tube = ReadNumber(parameters.tubeSizeText);
+    if (tube.outcome != NumberReading::Outcome::kAccepted || !(tube.value > 0.0F)) {
+        Refused(request, "--tube " + Quoted(parameters.tubeSizeText) +
+                             ": the templates need the tube's diameter in mm, above 0");
+        return request;
+    }
+    std::ostringstream warnings;
+    OverflowReportingRunner runner(warnings);
+    const HelixDesign design = ComputeHelixDesign(parameters, runner);
+    std::optional<SheetFigures> sheet;
+    try {
+        sheet = DesignSheetFigures(parameters, design);
+    } catch (const RunTimeError&) {
+    }
+    if (runner.overflows() > 0 || !sheet) {
+        Refused(request, "the design's values overflow single precision (the sheet says: " +
+                             std::string(kOverflowWarning) + ")");
+        return request;
+    }
+    for (const auto& [name, loop] :
+         {std::pair{"small", &design.smallLoop}, std::pair{"large", &design.largeLoop}}) {
+        if (std::optional<std::string> refusal = RefusalOfLoop(name, *loop)) {
+            Refused(request, *refusal);
+            return request;
+        }
+    }
+    const std::variant<NecModel, ModelRefusal> model =
+        BuildNecModel(parameters, *sense,
+                      CentredSweep(static_cast<double>(parameters.centreFrequencyMHz), 0.0, 1));
+    if (const ModelRefusal* refusal = std::get_if<ModelRefusal>(&model)) {
+        Refused(request, refusal->reason);
+        return request;
+    }
+    if (const std::optional<std::string> mastText = read.Value("--mast")) {
+        const float mast = ReadNumberOption("--mast", *mastText, problem);
+        if (!problem.empty()) {
+            Refused(request, problem);
+            return request;
+        }
+        const float room = design.smallLoop.diameterMm - 2.0F * tube.value;
+        if (!(mast > 0.0F)) {
+            Refused(request,
+                    "--mast " + Quoted(*mastText) + ": the mast's diameter must be above 0");
+            return request;
+        }
+        if (!(mast <= room)) {
+            Refused(request, "--mast " + Quoted(*mastText) +
+                                 ": too wide for the small loop with two tubes' room (at most " +
+                                 NumberWithoutSignPlace(room) + " mm)");
+            return request;
+        }
+        pack.mast = MastOf(static_cast<double>(mast), NumberWithoutSignPlace(mast),
+                           static_cast<double>(tube.value), design, *sheet);
+    }
+    pack.title = "QFH " + NumberWithoutSignPlace(parameters.centreFrequencyMHz) + " MHz, " +
+                 parameters.tubeSizeText + "mm tube: templates";
+    pack.overview = OverviewOf(parameters, design, *sheet, std::get<NecModel>(model), *sense);
+    pack.bends = {BendOf("Small loop", design.smallLoop, sheet->smallLoop, *sheet,
+                         parameters.elbowAllowanceMm),
+                  BendOf("Large loop", design.largeLoop, sheet->largeLoop, *sheet,
+                         parameters.elbowAllowanceMm)};
+    request.pack = std::move(pack);
+    return request;
+}
+
+namespace {
+
+// The drawing module: beside the program in the build tree, else where it is installed.
+RenderTemplatePackFunction* LoadRenderer(std::string& whyNot) {
+    std::error_code failed;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failed);
+    for (const char* relative : {LOOPCALC_TEMPLATES_MODULE, LOOPCALC_TEMPLATES_INSTALLED}) {
+        const std::filesystem::path module = program.parent_path() / relative;
+        if (!std::filesystem::exists(module)) {
+            continue;
+        }
+        void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            whyNot = dlerror();
+            return nullptr;
+        }
+        void* entry = dlsym(handle, kRenderTemplatePackSymbol);
+        if (entry == nullptr) {
+            whyNot = module.string() + " has no " + kRenderTemplatePackSymbol;
+            return nullptr;
+        }
+        return reinterpret_cast<RenderTemplatePackFunction*>(entry);
+    }
+    whyNot = "the drawing module " LOOPCALC_TEMPLATES_MODULE " is not installed beside " +
+             program.string();
+    return nullptr;
+}
+
+}  // namespace
+
+int RunTemplateCommand(const std::vector<std::string>& arguments, std::ostream& errors) {
+    const TemplateRequest request = ReadTemplateRequest(arguments, SystemPaperName());
+    if (request.help) {
+        std::cout << TemplateUsageText() << std::flush;
+        return 0;
+    }
+    if (!request.pack) {
+        errors << kCommand << request.problem << " (see loopcalc template --help)\n";
+        return 2;
+    }
+    std::string whyNot;
+    RenderTemplatePackFunction* render = LoadRenderer(whyNot);
+    std::string pdf;
+    if (render == nullptr || !render(*request.pack, pdf, whyNot)) {
+        errors << kCommand << whyNot << '\n';
+        return 1;
+    }
+    if (!request.toPrinter) {
+        if (!ReplaceFile(request.outputPath, pdf, whyNot)) {
+            errors << kCommand << "cannot write " << request.outputPath << ": " << whyNot << '\n';
+            return 1;
+        }
+        return 0;
+    }
+    const CupsDocument document{
+        pdf, "application/pdf", request.pack->title, {{"print-scaling", "none"}}};
+    // Reported as `loopcalc sheet` reports a printer failure: the run-time error's words.
+    const PrinterFailure failure =
+        PrintCupsDocument(request.printer, document, errors, [&](PrinterFailure failed) {
+            errors << RunTimeErrorText(PrinterFailureError(failed)) << '\n';
+        });
+    return failure == PrinterFailure::kNone ? 0 : 1;
+}
+
+const char* TemplateUsageText() {
+    return "Usage: loopcalc template --tube MM --allowance A --frequency F --aspect AR --mean MR\n"
+           "                         --deviation DEV [--mast MM] [--paper a4|letter|full]\n"
+           "                         [--sense rhcp|lhcp] (--output FILE.pdf | --printer "
+           "cups:[QUEUE])\n"
+           "\n"
+           "Makes the builder's pack as one PDF: an overview with the cut list, the loop heights\n"
+           "and the top tubes seen from above; a 1:1 bend template for each loop's helix tubes;\n"
+           "with --mast, a strip to wrap round the mast that marks its holes. Every figure is\n"
+           "the design sheet's own, and every page has a 100 mm and a 4 in bar to check the\n"
+           "scale: print at 100 % (actual size).\n"
+           "\n"
+           "  --tube MM ... --deviation DEV   the six values of loopcalc sheet, read alike\n"
+           "  --mast MM         the mast's outside diameter in mm, above 0 and with two tubes'\n"
+           "                    room inside the small loop\n"
+           "  --paper PAPER     a4 or letter: drawings larger than a page are tiled with 10 mm\n"
+           "                    overlaps; full: each template on one page of its own size\n"
+           "                    (the overview on the system's paper); default the system's\n"
+           "                    paper (PAPERSIZE or /etc/papersize, as paperconf says), else a4\n"
+           "  --sense S         rhcp (default) or lhcp, the aerial's twist, as loopcalc nec\n"
+           "  --output FILE     the PDF file, replaced whole or left as it was\n"
+           "  --printer cups:QUEUE  one application/pdf job to the CUPS queue (cups: the\n"
+           "                    default one), printed without scaling to fit\n"
+           "  --help            this text\n"
+           "\n"
+           "Exit status: 0 written or printed; 1 the file could not be written or the printer\n"
+           "failed (the reason on standard error, nothing left behind or queued); 2 an option\n"
+           "was missing or refused, nothing written.\n";
+}
+
+}  // namespace loopcalc

@@ -1,0 +1,657 @@
+// The pack drawn with cairo's PDF surface, in millimetres. Built into a module of its own
+// that only `loopcalc template` loads: cairo and its fonts cost more start-up time than the
+// rest of the program.
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "templates/template_pack.h"
+#include "templates/tiling.h"
+
+namespace loopcalc {
+namespace {
+
+constexpr double kPointsPerMm = 72.0 / 25.4;
+constexpr double kPi = std::numbers::pi;
+constexpr const char* kFont = "DejaVu Sans";
+constexpr double kTextMm = 3.5;
+constexpr double kSmallTextMm = 2.8;
+constexpr double kLineMm = 0.25;
+constexpr double kArcWidthMm = 0.5;
+constexpr double kScaleBarHeightMm = 4.0;
+constexpr double kInchMm = 25.4;
+
+// One drawing of the pack: its size and how it draws itself, from its top left corner.
+struct Drawing {
+    std::string name;  // "Small loop bend"
+    double widthMm = 0.0;
+    double heightMm = 0.0;
+    std::function<void(cairo_t*)> draw;
+    TileGrid grid;
+    int firstPage = 0;
+};
+
+std::string Millimetres(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f mm", decimals, value);
+    return text;
+}
+
+void SetFont(cairo_t* cr, double sizeMm, bool bold = false) {
+    cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL,
+                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, sizeMm);
+}
+
+double TextWidth(cairo_t* cr, const std::string& text) {
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, text.c_str(), &extents);
+    return extents.x_advance;
+}
+
+enum class Align { kLeft, kCentre, kRight };
+
+// Text with its baseline at y.
+void Text(cairo_t* cr, double x, double y, const std::string& text, Align align = Align::kLeft) {
+    const double width = TextWidth(cr, text);
+    const double left = align == Align::kLeft     ? x
+                        : align == Align::kCentre ? x - width / 2
+                                                  : x - width;
+    cairo_move_to(cr, left, y);
+    cairo_show_text(cr, text.c_str());
+}
+
+// The words in lines no wider than `widthMm`.
+std::vector<std::string> Wrapped(cairo_t* cr, const std::string& text, double widthMm) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string word = text.substr(at, end - at);
+        const std::string longer = line.empty() ? word : line + " " + word;
+        if (!line.empty() && TextWidth(cr, longer) > widthMm) {
+            lines.push_back(line);
+            line = word;
+        } else {
+            line = longer;
+        }
+        at = end + 1;
+    }
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Wrapped text from the baseline y down; gives the baseline after the last line.
+double Paragraph(cairo_t* cr, double x, double y, const std::string& text, double widthMm,
+                 double lineMm) {
+    for (const std::string& line : Wrapped(cr, text, widthMm)) {
+        Text(cr, x, y, line);
+        y += lineMm;
+    }
+    return y;
+}
+
+void Black(cairo_t* cr) {
+    cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
+}
+
+void Line(cairo_t* cr, double x0, double y0, double x1, double y1, double width = kLineMm) {
+    cairo_set_line_width(cr, width);
+    cairo_move_to(cr, x0, y0);
+    cairo_line_to(cr, x1, y1);
+    cairo_stroke(cr);
+}
+
+void DashedLine(cairo_t* cr, double x0, double y0, double x1, double y1) {
+    const double dashes[] = {3.0, 2.0};
+    cairo_set_dash(cr, dashes, 2, 0.0);
+    Line(cr, x0, y0, x1, y1);
+    cairo_set_dash(cr, nullptr, 0, 0.0);
+}
+
+void Cross(cairo_t* cr, double x, double y, double halfMm) {
+    Line(cr, x - halfMm, y, x + halfMm, y);
+    Line(cr, x, y - halfMm, x, y + halfMm);
+}
+
+void Circle(cairo_t* cr, double x, double y, double radius) {
+    cairo_set_line_width(cr, kLineMm);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x, y, radius, 0.0, 2.0 * kPi);
+    cairo_stroke(cr);
+}
+
+void Arrowhead(cairo_t* cr, double x, double y, double directionRad, double lengthMm) {
+    const double spread = 0.45;
+    cairo_move_to(cr, x, y);
+    cairo_line_to(cr, x - lengthMm * std::cos(directionRad - spread),
+                  y - lengthMm * std::sin(directionRad - spread));
+    cairo_line_to(cr, x - lengthMm * std::cos(directionRad + spread),
+                  y - lengthMm * std::sin(directionRad + spread));
+    cairo_close_path(cr);
+    cairo_fill(cr);
+}
+
+// ---- every page --------------------------------------------------------------------------
+
+// The assembly map: the grid of tiles, this one filled.
+void AssemblyMap(cairo_t* cr, const TileGrid& grid, double right, double top) {
+    const double cell = std::min({4.0, 16.0 / grid.columns, 14.0 / grid.rows});
+    const double left = right - cell * grid.columns;
+    SetFont(cr, kSmallTextMm);
+    Text(cr, left, top - 1.0, "assembly:", Align::kLeft);
+    for (int row = 0; row < grid.rows; ++row) {
+        for (int column = 0; column < grid.columns; ++column) {
+            cairo_set_line_width(cr, 0.15);
+            cairo_rectangle(cr, left + column * cell, top + row * cell, cell, cell);
+            if (column == 0 && row == 0) {
+                cairo_fill_preserve(cr);
+            }
+            cairo_stroke(cr);
+        }
+    }
+    SetFont(cr, std::min(kSmallTextMm, cell * 0.7));
+    for (int column = 0; column < grid.columns; ++column) {
+        Text(cr, left + (column + 0.5) * cell, top + grid.rows * cell + cell * 0.8,
+             TileName(column, 0).substr(0, TileName(column, 0).size() - 1), Align::kCentre);
+    }
+    for (int row = 0; row < grid.rows; ++row) {
+        Text(cr, left - 0.8, top + (row + 0.75) * cell, std::to_string(row + 1), Align::kRight);
+    }
+}
+
+// The label, the two scale bars and the printing words, under the drawing's area.
+void Footer(cairo_t* cr, const PageFrame& page, const std::string& label) {
+    Black(cr);
+    const double top = page.heightMm - kPageMarginMm - kPageFooterMm + 2.0;
+    const double left = kPageMarginMm;
+    SetFont(cr, kTextMm, true);
+    Text(cr, left, top + 3.5, label);
+    cairo_rectangle(cr, left, top + 7.0, 100.0, kScaleBarHeightMm);
+    cairo_fill(cr);
+    cairo_rectangle(cr, left, top + 15.0, 4.0 * kInchMm, kScaleBarHeightMm);
+    cairo_fill(cr);
+    SetFont(cr, kTextMm);
+    Text(cr, left + 100.0 + 3.0, top + 7.0 + 3.3, "100 mm");
+    Text(cr, left + 4.0 * kInchMm + 3.0, top + 15.0 + 3.3, "4 in");
+    SetFont(cr, 3.2);
+    Text(cr, left + 126.0, top + 10.3, "print at 100 % (actual size)");
+    SetFont(cr, kSmallTextMm);
+    Text(cr, left + 126.0, top + 15.0, "each bar must measure its length");
+    Text(cr, left + 126.0, top + 18.6, "(printer scaling off)");
+}
+
+// ---- the bend template -----------------------------------------------------------------
+
+constexpr double kBendPadMm = 30.0;     // beside the arc: the end labels
+constexpr double kBendPadTopMm = 16.0;  // above it: the tick numbers
+constexpr double kBendHeadingMm = 14.0;
+constexpr double kBendNotesMm = 58.0;
+
+struct BendGeometry {
+    double radius = 0.0;
+    double half = 0.0;  // half the angle the arc turns through, radians
+    double centreX = 0.0;
+    double centreY = 0.0;
+    double width = 0.0;
+    double height = 0.0;
+
+    // The point at `angle` from the arc's middle (negative: towards its start), `radial`
+    // from the centre.
+    void At(double angle, double radial, double& x, double& y) const {
+        x = centreX + radial * std::sin(angle);
+        y = centreY - radial * std::cos(angle);
+    }
+};
+
+BendGeometry GeometryOf(const BendTemplate& bend) {
+    BendGeometry g;
+    g.radius = bend.formedRadiusMm;
+    g.half = bend.helixLengthMm / bend.formedRadiusMm / 2.0;
+    const double halfWidth = g.half >= kPi / 2.0 ? g.radius : g.radius * std::sin(g.half);
+    const double below = std::max(0.0, -g.radius * std::cos(g.half));
+    g.width = std::max(2.0 * (halfWidth + kBendPadMm), 200.0);
+    g.centreX = g.width / 2.0;
+    g.centreY = kBendHeadingMm + kBendPadTopMm + g.radius;
+    g.height = g.centreY + below + kBendPadTopMm + kBendNotesMm;
+    return g;
+}
+
+// The tube seen from its side, its ends lifted: the lift's size is only stated.
+void SideView(cairo_t* cr, double left, double top, const BendTemplate& bend) {
+    const double width = 70.0;
+    const double lift = 12.0;
+    const double base = top + 22.0;
+    cairo_set_line_width(cr, 1.2);
+    cairo_move_to(cr, left, base - lift);
+    cairo_curve_to(cr, left + width * 0.25, base, left + width * 0.75, base, left + width,
+                   base - lift);
+    cairo_stroke(cr);
+    DashedLine(cr, left, base, left + width, base);
+    Line(cr, left + width + 4.0, base, left + width + 4.0, base - lift);
+    Arrowhead(cr, left + width + 4.0, base - lift, -kPi / 2.0, 1.8);
+    Arrowhead(cr, left + width + 4.0, base, kPi / 2.0, 1.8);
+    SetFont(cr, kSmallTextMm);
+    Text(cr, left + width + 6.0, base - lift / 2.0, "end lift " + bend.endLiftText);
+    Text(cr, left, top + 3.0, "side view, not to scale");
+}
+
+void DrawBend(cairo_t* cr, const BendTemplate& bend, const BendGeometry& g) {
+    Black(cr);
+    SetFont(cr, 5.0, true);
+    Text(cr, 4.0, 8.0, bend.loopName + " helix tube: bend template, 1:1");
+    SetFont(cr, kTextMm);
+    Text(cr, 4.0, 13.0,
+         "Bend both helix tubes of the " + bend.loopName +
+             " to this arc: its centre line lies on the red line.");
+
+    double x0 = 0.0;
+    double y0 = 0.0;
+    double x1 = 0.0;
+    double y1 = 0.0;
+    // Ticks every 10 mm from the first elbow centre, outside the arc, numbered every 100.
+    const int tickCount = static_cast<int>(std::floor(bend.helixLengthMm / 10.0 + 1e-9));
+    SetFont(cr, kSmallTextMm);
+    for (int tick = 0; tick <= tickCount; ++tick) {
+        const double along = tick * 10.0;
+        const double angle = -g.half + along / g.radius;
+        const bool hundred = tick % 10 == 0;
+        g.At(angle, g.radius + 0.6, x0, y0);
+        g.At(angle, g.radius + (hundred ? 6.0 : 3.0), x1, y1);
+        Line(cr, x0, y0, x1, y1, 0.2);
+        if (hundred && tick > 0) {
+            g.At(angle, g.radius + 9.0, x1, y1);
+            Text(cr, x1, y1 + 1.0, std::to_string(tick * 10), Align::kCentre);
+        }
+    }
+    // The elbow centres and the cut ends, across the line.
+    for (const double side : {-1.0, 1.0}) {
+        const double elbow = side * g.half;
+        g.At(elbow, g.radius - 8.0, x0, y0);
+        g.At(elbow, g.radius + 8.0, x1, y1);
+        Line(cr, x0, y0, x1, y1, 0.35);
+        g.At(elbow, g.radius + 15.0, x0, y0);
+        Text(cr, x0, y0, "elbow centre", Align::kCentre);
+        const double cut = side * (g.half - bend.cutInsetMm / g.radius);
+        g.At(cut, g.radius - 4.0, x0, y0);
+        g.At(cut, g.radius + 4.0, x1, y1);
+        Line(cr, x0, y0, x1, y1, 0.35);
+        g.At(cut, g.radius - 9.0, x0, y0);
+        Text(cr, x0, y0 + 1.0, "cut end", Align::kCentre);
+    }
+    SetFont(cr, kSmallTextMm);
+    g.At(-g.half, g.radius + 9.0, x1, y1);
+    Text(cr, x1, y1 + 1.0, "0", Align::kCentre);
+
+    // The centre, the radius and the chord.
+    Cross(cr, g.centreX, g.centreY, 6.0);
+    Circle(cr, g.centreX, g.centreY, 2.0);
+    SetFont(cr, kTextMm);
+    Text(cr, g.centreX + 3.0, g.centreY + 6.0, "centre of the bend");
+    DashedLine(cr, g.centreX, g.centreY, g.centreX, g.centreY - g.radius + 1.0);
+    Text(cr, g.centreX + 2.0, g.centreY - g.radius * 0.55, "formed radius " + bend.radiusText);
+    g.At(-g.half, g.radius, x0, y0);
+    g.At(g.half, g.radius, x1, y1);
+    DashedLine(cr, x0, y0, x1, y1);
+    const double chord = std::hypot(x1 - x0, y1 - y0);
+    Text(cr, g.centreX - 2.0, (y0 + y1) / 2.0 - 1.5,
+         "chord between elbow centres " + Millimetres(chord, 1), Align::kRight);
+
+    // The notes and the side view, under the drawing.
+    const double notesTop = g.height - kBendNotesMm + 4.0;
+    double y = notesTop;
+    const double notesWidth = std::min(g.width - 8.0, 190.0);
+    y = Paragraph(
+        cr, 4.0, y,
+        "Length of helix " + bend.helixLengthText + " between elbow centres, along the red line.",
+        notesWidth, 5.0);
+    y = Paragraph(cr, 4.0, y,
+                  "Helix tube cut length " + bend.helixCutText + ": each cut end " +
+                      bend.cutInsetText + " inside its elbow centre.",
+                  notesWidth, 5.0);
+    y = Paragraph(cr, 4.0, y, "Formed end lift for helix tube (each end) " + bend.endLiftText + ".",
+                  notesWidth, 5.0);
+    SideView(cr, 4.0, y, bend);
+
+    // The tube's centre line last, over the marks across it, in the one pure red.
+    cairo_set_source_rgb(cr, 1.0, 0.0, 0.0);
+    cairo_set_line_width(cr, kArcWidthMm);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, g.centreX, g.centreY, g.radius, -kPi / 2.0 - g.half, -kPi / 2.0 + g.half);
+    cairo_stroke(cr);
+    Black(cr);
+}
+
+// ---- the mast's drilling strip ---------------------------------------------------------
+
+constexpr double kStripLeftMm = 14.0;
+constexpr double kStripTopMm = 30.0;
+constexpr double kStripEndMm = 20.0;  // above the top holes and below the lowest
+constexpr double kStripLabelsMm = 50.0;
+
+void DrawMast(cairo_t* cr, const MastStrip& mast, double widthMm, double heightMm) {
+    const double circumference = kPi * mast.mastDiameterMm;
+    const double top = kStripTopMm;
+    const double bottom = heightMm - 4.0;
+    const double zero = top + kStripEndMm;
+    Black(cr);
+    SetFont(cr, 5.0, true);
+    Text(cr, 4.0, 8.0, "Mast drilling strip, 1:1");
+    SetFont(cr, kTextMm);
+    Paragraph(cr, 4.0, 13.0,
+              "Cut out along the solid outline and wrap it round the " + mast.mastText +
+                  " mast, its top edge square to the mast, the two long edges meeting.",
+              widthMm - 8.0, 4.5);
+    cairo_set_line_width(cr, 0.3);
+    cairo_rectangle(cr, kStripLeftMm, top, circumference, bottom - top);
+    cairo_stroke(cr);
+    for (std::size_t quarter = 0; quarter < 4; ++quarter) {
+        const double x = kStripLeftMm + circumference * static_cast<double>(quarter) / 4.0;
+        DashedLine(cr, x, top, x, bottom);
+        SetFont(cr, kSmallTextMm);
+        cairo_save(cr);
+        cairo_move_to(cr, x + 2.0, zero + 8.0);
+        cairo_rotate(cr, kPi / 2.0);
+        cairo_show_text(
+            cr, (std::to_string(quarter * 90) + " deg: " + mast.lineWords[quarter]).c_str());
+        cairo_restore(cr);
+    }
+    // 10 mm ticks down the left edge from the top holes.
+    SetFont(cr, kSmallTextMm);
+    for (int tick = 0; zero + tick * 10.0 <= bottom; ++tick) {
+        const double y = zero + tick * 10.0;
+        Line(cr, kStripLeftMm - (tick % 10 == 0 ? 6.0 : 3.0), y, kStripLeftMm, y, 0.2);
+        if (tick % 10 == 0) {
+            Text(cr, kStripLeftMm - 6.5, y + 1.0, std::to_string(tick * 10), Align::kRight);
+        }
+    }
+    for (const MastHoleRow& row : mast.rows) {
+        const double y = zero + row.depthMm;
+        for (const double angle : row.anglesDeg) {
+            const double x = kStripLeftMm + circumference * angle / 360.0;
+            Cross(cr, x, y, mast.tubeDiameterMm / 2.0 + 2.0);
+            Circle(cr, x, y, mast.tubeDiameterMm / 2.0);
+        }
+        Line(cr, kStripLeftMm + circumference + 1.0, y, kStripLeftMm + circumference + 6.0, y);
+        SetFont(cr, kSmallTextMm);
+        Paragraph(cr, kStripLeftMm + circumference + 7.0, y + 1.0, row.label, kStripLabelsMm - 10.0,
+                  3.6);
+    }
+}
+
+// ---- the overview ---------------------------------------------------------------------
+
+// The two loops' top tubes seen from above, with the way each helix tube turns going down
+// and the feed terminal each top half joins.
+void TopView(cairo_t* cr, const PackOverview& view, double centreX, double centreY, double sizeMm) {
+    const double scale = sizeMm / view.largeDiameterMm;
+    const double small = view.smallDiameterMm * scale / 2.0;
+    const double large = view.largeDiameterMm * scale / 2.0;
+    const double largeDirection = view.largeLoopOnPositiveY ? -1.0 : 1.0;  // page y is down
+    // Each top half: its end, its terminal.
+    struct Half {
+        double x;
+        double y;
+        int terminal;
+        const char* name;
+    };
+    const Half halves[] = {
+        {small, 0.0, 1, "small"},
+        {-small, 0.0, 2, "small"},
+        {0.0, large * largeDirection, 1, "large"},
+        {0.0, -large * largeDirection, 2, "large"},
+    };
+    SetFont(cr, kSmallTextMm);
+    for (const Half& half : halves) {
+        const double x = centreX + half.x;
+        const double y = centreY + half.y;
+        if (half.terminal == 1) {
+            Line(cr, centreX, centreY, x, y, 1.6);
+        } else {
+            Line(cr, centreX, centreY, x, y, 0.6);
+        }
+        // The helix tube leaves the end turning round the axis.
+        const double radius = std::hypot(half.x, half.y);
+        const double start = std::atan2(half.y, half.x);
+        const double sweep = view.anticlockwiseGoingDown ? -0.55 : 0.55;  // page y is down
+        cairo_set_line_width(cr, 0.4);
+        cairo_new_sub_path(cr);
+        if (sweep < 0) {
+            cairo_arc_negative(cr, centreX, centreY, radius, start, start + sweep);
+        } else {
+            cairo_arc(cr, centreX, centreY, radius, start, start + sweep);
+        }
+        cairo_stroke(cr);
+        const double endAngle = start + sweep;
+        const double tangent = endAngle + (sweep < 0 ? -kPi / 2.0 : kPi / 2.0);
+        Arrowhead(cr, centreX + radius * std::cos(endAngle), centreY + radius * std::sin(endAngle),
+                  tangent, 2.5);
+        const double labelX = centreX + half.x * 1.12;
+        const double labelY = centreY + half.y * 1.12;
+        Text(cr, labelX, labelY + (half.y == 0.0 ? -2.0 : (half.y < 0 ? -1.0 : 3.0)),
+             std::string(half.name) + " loop, terminal " + std::to_string(half.terminal),
+             half.x > 0   ? Align::kLeft
+             : half.x < 0 ? Align::kRight
+                          : Align::kCentre);
+    }
+    Circle(cr, centreX, centreY, 1.5);
+    SetFont(cr, kSmallTextMm);
+    Text(cr, centreX, centreY + sizeMm / 2.0 + 10.0,
+         "seen from above (not to scale): thick, terminal 1; thin, terminal 2; arrows, the "
+         "helix tubes going down",
+         Align::kCentre);
+}
+
+void DrawOverview(cairo_t* cr, const TemplatePack& pack, const PageFrame& page,
+                  const std::vector<Drawing>& drawings) {
+    const PackOverview& view = pack.overview;
+    const double left = kPageMarginMm;
+    const double width = page.areaWidthMm;
+    Black(cr);
+    SetFont(cr, 4.2, true);
+    double y = Paragraph(cr, left, kPageMarginMm + 5.0, view.heading, width, 5.5);
+    SetFont(cr, kTextMm);
+    y = Paragraph(cr, left, y, "Builder's pack: cut list, bending templates and drilling strip",
+                  width, 6.0);
+    const auto section = [&](const std::string& title, const std::vector<std::string>& lines) {
+        SetFont(cr, kTextMm, true);
+        y = Paragraph(cr, left, y + 1.0, title, width, 4.8);
+        SetFont(cr, kTextMm);
+        for (const std::string& line : lines) {
+            y = Paragraph(cr, left + 3.0, y, line, width - 3.0, 4.6);
+        }
+    };
+    section("Design values", view.values);
+    section("Cut list (tube lengths less the allowance of one elbow)", view.cutList);
+    section("Loop heights (to tube centres)", view.heights);
+    std::vector<std::string> pages;
+    for (const Drawing& drawing : drawings) {
+        const int count = drawing.grid.Count();
+        std::string line = count == 1 ? "Page " + std::to_string(drawing.firstPage)
+                                      : "Pages " + std::to_string(drawing.firstPage) + " to " +
+                                            std::to_string(drawing.firstPage + count - 1);
+        line += ": " + drawing.name;
+        if (count > 1) {
+            line += ", " + std::to_string(count) + " tiles (" +
+                    std::to_string(drawing.grid.columns) + " x " +
+                    std::to_string(drawing.grid.rows) + ")";
+        }
+        pages.push_back(line);
+    }
+    section("Pages that follow", pages);
+    SetFont(cr, kTextMm, true);
+    y = Paragraph(cr, left, y + 1.0, "Top tubes and feed", width, 4.8);
+    SetFont(cr, kTextMm);
+    y = Paragraph(cr, left + 3.0, y, "Twist: " + view.twistWords, width - 3.0, 4.6);
+    y = Paragraph(cr, left + 3.0, y, "Feed: " + view.feedWords, width - 3.0, 4.6);
+    const double bottom = page.heightMm - kPageMarginMm - kPageFooterMm - 14.0;
+    const double size = std::min(70.0, bottom - y - 14.0);
+    if (size > 20.0) {
+        TopView(cr, view, left + width / 2.0, y + 6.0 + size / 2.0, size);
+    }
+}
+
+// ---- the document -----------------------------------------------------------------------
+
+cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+void StartPage(cairo_surface_t* surface, cairo_t* cr, const PageFrame& page) {
+    cairo_pdf_surface_set_size(surface, page.widthMm * kPointsPerMm, page.heightMm * kPointsPerMm);
+    cairo_identity_matrix(cr);
+    cairo_scale(cr, kPointsPerMm, kPointsPerMm);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+}
+
+// Marks on the overlaps, in the drawing's own place, so that they fall on both tiles.
+void AlignmentMarks(cairo_t* cr, const TileGrid& grid, double widthMm, double heightMm) {
+    Black(cr);
+    const auto mark = [&](double x, double y) {
+        Circle(cr, x, y, 2.5);
+        Cross(cr, x, y, 4.0);
+    };
+    for (int column = 1; column < grid.columns; ++column) {
+        const double x = column * grid.stepXMm + kTileOverlapMm / 2.0;
+        for (int row = 0; row < grid.rows; ++row) {
+            for (const double part : {0.25, 0.75}) {
+                mark(x, std::min(row * grid.stepYMm + grid.page.areaHeightMm * part, heightMm));
+            }
+        }
+    }
+    for (int row = 1; row < grid.rows; ++row) {
+        const double y = row * grid.stepYMm + kTileOverlapMm / 2.0;
+        for (int column = 0; column < grid.columns; ++column) {
+            for (const double part : {0.25, 0.75}) {
+                mark(std::min(column * grid.stepXMm + grid.page.areaWidthMm * part, widthMm), y);
+            }
+        }
+    }
+}
+
+void DrawTiles(cairo_surface_t* surface, cairo_t* cr, const Drawing& drawing) {
+    const TileGrid& grid = drawing.grid;
+    for (int row = 0; row < grid.rows; ++row) {
+        for (int column = 0; column < grid.columns; ++column) {
+            StartPage(surface, cr, grid.page);
+            cairo_save(cr);
+            cairo_rectangle(cr, kPageMarginMm, kPageMarginMm, grid.page.areaWidthMm,
+                            grid.page.areaHeightMm);
+            cairo_clip(cr);
+            cairo_translate(cr, kPageMarginMm - column * grid.stepXMm,
+                            kPageMarginMm - row * grid.stepYMm);
+            if (grid.Count() > 1) {
+                AlignmentMarks(cr, grid, drawing.widthMm, drawing.heightMm);
+            }
+            drawing.draw(cr);
+            cairo_restore(cr);
+            std::string label = drawing.name;
+            if (grid.Count() > 1) {
+                label += ", tile " + TileName(column, row) + " of " + std::to_string(grid.columns) +
+                         " x " + std::to_string(grid.rows);
+                if (row == 0 && column == 0) {
+                    AssemblyMap(cr, grid, grid.page.widthMm - kPageMarginMm,
+                                grid.page.heightMm - kPageMarginMm - kPageFooterMm + 6.0);
+                }
+            }
+            Footer(cr, grid.page, label);
+            cairo_show_page(cr);
+        }
+    }
+}
+
+std::vector<Drawing> DrawingsOf(const TemplatePack& pack) {
+    std::vector<Drawing> drawings;
+    for (const BendTemplate& bend : pack.bends) {
+        const BendGeometry geometry = GeometryOf(bend);
+        drawings.push_back({bend.loopName + " bend",
+                            geometry.width,
+                            geometry.height,
+                            [bend, geometry](cairo_t* cr) { DrawBend(cr, bend, geometry); },
+                            {},
+                            0});
+    }
+    if (pack.mast) {
+        const MastStrip mast = *pack.mast;
+        double deepest = 0.0;
+        for (const MastHoleRow& row : mast.rows) {
+            deepest = std::max(deepest, row.depthMm);
+        }
+        const double width = kStripLeftMm + kPi * mast.mastDiameterMm + kStripLabelsMm;
+        const double height = kStripTopMm + 2.0 * kStripEndMm + deepest + 4.0;
+        drawings.push_back(
+            {"Mast drilling strip",
+             width,
+             height,
+             [mast, width, height](cairo_t* cr) { DrawMast(cr, mast, width, height); },
+             {},
+             0});
+    }
+    int page = 2;
+    for (Drawing& drawing : drawings) {
+        drawing.grid = pack.fullSize ? WholeDrawingPage(drawing.widthMm, drawing.heightMm)
+                                     : TileDrawing(drawing.widthMm, drawing.heightMm, pack.paper);
+        drawing.firstPage = page;
+        page += drawing.grid.Count();
+    }
+    return drawings;
+}
+
+bool RenderPack(const TemplatePack& pack, std::string& pdf, std::string& problem) {
+    const std::vector<Drawing> drawings = DrawingsOf(pack);
+    const PageFrame overview = FrameOfPage(pack.paper.widthMm, pack.paper.heightMm);
+    std::string bytes;
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
+        AppendToString, &bytes, overview.widthMm * kPointsPerMm, overview.heightMm * kPointsPerMm);
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, pack.title.c_str());
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "loopcalc template");
+    cairo_t* cr = cairo_create(surface);
+    StartPage(surface, cr, overview);
+    DrawOverview(cr, pack, overview, drawings);
+    Footer(cr, overview, "Overview");
+    cairo_show_page(cr);
+    for (const Drawing& drawing : drawings) {
+        DrawTiles(surface, cr, drawing);
+    }
+    cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    if (status == CAIRO_STATUS_SUCCESS) {
+        status = cairo_surface_status(surface);
+    }
+    cairo_surface_destroy(surface);
+    // The program draws once: cairo's and fontconfig's caches are given back, not left for
+    // the exit (the sanitizer builds count them as leaks).
+    cairo_debug_reset_static_data();
+    FcFini();
+    if (status != CAIRO_STATUS_SUCCESS) {
+        problem = std::string("drawing the PDF failed: ") + cairo_status_to_string(status);
+        return false;
+    }
+    pdf = std::move(bytes);
+    return true;
+}
+
+}  // namespace
+}  // namespace loopcalc
+
+extern "C" __attribute__((visibility("default"))) bool loopcalc_render_template_pack(
+    const loopcalc::TemplatePack& pack, std::string& pdf, std::string& problem) {
+    return loopcalc::RenderPack(pack, pdf, problem);
+}

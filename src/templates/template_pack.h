@@ -1,0 +1,77 @@
+// What the builder's pack of 1:1 templates shows, worked out and put in words before it is
+// drawn: every figure is already the text the design sheet prints for it, so that the
+// drawing code, which runs in a module of its own, shows nothing the sheet could disagree
+// with. Lengths drawn to scale are in millimetres.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace loopcalc {
+
+// A sheet of paper, portrait.
+struct PaperSize {
+    std::string name;  // "a4", "letter"
+    double widthMm = 0.0;
+    double heightMm = 0.0;
+};
+
+// The overview page, one text per line, as it stands there.
+struct PackOverview {
+    std::string heading;                 // the sheet's heading
+    std::vector<std::string> values;     // the six values
+    std::vector<std::string> cutList;    // one line per tube kind and loop
+    std::vector<std::string> heights;    // one line per loop
+    std::string twistWords;              // how each helix tube turns going down
+    std::string feedWords;               // which top halves join which feed terminal
+    bool largeLoopOnPositiveY = true;    // the large loop's terminal-1 half, seen from above
+    bool anticlockwiseGoingDown = true;  // the turn of each helix tube seen from above
+    double smallDiameterMm = 0.0;        // to scale the top view
+    double largeDiameterMm = 0.0;
+};
+
+// One loop's helix tube bent to an arc.
+struct BendTemplate {
+    std::string loopName;  // "Small loop"
+    double formedRadiusMm = 0.0;
+    double helixLengthMm = 0.0;   // along the arc, between the elbow centres
+    double cutInsetMm = 0.0;      // from each elbow centre to the tube's cut end
+    std::string radiusText;       // "340.1801 mm (13.39292 in)"
+    std::string helixLengthText;  // "768.7253 mm (30.26478 in)"
+    std::string helixCutText;     // "760.7253 mm (29.94982 in)"
+    std::string cutInsetText;     // "4 mm"
+    std::string endLiftText;      // "80.19046 mm (3.157105 in)"
+};
+
+// One row of holes through the mast.
+struct MastHoleRow {
+    double depthMm = 0.0;           // below the top half tubes' centres
+    std::vector<double> anglesDeg;  // around the mast, of 0, 90, 180, 270
+    std::string label;              // what passes there, and the sheet's height
+};
+
+// The strip wrapped round the mast to mark its holes.
+struct MastStrip {
+    double mastDiameterMm = 0.0;
+    double tubeDiameterMm = 0.0;
+    std::string mastText;                // "40 mm"
+    std::vector<std::string> lineWords;  // which loop's tubes pass at 0, 90, 180, 270 degrees
+    std::vector<MastHoleRow> rows;
+};
+
+struct TemplatePack {
+    std::string title;  // names the design: the document's title
+    PaperSize paper;
+    bool fullSize = false;  // each template on one page of its own size
+    PackOverview overview;
+    std::vector<BendTemplate> bends;
+    std::optional<MastStrip> mast;
+};
+
+// The module's entry point: the pack as a PDF document in `pdf`, or false with the reason.
+using RenderTemplatePackFunction = bool(const TemplatePack& pack, std::string& pdf,
+                                        std::string& problem);
+inline constexpr const char* kRenderTemplatePackSymbol = "loopcalc_render_template_pack";
+
+}  // namespace loopcalc

@@ -1,0 +1,66 @@
+#include "templates/tiling.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace loopcalc {
+namespace {
+
+// Tiles along one side: the first shows `area`, each further one area less the overlap more.
+int TilesAlong(double drawingMm, double areaMm) {
+    if (drawingMm <= areaMm) {
+        return 1;
+    }
+    return static_cast<int>(std::ceil((drawingMm - kTileOverlapMm) / (areaMm - kTileOverlapMm)));
+}
+
+TileGrid GridOn(double drawingWidthMm, double drawingHeightMm, double pageWidthMm,
+                double pageHeightMm) {
+    TileGrid grid;
+    grid.page = FrameOfPage(pageWidthMm, pageHeightMm);
+    grid.columns = TilesAlong(drawingWidthMm, grid.page.areaWidthMm);
+    grid.rows = TilesAlong(drawingHeightMm, grid.page.areaHeightMm);
+    grid.stepXMm = grid.page.areaWidthMm - kTileOverlapMm;
+    grid.stepYMm = grid.page.areaHeightMm - kTileOverlapMm;
+    return grid;
+}
+
+}  // namespace
+
+std::optional<PaperSize> KnownPaper(std::string_view name) {
+    for (const PaperSize& paper : {kA4Paper, kLetterPaper}) {
+        if (paper.name == name) {
+            return paper;
+        }
+    }
+    return std::nullopt;
+}
+
+PageFrame FrameOfPage(double widthMm, double heightMm) {
+    return {widthMm, heightMm, widthMm - 2.0 * kPageMarginMm,
+            heightMm - 2.0 * kPageMarginMm - kPageFooterMm};
+}
+
+TileGrid TileDrawing(double drawingWidthMm, double drawingHeightMm, const PaperSize& paper) {
+    const TileGrid portrait =
+        GridOn(drawingWidthMm, drawingHeightMm, paper.widthMm, paper.heightMm);
+    const TileGrid landscape =
+        GridOn(drawingWidthMm, drawingHeightMm, paper.heightMm, paper.widthMm);
+    return landscape.Count() < portrait.Count() ? landscape : portrait;
+}
+
+TileGrid WholeDrawingPage(double drawingWidthMm, double drawingHeightMm) {
+    const double width = std::max(drawingWidthMm, kFooterWidthMm) + 2.0 * kPageMarginMm;
+    const double height = drawingHeightMm + 2.0 * kPageMarginMm + kPageFooterMm;
+    return GridOn(drawingWidthMm, drawingHeightMm, width, height);
+}
+
+std::string TileName(int column, int row) {
+    std::string letters;
+    for (int rest = column + 1; rest > 0; rest = (rest - 1) / 26) {
+        letters.insert(letters.begin(), static_cast<char>('A' + (rest - 1) % 26));
+    }
+    return letters + std::to_string(row + 1);
+}
+
+}  // namespace loopcalc

@@ -1,0 +1,77 @@
+#include "templates/tiling.h"
+
+#include <gtest/gtest.h>
+
+namespace loopcalc {
+namespace {
+
+const PaperSize kA4 = kA4Paper;
+const PaperSize kLetter = kLetterPaper;
+
+// Every point of the drawing lies in some tile's area, and no tile starts past the drawing.
+void ExpectCovered(const TileGrid& grid, double width, double height) {
+    EXPECT_GE((grid.columns - 1) * grid.stepXMm + grid.page.areaWidthMm, width);
+    EXPECT_GE((grid.rows - 1) * grid.stepYMm + grid.page.areaHeightMm, height);
+    EXPECT_LT((grid.columns - 1) * grid.stepXMm, width);
+    EXPECT_LT((grid.rows - 1) * grid.stepYMm, height);
+    EXPECT_DOUBLE_EQ(grid.page.areaWidthMm - grid.stepXMm, kTileOverlapMm);
+    EXPECT_DOUBLE_EQ(grid.page.areaHeightMm - grid.stepYMm, kTileOverlapMm);
+}
+
+TEST(TilingTest, TheOrientationWithFewerSheetsIsChosen) {
+    const struct {
+        double width;
+        double height;
+        PaperSize paper;
+        bool landscape;
+        int columns;
+        int rows;
+    } cases[] = {
+        {190.0, 251.0, kA4, false, 1, 1},  // the whole area of a portrait A4
+        {190.1, 251.0, kA4, false, 2, 1},  // a hair wider: 2 x 1, landscape 1 x 2: portrait kept
+        {277.0, 164.0, kA4, true, 1, 1},   // the whole area of a landscape A4
+        {640.0, 430.0, kA4, false, 4, 2},  // portrait 4 x 2 = 8, landscape 3 x 3 = 9
+        {530.0, 160.0, kA4, true, 2, 1},   // landscape 2 x 1, portrait 3 x 1
+        {10.0, 10.0, kLetter, false, 1, 1},
+    };
+    for (const auto& item : cases) {
+        const TileGrid grid = TileDrawing(item.width, item.height, item.paper);
+        const bool landscape = grid.page.widthMm > grid.page.heightMm;
+        EXPECT_EQ(landscape, item.landscape) << item.width << " x " << item.height;
+        EXPECT_EQ(grid.columns, item.columns) << item.width << " x " << item.height;
+        EXPECT_EQ(grid.rows, item.rows) << item.width << " x " << item.height;
+        ExpectCovered(grid, item.width, item.height);
+    }
+}
+
+TEST(TilingTest, AWholeDrawingPageHoldsTheDrawingAndTheFooter) {
+    const TileGrid wide = WholeDrawingPage(700.0, 400.0);
+    EXPECT_EQ(wide.Count(), 1);
+    EXPECT_DOUBLE_EQ(wide.page.widthMm, 720.0);
+    EXPECT_DOUBLE_EQ(wide.page.heightMm, 400.0 + 20.0 + kPageFooterMm);
+    const TileGrid narrow = WholeDrawingPage(120.0, 600.0);
+    EXPECT_EQ(narrow.Count(), 1);
+    EXPECT_DOUBLE_EQ(narrow.page.widthMm, kFooterWidthMm + 20.0);
+}
+
+TEST(TilingTest, A4AndLetterAreKnownByTheirLowerCaseNames) {
+    ASSERT_TRUE(KnownPaper("a4"));
+    EXPECT_DOUBLE_EQ(KnownPaper("a4")->widthMm, 210.0);
+    EXPECT_DOUBLE_EQ(KnownPaper("a4")->heightMm, 297.0);
+    ASSERT_TRUE(KnownPaper("letter"));
+    EXPECT_DOUBLE_EQ(KnownPaper("letter")->widthMm, 8.5 * 25.4);
+    EXPECT_DOUBLE_EQ(KnownPaper("letter")->heightMm, 11.0 * 25.4);
+    for (const char* other : {"A4", "legal", "full", ""}) {
+        EXPECT_FALSE(KnownPaper(other)) << other;
+    }
+}
+
+TEST(TilingTest, TileNamesRunFromA1) {
+    EXPECT_EQ(TileName(0, 0), "A1");
+    EXPECT_EQ(TileName(1, 1), "B2");
+    EXPECT_EQ(TileName(25, 2), "Z3");
+    EXPECT_EQ(TileName(26, 9), "AA10");
+}
+
+}  // namespace
+}  // namespace loopcalc

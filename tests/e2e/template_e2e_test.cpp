@@ -1,0 +1,483 @@
+// `loopcalc template` as a builder runs it: the PDF's pages rendered by pdftoppm and read by
+// pdftotext, measured as a ruler would, and held against the sheet that `loopcalc sheet`
+// prints for the same values.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "page_image.h"
+#include "program_run.h"
+
+namespace {
+
+using loopcalc::e2e::Outcome;
+using loopcalc::e2e::RunProgram;
+using namespace loopcalc::page_test;
+
+namespace fs = std::filesystem;
+
+// The page layout a builder is told of: 10 mm margins, tiles overlapping by 10 mm, and the
+// footer with the scale bars under each tile's drawing.
+constexpr double kMarginMm = 10.0;
+constexpr double kOverlapMm = 10.0;
+constexpr double kFooterMm = 26.0;
+
+const std::vector<std::string> kSample = {"--tube",      "10",    "--allowance", "8",
+                                          "--frequency", "137.5", "--aspect",    "1.45",
+                                          "--mean",      "1.07",  "--deviation", "3.27"};
+
+std::vector<std::string> Words(std::vector<std::string> head,
+                               const std::vector<std::string>& more) {
+    head.insert(head.end(), more.begin(), more.end());
+    return head;
+}
+
+std::vector<std::string> Template(const std::vector<std::string>& more) {
+    return Words(Words({LOOPCALC_BINARY, "template"}, kSample), more);
+}
+
+class Folder {
+  public:
+    Folder() {
+        path_ = fs::temp_directory_path() /
+                ("loopcalc-template-" + std::to_string(getpid()) + "-" + std::to_string(next_++));
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~Folder() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(path_)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+  private:
+    static inline int next_ = 0;
+    fs::path path_;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The sheet's millimetre and inch texts of a line, by the start of its label.
+struct SheetLine {
+    std::string inches;
+    std::string millimetres;
+};
+std::vector<SheetLine> SheetLines(const std::string& sheet, const std::string& label) {
+    std::vector<SheetLine> found;
+    std::istringstream lines(sheet);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line.starts_with(label) && line.size() > 60) {
+            std::istringstream inches(line.substr(44, 15));
+            std::istringstream millimetres(line.substr(59));
+            SheetLine values;
+            inches >> values.inches;
+            millimetres >> values.millimetres;
+            found.push_back(values);
+        }
+    }
+    return found;
+}
+
+std::string SampleSheet() {
+    const Outcome sheet = RunProgram(Words({LOOPCALC_BINARY, "sheet"}, kSample));
+    EXPECT_EQ(sheet.exitStatus, 0) << sheet.errors;
+    return sheet.output;
+}
+
+std::string Figure(const SheetLine& line) {
+    return line.millimetres + " mm (" + line.inches + " in)";
+}
+
+Outcome MakePack(const fs::path& pdf, const std::vector<std::string>& more) {
+    return RunProgram(Template(Words({"--output", pdf.string()}, more)));
+}
+
+// Page n's text, as pdftotext reads it, its lines joined by spaces.
+std::string PageText(const fs::path& pdf, int page) {
+    const Outcome text = RunProgram(
+        {"pdftotext", "-f", std::to_string(page), "-l", std::to_string(page), pdf.string(), "-"});
+    EXPECT_EQ(text.exitStatus, 0) << text.errors;
+    std::string joined = text.output;
+    std::replace(joined.begin(), joined.end(), '\n', ' ');
+    return std::regex_replace(joined, std::regex(" +"), " ");
+}
+
+// Each page's size in points, as pdfinfo gives them.
+std::vector<std::pair<double, double>> PageSizes(const fs::path& pdf) {
+    const Outcome info = RunProgram({"pdfinfo", "-f", "1", "-l", "9999", pdf.string()});
+    EXPECT_EQ(info.exitStatus, 0) << info.errors;
+    std::vector<std::pair<double, double>> sizes;
+    const std::regex size(R"(Page +\d+ size: +([0-9.]+) x ([0-9.]+) pts)");
+    for (std::sregex_iterator at(info.output.begin(), info.output.end(), size), end; at != end;
+         ++at) {
+        sizes.emplace_back(std::stod((*at)[1]), std::stod((*at)[2]));
+    }
+    return sizes;
+}
+
+// Every page rendered, in page order.
+std::vector<PageImage> RenderPages(const fs::path& pdf, double dpi, const fs::path& folder) {
+    const Outcome rendered = RunProgram({"pdftoppm", "-r", std::to_string(static_cast<int>(dpi)),
+                                         pdf.string(), (folder / "page").string()});
+    EXPECT_EQ(rendered.exitStatus, 0) << rendered.errors;
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().starts_with("page-")) {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<PageImage> pages;
+    for (const fs::path& file : files) {
+        pages.push_back(ReadPpm(file, dpi));
+        fs::remove(file);
+    }
+    return pages;
+}
+
+int PageCount(const fs::path& pdf) {
+    return static_cast<int>(PageSizes(pdf).size());
+}
+
+// The 100 mm and the 4 in bar, each within 0.3 mm, on every page of every paper.
+TEST(TemplateE2eTest, EveryPageCarriesBothScaleBarsAndThePrintingWords) {
+    for (const char* paper : {"a4", "letter", "full"}) {
+        SCOPED_TRACE(paper);
+        Folder folder;
+        const fs::path pdf = folder.path() / "pack.pdf";
+        const Outcome made = MakePack(pdf, {"--mast", "40", "--paper", paper});
+        ASSERT_EQ(made.exitStatus, 0) << made.errors;
+        const std::vector<PageImage> pages = RenderPages(pdf, 150.0, folder.path());
+        ASSERT_EQ(static_cast<int>(pages.size()), PageCount(pdf));
+        ASSERT_GE(pages.size(), 4U);
+        for (std::size_t index = 0; index < pages.size(); ++index) {
+            SCOPED_TRACE("page " + std::to_string(index + 1));
+            const std::vector<Bar> bars = SolidBars(pages[index]);
+            ASSERT_EQ(bars.size(), 2U);
+            const auto near = [&](double length) {
+                return std::count_if(bars.begin(), bars.end(), [&](const Bar& bar) {
+                    return std::abs(bar.lengthMm - length) <= 0.3 &&
+                           std::abs(bar.heightMm - 4.0) <= 0.3;
+                });
+            };
+            EXPECT_EQ(near(100.0), 1) << bars[0].lengthMm << ", " << bars[1].lengthMm;
+            EXPECT_EQ(near(101.6), 1) << bars[0].lengthMm << ", " << bars[1].lengthMm;
+            const std::string text = PageText(pdf, static_cast<int>(index) + 1);
+            EXPECT_NE(text.find("print at 100 % (actual size)"), std::string::npos) << text;
+            EXPECT_NE(text.find("100 mm"), std::string::npos);
+            EXPECT_NE(text.find("4 in"), std::string::npos);
+        }
+    }
+}
+
+constexpr double kA4[] = {595.276, 841.89};
+constexpr double kLetter[] = {612.0, 792.0};
+
+bool IsPaper(const std::pair<double, double>& size, const double (&paper)[2]) {
+    const auto same = [](double a, double b) { return std::abs(a - b) < 0.5; };
+    return (same(size.first, paper[0]) && same(size.second, paper[1])) ||
+           (same(size.first, paper[1]) && same(size.second, paper[0]));
+}
+
+// Every page on the paper asked for (either way round); by default the system's paper as
+// libpaper names it, else A4.
+TEST(TemplateE2eTest, PagesAreOfThePaperAskedForOrTheSystemsPaper) {
+    Folder folder;
+    const fs::path configured = folder.path() / "papersize";
+    std::ofstream(configured) << "# the machine's paper\nletter\n";
+    const fs::path nothing = folder.path() / "no-papersize";
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        const char* papersize;  // the PAPERSIZE variable, or nullptr
+        fs::path paperconf;
+        const double (&paper)[2];
+    } cases[] = {
+        {"a4", {"--paper", "a4"}, "letter", configured, kA4},
+        {"letter", {"--paper", "letter"}, nullptr, nothing, kLetter},
+        {"PAPERSIZE", {}, "Letter", nothing, kLetter},
+        {"PAPERCONF", {}, nullptr, configured, kLetter},
+        {"none", {}, nullptr, nothing, kA4},
+        {"unknown", {}, "tabloid", nothing, kA4},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        if (item.papersize != nullptr) {
+            setenv("PAPERSIZE", item.papersize, 1);
+        } else {
+            unsetenv("PAPERSIZE");
+        }
+        setenv("PAPERCONF", item.paperconf.c_str(), 1);
+        const fs::path pdf = folder.path() / "pack.pdf";
+        const Outcome made = MakePack(pdf, item.options);
+        ASSERT_EQ(made.exitStatus, 0) << made.errors;
+        const std::vector<std::pair<double, double>> sizes = PageSizes(pdf);
+        ASSERT_GE(sizes.size(), 3U);
+        for (const auto& size : sizes) {
+            EXPECT_TRUE(IsPaper(size, item.paper)) << size.first << " x " << size.second;
+        }
+    }
+    unsetenv("PAPERSIZE");
+    unsetenv("PAPERCONF");
+}
+
+struct LoopSheet {
+    const char* name;  // as the pack names the loop
+    double radiusMm;
+    double helixMm;
+};
+
+std::vector<LoopSheet> SampleLoops(const std::string& sheet) {
+    const std::vector<SheetLine> radii = SheetLines(sheet, "Formed radius for helix tube");
+    const std::vector<SheetLine> helices = SheetLines(sheet, " Length of helix");
+    EXPECT_EQ(radii.size(), 2U);
+    EXPECT_EQ(helices.size(), 2U);
+    if (radii.size() != 2 || helices.size() != 2) {
+        return {};
+    }
+    return {{"Small loop", std::stod(radii[0].millimetres), std::stod(helices[0].millimetres)},
+            {"Large loop", std::stod(radii[1].millimetres), std::stod(helices[1].millimetres)}};
+}
+
+// On its page of its own size each loop's red centre line is an arc of the sheet's formed
+// radius within 0.3 mm, as long as the sheet's helix length within 1 mm.
+TEST(TemplateE2eTest, FullSizeBendTemplatesHaveTheSheetsRadiusAndHelixLength) {
+    const std::vector<LoopSheet> loops = SampleLoops(SampleSheet());
+    ASSERT_EQ(loops.size(), 2U);
+    Folder folder;
+    const fs::path pdf = folder.path() / "pack.pdf";
+    const Outcome made = MakePack(pdf, {"--paper", "full"});
+    ASSERT_EQ(made.exitStatus, 0) << made.errors;
+    const std::vector<PageImage> pages = RenderPages(pdf, 150.0, folder.path());
+    ASSERT_EQ(pages.size(), 3U);
+    EXPECT_TRUE(RedPoints(pages[0]).empty());
+    for (std::size_t index = 0; index < loops.size(); ++index) {
+        SCOPED_TRACE(loops[index].name);
+        EXPECT_NE(PageText(pdf, static_cast<int>(index) + 2).find(loops[index].name),
+                  std::string::npos);
+        const FittedArc arc = FitArc(RedPoints(pages[index + 1]));
+        EXPECT_NEAR(arc.radiusMm, loops[index].radiusMm, 0.3);
+        EXPECT_NEAR(arc.lengthMm, loops[index].helixMm, 1.0);
+        EXPECT_LT(arc.worstMisfitMm, 0.5);  // a circle, and no other red on the page
+    }
+}
+
+// Tiled on A4 and on Letter, a loop's tiles put side by side by their grid, each shifted by
+// its area less the overlap, hold the whole arc: the same circle and length.
+TEST(TemplateE2eTest, TilesTogetherHoldTheWholeArc) {
+    const std::vector<LoopSheet> loops = SampleLoops(SampleSheet());
+    ASSERT_EQ(loops.size(), 2U);
+    for (const char* paper : {"a4", "letter"}) {
+        SCOPED_TRACE(paper);
+        Folder folder;
+        const fs::path pdf = folder.path() / "pack.pdf";
+        const Outcome made = MakePack(pdf, {"--paper", paper});
+        ASSERT_EQ(made.exitStatus, 0) << made.errors;
+        const std::vector<PageImage> pages = RenderPages(pdf, 100.0, folder.path());
+        const std::regex label(
+            R"((Small|Large) loop bend, tile ([A-Z])([0-9]+) of ([0-9]+) x ([0-9]+))");
+        std::map<std::string, std::vector<Point>> arcs;
+        std::map<std::string, int> tiles;
+        std::map<std::string, int> grid;
+        for (std::size_t index = 1; index < pages.size(); ++index) {
+            const std::string text = PageText(pdf, static_cast<int>(index) + 1);
+            std::smatch found;
+            ASSERT_TRUE(std::regex_search(text, found, label)) << text;
+            const std::string loop = found[1].str() + " loop";
+            const int column = found[2].str()[0] - 'A';
+            const int row = std::stoi(found[3]) - 1;
+            grid[loop] = std::stoi(found[4]) * std::stoi(found[5]);
+            ++tiles[loop];
+            const PageImage& page = pages[index];
+            const double areaWidth = page.WidthMm() - 2 * kMarginMm;
+            const double areaHeight = page.HeightMm() - 2 * kMarginMm - kFooterMm;
+            for (const Point& point : RedPoints(page)) {
+                // Only what lies in the tile's drawing area (to the pixel its edge cuts); the
+                // overlap counts once.
+                const double edge = page.Mm(1.0);
+                if (point.x < kMarginMm - edge || point.x > kMarginMm + areaWidth + edge ||
+                    point.y < kMarginMm - edge || point.y > kMarginMm + areaHeight + edge) {
+                    ADD_FAILURE() << "red outside the drawing area at " << point.x << ", "
+                                  << point.y;
+                    continue;
+                }
+                const double x = point.x - kMarginMm;
+                const double y = point.y - kMarginMm;
+                if ((column > 0 && x < kOverlapMm) || (row > 0 && y < kOverlapMm)) {
+                    continue;
+                }
+                arcs[loop].push_back(
+                    {x + column * (areaWidth - kOverlapMm), y + row * (areaHeight - kOverlapMm)});
+            }
+        }
+        for (const LoopSheet& loop : loops) {
+            SCOPED_TRACE(loop.name);
+            EXPECT_GT(tiles[loop.name], 1);
+            EXPECT_EQ(tiles[loop.name], grid[loop.name]);
+            const FittedArc arc = FitArc(arcs[loop.name]);
+            EXPECT_NEAR(arc.radiusMm, loop.radiusMm, 0.3);
+            EXPECT_NEAR(arc.lengthMm, loop.helixMm, 1.0);
+            EXPECT_LT(arc.worstMisfitMm, 0.5);
+        }
+    }
+}
+
+// The cut list, the heights and the end lifts read back as the sheet prints them.
+TEST(TemplateE2eTest, FiguresReadBackAsTheSheetPrintsThem) {
+    const std::string sheet = SampleSheet();
+    Folder folder;
+    const fs::path pdf = folder.path() / "pack.pdf";
+    const Outcome made = MakePack(pdf, {"--paper", "full", "--mast", "40"});
+    ASSERT_EQ(made.exitStatus, 0) << made.errors;
+    const std::string overview = PageText(pdf, 1);
+    const std::vector<SheetLine> helix = SheetLines(sheet, " Helix tube length less");
+    const std::vector<SheetLine> diameter = SheetLines(sheet, " Diameter tube length less");
+    const std::vector<SheetLine> half = SheetLines(sheet, " Half diameter tube length less");
+    const std::vector<SheetLine> height = SheetLines(sheet, " Height");
+    const std::vector<SheetLine> lift = SheetLines(sheet, "Formed end lift for helix tube");
+    const std::vector<SheetLine> radius = SheetLines(sheet, "Formed radius for helix tube");
+    for (const auto* lines : {&helix, &diameter, &half, &height, &lift, &radius}) {
+        ASSERT_EQ(lines->size(), 2U);
+    }
+    const char* names[] = {"Small loop", "Large loop"};
+    for (std::size_t loop = 0; loop < 2; ++loop) {
+        SCOPED_TRACE(names[loop]);
+        const std::string name = names[loop];
+        for (const std::string& expected :
+             {name + ": 2 helix tubes, each " + Figure(helix[loop]),
+              name + ": 1 bottom diameter tube, " + Figure(diameter[loop]),
+              name + ": 2 top half diameter tubes, each " + Figure(half[loop]),
+              name + " height " + Figure(height[loop])}) {
+            EXPECT_NE(overview.find(expected), std::string::npos) << expected << "\n" << overview;
+        }
+        const std::string bend = PageText(pdf, static_cast<int>(loop) + 2);
+        for (const std::string& expected :
+             {"Formed end lift for helix tube (each end) " + Figure(lift[loop]),
+              "formed radius " + Figure(radius[loop])}) {
+            EXPECT_NE(bend.find(expected), std::string::npos) << expected << "\n" << bend;
+        }
+    }
+    const std::string strip = PageText(pdf, 4);
+    for (std::size_t loop = 0; loop < 2; ++loop) {
+        EXPECT_NE(strip.find(Figure(height[loop]) + " below"), std::string::npos) << strip;
+    }
+    // The twist and the feed in the words of the NEC deck's comment cards.
+    const Outcome deck = RunProgram(Words({LOOPCALC_BINARY, "nec"}, kSample));
+    ASSERT_EQ(deck.exitStatus, 0) << deck.errors;
+    EXPECT_NE(deck.output.find("each helix tube turns anticlockwise"), std::string::npos);
+    EXPECT_NE(overview.find("Twist: seen from above, going down, each helix tube turns "
+                            "anticlockwise (a left-hand helix)"),
+              std::string::npos)
+        << overview;
+    EXPECT_NE(overview.find("one terminal to the small loop's top half on +x and the large "
+                            "loop's on +y"),
+              std::string::npos)
+        << overview;
+}
+
+// Refused values: status 2, one line naming the problem, and no file.
+TEST(TemplateE2eTest, RefusalsWriteNothing) {
+    const struct {
+        std::vector<std::string> options;
+        const char* says;
+    } cases[] = {
+        {{}, "--output FILE.pdf or --printer cups:[QUEUE] is missing"},
+        {{"--output", "x.pdf", "--printer", "cups:"}, "give one of them"},
+        {{"--output", "pack.pdf", "--paper", "a3"}, "--paper \"a3\": must be a4, letter or full"},
+        {{"--output", "pack.pdf", "--mast", "0"},
+         "--mast \"0\": the mast's diameter must be above 0"},
+        {{"--output", "pack.pdf", "--mast", "-5"}, "must be above 0"},
+        {{"--output", "pack.pdf", "--mast", "345"}, "too wide for the small loop"},
+        {{"--output", "pack.pdf", "--mast", "forty"}, "--mast \"forty\": not a number"},
+        {{"--output", "pack.pdf", "--printer", "/dev/lp0"}, "give one of them"},
+        {{"--printer", "/dev/lp0"}, "through CUPS only"},
+        {{"--output", "pack.pdf", "--tube", "copper"}, "--tube \"copper\""},
+        {{"--output", "pack.pdf", "--aspect", "0"}, "aspect ratio"},
+        {{"--output", "pack.pdf", "--frequency", "1"}, "too large for a template"},
+        {{"--output", "pack.pdf", "--mean", "1E38", "--deviation", "1E10"}, "overflow"},
+        {{"--output", "pack.pdf", "--sense", "up"}, "--sense \"up\""},
+    };
+    for (const auto& item : cases) {
+        Folder folder;
+        // Later values win: each case's own options follow the sample's.
+        std::vector<std::string> words = Template(item.options);
+        for (std::string& word : words) {
+            if (word.ends_with(".pdf")) {
+                word = (folder.path() / word).string();
+            }
+        }
+        const Outcome refused = RunProgram(words);
+        SCOPED_TRACE(refused.errors);
+        EXPECT_EQ(refused.exitStatus, 2);
+        EXPECT_EQ(std::count(refused.errors.begin(), refused.errors.end(), '\n'), 1);
+        EXPECT_TRUE(refused.errors.starts_with("loopcalc template: "));
+        EXPECT_NE(refused.errors.find(item.says), std::string::npos);
+        EXPECT_EQ(refused.output, "");
+        EXPECT_TRUE(folder.Entries().empty());
+    }
+}
+
+// A file that cannot be written: status 1 with the reason, the old file as it was, and no
+// part of the new one left behind.
+TEST(TemplateE2eTest, AFailedWriteLeavesTheOldFileAndNoPartOfTheNew) {
+    Folder folder;
+    const fs::path existing = folder.path() / "pack.pdf";
+    std::ofstream(existing) << "the old pack";
+    // A file size limit stops the write part way (SIGXFSZ ignored: write fails with EFBIG).
+    std::string command = "trap '' XFSZ; ulimit -f 8; exec";
+    for (const std::string& word : Template({"--output", existing.string()})) {
+        command += " '" + word + "'";
+    }
+    const Outcome limited = RunProgram({"sh", "-c", command});
+    EXPECT_EQ(limited.exitStatus, 1);
+    EXPECT_EQ(limited.errors,
+              "loopcalc template: cannot write " + existing.string() + ": File too large\n");
+    EXPECT_EQ(ReadFile(existing), "the old pack");
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"pack.pdf"});
+
+    const struct {
+        fs::path target;
+        const char* reason;
+    } cases[] = {
+        {folder.path() / "missing" / "pack.pdf", "No such file or directory"},
+        {folder.path(), "Is a directory"},
+    };
+    for (const auto& item : cases) {
+        const Outcome failed = RunProgram(Template({"--output", item.target.string()}));
+        EXPECT_EQ(failed.exitStatus, 1);
+        EXPECT_EQ(failed.errors, "loopcalc template: cannot write " + item.target.string() + ": " +
+                                     item.reason + "\n");
+        EXPECT_EQ(folder.Entries(), std::vector<std::string>{"pack.pdf"});
+    }
+
+    // And one that can: replaced whole, a PDF.
+    const Outcome written = RunProgram(Template({"--output", existing.string()}));
+    EXPECT_EQ(written.exitStatus, 0) << written.errors;
+    EXPECT_TRUE(ReadFile(existing).starts_with("%PDF-"));
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"pack.pdf"});
+}
+
+}  // namespace
