@@ -11,6 +11,7 @@
 
 #include "design/design_parameters.h"
 #include "simulation/frequency_tuning.h"
+#include "simulation/ground.h"
 #include "simulation/nec_engine.h"
 #include "simulation/nec_model.h"
 
@@ -25,7 +26,10 @@ struct CheckRequest {
     std::string svgPath;  // empty: no picture
     std::optional<TuneTarget> tune;
     bool help = false;
-    std::string problem;  // one line naming the option and what is wrong with it
+    std::string problem;                    // one line naming the option and what is wrong with it
+    std::optional<GroundPlacement> ground;  // --ground: none in free space
+    std::vector<double> surveyHeights;      // --ground-heights: the survey's, over surveySoil
+    Soil surveySoil;
 };
 
 // Reads the arguments after the word "check": the six design values as `loopcalc sheet`

@@ -71,6 +71,9 @@ struct DesignCheck {
     MeanCircularGain horizon;                // theta 90, mean over azimuth
     CircularGain nadir;                      // theta 180
     double frontToBackDb = 0.0;              // zenith against nadir, in the sense asked for
+    // Over ground: which and how high. The pattern and the cut stop at the horizon, and the
+    // nadir's gains and the front-to-back are NaN.
+    std::optional<GroundPlacement> ground;
     std::vector<CutPoint> elevationCut;
     // Where the hand asked for is strongest over the whole pattern.
     double mainLobeThetaDeg = 0.0;
