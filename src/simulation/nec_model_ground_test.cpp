@@ -131,6 +131,10 @@ TEST(NecModelGroundTest, InFreeSpaceTheDeckKeepsItsCards) {
                               .deck);
 }
 
+// The fields of a GW card that hold the z of its ends, and all the others.
+constexpr std::size_t kHeightFields[] = {5, 8};
+constexpr std::size_t kNotHeightFields[] = {0, 1, 2, 3, 4, 6, 7, 9};
+
 // Every point moved up by the same height, the x and y written as in free space, and the
 // taller loop's bottom tube at the height asked for.
 TEST(NecModelGroundTest, TheWholeAerialIsRaisedSoThatItsLowestTubeStandsAtTheHeight) {
@@ -145,10 +149,10 @@ TEST(NecModelGroundTest, TheWholeAerialIsRaisedSoThatItsLowestTubeStandsAtTheHei
         double lowest = std::numeric_limits<double>::infinity();
         for (std::size_t card = 0; card < free.size(); ++card) {
             ASSERT_EQ(raised[card].size(), 10U);
-            for (const std::size_t field : {0, 1, 2, 3, 4, 6, 7, 9}) {  // all but the z
+            for (const std::size_t field : kNotHeightFields) {
                 EXPECT_EQ(raised[card][field], free[card][field]) << card;
             }
-            for (const std::size_t z : {5, 8}) {
+            for (const std::size_t z : kHeightFields) {
                 EXPECT_NEAR(std::stod(raised[card][z]), std::stod(free[card][z]) + height + tallest,
                             1e-6)
                     << card;
