@@ -26,9 +26,11 @@ struct CheckRequest {
     std::string svgPath;  // empty: no picture
     std::optional<TuneTarget> tune;
     bool help = false;
-    std::string problem;                    // one line naming the option and what is wrong with it
-    std::optional<GroundPlacement> ground;  // --ground: none in free space
-    std::vector<double> surveyHeights;      // --ground-heights: the survey's, over surveySoil
+    std::string problem;  // one line naming the option and what is wrong with it
+
+    // --ground (none: free space); or the survey's --ground-heights over its --soil.
+    std::optional<GroundPlacement> ground;
+    std::vector<double> surveyHeights;
     Soil surveySoil;
 };
 

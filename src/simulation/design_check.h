@@ -98,7 +98,8 @@ struct CheckProblem {
 // figures come from a pattern computed there, never interpolated. A sweep of one point gives
 // the centre's figures alone (its minima are that point, at the sweep's edge). Refused: a free
 // segment end, a sweep without a middle point, a frequency count or frequency that does not
-// match the sweep, a feed source or a pattern direction that the output lacks.
+// match the sweep, a feed source or a pattern direction that the output lacks. Over ground
+// (the model's) the pattern is the upper half-space's, down to the horizon.
 std::variant<DesignCheck, CheckProblem> CheckDesign(const NecModel& model,
                                                     const FrequencySweep& sweep,
                                                     const NecOutput& output, TwistSense sense,

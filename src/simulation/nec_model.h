@@ -53,10 +53,13 @@ struct NecModel {
     double driveVolts = 1.0;
     std::vector<FeedSource> feed;
     int segmentCount = 0;
-    std::string twistWords;                      // how each helix tube turns, in a builder's words
-    std::vector<std::string> warnings;           // where the model is at its limits
-    std::optional<GroundPlacement> ground;       // none in free space
-    int patternThetaCount = kPatternThetaCount;  // theta steps from the zenith in the pattern
+    std::string twistWords;             // how each helix tube turns, in a builder's words
+    std::vector<std::string> warnings;  // where the model is at its limits
+
+    // Where it stands over ground (none in free space), and the pattern's theta steps from
+    // the zenith: to the nadir in free space, to the horizon over ground.
+    std::optional<GroundPlacement> ground;
+    int patternThetaCount = kPatternThetaCount;
 };
 
 struct ModelRefusal {
