@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <iterator>
 #include <limits>
 #include <sstream>
@@ -33,7 +34,11 @@ class RecordingEngine final : public NecEngine {
         batches.push_back(decks);
         batchJobs = jobs;
         EngineBatch batch;
-        batch.failure = reply_;
+        if (reply_.outcome == EngineRun::Outcome::kFinished) {
+            batch.outputs.assign(decks.size(), reply_.output);
+        } else {
+            batch.failure = reply_;
+        }
         return batch;
     }
     std::vector<std::string> runs;
@@ -113,6 +118,27 @@ TEST(CheckCommandSurveyTest, AllHeightsGoToTheEngineInOneBatch) {
         EXPECT_THAT(decks[index], HasSubstr("\nGN 2 0 0 0 30 0.01\n"));
         EXPECT_THAT(decks[index], HasSubstr("\nFR 0 1 0 0 137.5 0\n"));
     }
+}
+
+// What the engine printed is read for each height; the first that cannot be read is named.
+TEST(CheckCommandSurveyTest, UnreadableOutputNamesTheHeight) {
+    RecordingEngine engine({EngineRun::Outcome::kFinished, "no tables here\n", ""});
+    const Ran ran = RunCheck({"--ground-heights", "1.5:2:0.5"}, engine);
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_THAT(ran.errors, StartsWith("loopcalc check: at 1.500 m: nec2c's output could not be "
+                                       "read: "));
+    EXPECT_EQ(ran.output, "");
+}
+
+// A signal that stopped the engine ends the survey by that signal, as it ends a check.
+TEST(CheckCommandSurveyDeathTest, AnInterruptedBatchEndsTheSurveyByTheSignal) {
+    EXPECT_EXIT(
+        {
+            RecordingEngine engine(
+                {EngineRun::Outcome::kInterrupted, "", "nec2c was stopped", SIGTERM});
+            RunCheck({"--ground-heights", "1:2:0.5"}, engine);
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
 }
 
 // The survey's model is the check's over the default sweep, with only its centre run.
