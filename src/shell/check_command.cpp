@@ -14,17 +14,20 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <thread>
 #include <variant>
 
 #include "console/number_text.h"
 #include "platform/nec2c_engine.h"
 #include "shell/design_options.h"
+#include "shell/ground_options.h"
 #include "simulation/check_json.h"
 #include "simulation/check_report.h"
 #include "simulation/check_svg.h"
 #include "simulation/design_check.h"
 #include "simulation/engine_time.h"
 #include "simulation/figure_text.h"
+#include "simulation/height_survey.h"
 #include "simulation/nec_output.h"
 
 namespace loopcalc {
@@ -76,24 +79,63 @@ void ReadCheckOptions(const DesignArguments& read, CheckRequest& request) {
     }
 }
 
+// --ground, or the survey's --ground-heights with --soil and none of the sweep's options.
+void ReadGroundCheckOptions(const DesignArguments& read, CheckRequest& request) {
+    std::string& problem = request.problem;
+    const std::optional<std::string> heights = read.Value(kGroundHeightsOption.name);
+    if (!heights) {
+        request.ground = ReadGroundOptions(read, problem);
+        return;
+    }
+    for (const CommandOption* other :
+         {&kGroundOption, &kTuneOption, &kSvgOption, &kSpanOption, &kPointsOption}) {
+        if (read.Given(other->name)) {
+            problem = kGroundHeightsOption.name +
+                      " checks each height at the centre frequency "
+                      "alone: " +
+                      other->name + " does not go with it";
+            return;
+        }
+    }
+    const std::optional<Soil> soil = ReadSoilOption(read, problem);
+    if (!soil) {
+        return;
+    }
+    request.surveySoil = *soil;
+    request.surveyHeights = ReadGroundHeights(*heights, problem);
+}
+
 // Past this the check says how long nec2c will be busy.
 constexpr double kLongRunSeconds = 10.0;
 // The estimate is good to a factor of two or so; a run is stopped only well past it.
 constexpr double kTimeLimitOverEstimate = 4.0;
+// nec2c fills the interaction matrix of a Sommerfeld-Norton ground from its interpolation
+// grid: measured on our models, 2 to 4 times the time in free space.
+constexpr double kSommerfeldGroundSlowdown = 3.0;
+
+double GroundSlowdown(const NecModel& model) {
+    return model.ground && !model.ground->soil.perfect ? kSommerfeldGroundSlowdown : 1.0;
+}
+
+// The time limit for runs estimated to take these seconds.
+void GiveTime(double seconds, NecEngine& engine) {
+    const auto needed =
+        std::chrono::milliseconds{std::llround(seconds * kTimeLimitOverEstimate * 1000.0)};
+    engine.SetTimeLimit(std::max(kNec2cTimeLimit, needed));
+}
 
 // A large model is given the time it needs, and the builder is told to expect the wait.
 void AllowTimeFor(const NecModel& model, const FrequencySweep& sweep, NecEngine& engine,
                   std::ostream& errors) {
-    const double seconds = EstimatedNec2cSeconds(model.segmentCount, sweep.points);
+    const double seconds =
+        EstimatedNec2cSeconds(model.segmentCount, sweep.points) * GroundSlowdown(model);
     if (seconds > kLongRunSeconds) {
         errors << "loopcalc check: warning: nec2c will take about " << std::lround(seconds)
                << " s for " << model.segmentCount << " segments at " << sweep.points
                << " frequencies\n"
                << std::flush;
     }
-    const auto needed =
-        std::chrono::milliseconds{std::llround(seconds * kTimeLimitOverEstimate * 1000.0)};
-    engine.SetTimeLimit(std::max(kNec2cTimeLimit, needed));
+    GiveTime(seconds, engine);
 }
 
 // Runs the engine on the model and checks what it printed.
@@ -115,7 +157,7 @@ std::variant<DesignCheck, CheckProblem> Simulate(const NecModel& model, const Ch
 // The model of the design as given; its warnings go to the error stream.
 std::variant<NecModel, ModelRefusal> ModelAsGiven(const CheckRequest& request,
                                                   std::ostream& errors) {
-    auto model = BuildNecModel(request.parameters, request.sense, request.sweep);
+    auto model = BuildNecModel(request.parameters, request.sense, request.sweep, request.ground);
     if (const auto* built = std::get_if<NecModel>(&model)) {
         for (const std::string& warning : built->warnings) {
             errors << "loopcalc check: warning: " << warning << '\n';
@@ -176,7 +218,7 @@ std::variant<TunedCheck, CheckProblem> Tune(const CheckRequest& request, const N
         }
         DesignParameters entered = request.parameters;
         entered.centreFrequencyMHz = enteredMHz;
-        const auto model = BuildNecModel(entered, request.sense, request.sweep);
+        const auto model = BuildNecModel(entered, request.sense, request.sweep, request.ground);
         if (const auto* refusal = std::get_if<ModelRefusal>(&model)) {
             return CheckProblem{"the design entered at " + NumberWithoutSignPlace(enteredMHz) +
                                 " MHz: " + refusal->reason};
@@ -294,18 +336,120 @@ int Flushed(std::ostream& out, std::ostream& errors) {
     return 0;
 }
 
+// The survey's batch, one model at each height, is given the time of all of them.
+void AllowTimeForSurvey(const NecModel& model, std::size_t heights, NecEngine& engine,
+                        std::ostream& errors) {
+    const double seconds = EstimatedNec2cSeconds(model.segmentCount, 1) * GroundSlowdown(model) *
+                           static_cast<double>(heights);
+    if (seconds > kLongRunSeconds) {
+        errors << "loopcalc check: warning: nec2c will take about " << std::lround(seconds)
+               << " s for " << model.segmentCount << " segments at " << heights << " heights\n"
+               << std::flush;
+    }
+    GiveTime(seconds, engine);
+}
+
+// The heights run at once, as many as the machine has threads for.
+int SurveyJobs() {
+    return static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+}
+
+// The survey's models, one at each height at the centre frequency alone, each segmented as
+// the check's model over the default sweep, so that its figures are that check's at the
+// centre; the first refusal instead, and the first model's warnings (the same at every
+// height) on the error stream.
+std::variant<std::vector<NecModel>, ModelRefusal> SurveyModels(const CheckRequest& request,
+                                                               const FrequencySweep& centre,
+                                                               std::ostream& errors) {
+    const double segmentedForMHz =
+        CentredSweep(centre.lowMHz, kDefaultSpanPercent, kDefaultSweepPoints).highMHz;
+    std::vector<NecModel> models;
+    for (const double height : request.surveyHeights) {
+        auto built = BuildNecModel(request.parameters, request.sense, centre,
+                                   GroundPlacement{height, request.surveySoil}, segmentedForMHz);
+        if (auto* refusal = std::get_if<ModelRefusal>(&built)) {
+            return std::move(*refusal);
+        }
+        models.push_back(std::move(std::get<NecModel>(built)));
+    }
+    for (const std::string& warning : models.front().warnings) {
+        errors << "loopcalc check: warning: " << warning << '\n';
+    }
+    return models;
+}
+
+// The checks of the survey's models, all run in one batch.
+std::variant<std::vector<DesignCheck>, CheckProblem> SurveyChecks(
+    const std::vector<NecModel>& models, const FrequencySweep& centre, const CheckRequest& request,
+    NecEngine& engine, std::ostream& errors) {
+    std::vector<std::string> decks;
+    for (const NecModel& model : models) {
+        decks.push_back(model.deck);
+    }
+    AllowTimeForSurvey(models.front(), models.size(), engine, errors);
+    const EngineBatch batch = engine.RunAll(decks, SurveyJobs());
+    if (batch.failure) {
+        return CheckProblem{batch.failure->message, batch.failure->signalNumber};
+    }
+    std::vector<DesignCheck> checks;
+    for (std::size_t index = 0; index < models.size(); ++index) {
+        const std::string at = "at " + Fixed(models[index].ground->heightMetres, 3) + " m: ";
+        const auto output = ReadNecOutput(batch.outputs[index]);
+        if (const auto* problem = std::get_if<OutputProblem>(&output)) {
+            return CheckProblem{at + "nec2c's output could not be read: " + problem->reason};
+        }
+        auto result = CheckDesign(models[index], centre, std::get<NecOutput>(output), request.sense,
+                                  request.lineOhm);
+        if (auto* problem = std::get_if<CheckProblem>(&result)) {
+            problem->reason = at + problem->reason;
+            return std::move(*problem);
+        }
+        checks.push_back(std::move(std::get<DesignCheck>(result)));
+    }
+    return checks;
+}
+
+// Which height to mount the design at: the table of the survey, or its JSON.
+int RunSurvey(const CheckRequest& request, NecEngine& engine, std::ostream& out,
+              std::ostream& errors) {
+    const FrequencySweep centre =
+        CentredSweep(DecimalOf(request.parameters.centreFrequencyMHz), kDefaultSpanPercent, 1);
+    const auto models = SurveyModels(request, centre, errors);
+    if (const auto* refusal = std::get_if<ModelRefusal>(&models)) {
+        errors << "loopcalc check: " << refusal->reason << '\n';
+        return 2;
+    }
+    const auto& built = std::get<std::vector<NecModel>>(models);
+    const auto checks = SurveyChecks(built, centre, request, engine, errors);
+    if (const auto* problem = std::get_if<CheckProblem>(&checks)) {
+        if (problem->interruptingSignal != 0) {
+            EndBySignal(problem->interruptingSignal, out, errors);
+        }
+        errors << "loopcalc check: " << problem->reason << '\n';
+        return 1;
+    }
+    const HeightSurvey survey = SurveyOfHeights(std::get<std::vector<DesignCheck>>(checks));
+    const CheckSubject subject{request.parameters, built.front().twistWords, centre,
+                               built.front().feedWords};
+    out << (request.json ? HeightSurveyJson(survey, subject) : HeightSurveyText(survey, subject));
+    return Flushed(out, errors);
+}
+
 }  // namespace
 
 CheckRequest ParseCheckArguments(const std::vector<std::string>& arguments) {
-    const DesignArguments read =
-        ReadDesignArguments(arguments, {kSenseOption, kSpanOption, kPointsOption, kImpedanceOption,
-                                        kJsonOption, kSvgOption, kTuneOption});
+    const DesignArguments read = ReadDesignArguments(
+        arguments, {kSenseOption, kSpanOption, kPointsOption, kImpedanceOption, kJsonOption,
+                    kSvgOption, kTuneOption, kGroundOption, kSoilOption, kGroundHeightsOption});
     CheckRequest request;
     request.parameters = read.parameters;
     request.help = read.help;
     request.problem = read.problem;
     if (!request.help && request.problem.empty()) {
         ReadCheckOptions(read, request);
+    }
+    if (!request.help && request.problem.empty()) {
+        ReadGroundCheckOptions(read, request);
     }
     return request;
 }
@@ -320,6 +464,9 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
     if (!request.problem.empty()) {
         errors << "loopcalc check: " << request.problem << " (see loopcalc check --help)\n";
         return 2;
+    }
+    if (!request.surveyHeights.empty()) {
+        return RunSurvey(request, engine, out, errors);
     }
     const auto model = ModelAsGiven(request, errors);
     if (const auto* refusal = std::get_if<ModelRefusal>(&model)) {
@@ -373,7 +520,8 @@ const char* CheckUsageText() {
     return "Usage: loopcalc check --tube MM --allowance A --frequency F --aspect AR --mean MR\n"
            "                      --deviation DEV [--sense rhcp|lhcp] [--span PERCENT]\n"
            "                      [--points N] [--impedance OHM] [--json] [--svg FILE]\n"
-           "                      [--tune [ar|swr]]\n"
+           "                      [--tune [ar|swr]] [--ground H | --ground-heights LO:HI:STEP]\n"
+           "                      [--soil KIND]\n"
            "\n"
            "Simulates the design's NEC-2 model (as `loopcalc nec` writes it) with nec2c over\n"
            "the centre frequency F +/- PERCENT and reports the feed impedance, SWR, circular\n"
@@ -396,12 +544,25 @@ const char* CheckUsageText() {
            "                    with swr the lowest SWR) on F within 0.05 %; prints it, the\n"
            "                    check of that design and the `loopcalc sheet` command line\n"
            "                    of its sheet\n"
+           "  --ground H        the aerial over ground, its lowest tube centre (the taller\n"
+           "                    loop's bottom tube) H metres above it: the figures of the\n"
+           "                    upper half-space, without nadir and front-to-back\n"
+           "  --soil KIND       the ground: sea, fresh, wet, average (the default), city,\n"
+           "                    very-dry or perfect (see loopcalc nec --help)\n"
+           "  --ground-heights LO:HI:STEP  which height to mount it at: the design over the\n"
+           "                    ground at each height from LO to HI metres (at most 100),\n"
+           "                    at F alone; a table of RHCP at 5 to 30 degrees elevation\n"
+           "                    (mean and lowest over azimuth), zenith axial ratio and SWR,\n"
+           "                    the heights whose lowest RHCP from 10 to 30 degrees is\n"
+           "                    below -3 dBic marked as nulls, and the best height, where\n"
+           "                    that is highest (the hand asked for with --sense lhcp)\n"
            "  --help            this text\n"
            "\n"
            "nec2c must be on PATH (Debian: apt-get install nec2c); one check takes about a\n"
            "second. A model of many segments takes longer (the time grows as their cube,\n"
            "times the frequencies): past about 10 s the check says how long on standard\n"
            "error, and gives nec2c several times that, at least 120 s, before stopping it.\n"
+           "Over a ground other than perfect nec2c takes about three times as long.\n"
            "\n"
            "Exit status: 0 checked; 1 nec2c missing or failed, its output unreadable or\n"
            "without radiation, a segment end of the model joined to nothing, no frequency\n"

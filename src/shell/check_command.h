@@ -11,6 +11,7 @@
 
 #include "design/design_parameters.h"
 #include "simulation/frequency_tuning.h"
+#include "simulation/ground.h"
 #include "simulation/nec_engine.h"
 #include "simulation/nec_model.h"
 
@@ -26,6 +27,11 @@ struct CheckRequest {
     std::optional<TuneTarget> tune;
     bool help = false;
     std::string problem;  // one line naming the option and what is wrong with it
+
+    // --ground (none: free space); or the survey's --ground-heights over its --soil.
+    std::optional<GroundPlacement> ground;
+    std::vector<double> surveyHeights;
+    Soil surveySoil;
 };
 
 // Reads the arguments after the word "check": the six design values as `loopcalc sheet`

@@ -82,8 +82,8 @@ void ConvertValues(const DesignValues& values, DesignArguments& read) {
     }
 }
 
-// The decimal that a single-precision value stands for: 145.9 rather than 145.899994, the
-// nearest single to it.
+}  // namespace
+
 double DecimalOf(float value) {
     char text[32];
     const std::to_chars_result written = std::to_chars(std::begin(text), std::end(text), value);
@@ -91,8 +91,6 @@ double DecimalOf(float value) {
     std::from_chars(text, written.ptr, decimal);
     return decimal;
 }
-
-}  // namespace
 
 // Appended to a string of its own: GCC 12 at -O3 takes "literal" + std::string for an
 // overlapping copy (-Wrestrict), a known false alarm of its string inlining.

@@ -69,6 +69,10 @@ std::string Quoted(std::string_view text);
 // The number a prompt reads from the text; on refusal `problem` says why, naming the option.
 float ReadNumberOption(std::string_view option, const std::string& text, std::string& problem);
 
+// The decimal that a single-precision value stands for: 145.9 rather than 145.899994, the
+// nearest single to it.
+double DecimalOf(float value);
+
 // --span PERCENT and --points N: the frequencies from centre less to centre plus PERCENT of it
 // (the centre the decimal the single-precision value stands for: 145.9, not 145.899994),
 // equally spaced, an odd number of them so that the centre is one (one point: the centre

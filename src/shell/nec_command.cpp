@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "shell/design_options.h"
+#include "shell/ground_options.h"
 #include "simulation/nec_model.h"
 
 namespace loopcalc {
@@ -16,7 +17,8 @@ namespace {
 
 const std::vector<CommandOption>& NecOptions() {
     static const std::vector<CommandOption> options = {
-        {"--output", OptionKind::kValue, {}}, kSenseOption, kSpanOption, kPointsOption};
+        {"--output", OptionKind::kValue, {}}, kSenseOption, kSpanOption, kPointsOption,
+        kGroundOption, kSoilOption};
     return options;
 }
 
@@ -61,7 +63,11 @@ int RunNecCommand(const std::vector<std::string>& arguments, std::ostream& outpu
     if (path && path->empty()) {
         return Refuse(errors, "--output needs a file name");
     }
-    const auto built = BuildNecModel(read.parameters, *sense, *sweep);
+    const std::optional<GroundPlacement> ground = ReadGroundOptions(read, problem);
+    if (!problem.empty()) {
+        return Refuse(errors, problem);
+    }
+    const auto built = BuildNecModel(read.parameters, *sense, *sweep, ground);
     if (const ModelRefusal* refusal = std::get_if<ModelRefusal>(&built)) {
         errors << "loopcalc nec: " << refusal->reason << '\n';
         return 2;
@@ -90,13 +96,13 @@ int RunNecCommand(const std::vector<std::string>& arguments, std::ostream& outpu
 const char* NecUsageText() {
     return "Usage: loopcalc nec --tube MM --allowance A --frequency F --aspect AR --mean MR\n"
            "                    --deviation DEV [--sense rhcp|lhcp] [--span PERCENT]\n"
-           "                    [--points N] [--output FILE]\n"
+           "                    [--points N] [--ground H [--soil KIND]] [--output FILE]\n"
            "\n"
            "Writes a NEC-2 card deck of the aerial that `loopcalc sheet` gives for the same\n"
            "values, for nec2c, xnec2c or another NEC-2 program: the loops to tube centres,\n"
-           "copper wire of half the tube's diameter in free space, fed at the axis where\n"
-           "the four top half-diameter tubes meet, a frequency sweep and the radiation\n"
-           "pattern at each frequency.\n"
+           "copper wire of half the tube's diameter in free space (or over ground), fed\n"
+           "at the axis where the four top half-diameter tubes meet, a frequency sweep and\n"
+           "the radiation pattern at each frequency.\n"
            "\n"
            "  --tube MM         tube outside diameter in mm, a number above 0\n"
            "  --allowance A     length in mm that one elbow adds to a tube's centre line\n"
@@ -110,6 +116,15 @@ const char* NecUsageText() {
            "                    plus PERCENT of it (default 10)\n"
            "  --points N        frequencies in the sweep, odd so that the centre is one\n"
            "                    (default 41)\n"
+           "  --ground H        stand the aerial over ground, its lowest tube centre (the\n"
+           "                    taller loop's bottom tube) H metres above it, H above 0;\n"
+           "                    the pattern then covers the upper half-space only\n"
+           "  --soil KIND       the ground under it: sea, fresh (water), wet, average\n"
+           "                    (medium dry ground, the default), city, very-dry (the\n"
+           "                    relative permittivity and conductivity of each at VHF: 70\n"
+           "                    and 5 S/m, 80 and 0.01, 30 and 0.01, 15 and 0.002, 5 and\n"
+           "                    0.001, 3 and 0.0001; a Sommerfeld-Norton ground), or\n"
+           "                    perfect (a perfectly conducting plane, a metal roof)\n"
            "  --output FILE     write the deck to FILE (replacing it) instead of standard\n"
            "                    output\n"
            "  --help            this text\n"

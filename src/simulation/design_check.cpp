@@ -82,7 +82,7 @@ std::string MissingFromOutput(const NecModel& model, const FrequencySweep& sweep
         }
     }
     const auto& centre = output.frequencies[static_cast<std::size_t>(sweep.points / 2)].pattern;
-    for (int step = 0; step < kPatternThetaCount; ++step) {
+    for (int step = 0; step < model.patternThetaCount; ++step) {
         const double theta = step * kPatternThetaStepDeg;
         if (FindPoint(centre, theta, 0.0) == nullptr ||
             FindPoint(centre, theta, 180.0) == nullptr) {
@@ -184,17 +184,27 @@ std::optional<FrequencyBand> BandBelow2(const std::vector<SweepFigures>& sweep) 
     return band;
 }
 
-std::vector<CutPoint> ElevationCut(const std::vector<PatternPoint>& pattern) {
+std::vector<CutPoint> ElevationCut(const std::vector<PatternPoint>& pattern, int thetaCount) {
     std::vector<CutPoint> cut;
-    for (int step = 0; step < kPatternThetaCount; ++step) {
+    for (int step = 0; step < thetaCount; ++step) {
         const double theta = step * kPatternThetaStepDeg;
         cut.push_back({theta, CircularGainOf(*FindPoint(pattern, theta, 0.0))});
     }
-    for (int step = kPatternThetaCount - 2; step > 0; --step) {
+    // Back up the other side; the nadir, where the pattern reaches it, is there already.
+    const bool toNadir = (thetaCount - 1) * kPatternThetaStepDeg >= 180.0;
+    for (int step = toNadir ? thetaCount - 2 : thetaCount - 1; step > 0; --step) {
         const double theta = step * kPatternThetaStepDeg;
         cut.push_back({360.0 - theta, CircularGainOf(*FindPoint(pattern, theta, 180.0))});
     }
     return cut;
+}
+
+// Over ground there is no nadir to look at, nor a back to compare the front with.
+void MarkBelowGroundAbsent(DesignCheck& check) {
+    constexpr double kAbsent = std::numeric_limits<double>::quiet_NaN();
+    check.nadir = {kAbsent, kAbsent, kAbsent};
+    check.frontToBackDb = kAbsent;
+    check.frontToBackCircularDb = kAbsent;
 }
 
 void FindMainLobe(const std::vector<PatternPoint>& pattern, DesignCheck& check) {
@@ -282,16 +292,24 @@ std::variant<DesignCheck, CheckProblem> CheckDesign(const NecModel& model,
         check.elevations.push_back({elevation, MeanOverAzimuth(pattern, 90.0 - elevation)});
     }
     check.horizon = MeanOverAzimuth(pattern, 90.0);
-    check.nadir = CircularGainOf(*FindPoint(pattern, 180.0, 0.0));
-    const double zenithTotalDbi = FindPoint(pattern, 0.0, 0.0)->totalGainDbi;
-    const double nadirTotalDbi = FindPoint(pattern, 180.0, 0.0)->totalGainDbi;
-    check.frontToBackDb = zenithTotalDbi - nadirTotalDbi;
-    check.frontToBackCircularDb =
-        WantedGainDbic(check.zenith, sense) - WantedGainDbic(check.nadir, sense);
-    check.elevationCut = ElevationCut(pattern);
+    check.ground = model.ground;
+    if (check.ground) {
+        MarkBelowGroundAbsent(check);
+    } else {
+        check.nadir = CircularGainOf(*FindPoint(pattern, 180.0, 0.0));
+        const double zenithTotalDbi = FindPoint(pattern, 0.0, 0.0)->totalGainDbi;
+        const double nadirTotalDbi = FindPoint(pattern, 180.0, 0.0)->totalGainDbi;
+        check.frontToBackDb = zenithTotalDbi - nadirTotalDbi;
+        check.frontToBackCircularDb =
+            WantedGainDbic(check.zenith, sense) - WantedGainDbic(check.nadir, sense);
+    }
+    check.elevationCut = ElevationCut(pattern, model.patternThetaCount);
     FindMainLobe(pattern, check);
-    check.mainLobeUp =
-        check.mainLobeThetaDeg <= kMainLobeUpMostThetaDeg && zenithTotalDbi > nadirTotalDbi;
+    // Over ground nothing radiates below the horizon: the lobe's direction alone tells.
+    // Over ground nothing radiates below the horizon: the lobe's direction alone tells. In free
+    // space the zenith's total gain must also be above the nadir's.
+    check.mainLobeUp = check.mainLobeThetaDeg <= kMainLobeUpMostThetaDeg &&
+                       (check.ground.has_value() || check.frontToBackDb > 0.0);
 
     check.lowestSwr = LowestOf(sweep, reflected);
     check.lowestSwr.value = SwrOfReflectedPower(check.lowestSwr.value);

@@ -72,6 +72,9 @@ struct DesignCheck {
     CircularGain nadir;                      // theta 180
     double frontToBackDb = 0.0;              // total power gain, zenith against nadir
     double frontToBackCircularDb = 0.0;      // the hand asked for alone, zenith against nadir
+    // Over ground: which and how high. The pattern and the cut stop at the horizon, and the
+    // nadir's gains and both front-to-back figures are NaN.
+    std::optional<GroundPlacement> ground;
     std::vector<CutPoint> elevationCut;
     // Where the hand asked for is strongest over the whole pattern.
     double mainLobeThetaDeg = 0.0;
@@ -107,6 +110,7 @@ struct CheckProblem {
 // segment end, a sweep without a middle point, a frequency count or frequency that does not
 // match the sweep, a feed source or a pattern direction that the output lacks, and an output
 // with no radiation at some frequency (every gain at kNoFieldDbi): the engine failed there.
+// Over ground (the model's) the pattern is the upper half-space's, down to the horizon.
 std::variant<DesignCheck, CheckProblem> CheckDesign(const NecModel& model,
                                                     const FrequencySweep& sweep,
                                                     const NecOutput& output, TwistSense sense,

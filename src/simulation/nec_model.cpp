@@ -237,11 +237,12 @@ double SkinDepthMm(double frequencyMHz) {
 // Where thin-wire modelling or the engine cannot hold the aerial: a tube too thick for the
 // segments or too thin for its copper, too many segments, bottom tubes that touch.
 std::optional<std::string> RefusalOfModelLimits(const HelixDesign& design, double tubeMm,
-                                                const FrequencySweep& sweep, double longest) {
+                                                const FrequencySweep& sweep, double topMHz,
+                                                double longest) {
     const double wireRadius = tubeMm / 2.0 * kMetresPerMm;
     if (longest < kLeastSegmentRadii * wireRadius) {
         return "tube " + Brief(tubeMm) + " mm: too thick for thin-wire modelling at " +
-               Brief(sweep.highMHz) + " MHz (a segment of a 40th of a wavelength, " +
+               Brief(topMHz) + " MHz (a segment of a 40th of a wavelength, " +
                Brief(longest / kMetresPerMm) + " mm, is under 2 wire radii)";
     }
     const double skinDepthMm = SkinDepthMm(sweep.lowMHz);
@@ -263,6 +264,21 @@ std::optional<std::string> RefusalOfModelLimits(const HelixDesign& design, doubl
         return "the two loops' bottom tubes, " + Brief(bottomGapMm) +
                " mm apart between centres, would touch (tube " + Brief(tubeMm) +
                " mm): the deviation is too small for this tube";
+    }
+    return std::nullopt;
+}
+
+// Over ground the lowest tube, whose centre stands at the ground's height, must clear it.
+std::optional<std::string> RefusalOfGround(const GroundPlacement& ground, double tubeMm) {
+    const double radiusMetres = tubeMm / 2.0 * kMetresPerMm;
+    if (!(ground.heightMetres > 0.0) || !std::isfinite(ground.heightMetres)) {
+        return "ground height " + Brief(ground.heightMetres) +
+               " m: the lowest tube centre must stand above the ground";
+    }
+    if (!(ground.heightMetres > radiusMetres)) {
+        return "ground height " + Brief(ground.heightMetres) + " m: the lowest tube (" +
+               Brief(tubeMm) + " mm) would touch the ground; its centre must be more than " +
+               Brief(radiusMetres) + " m above it";
     }
     return std::nullopt;
 }
@@ -301,6 +317,15 @@ LoopShape ShapeOf(const LoopDimensions& loop, double longest) {
     return shape;
 }
 
+// The whole aerial moved up, its shape unchanged.
+void RaiseBy(std::vector<Wire>& wires, double metres) {
+    for (Wire& wire : wires) {
+        for (Point& point : wire.points) {
+            point.z += metres;
+        }
+    }
+}
+
 // Enough decimals of a metre to place every point within a millionth of a wavelength.
 int CoordinateDecimals(double wavelengthMetres) {
     const int decimals = static_cast<int>(std::ceil(-std::log10(wavelengthMetres * 1e-6)));
@@ -315,7 +340,32 @@ struct Deck {
     std::vector<FeedSource> feed;
     double driveVolts = 1.0;
     FrequencySweep sweep;
+    std::optional<GroundPlacement> ground;
 };
+
+// Free space, or the ground plane with the images of the currents interpolated for wires
+// near it; a Sommerfeld-Norton ground of the soil's constants, or a perfect conductor.
+std::string GroundCards(const std::optional<GroundPlacement>& ground) {
+    if (!ground) {
+        return "GE 0\nGN -1\n";
+    }
+    if (ground->soil.perfect) {
+        return "GE 1\nGN 1\n";
+    }
+    return "GE 1\nGN 2 0 0 0 " + TwelveDigits(ground->soil.relativePermittivity) + ' ' +
+           TwelveDigits(ground->soil.conductivitySPerM) + '\n';
+}
+
+// The whole sphere in free space; over ground the upper half, down to the horizon.
+int PatternThetaCount(const std::optional<GroundPlacement>& ground) {
+    return ground ? kUpperPatternThetaCount : kPatternThetaCount;
+}
+
+std::string PatternCard(int thetaCount) {
+    return "RP 0 " + std::to_string(thetaCount) + ' ' + std::to_string(kPatternPhiCount) +
+           " 1000 0 0 " + Shortest(kPatternThetaStepDeg) + ' ' + Shortest(kPatternPhiStepDeg) +
+           '\n';
+}
 
 std::string DeckText(const Deck& deck) {
     std::ostringstream text;
@@ -335,9 +385,7 @@ std::string DeckText(const Deck& deck) {
                  << radius << '\n';
         }
     }
-    text << "GE 0\n"
-         << "GN -1\n"
-         << "LD 5 0 0 0 5.8E7\n";  // copper, every segment
+    text << GroundCards(deck.ground) << "LD 5 0 0 0 5.8E7\n";  // copper, every segment
     for (const FeedSource& source : deck.feed) {
         // Each feed source is the first segment of its wire.
         text << "EX 0 " << source.tag << " 1 0 " << Shortest(source.coefficient * deck.driveVolts)
@@ -347,8 +395,7 @@ std::string DeckText(const Deck& deck) {
     // far below the five digits nec2c prints them with, without the binary noise of 17.
     text << "FR 0 " << deck.sweep.points << " 0 0 " << TwelveDigits(deck.sweep.lowMHz) << ' '
          << TwelveDigits(deck.sweep.StepMHz()) << '\n';
-    text << "RP 0 " << kPatternThetaCount << ' ' << kPatternPhiCount << " 1000 0 0 "
-         << Shortest(kPatternThetaStepDeg) << ' ' << Shortest(kPatternPhiStepDeg) << '\n';
+    text << PatternCard(PatternThetaCount(deck.ground));
     text << "EN\n";
     return text.str();
 }
@@ -394,7 +441,7 @@ std::string FeedWords(TwistSense sense) {
 std::vector<std::string> DesignComments(const DesignParameters& parameters,
                                         const HelixDesign& design, TwistSense sense,
                                         const std::string& twistWords, const std::string& feedWords,
-                                        double tubeMm) {
+                                        double tubeMm, const std::string& topPlane) {
     const bool right = sense == TwistSense::kRightHand;
     std::vector<std::string> comments;
     AddWrapped(comments, "loopcalc: half-turn quadrifilar helix aerial of copper tube");
@@ -413,12 +460,27 @@ std::vector<std::string> DesignComments(const DesignParameters& parameters,
     AddWrapped(comments, "feed at the axis: " + feedWords +
                              "; split into a source of +V/2 and one of -V/2 on each loop, Z = V "
                              "/ (sum of the loops' currents)");
-    AddWrapped(
-        comments,
-        "coordinates in metres to tube centres, z up: the top diameter tubes lie in "
-        "the plane z=0, the small loop's along x, the large loop's along y, and the loops hang "
-        "down to their bottom tubes; wire radius half the tube; copper");
+    AddWrapped(comments,
+               "coordinates in metres to tube centres, z up: the top diameter tubes lie in "
+               "the plane z=" +
+                   topPlane +
+                   ", the small loop's along x, the large loop's along y, and the loops hang "
+                   "down to their bottom tubes; wire radius half the tube; copper");
     return comments;
+}
+
+// Which ground, and where the aerial stands over it.
+std::string GroundWords(const GroundPlacement& ground, const HelixDesign& design) {
+    const Soil& soil = ground.soil;
+    std::string words = "ground: " + std::string(soil.name) + " (" + std::string(soil.words);
+    words += soil.perfect ? ")"
+                          : "), relative permittivity " + TwelveDigits(soil.relativePermittivity) +
+                                ", conductivity " + TwelveDigits(soil.conductivitySPerM) +
+                                " S/m, Sommerfeld-Norton";
+    const bool largeTaller = design.largeLoop.heightMm > design.smallLoop.heightMm;
+    return words + "; the ground is the plane z=0, and the lowest tube centre, the " +
+           (largeTaller ? "large" : "small") + " loop's bottom tube, is " +
+           TwelveDigits(ground.heightMetres) + " m above it";
 }
 
 }  // namespace
@@ -440,7 +502,9 @@ FrequencySweep CentredSweep(double centreMHz, double spanPercent, int points) {
 }
 
 std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& parameters,
-                                                   TwistSense sense, const FrequencySweep& sweep) {
+                                                   TwistSense sense, const FrequencySweep& sweep,
+                                                   const std::optional<GroundPlacement>& ground,
+                                                   double segmentedForMHz) {
     const NumberReading tube = ReadNumber(parameters.tubeSizeText);
     if (std::optional<std::string> refusal = RefusalOfValues(parameters, tube)) {
         return ModelRefusal{*refusal};
@@ -462,10 +526,17 @@ std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& param
             return ModelRefusal{*refusal};
         }
     }
-    const double topWavelength = kWavelengthMmTimesMHz / sweep.highMHz * kMetresPerMm;
+    const double topMHz = std::max(sweep.highMHz, segmentedForMHz);
+    const double topWavelength = kWavelengthMmTimesMHz / topMHz * kMetresPerMm;
     const double longest = topWavelength / kWavelengthsPerSegment;
-    if (std::optional<std::string> refusal = RefusalOfModelLimits(design, tubeMm, sweep, longest)) {
+    if (std::optional<std::string> refusal =
+            RefusalOfModelLimits(design, tubeMm, sweep, topMHz, longest)) {
         return ModelRefusal{*refusal};
+    }
+    if (ground) {
+        if (std::optional<std::string> refusal = RefusalOfGround(*ground, tubeMm)) {
+            return ModelRefusal{*refusal};
+        }
     }
 
     NecModel model;
@@ -483,6 +554,13 @@ std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& param
     deck.wireRadius = tubeMm / 2.0 * kMetresPerMm;
     deck.decimals = CoordinateDecimals(topWavelength);
     deck.sweep = sweep;
+    deck.ground = ground;
+    // The loops hang from the top plane: the taller one's bottom tube is the lowest.
+    const double topPlane =
+        ground ? ground->heightMetres + std::max(small.height, large.height) : 0.0;
+    if (ground) {
+        RaiseBy(deck.wires, topPlane);
+    }
 
     // The split feed: the four top halves meet at the axis, which stays at 0 V by symmetry;
     // one terminal drives the first and second wire of each loop with +V/2, the other -V/2.
@@ -510,8 +588,13 @@ std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& param
     model.warnings =
         LimitWarnings(shortest, tubeMm, kWavelengthMmTimesMHz / sweep.lowMHz, BottomGapMm(design));
     model.feedWords = FeedWords(sense);
-    deck.comments =
-        DesignComments(parameters, design, sense, model.twistWords, model.feedWords, tubeMm);
+    deck.comments = DesignComments(parameters, design, sense, model.twistWords, model.feedWords,
+                                   tubeMm, ground ? Fixed(topPlane, deck.decimals) : "0");
+    if (ground) {
+        AddWrapped(deck.comments, GroundWords(*ground, design));
+    }
+    model.ground = ground;
+    model.patternThetaCount = PatternThetaCount(ground);
     model.deck = DeckText(deck);
     return model;
 }

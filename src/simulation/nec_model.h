@@ -2,11 +2,13 @@
 // load, built from the same HelixDesign as the design sheet, so that the two cannot disagree.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "design/design_parameters.h"
+#include "simulation/ground.h"
 
 namespace loopcalc {
 
@@ -35,6 +37,8 @@ inline constexpr double kPatternThetaStepDeg = 5.0;
 inline constexpr double kPatternPhiStepDeg = 15.0;
 inline constexpr int kPatternThetaCount = 37;
 inline constexpr int kPatternPhiCount = 24;
+// Over ground the pattern stops at the horizon (theta 90): below it is the ground.
+inline constexpr int kUpperPatternThetaCount = 19;
 
 // One source of the feed. The feed current is the sum over its sources of coefficient x
 // current, and the feed impedance driveVolts over that sum.
@@ -52,6 +56,11 @@ struct NecModel {
     std::string twistWords;             // how each helix tube turns, in a builder's words
     std::string feedWords;              // which top halves join which feed terminal
     std::vector<std::string> warnings;  // where the model is at its limits
+
+    // Where it stands over ground (none in free space), and the pattern's theta steps from
+    // the zenith: to the nadir in free space, to the horizon over ground.
+    std::optional<GroundPlacement> ground;
+    int patternThetaCount = kPatternThetaCount;
 };
 
 struct ModelRefusal {
@@ -62,8 +71,13 @@ struct ModelRefusal {
 // must read as a positive number of millimetres. A design that makes no physical aerial for
 // the model (frequency, aspect or a loop's perimeter ratio not above 0, a tube that does not
 // fit the loop, is too thick for thin-wire modelling or too thin for the model's copper) is
-// refused with the reason.
-std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& parameters,
-                                                   TwistSense sense, const FrequencySweep& sweep);
+// refused with the reason. Over ground the whole aerial is raised so that its lowest tube
+// centre stands at the ground's height, and a tube that would touch the ground is refused. The
+// segments are short enough for the sweep's highest frequency, or for segmentedForMHz where
+// that is higher: a model of the centre frequency alone, segmented as a sweep's, is the same
+// aerial as that sweep's.
+std::variant<NecModel, ModelRefusal> BuildNecModel(
+    const DesignParameters& parameters, TwistSense sense, const FrequencySweep& sweep,
+    const std::optional<GroundPlacement>& ground = std::nullopt, double segmentedForMHz = 0.0);
 
 }  // namespace loopcalc

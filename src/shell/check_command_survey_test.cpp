@@ -1,0 +1,246 @@
+// `loopcalc check` over ground and its survey of mounting heights, with an engine that
+// records what it is given; the figures from the real nec2c are the end-to-end tests'.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <iterator>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "design/sample_design.h"
+#include "shell/check_command.h"
+
+namespace loopcalc {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+// Records each batch and each run, and answers every one with the same reply.
+class RecordingEngine final : public NecEngine {
+  public:
+    explicit RecordingEngine(EngineRun reply) : reply_(std::move(reply)) {}
+    void SetTimeLimit(std::chrono::milliseconds limit) override { timeLimit = limit; }
+    EngineRun Run(const std::string& deck) override {
+        runs.push_back(deck);
+        return reply_;
+    }
+    EngineBatch RunAll(const std::vector<std::string>& decks, int jobs) override {
+        batches.push_back(decks);
+        batchJobs = jobs;
+        EngineBatch batch;
+        if (reply_.outcome == EngineRun::Outcome::kFinished) {
+            batch.outputs.assign(decks.size(), reply_.output);
+        } else {
+            batch.failure = reply_;
+        }
+        return batch;
+    }
+    std::vector<std::string> runs;
+    std::vector<std::vector<std::string>> batches;
+    int batchJobs = 0;
+    std::chrono::milliseconds timeLimit{0};
+
+  private:
+    EngineRun reply_;
+};
+
+const EngineRun kStop{EngineRun::Outcome::kFailed, "", "nec2c failed (exit status 1): stop"};
+
+struct Ran {
+    int status = -1;
+    std::string output;
+    std::string errors;
+};
+
+Ran RunCheck(const std::vector<std::string>& extra, RecordingEngine& engine) {
+    std::ostringstream out;
+    std::ostringstream errors;
+    Ran ran;
+    ran.status = RunCheckCommand(SampleDesignArguments(extra), engine, out, errors);
+    ran.output = out.str();
+    ran.errors = errors.str();
+    return ran;
+}
+
+// The lowest z of the deck's wires.
+double LowestZ(const std::string& deck) {
+    double lowest = std::numeric_limits<double>::infinity();
+    std::istringstream lines(deck);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("GW ")) {
+            continue;
+        }
+        std::istringstream fields(line);
+        std::vector<std::string> field{std::istream_iterator<std::string>(fields), {}};
+        lowest = std::min({lowest, std::stod(field[5]), std::stod(field[8])});
+    }
+    return lowest;
+}
+
+TEST(CheckCommandSurveyTest, TheCheckOverGroundRunsTheDeckOverThatGround) {
+    RecordingEngine engine(kStop);
+    const Ran ran = RunCheck({"--ground", "2.5", "--soil", "city"}, engine);
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_THAT(ran.errors, HasSubstr("stop"));
+    ASSERT_EQ(engine.runs.size(), 1U);
+    EXPECT_THAT(engine.runs[0], HasSubstr("\nGE 1\nGN 2 0 0 0 5 0.001\n"));
+    EXPECT_THAT(engine.runs[0], HasSubstr("\nFR 0 41 0 0 123.75 0.6875\nRP 0 19 "));
+    EXPECT_EQ(LowestZ(engine.runs[0]), 2.5);
+}
+
+TEST(CheckCommandSurveyTest, TheTuningKeepsTheGround) {
+    RecordingEngine engine(kStop);
+    RunCheck({"--ground", "1", "--soil", "perfect", "--tune"}, engine);
+    ASSERT_EQ(engine.runs.size(), 1U);
+    EXPECT_THAT(engine.runs[0], HasSubstr("\nGE 1\nGN 1\n"));
+}
+
+// The survey: every height at once, each deck the centre frequency alone over the soil.
+TEST(CheckCommandSurveyTest, AllHeightsGoToTheEngineInOneBatch) {
+    RecordingEngine engine(kStop);
+    const Ran ran = RunCheck({"--ground-heights", "1:3:0.5", "--soil", "wet"}, engine);
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_EQ(ran.errors, "loopcalc check: nec2c failed (exit status 1): stop\n");
+    EXPECT_EQ(ran.output, "");
+    EXPECT_TRUE(engine.runs.empty());
+    ASSERT_EQ(engine.batches.size(), 1U);
+    const std::vector<std::string>& decks = engine.batches[0];
+    ASSERT_EQ(decks.size(), 5U);
+    EXPECT_GE(engine.batchJobs, 1);
+    for (std::size_t index = 0; index < decks.size(); ++index) {
+        EXPECT_EQ(LowestZ(decks[index]), 1.0 + 0.5 * static_cast<double>(index)) << index;
+        EXPECT_THAT(decks[index], HasSubstr("\nGN 2 0 0 0 30 0.01\n"));
+        EXPECT_THAT(decks[index], HasSubstr("\nFR 0 1 0 0 137.5 0\n"));
+    }
+}
+
+// What the engine printed is read for each height; the first that cannot be read is named.
+TEST(CheckCommandSurveyTest, UnreadableOutputNamesTheHeight) {
+    RecordingEngine engine({EngineRun::Outcome::kFinished, "no tables here\n", ""});
+    const Ran ran = RunCheck({"--ground-heights", "1.5:2:0.5"}, engine);
+    EXPECT_EQ(ran.status, 1);
+    EXPECT_THAT(ran.errors, StartsWith("loopcalc check: at 1.500 m: nec2c's output could not be "
+                                       "read: "));
+    EXPECT_EQ(ran.output, "");
+}
+
+// A signal that stopped the engine ends the survey by that signal, as it ends a check.
+TEST(CheckCommandSurveyDeathTest, AnInterruptedBatchEndsTheSurveyByTheSignal) {
+    EXPECT_EXIT(
+        {
+            RecordingEngine engine(
+                {EngineRun::Outcome::kInterrupted, "", "nec2c was stopped", SIGTERM});
+            RunCheck({"--ground-heights", "1:2:0.5"}, engine);
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+}
+
+// The survey's model is the check's over the default sweep, with only its centre run.
+TEST(CheckCommandSurveyTest, EachHeightIsSegmentedAsTheChecksModel) {
+    RecordingEngine single(kStop);
+    RunCheck({"--ground", "2"}, single);
+    RecordingEngine survey(kStop);
+    RunCheck({"--ground-heights", "2:2:1"}, survey);
+    ASSERT_EQ(single.runs.size(), 1U);
+    ASSERT_EQ(survey.batches.size(), 1U);
+    const auto wires = [](const std::string& deck) {
+        return deck.substr(deck.find("\nGW "), deck.find("\nGE ") - deck.find("\nGW "));
+    };
+    EXPECT_EQ(wires(survey.batches[0][0]), wires(single.runs[0]));
+}
+
+struct SurveyRefusal {
+    const char* name;
+    std::vector<std::string> extra;
+    const char* problem;
+};
+
+void PrintTo(const SurveyRefusal& value, std::ostream* out) {
+    *out << value.name;
+}
+
+class CheckSurveyRefusalTest : public ::testing::TestWithParam<SurveyRefusal> {};
+
+// Refused in one line, with status 2, before the engine runs.
+TEST_P(CheckSurveyRefusalTest, RefusedWithExit2BeforeTheEngineRuns) {
+    RecordingEngine engine(kStop);
+    const Ran ran = RunCheck(GetParam().extra, engine);
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_THAT(ran.errors, StartsWith(std::string("loopcalc check: ") + GetParam().problem));
+    EXPECT_EQ(std::count(ran.errors.begin(), ran.errors.end(), '\n'), 1) << ran.errors;
+    EXPECT_EQ(ran.output, "");
+    EXPECT_TRUE(engine.runs.empty());
+    EXPECT_TRUE(engine.batches.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CheckSurveyRefusalTest,
+    ::testing::Values(
+        SurveyRefusal{"LowAtZero",
+                      {"--ground-heights", "0:2:0.5"},
+                      "--ground-heights \"0:2:0.5\": LO must be above 0"},
+        SurveyRefusal{"HighBelowLow",
+                      {"--ground-heights", "3:2:0.5"},
+                      "--ground-heights \"3:2:0.5\": HI must not be below LO"},
+        SurveyRefusal{"StepZero",
+                      {"--ground-heights", "1:2:0"},
+                      "--ground-heights \"1:2:0\": STEP must be above 0"},
+        SurveyRefusal{"TooMany",
+                      {"--ground-heights", "1:11:0.1"},
+                      "--ground-heights \"1:11:0.1\": more than 100 heights"},
+        SurveyRefusal{"WithGround",
+                      {"--ground-heights", "1:2:0.5", "--ground", "1"},
+                      "--ground-heights checks each height at the centre frequency alone: --ground "
+                      "does not go with it"},
+        SurveyRefusal{"WithTune",
+                      {"--tune", "--ground-heights", "1:2:0.5"},
+                      "--ground-heights checks each height at the centre frequency alone: --tune"},
+        SurveyRefusal{"WithPicture",
+                      {"--ground-heights", "1:2:0.5", "--svg", "x.svg"},
+                      "--ground-heights checks each height at the centre frequency alone: --svg"},
+        SurveyRefusal{
+            "WithPoints",
+            {"--ground-heights", "1:2:0.5", "--points", "3"},
+            "--ground-heights checks each height at the centre frequency alone: --points"},
+        SurveyRefusal{"UnknownSoil",
+                      {"--ground-heights", "1:2:0.5", "--soil", "loam"},
+                      "--soil \"loam\": must be sea,"},
+        SurveyRefusal{"GroundZero", {"--ground", "0"}, "--ground \"0\": must be above 0"},
+        SurveyRefusal{"SoilAlone", {"--soil", "sea"}, "--soil needs --ground H"},
+        // Past the options, the model: the lowest tube would touch the ground.
+        SurveyRefusal{"TubeOnTheGround",
+                      {"--ground", "0.005"},
+                      "ground height 0.005 m: the lowest tube (10 mm) would touch the ground"},
+        SurveyRefusal{"SurveyOnTheGround",
+                      {"--ground-heights", "0.004:1:0.5"},
+                      "ground height 0.004 m: the lowest tube (10 mm) would touch the ground"}),
+    [](const ::testing::TestParamInfo<SurveyRefusal>& param) { return param.param.name; });
+
+// A Sommerfeld-Norton ground takes nec2c about three times as long: a large model is given
+// that, a perfect ground the time of free space.
+TEST(CheckCommandSurveyTest, TheEngineGetsMoreTimeOverRealGround) {
+    const auto limitWith = [](std::vector<std::string> extra) {
+        extra.insert(extra.end(), {"--mean", "20"});
+        RecordingEngine engine(kStop);
+        RunCheck(extra, engine);
+        return engine.timeLimit;
+    };
+    const auto freeSpace = limitWith({});
+    EXPECT_GT(freeSpace, std::chrono::minutes{10});
+    EXPECT_NEAR(static_cast<double>(limitWith({"--ground", "3"}).count()),
+                3.0 * static_cast<double>(freeSpace.count()), 2.0);
+    EXPECT_EQ(limitWith({"--ground", "3", "--soil", "perfect"}), freeSpace);
+    // The survey's batch: one frequency at each of its heights.
+    const auto survey = limitWith({"--ground-heights", "1:4:1"});
+    EXPECT_NEAR(static_cast<double>(survey.count()),
+                static_cast<double>(freeSpace.count()) * 3.0 * 4.0 / 41.0, 2.0);
+}
+
+}  // namespace
+}  // namespace loopcalc
