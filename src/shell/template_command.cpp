@@ -35,30 +35,6 @@ std::string Figure(const SheetFigure& figure) {
     return figure.millimetres + " mm (" + figure.inches + " in)";
 }
 
-// The deck's comment cards as one text, the cards' line breaks undone.
-std::string CommentText(const std::string& deck) {
-    std::istringstream cards(deck);
-    std::string card;
-    std::string text;
-    while (std::getline(cards, card)) {
-        if (card.starts_with("CM ")) {
-            text += (text.empty() ? "" : " ") + card.substr(3);
-        }
-    }
-    return text;
-}
-
-// The sentence of the comment cards that starts with `lead`, up to the first of `ends`.
-std::string CommentSentence(const std::string& comments, std::string_view lead,
-                            std::string_view end) {
-    const std::size_t start = comments.find(lead);
-    if (start == std::string::npos) {
-        return {};
-    }
-    const std::size_t stop = comments.find(end, start);
-    return comments.substr(start, stop == std::string::npos ? std::string::npos : stop - start);
-}
-
 BendTemplate BendOf(const char* name, const LoopDimensions& loop, const LoopSheetFigures& figures,
                     const SheetFigures& sheet, float allowanceMm) {
     BendTemplate bend;
@@ -113,7 +89,7 @@ PackOverview OverviewOf(const DesignParameters& parameters, const HelixDesign& d
         view.heights.push_back(std::string(name) + " height " + Figure(loop->height));
     }
     view.twistWords = model.twistWords;
-    view.feedWords = CommentSentence(CommentText(model.deck), "feed at the axis", "; split into");
+    view.feedWords = model.feedWords;
     view.largeLoopOnPositiveY = sense == TwistSense::kRightHand;
     view.anticlockwiseGoingDown = sense == TwistSense::kRightHand;
     view.smallDiameterMm = static_cast<double>(design.smallLoop.diameterMm);
