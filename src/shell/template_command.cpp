@@ -14,7 +14,7 @@
 #include "console/run_time_error.h"
 #include "design/design_report.h"
 #include "design/helix_design.h"
-#include "platform/cups_document.h"
+#include "platform/cups_printer.h"
 #include "platform/file_replacement.h"
 #include "platform/system_paper.h"
 #include "shell/design_options.h"
@@ -281,6 +281,24 @@ RenderTemplatePackFunction* LoadRenderer(std::string& whyNot) {
     return nullptr;
 }
 
+// One application/pdf job, printed without the printer's scaling to fit; a failure is reported
+// as `loopcalc sheet` reports one, before a job it held back is withdrawn.
+int PrintPack(const std::string& destination, const std::string& pdf, const std::string& title,
+              std::ostream& errors) {
+    CupsPrinterPort printer(destination, &errors, kCupsConnectTimeout, kCupsFollowTime,
+                            {"application/pdf", {{"print-scaling", "none"}}});
+    printer.Write({reinterpret_cast<const unsigned char*>(pdf.data()), pdf.size()});
+    const PrinterFailure failure = printer.EndDocument(title);
+    if (failure != PrinterFailure::kNone) {
+        errors << CannotPrintLine("template",
+                                  PrinterLabel(std::string(kCupsPrinterPrefix) + destination),
+                                  PrinterFailureError(failure))
+               << '\n';
+    }
+    printer.Close();
+    return failure == PrinterFailure::kNone ? 0 : 1;
+}
+
 }  // namespace
 
 int RunTemplateCommand(const std::vector<std::string>& arguments, std::ostream& errors) {
@@ -307,14 +325,7 @@ int RunTemplateCommand(const std::vector<std::string>& arguments, std::ostream& 
         }
         return 0;
     }
-    const CupsDocument document{
-        pdf, "application/pdf", request.pack->title, {{"print-scaling", "none"}}};
-    // Reported as `loopcalc sheet` reports a printer failure: the run-time error's words.
-    const PrinterFailure failure =
-        PrintCupsDocument(request.printer, document, errors, [&](PrinterFailure failed) {
-            errors << RunTimeErrorText(PrinterFailureError(failed)) << '\n';
-        });
-    return failure == PrinterFailure::kNone ? 0 : 1;
+    return PrintPack(request.printer, pdf, request.pack->title, errors);
 }
 
 const char* TemplateUsageText() {
