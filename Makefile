@@ -19,7 +19,8 @@ REQUIRED_FILES := /usr/include/gtest/gtest.h:googletest:libgtest-dev \
                   /usr/include/gmock/gmock.h:googletest:libgmock-dev \
                   /usr/include/cups/cups.h:libcups2-dev \
                   /usr/sbin/cupsd:cups-daemon \
-                  /usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd:cups-filters
+                  /usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd:cups-filters \
+                  /usr/include/nlopt.hpp:libnlopt-cxx-dev
 
 .PHONY: all build run test unit e2e asan install deb deb-test clang-build clang-deps bench exhaustive \
         fuzz clean deps

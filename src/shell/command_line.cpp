@@ -19,6 +19,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         result.checkArguments.assign(arguments.begin() + 1, arguments.end());
         return result;
     }
+    if (!arguments.empty() &&
+        (arguments.front() == "optimise" || arguments.front() == "optimize")) {
+        result.action = CommandLine::Action::kOptimise;
+        result.optimiseArguments.assign(arguments.begin() + 1, arguments.end());
+        return result;
+    }
     for (std::size_t at = 0; at < arguments.size(); ++at) {
         const std::string& argument = arguments[at];
         if (argument == "--help" || argument == "-h") {
@@ -63,6 +69,8 @@ const char* UsageText() {
            "       loopcalc check --tube MM --allowance A --frequency F --aspect AR\n"
            "                      --mean MR --deviation DEV [--sense rhcp|lhcp] [--json]\n"
            "                      [--svg FILE] [--tune [swr]] [...]\n"
+           "       loopcalc optimise --tube MM --allowance A --frequency F\n"
+           "                         --aspect AR|LO:HI [--max-swr S] [--json] [...]\n"
            "       loopcalc --help | --version\n"
            "\n"
            "Interactive design calculator for a half-turn quadrifilar helix aerial built from\n"
@@ -78,7 +86,9 @@ const char* UsageText() {
            "  nec                write the NEC-2 model of the aerial for nec2c and other NEC-2\n"
            "                     programs (see loopcalc nec --help)\n"
            "  check              simulate the design with nec2c: match, circular polarisation\n"
-           "                     and its hand, how far off frequency (see loopcalc check --help)\n";
+           "                     and its hand, how far off frequency (see loopcalc check --help)\n"
+           "  optimise           search the mean ratio and deviation with nec2c for the best\n"
+           "                     circularity under an SWR limit (see loopcalc optimise --help)\n";
 }
 
 }  // namespace loopcalc

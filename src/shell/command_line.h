@@ -10,14 +10,15 @@
 namespace loopcalc {
 
 struct CommandLine {
-    enum class Action { kRun, kSheet, kNec, kCheck, kHelp, kVersion, kUsageError };
+    enum class Action { kRun, kSheet, kNec, kCheck, kOptimise, kHelp, kVersion, kUsageError };
     Action action = Action::kRun;
     std::string printerPath = kFirstParallelPort;
-    bool printerNamed = false;                // the path came from --printer
-    std::vector<std::string> sheetArguments;  // after the word "sheet"
-    std::vector<std::string> necArguments;    // after the word "nec"
-    std::vector<std::string> checkArguments;  // after the word "check"
-    std::string problem;                      // for kUsageError: one line naming it
+    bool printerNamed = false;                   // the path came from --printer
+    std::vector<std::string> sheetArguments;     // after the word "sheet"
+    std::vector<std::string> necArguments;       // after the word "nec"
+    std::vector<std::string> checkArguments;     // after the word "check"
+    std::vector<std::string> optimiseArguments;  // after "optimise" or "optimize"
+    std::string problem;                         // for kUsageError: one line naming it
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);

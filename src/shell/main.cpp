@@ -18,6 +18,7 @@
 #include "shell/error_trap.h"
 #include "shell/main_sequence.h"
 #include "shell/nec_command.h"
+#include "shell/optimise_command.h"
 #include "shell/printer_choice.h"
 #include "shell/sheet_command.h"
 
@@ -91,6 +92,11 @@ int main(int argc, char** argv) {
             loopcalc::Nec2cEngine engine;
             return loopcalc::RunCheckCommand(commandLine.checkArguments, engine, std::cout,
                                              std::cerr);
+        }
+        case CommandLine::Action::kOptimise: {
+            loopcalc::Nec2cEngine engine;
+            return loopcalc::RunOptimiseCommand(commandLine.optimiseArguments, engine, std::cout,
+                                                std::cerr);
         }
         case CommandLine::Action::kRun:
             break;
