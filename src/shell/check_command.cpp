@@ -400,7 +400,7 @@ const char* CheckUsageText() {
            "nec2c must be on PATH (Debian: apt-get install nec2c); one check takes about a\n"
            "second. A model of many segments takes longer (the time grows as their cube,\n"
            "times the frequencies): past about 10 s the check says how long on standard\n"
-           "error, and gives nec2c several times that, at least 120 s, before stopping it.\n"
+           "error, and gives nec2c four times that, at least 30 s, before stopping it.\n"
            "\n"
            "Exit status: 0 checked; 1 nec2c missing or failed, its output unreadable, a\n"
            "segment end of the model joined to nothing, no frequency found by --tune, or\n"
