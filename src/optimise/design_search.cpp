@@ -376,9 +376,27 @@ std::vector<GridStart> CoarseGrid(const UnitBox& unitBox, const SearchSettings& 
     return grid;
 }
 
+// Whether a design lies in the box: past the touching point, and within the ranges (the
+// single-precision value of an end counts as that end).
+bool InBox(const TypedDesign& design, const SearchBox& box) {
+    constexpr double kSingleTolerance = 1e-6;
+    const auto within = [&](float value, double low, double high) {
+        const auto number = static_cast<double>(value);
+        return number >= low - kSingleTolerance * low && number <= high + kSingleTolerance * high;
+    };
+    return within(design.mean, box.leastMean, box.mostMean) &&
+           within(design.aspect, box.leastAspect, box.mostAspect) &&
+           within(design.deviation, 0.0, box.mostDeviation) &&
+           static_cast<double>(design.deviation) >
+               box.touchingDeviation(static_cast<double>(design.mean),
+                                     static_cast<double>(design.aspect));
+}
+
 // The typed design nearest to a design, and its neighbours on the typed values' lattice
 // within `reach` steps.
-std::vector<TypedDesign> TypedNeighbours(const TypedDesign& design, bool aspectFree, int reach) {
+std::vector<TypedDesign> TypedNeighbours(const TypedDesign& design, const SearchBox& box,
+                                         int reach) {
+    const bool aspectFree = box.AspectFree();
     constexpr double kMeanStep = 1e-4;
     constexpr double kDeviationStep = 1e-2;
     constexpr double kAspectStep = 1e-2;
@@ -392,15 +410,29 @@ std::vector<TypedDesign> TypedNeighbours(const TypedDesign& design, bool aspectF
     for (int i = -reach; i <= reach; ++i) {
         for (int j = -reach; j <= reach; ++j) {
             for (int k = -aspectReach; k <= aspectReach; ++k) {
-                designs.push_back({TypedValue(mean + i * kMeanStep, kMeanDecimals),
-                                   TypedValue(deviation + j * kDeviationStep, kDeviationDecimals),
-                                   aspectFree
-                                       ? TypedValue(aspect + k * kAspectStep, kAspectDecimals)
-                                       : design.aspect});
+                const TypedDesign typed{
+                    TypedValue(mean + i * kMeanStep, kMeanDecimals),
+                    TypedValue(deviation + j * kDeviationStep, kDeviationDecimals),
+                    aspectFree ? TypedValue(aspect + k * kAspectStep, kAspectDecimals)
+                               : design.aspect};
+                if (InBox(typed, box)) {
+                    designs.push_back(typed);
+                }
             }
         }
     }
     return designs;
+}
+
+// The typed design nearest to a design inside the box.
+TypedDesign NearestTyped(const TypedDesign& design, const SearchBox& box) {
+    const std::vector<TypedDesign> nearest = TypedNeighbours(design, box, 0);
+    if (!nearest.empty()) {
+        return nearest.front();
+    }
+    TypedDesign above = design;
+    above.deviation = TypedValue(static_cast<double>(design.deviation) + 0.01, kDeviationDecimals);
+    return TypedNeighbours(above, box, 0).empty() ? design : TypedNeighbours(above, box, 0).front();
 }
 
 // The best design evaluated so far for a limit, if any meets it.
@@ -534,13 +566,12 @@ SearchOutcome SearchDesigns(const SearchBox& box, const std::vector<double>& max
     for (const double maxSwr : maxSwrLimits) {
         found.push_back(BestMeeting(cache, maxSwr));
         if (found.back()) {
-            const std::vector<TypedDesign> ring =
-                TypedNeighbours(*found.back(), box.AspectFree(), 1);
+            const std::vector<TypedDesign> ring = TypedNeighbours(*found.back(), box, 1);
             typed.insert(typed.end(), ring.begin(), ring.end());
         }
     }
     if (lowestSwr) {
-        typed.push_back(TypedNeighbours(*lowestSwr, box.AspectFree(), 0).front());
+        typed.push_back(NearestTyped(*lowestSwr, box));
     }
     if (!cache.Evaluate(typed)) {
         outcome.failed = true;
@@ -551,7 +582,7 @@ SearchOutcome SearchDesigns(const SearchBox& box, const std::vector<double>& max
         return cache.Known().at(KeyOf(design)).second;
     };
     if (lowestSwr) {
-        outcome.lowestSwrDesign = TypedNeighbours(*lowestSwr, box.AspectFree(), 0).front();
+        outcome.lowestSwrDesign = NearestTyped(*lowestSwr, box);
         outcome.lowestSwrFigures = figuresOf(outcome.lowestSwrDesign);
     }
     for (std::size_t index = 0; index < maxSwrLimits.size(); ++index) {
@@ -561,8 +592,7 @@ SearchOutcome SearchDesigns(const SearchBox& box, const std::vector<double>& max
         choice.figures = outcome.lowestSwrFigures;
         if (found[index]) {
             for (int reach = 1; reach <= 2 && !choice.met; ++reach) {
-                const std::vector<TypedDesign> ring =
-                    TypedNeighbours(*found[index], box.AspectFree(), reach);
+                const std::vector<TypedDesign> ring = TypedNeighbours(*found[index], box, reach);
                 if (reach > 1 && !cache.Evaluate(ring)) {
                     outcome.failed = true;
                     return outcome;
