@@ -176,7 +176,8 @@ class UnitBox {
         const double aspect = box_.AspectFree()
                                   ? Between(box_.leastAspect, box_.mostAspect, unit[2])
                                   : box_.leastAspect;
-        const double least = LeastDeviation(mean, aspect);
+        // Where the tubes touch even at the most deviation, the design is outside the box.
+        const double least = std::min(LeastDeviation(mean, aspect), box_.mostDeviation);
         const double deviation = Between(least, box_.mostDeviation, unit[1]);
         return {static_cast<float>(mean), static_cast<float>(deviation),
                 static_cast<float>(aspect)};

@@ -142,20 +142,14 @@ int UsableCpus() {
     return std::max(1, CPU_COUNT(&cpus));
 }
 
-// A design in the middle of the box: where the model refuses it for a reason of the target
-// (a tube too thick, a frequency too high), it refuses every design.
+// The design of the box whose loops' bottom tubes lie furthest apart: the largest mean and
+// deviation, and the largest aspect ratio. Where the model refuses it (a tube too thick or
+// too close to its twin, an aspect ratio of 0), it refuses every design.
 std::optional<std::string> RefusalOfTarget(const OptimiseRequest& request, const SearchBox& box) {
-    const double mean = (box.leastMean + box.mostMean) / 2.0;
-    const double aspect = (box.leastAspect + box.mostAspect) / 2.0;
-    const double touching = box.touchingDeviation(box.leastMean, box.leastAspect);
-    if (!(touching < box.mostDeviation)) {
-        return "the loops' bottom tubes would touch at any deviation up to 15 % for this tube, "
-               "frequency and aspect ratio";
-    }
-    const double deviation = (box.touchingDeviation(mean, aspect) + box.mostDeviation) / 2.0;
-    const TypedDesign middle{static_cast<float>(mean), static_cast<float>(deviation),
-                             static_cast<float>(aspect)};
-    const auto model = BuildNecModel(ParametersOf(request.target, middle), request.target.sense,
+    const TypedDesign widest{static_cast<float>(box.mostMean),
+                             static_cast<float>(box.mostDeviation),
+                             static_cast<float>(box.mostAspect)};
+    const auto model = BuildNecModel(ParametersOf(request.target, widest), request.target.sense,
                                      request.target.sweep);
     if (const auto* refusal = std::get_if<ModelRefusal>(&model)) {
         return refusal->reason;
