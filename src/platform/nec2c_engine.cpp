@@ -186,13 +186,17 @@ EngineBatch Nec2cEngine::RunAll(const std::vector<std::string>& decks, int jobs)
                                 timeLimit_});
         }
         std::vector<std::string> outputs(decks.size());
+        std::size_t done = 0;
         const auto goesOn = [&](std::size_t index, const ProgramRun& run) {
             EngineRun ended = Outcome(run, folders[index]->Path(), timeLimit_);
+            // Removed while the others still run, not all at the end.
+            folders[index].reset();
             if (ended.outcome != EngineRun::Outcome::kFinished) {
                 batch.failure = std::move(ended);
                 return false;
             }
             outputs[index] = std::move(ended.output);
+            ReportProgress(++done, decks.size());
             return true;
         };
         const ProgramBatch runs = RunPrograms(requests, jobs, timeLimit_, goesOn);

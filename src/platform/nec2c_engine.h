@@ -30,6 +30,7 @@ class Nec2cEngine final : public NecEngine {
     // limit runs over the whole batch, and the first run that fails (or a signal, or the
     // time limit) stops all of them.
     EngineBatch RunAll(const std::vector<std::string>& decks, int jobs) override;
+    bool RunsSideBySide() const override { return true; }
 
   private:
     std::chrono::milliseconds timeLimit_;

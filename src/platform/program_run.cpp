@@ -331,6 +331,7 @@ struct Running {
     pid_t child = -1;
     Descriptor output;
     Descriptor errors;
+    Descriptor startReport;
     Clock::time_point deadline;
 };
 
@@ -375,17 +376,14 @@ bool Start(const ProgramRequest& request, std::size_t index, const StartContext&
     output.writing.Close();
     errors.writing.Close();
     startReport.writing.Close();
-    if (const int error = StartError(startReport.reading.Get()); error != 0) {
-        Reap(child);
-        run.ending = ProgramRun::Ending::kNotStarted;
-        run.problem = std::strerror(error);
-        return false;
-    }
+    // Whether exec worked is read once the child has ended, so that the next can start at
+    // once.
     Running& started = running.emplace_back();
     started.index = index;
     started.child = child;
     started.output.Reset(output.reading.Release());
     started.errors.Reset(errors.reading.Release());
+    started.startReport.Reset(startReport.reading.Release());
     started.deadline = deadline;
     return true;
 }
@@ -432,7 +430,7 @@ int AwaitOutput(std::list<Running>& running, std::vector<ProgramRun>& runs,
 }
 
 // Kills what is left of the program's group, reaps the program and reads the rest of its
-// output; the program's wait status.
+// output; the program's wait status. A program that could not be started ends kNotStarted.
 int Collect(Running& program, ProgramRun& run) {
     // While the program is not yet reaped, the group cannot be another's.
     ::kill(-program.child, SIGKILL);
@@ -447,10 +445,18 @@ int Collect(Running& program, ProgramRun& run) {
     if (program.errors.Get() >= 0) {
         DrainWithoutWaiting(program.errors.Get(), run.standardError);
     }
+    // Its writing end went with the exec or with the child.
+    if (const int error = StartError(program.startReport.Get()); error != 0) {
+        run.ending = ProgramRun::Ending::kNotStarted;
+        run.problem = std::strerror(error);
+    }
     return status;
 }
 
 void SetEnding(int status, ProgramRun& run) {
+    if (run.ending == ProgramRun::Ending::kNotStarted) {
+        return;
+    }
     if (WIFEXITED(status)) {
         run.ending = ProgramRun::Ending::kExited;
         run.exitStatus = WEXITSTATUS(status);
