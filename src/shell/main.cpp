@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
         case CommandLine::Action::kOptimise: {
             loopcalc::Nec2cEngine engine;
             return loopcalc::RunOptimiseCommand(commandLine.optimiseArguments, engine, std::cout,
-                                                std::cerr);
+                                                std::cerr, ::isatty(STDERR_FILENO) == 1);
         }
         case CommandLine::Action::kRun:
             break;

@@ -1,7 +1,6 @@
 #include "shell/optimise_command.h"
 
 #include <pthread.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,11 +10,14 @@
 #include <iostream>
 #include <variant>
 
+#include "console/progress_line.h"
 #include "optimise/design_search.h"
 #include "optimise/optimise_report.h"
 #include "platform/nec2c_engine.h"
+#include "platform/processors.h"
 #include "shell/design_options.h"
 #include "simulation/nec_output.h"
+#include "simulation/sweep_parts.h"
 
 namespace loopcalc {
 namespace {
@@ -133,15 +135,6 @@ void ReadOwnOptions(const DesignArguments& read, OptimiseRequest& request) {
     }
 }
 
-int UsableCpus() {
-    cpu_set_t cpus;
-    CPU_ZERO(&cpus);
-    if (::sched_getaffinity(0, sizeof cpus, &cpus) != 0) {
-        return 1;
-    }
-    return std::max(1, CPU_COUNT(&cpus));
-}
-
 // The design of the box whose loops' bottom tubes lie furthest apart: the largest mean and
 // deviation, and the largest aspect ratio. Where the model refuses it (a tube too thick or
 // too close to its twin, an aspect ratio of 0), it refuses every design.
@@ -170,22 +163,20 @@ std::optional<std::string> RefusalOfTarget(const OptimiseRequest& request, const
     std::_Exit(128 + signal);
 }
 
-// The chosen design checked over the full sweep, as `loopcalc check` checks it.
+// The chosen design checked over the full sweep, as `loopcalc check` checks it: in parts,
+// side by side.
 std::variant<DesignCheck, CheckProblem> FullCheck(const OptimiseRequest& request,
-                                                  const DesignParameters& design,
+                                                  const DesignParameters& design, int jobs,
                                                   NecEngine& engine) {
     const auto model = BuildNecModel(design, request.target.sense, request.target.sweep);
     if (const auto* refusal = std::get_if<ModelRefusal>(&model)) {
         return CheckProblem{"the chosen design: " + refusal->reason};
     }
     const NecModel& built = std::get<NecModel>(model);
-    const EngineRun run = engine.Run(built.deck);
-    if (run.outcome != EngineRun::Outcome::kFinished) {
-        return CheckProblem{run.message, run.signalNumber};
-    }
-    const auto output = ReadNecOutput(run.output);
-    if (const auto* problem = std::get_if<OutputProblem>(&output)) {
-        return CheckProblem{"nec2c's output could not be read: " + problem->reason};
+    auto output =
+        SimulateSweep(design, request.target.sense, request.target.sweep, built, engine, jobs);
+    if (const auto* problem = std::get_if<CheckProblem>(&output)) {
+        return *problem;
     }
     return CheckDesign(built, request.target.sweep, std::get<NecOutput>(output),
                        request.target.sense, request.target.lineOhm);
@@ -227,7 +218,7 @@ OptimiseRequest ParseOptimiseArguments(const std::vector<std::string>& arguments
 }
 
 int RunOptimiseCommand(const std::vector<std::string>& arguments, NecEngine& engine,
-                       std::ostream& out, std::ostream& errors, const OptimiseProgress& progress) {
+                       std::ostream& out, std::ostream& errors, bool errorsIsATerminal) {
     const auto started = std::chrono::steady_clock::now();
     const OptimiseRequest request = ParseOptimiseArguments(arguments);
     if (request.help) {
@@ -244,18 +235,22 @@ int RunOptimiseCommand(const std::vector<std::string>& arguments, NecEngine& eng
         return 2;
     }
 
-    EngineEvaluator evaluator(request.target, engine,
-                              request.jobs > 0 ? request.jobs : UsableCpus());
+    const int jobs = request.jobs > 0 ? request.jobs : UsableProcessors();
+    EngineEvaluator evaluator(request.target, engine, jobs);
     std::vector<double> limits(std::begin(kTradeOffLimits), std::end(kTradeOffLimits));
     if (std::find(limits.begin(), limits.end(), request.maxSwr) == limits.end()) {
         limits.push_back(request.maxSwr);
     }
+    ProgressLine progress(errors, errorsIsATerminal, "loopcalc optimise: ", "designs");
     SearchSettings settings;
-    settings.progress = progress;
+    settings.progress = [&](int done, int most) {
+        progress.Show(static_cast<std::size_t>(done), static_cast<std::size_t>(most));
+    };
     const SearchOutcome outcome = SearchDesigns(
         box, limits,
         [&](const std::vector<TypedDesign>& designs) { return evaluator.Evaluate(designs); },
         settings);
+    progress.Clear();
     if (outcome.failed) {
         return Failed(evaluator.Failure().value_or(CheckProblem{"the search failed"}), out, errors);
     }
@@ -272,7 +267,7 @@ int RunOptimiseCommand(const std::vector<std::string>& arguments, NecEngine& eng
     result.maxSwr = request.maxSwr;
     result.aspectRange = request.aspectRange;
     result.design = ParametersOf(request.target, chosen->design);
-    const auto check = FullCheck(request, result.design, engine);
+    const auto check = FullCheck(request, result.design, jobs, engine);
     if (const auto* problem = std::get_if<CheckProblem>(&check)) {
         return Failed(*problem, out, errors);
     }
@@ -284,7 +279,7 @@ int RunOptimiseCommand(const std::vector<std::string>& arguments, NecEngine& eng
             *std::find_if(outcome.limits.begin(), outcome.limits.end(),
                           [&](const LimitChoice& c) { return c.maxSwr == limit; }));
     }
-    result.engineRuns = evaluator.EngineRuns() + 1;
+    result.engineRuns = evaluator.EngineRuns() + SweepPartCount(request.target.sweep, engine, jobs);
     result.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     out << (request.json ? OptimiseJson(result) : OptimiseReportText(result)) << std::flush;

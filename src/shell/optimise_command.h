@@ -4,7 +4,6 @@
 // engine; the design to type, its full check's figures and the trade-off over SWR limits.
 #pragma once
 
-#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -31,15 +30,12 @@ struct OptimiseRequest {
 // command's own options.
 OptimiseRequest ParseOptimiseArguments(const std::vector<std::string>& arguments);
 
-// Called with the designs done and the most there can be, while the search runs.
-using OptimiseProgress = std::function<void(int done, int most)>;
-
 // The whole command: 0 a design meets the limit (or --help); 1 none does (the lowest SWR
 // found is shown), or the engine is missing or failed; 2 the arguments or the target were
-// refused before the engine ran.
+// refused before the engine ran. Progress (designs done of the most there can be) goes to the
+// error stream when it is a terminal.
 int RunOptimiseCommand(const std::vector<std::string>& arguments, NecEngine& engine,
-                       std::ostream& out, std::ostream& errors,
-                       const OptimiseProgress& progress = {});
+                       std::ostream& out, std::ostream& errors, bool errorsIsATerminal = false);
 
 const char* OptimiseUsageText();
 
