@@ -6,6 +6,8 @@
 //
 // Takes the arguments of `loopcalc optimise` (the aspect fixed); prints one line per limit
 // (the trade-off's and --max-swr), the designs, the engine runs and the wall time.
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -42,6 +44,7 @@ int main(int argc, char** argv) {
     Nec2cEngine engine;
     EngineEvaluator evaluator(request.target, engine, request.jobs > 0 ? request.jobs : 12);
     std::vector<DesignFigures> figures;
+    const bool showProgress = ::isatty(STDERR_FILENO) == 1;
     for (std::size_t first = 0; first < grid.size(); first += kBatch) {
         const std::vector<TypedDesign> part(
             grid.begin() + static_cast<std::ptrdiff_t>(first),
@@ -52,9 +55,14 @@ int main(int argc, char** argv) {
             return 1;
         }
         figures.insert(figures.end(), done->begin(), done->end());
-        std::cerr << '\r' << figures.size() << " of " << grid.size() << " designs" << std::flush;
+        if (showProgress) {
+            std::cerr << '\r' << figures.size() << " of " << grid.size() << " designs"
+                      << std::flush;
+        }
     }
-    std::cerr << '\n';
+    if (showProgress) {
+        std::cerr << '\n';
+    }
     std::vector<double> limits(std::begin(kTradeOffLimits), std::end(kTradeOffLimits));
     if (std::find(limits.begin(), limits.end(), request.maxSwr) == limits.end()) {
         limits.push_back(request.maxSwr);
