@@ -3,6 +3,10 @@
 // the trade-off, a target no design meets, the refusals and a missing engine.
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <thread>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -207,6 +211,22 @@ TEST_F(OptimiseE2eTest, BadValuesAreRefusedInOneLineWithStatus2) {
         EXPECT_EQ(std::count(refused.errors.begin(), refused.errors.end(), '\n'), 1);
         EXPECT_EQ(refused.output, "");
     }
+}
+
+// SIGTERM in the middle of the search stops every nec2c, leaves no folder and ends the
+// program by that signal.
+TEST_F(OptimiseE2eTest, ASignalStopsTheSearchAndLeavesNothing) {
+    std::vector<std::string> words = {"env", "TMPDIR=" + (folder_ / "tmp").string(),
+                                      LOOPCALC_BINARY};
+    const std::vector<std::string> sample = Sample("optimise");
+    words.insert(words.end(), sample.begin(), sample.end());
+    const Outcome stopped = RunProgram(words, [](pid_t pid) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        ::kill(pid, SIGTERM);
+    });
+    EXPECT_EQ(stopped.signal, SIGTERM) << stopped.exitStatus << stopped.errors;
+    EXPECT_EQ(stopped.output, "");
+    ExpectNothingLeft();
 }
 
 TEST_F(OptimiseE2eTest, AMissingNec2cGivesStatus1AndTheHint) {
