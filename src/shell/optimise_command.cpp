@@ -3,11 +3,13 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
 #include <variant>
 
 #include "console/progress_line.h"
@@ -83,6 +85,16 @@ void ReadAspectRange(const std::string& text, OptimiseRequest& request) {
     request.target.values.aspectRatio = low;
 }
 
+// The decimal that a single-precision value stands for: a limit of 1.2, not 1.20000005, so
+// that it is the trade-off's own row.
+double DecimalOf(float value) {
+    char text[32];
+    const std::to_chars_result written = std::to_chars(std::begin(text), std::end(text), value);
+    double decimal = 0.0;
+    std::from_chars(text, written.ptr, decimal);
+    return decimal;
+}
+
 // Reads a number option into `value`; false (with the problem set) when it is refused.
 bool ReadPositive(const DesignArguments& read, const CommandOption& option, double above,
                   const char* what, double& value, std::string& problem) {
@@ -98,7 +110,7 @@ bool ReadPositive(const DesignArguments& read, const CommandOption& option, doub
         problem = option.name + " " + Quoted(*text) + ": " + what;
         return false;
     }
-    value = static_cast<double>(number);
+    value = DecimalOf(number);
     return true;
 }
 

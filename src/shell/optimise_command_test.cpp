@@ -120,7 +120,7 @@ TEST(OptimiseCommandTest, ReadsTheTargetAndItsOptions) {
     ASSERT_TRUE(all.aspectRange);
     EXPECT_EQ(all.aspectRange->first, 1.0F);
     EXPECT_EQ(all.aspectRange->second, 2.2F);
-    EXPECT_EQ(all.maxSwr, static_cast<double>(1.2F));
+    EXPECT_EQ(all.maxSwr, 1.2);  // the trade-off's own limit, not the single 1.20000005
     EXPECT_EQ(all.target.sense, TwistSense::kLeftHand);
     EXPECT_EQ(all.target.lineOhm, 75.0);
     EXPECT_EQ(all.jobs, 3);
