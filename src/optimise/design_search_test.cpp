@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <ostream>
 #include <set>
 #include <string>
 #include <tuple>
@@ -296,6 +297,10 @@ struct TypedCase {
     int decimals;
     float typed;
 };
+
+void PrintTo(const TypedCase& c, std::ostream* out) {
+    *out << c.value << " to " << c.decimals << " decimals";
+}
 
 class TypedValueTest : public ::testing::TestWithParam<TypedCase> {};
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <variant>
 
 #include "platform/nec2c_engine.h"
@@ -70,6 +71,11 @@ struct TouchCase {
     float aspect;
     float mean;
 };
+
+void PrintTo(const TouchCase& c, std::ostream* out) {
+    *out << c.tube << " mm at " << c.frequency << " MHz, aspect " << c.aspect << ", mean "
+         << c.mean;
+}
 
 class TouchingDeviationTest : public ::testing::TestWithParam<TouchCase> {};
 

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -139,6 +140,10 @@ struct CheckLineCase {
     double lineOhm;
     const char* ending;
 };
+
+void PrintTo(const CheckLineCase& c, std::ostream* out) {
+    *out << (c.sense == TwistSense::kRightHand ? "rhcp" : "lhcp") << " on " << c.lineOhm << " ohm";
+}
 
 class CheckCommandLineTest : public ::testing::TestWithParam<CheckLineCase> {};
 

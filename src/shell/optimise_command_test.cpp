@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,6 +56,10 @@ struct RefusalCase {
     std::vector<std::string> arguments;
     const char* message;
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+    *out << c.message;
+}
 
 class OptimiseRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
