@@ -202,12 +202,18 @@ class ObjectWriter {
     bool first_ = true;
 };
 
+// [first, second], appended piece by piece: GCC 12 at -O3 takes "literal" + std::string for an
+// overlapping copy (-Wrestrict), a known false alarm of its string inlining.
+std::string Pair(const std::string& first, const std::string& second) {
+    return std::string(1, '[').append(first).append(", ").append(second).append(1, ']');
+}
+
 std::string TargetJson(const OptimiseResult& result) {
     std::ostringstream out;
     ObjectWriter target(out, "  ");
     target.Field("frequency_mhz", Typed(result.target.values.centreFrequencyMHz));
-    target.Field("aspect", result.aspectRange ? "[" + Typed(result.aspectRange->first) + ", " +
-                                                    Typed(result.aspectRange->second) + "]"
+    target.Field("aspect", result.aspectRange ? Pair(Typed(result.aspectRange->first),
+                                                     Typed(result.aspectRange->second))
                                               : Typed(result.target.values.aspectRatio));
     target.Field("max_swr", Number(result.maxSwr, 4));
     target.Field("impedance_ohm", Number(result.target.lineOhm, 3));
@@ -232,8 +238,8 @@ std::string DesignJson(const DesignParameters& design) {
 std::string FiguresJson(const DesignCheck& check) {
     std::ostringstream out;
     ObjectWriter figures(out, "  ");
-    figures.Field("impedance_ohm", "[" + Number(check.impedanceOhm.real(), 3) + ", " +
-                                       Number(check.impedanceOhm.imag(), 3) + "]");
+    figures.Field("impedance_ohm",
+                  Pair(Number(check.impedanceOhm.real(), 3), Number(check.impedanceOhm.imag(), 3)));
     figures.Field("swr", Number(check.swr, 4));
     figures.Field("zenith_rhcp_dbic", Number(check.zenith.rhcpDbic, 3));
     figures.Field("zenith_lhcp_dbic", Number(check.zenith.lhcpDbic, 3));
@@ -246,10 +252,9 @@ std::string FiguresJson(const DesignCheck& check) {
         figures.Field(key + "_lhcp_dbic", Number(gain.lhcpDbic, 3));
         figures.Field(key + "_rhcp_lowest_dbic", Number(gain.rhcpLowestDbic, 3));
     }
-    figures.Field("swr_below_2_mhz", check.swrBelow2
-                                         ? "[" + Number(check.swrBelow2->lowMHz, 4) + ", " +
-                                               Number(check.swrBelow2->highMHz, 4) + "]"
-                                         : "null");
+    figures.Field("swr_below_2_mhz", check.swrBelow2 ? Pair(Number(check.swrBelow2->lowMHz, 4),
+                                                            Number(check.swrBelow2->highMHz, 4))
+                                                     : "null");
     figures.Close();
     return out.str();
 }
