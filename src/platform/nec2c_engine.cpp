@@ -83,7 +83,6 @@ std::string WhatHappened(const ProgramRun& run, std::chrono::milliseconds timeLi
         case ProgramRun::Ending::kTimedOut:
             return "nec2c did not finish within " + SecondsText(timeLimit) + " and was stopped";
         case ProgramRun::Ending::kNotFound:
-            return "nec2c cannot be run: " + run.problem;
         case ProgramRun::Ending::kInterrupted:
         case ProgramRun::Ending::kNotStarted:
         case ProgramRun::Ending::kCancelled:
@@ -138,8 +137,10 @@ bool WriteDeck(const fs::path& folder, const std::string& deck) {
 // What one run of the engine came to, its output file read from the folder it ran in.
 EngineRun Outcome(const ProgramRun& run, const fs::path& folder,
                   std::chrono::milliseconds timeLimit) {
-    if (run.ending == ProgramRun::Ending::kNotFound && run.problem.empty()) {
-        return {EngineRun::Outcome::kNotInstalled, {}, kNec2cInstallHint};
+    if (run.ending == ProgramRun::Ending::kNotFound) {
+        return run.problem.empty()
+                   ? EngineRun{EngineRun::Outcome::kNotInstalled, {}, kNec2cInstallHint}
+                   : Failed("nec2c cannot be run: " + run.problem);
     }
     if (run.ending == ProgramRun::Ending::kInterrupted) {
         return Interrupted(run.signalNumber);

@@ -28,7 +28,8 @@ class Nec2cEngine final : public NecEngine {
     EngineRun Run(const std::string& deck) override;
     // At most `jobs` nec2c processes at once, each in a private folder of its own; the time
     // limit runs over the whole batch, and the first run that fails (or a signal, or the
-    // time limit) stops all of them.
+    // time limit) stops all of them. SIGINT, SIGTERM and SIGHUP are held off in the calling
+    // thread only: any other thread of the process must hold them off too.
     EngineBatch RunAll(const std::vector<std::string>& decks, int jobs) override;
     bool RunsSideBySide() const override { return true; }
 

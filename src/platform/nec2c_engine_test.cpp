@@ -341,8 +341,7 @@ TEST_F(Nec2cEngineTest, AnEngineOnThePathThatCannotBeRunIsReportedAsSuch) {
         const EngineRun run = Nec2cEngine().Run(kDipoleDeck);
         ::setenv("PATH", keptPath.c_str(), 1);
         EXPECT_EQ(run.outcome, EngineRun::Outcome::kFailed) << item.name;
-        EXPECT_EQ(run.message, "nec2c cannot be run: " + (folder / "nec2c").string() + item.words +
-                                   ", without a word of explanation")
+        EXPECT_EQ(run.message, "nec2c cannot be run: " + (folder / "nec2c").string() + item.words)
             << item.name;
         EXPECT_TRUE(TmpdirIsEmpty()) << item.name;
     }

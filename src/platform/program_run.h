@@ -83,9 +83,10 @@ struct ProgramRun {
 // Runs the program in its own process group, waits for it at most the time limit, and
 // kills the group when the program ends or is stopped, so that nothing it started is left
 // behind to write into the working folder. SIGINT, SIGTERM and SIGHUP are held off while
-// it runs: one stops the program and ends the run as kInterrupted, and the caller, once it
-// has cleaned up, ends as that signal says. The program is also killed should this process
-// die some other way.
+// it runs: one stops the program and ends the run as kInterrupted (so does one that comes as
+// the program ends), and the caller, once it has cleaned up, ends as that signal says; a
+// caller whose cleanup no signal may cut short holds them off around the call too
+// (InterruptionsHeldOff). The program is also killed should this process die some other way.
 ProgramRun RunProgram(const ProgramRequest& request);
 
 // SIGINT, SIGTERM and SIGHUP (those not ignored) kept pending for as long as the object
@@ -105,8 +106,8 @@ class InterruptionsHeldOff {
 
 struct ProgramBatch {
     std::vector<ProgramRun> runs;  // in the order of the requests
-    // The run that ended the batch early: the first that `goesOn` refused, that timed out,
-    // or the first of those running when a signal came.
+    // The run that ended the batch early: the one `goesOn` refused, or the first of those
+    // running when the batch's time ran out or a signal came.
     std::optional<std::size_t> stoppedBy;
     int interruption = 0;  // the signal that came while the batch ran, or 0
 };

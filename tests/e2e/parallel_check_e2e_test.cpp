@@ -179,6 +179,37 @@ TEST_F(ParallelCheckE2eTest, JobsBelowOneOrNotAWholeNumberAreRefused) {
     }
 }
 
+// An nec2c on PATH that is there but cannot be run is named, not taken for a missing one.
+TEST_F(ParallelCheckE2eTest, AnEngineThatCannotBeRunIsNamed) {
+    const fs::path engine = folder_ / "bin" / "nec2c";
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        const char* words;
+    } cases[] = {
+        {"folder", [&] { fs::create_directory(engine); }, " is a folder"},
+        {"not executable",
+         [&] {
+             std::ofstream(engine) << "#!/bin/sh\n";
+             fs::permissions(engine, fs::perms::owner_read | fs::perms::owner_write);
+         },
+         " is not executable"},
+        {"dangling link", [&] { fs::create_symlink(folder_ / "gone", engine); },
+         " is a link to nothing"},
+    };
+    for (const auto& item : cases) {
+        fs::remove_all(engine);
+        item.make();
+        const Outcome outcome =
+            Check(kSampleDesign, {}, (folder_ / "bin").string() + ":/nonexistent");
+        EXPECT_EQ(outcome.exitStatus, 1) << item.name;
+        EXPECT_EQ(outcome.errors,
+                  "loopcalc check: nec2c cannot be run: " + engine.string() + item.words + "\n")
+            << item.name;
+        ExpectNothingLeft();
+    }
+}
+
 // Ctrl+C, kill or a closed terminal while the real nec2c works on three parts: all three are
 // stopped, every folder removed, and the check ends by the signal.
 TEST_F(ParallelCheckE2eTest, ASignalStopsEveryPartAndLeavesNothing) {
@@ -201,6 +232,33 @@ TEST_F(ParallelCheckE2eTest, ASignalStopsEveryPartAndLeavesNothing) {
         }
         ExpectNothingLeft();
     }
+}
+
+// A model that takes long is announced with the time of its parts side by side (twice 21 and
+// 20 frequencies of 1763 segments, about 8 s each), and stopped here once both have started.
+TEST_F(ParallelCheckE2eTest, ALongCheckIsAnnouncedWithTheTimeOfItsParts) {
+    std::vector<std::string> design = kSampleDesign;
+    design[9] = "20";
+    std::vector<pid_t> engines;
+    const Outcome outcome = Check(design, {"--jobs", "2"}, "", [&](pid_t check) {
+        Eventually(
+            [&] {
+                engines = ProcessesWorkingUnder(folder_ / "tmp");
+                return engines.size() == 2;
+            },
+            20s);
+        ::kill(check, SIGTERM);
+    });
+    EXPECT_EQ(outcome.signal, SIGTERM);
+    EXPECT_NE(outcome.errors.find("loopcalc check: warning: nec2c will take about 162 s for 1763 "
+                                  "segments at 41 frequencies in 2 parts, 2 at once\n"),
+              std::string::npos)
+        << outcome.errors;
+    for (const pid_t engine : engines) {
+        EXPECT_NE(::kill(engine, 0), 0) << "nec2c " << engine << " is still running";
+        ::kill(engine, SIGKILL);
+    }
+    ExpectNothingLeft();
 }
 
 // The second of three parts fails: the check says why at once, and the two others, which
