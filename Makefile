@@ -23,7 +23,8 @@ REQUIRED_FILES := /usr/include/gtest/gtest.h:googletest:libgtest-dev \
                   /usr/sbin/cupsd:cups-daemon \
                   /usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd:cups-filters \
                   /usr/include/cairo/cairo-pdf.h:libcairo2-dev \
-                  /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf:fonts-dejavu-core
+                  /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf:fonts-dejavu-core \
+                  /usr/include/nlopt.hpp:libnlopt-cxx-dev
 
 .PHONY: all build run test unit e2e asan install deb deb-test clang-build clang-deps bench exhaustive \
         fuzz clean deps

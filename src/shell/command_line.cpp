@@ -26,6 +26,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         result.templateArguments.assign(arguments.begin() + 1, arguments.end());
         return result;
     }
+    if (!arguments.empty() &&
+        (arguments.front() == "optimise" || arguments.front() == "optimize")) {
+        result.action = CommandLine::Action::kOptimise;
+        result.optimiseArguments.assign(arguments.begin() + 1, arguments.end());
+        return result;
+    }
     for (std::size_t at = 0; at < arguments.size(); ++at) {
         const std::string& argument = arguments[at];
         if (argument == "--help" || argument == "-h") {
@@ -74,6 +80,8 @@ const char* UsageText() {
            "                         --mean MR --deviation DEV [--mast MM]\n"
            "                         [--paper a4|letter|full] (--output FILE.pdf |\n"
            "                         --printer cups:[QUEUE])\n"
+           "       loopcalc optimise --tube MM --allowance A --frequency F\n"
+           "                         --aspect AR|LO:HI [--max-swr S] [--json] [...]\n"
            "       loopcalc --help | --version\n"
            "\n"
            "Interactive design calculator for a half-turn quadrifilar helix aerial built from\n"
@@ -91,7 +99,9 @@ const char* UsageText() {
            "  check              simulate the design with nec2c: match, circular polarisation\n"
            "                     and its hand, how far off frequency (see loopcalc check --help)\n"
            "  template           the builder's 1:1 bending and drilling templates as a PDF\n"
-           "                     (see loopcalc template --help)\n";
+           "                     (see loopcalc template --help)\n"
+           "  optimise           search the mean ratio and deviation with nec2c for the best\n"
+           "                     circularity under an SWR limit (see loopcalc optimise --help)\n";
 }
 
 }  // namespace loopcalc

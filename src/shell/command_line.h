@@ -10,7 +10,17 @@
 namespace loopcalc {
 
 struct CommandLine {
-    enum class Action { kRun, kSheet, kNec, kCheck, kTemplate, kHelp, kVersion, kUsageError };
+    enum class Action {
+        kRun,
+        kSheet,
+        kNec,
+        kCheck,
+        kTemplate,
+        kOptimise,
+        kHelp,
+        kVersion,
+        kUsageError
+    };
     Action action = Action::kRun;
     std::string printerPath = kFirstParallelPort;
     bool printerNamed = false;                   // the path came from --printer
@@ -18,6 +28,7 @@ struct CommandLine {
     std::vector<std::string> necArguments;       // after the word "nec"
     std::vector<std::string> checkArguments;     // after the word "check"
     std::vector<std::string> templateArguments;  // after the word "template"
+    std::vector<std::string> optimiseArguments;  // after "optimise" or "optimize"
     std::string problem;                         // for kUsageError: one line naming it
 };
 

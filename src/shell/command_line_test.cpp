@@ -63,6 +63,16 @@ TEST(CommandLineTest, TemplateTakesEverythingAfterIt) {
     EXPECT_TRUE(parsed.checkArguments.empty());
 }
 
+TEST(CommandLineTest, OptimiseInEitherSpellingTakesEverythingAfterIt) {
+    for (const char* word : {"optimise", "optimize"}) {
+        const CommandLine parsed = ParseCommandLine({word, "--tube", "10", "--json"});
+        EXPECT_EQ(parsed.action, Action::kOptimise) << word;
+        EXPECT_EQ(parsed.optimiseArguments, (std::vector<std::string>{"--tube", "10", "--json"}));
+        EXPECT_TRUE(parsed.checkArguments.empty());
+    }
+    EXPECT_NE(std::string(UsageText()).find("loopcalc optimise --tube MM"), std::string::npos);
+}
+
 struct UsageCase {
     std::vector<std::string> arguments;
     Action action;

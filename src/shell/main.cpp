@@ -21,6 +21,7 @@
 #include "shell/error_trap.h"
 #include "shell/main_sequence.h"
 #include "shell/nec_command.h"
+#include "shell/optimise_command.h"
 #include "shell/printer_choice.h"
 #include "shell/sheet_command.h"
 #include "shell/template_command.h"
@@ -108,6 +109,11 @@ int main(int argc, char** argv) {
         }
         case CommandLine::Action::kTemplate:
             return loopcalc::RunTemplateCommand(commandLine.templateArguments, std::cerr);
+        case CommandLine::Action::kOptimise: {
+            loopcalc::Nec2cEngine engine;
+            return loopcalc::RunOptimiseCommand(commandLine.optimiseArguments, engine, std::cout,
+                                                std::cerr, ::isatty(STDERR_FILENO) == 1);
+        }
         case CommandLine::Action::kRun:
             break;
     }

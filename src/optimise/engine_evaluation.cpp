@@ -1,0 +1,120 @@
+#include "optimise/engine_evaluation.h"
+
+#include <cmath>
+#include <numbers>
+#include <utility>
+#include <variant>
+
+#include "console/number_reading.h"
+#include "design/helix_design.h"
+#include "simulation/nec_output.h"
+#include "simulation/radiation_figures.h"
+
+namespace loopcalc {
+
+namespace {
+
+constexpr double kLeastMean = 0.95;
+constexpr double kMostMean = 1.25;
+constexpr double kMostDeviation = 15.0;
+
+}  // namespace
+
+FrequencySweep CentreOnlySweep(const FrequencySweep& full) {
+    return {full.FrequencyMHz(full.points / 2), full.highMHz, 1};
+}
+
+double TouchingDeviation(const OptimiseTarget& target, double mean, double aspect) {
+    // The bottom tubes cross the axis at the loops' heights, AR x D apart, and each loop's
+    // diameter is its perimeter over 2 + sqrt(4 AR^2 + pi^2).
+    const auto tubeMm = static_cast<double>(ReadNumber(target.values.tubeSizeText).value);
+    const double wavelengthMm =
+        kWavelengthMmTimesMHz / static_cast<double>(target.values.centreFrequencyMHz);
+    const double divisor =
+        std::sqrt(4.0 * aspect * aspect + std::numbers::pi * std::numbers::pi) + 2.0;
+    return 100.0 * tubeMm * divisor / (2.0 * aspect * mean * wavelengthMm);
+}
+
+SearchBox BoxFor(const OptimiseTarget& target, std::optional<std::pair<float, float>> aspectRange) {
+    SearchBox box;
+    box.leastMean = kLeastMean;
+    box.mostMean = kMostMean;
+    box.mostDeviation = kMostDeviation;
+    const auto aspect = static_cast<double>(target.values.aspectRatio);
+    box.leastAspect = aspectRange ? static_cast<double>(aspectRange->first) : aspect;
+    box.mostAspect = aspectRange ? static_cast<double>(aspectRange->second) : aspect;
+    box.touchingDeviation = [&target](double mean, double aspectRatio) {
+        return TouchingDeviation(target, mean, aspectRatio);
+    };
+    return box;
+}
+
+DesignParameters ParametersOf(const OptimiseTarget& target, const TypedDesign& design) {
+    DesignParameters parameters = target.values;
+    parameters.meanPerimeterRatio = design.mean;
+    parameters.deviationPercent = design.deviation;
+    parameters.aspectRatio = design.aspect;
+    return parameters;
+}
+
+DesignFigures FiguresOf(const DesignCheck& check) {
+    DesignFigures figures;
+    figures.modelled = true;
+    figures.axialRatioDb = check.zenith.axialRatioDb;
+    figures.swr = check.swr;
+    const double zenithWanted = WantedGainDbic(check.zenith, check.sense);
+    figures.lobeAtZenith = SameAngle(check.mainLobeThetaDeg, 0.0);
+    figures.lobeExcessDb = figures.lobeAtZenith ? 0.0 : check.mainLobeDbic - zenithWanted;
+    figures.senseMarginDb = zenithWanted - UnwantedGainDbic(check.zenith, check.sense);
+    figures.frontToBackDb = check.frontToBackDb;
+    const MeanCircularGain& at20 = GainsAtElevation(check, 20);
+    figures.elevation20RhcpDbic = at20.rhcpDbic;
+    figures.elevation20LhcpDbic = at20.lhcpDbic;
+    return figures;
+}
+
+EngineEvaluator::EngineEvaluator(const OptimiseTarget& target, NecEngine& engine, int jobs)
+    : target_(target), engine_(engine), jobs_(jobs), pointSweep_(CentreOnlySweep(target.sweep)) {}
+
+std::optional<std::vector<DesignFigures>> EngineEvaluator::Evaluate(
+    const std::vector<TypedDesign>& designs) {
+    std::vector<DesignFigures> figures(designs.size());
+    std::vector<NecModel> models;
+    std::vector<std::size_t> modelled;
+    std::vector<std::string> decks;
+    for (std::size_t index = 0; index < designs.size(); ++index) {
+        auto model =
+            BuildNecModel(ParametersOf(target_, designs[index]), target_.sense, pointSweep_);
+        if (auto* built = std::get_if<NecModel>(&model)) {
+            decks.push_back(built->deck);
+            models.push_back(std::move(*built));
+            modelled.push_back(index);
+        }
+    }
+    if (decks.empty()) {
+        return figures;
+    }
+    EngineBatch batch = engine_.RunAll(decks, jobs_);
+    engineRuns_ += static_cast<int>(decks.size());
+    if (batch.failure) {
+        failure_ = CheckProblem{batch.failure->message, batch.failure->signalNumber};
+        return std::nullopt;
+    }
+    for (std::size_t at = 0; at < modelled.size(); ++at) {
+        const auto output = ReadNecOutput(batch.outputs[at]);
+        if (const auto* problem = std::get_if<OutputProblem>(&output)) {
+            failure_ = CheckProblem{"nec2c's output could not be read: " + problem->reason};
+            return std::nullopt;
+        }
+        const auto check = CheckDesign(models[at], pointSweep_, std::get<NecOutput>(output),
+                                       target_.sense, target_.lineOhm);
+        if (const auto* problem = std::get_if<CheckProblem>(&check)) {
+            failure_ = *problem;
+            return std::nullopt;
+        }
+        figures[modelled[at]] = FiguresOf(std::get<DesignCheck>(check));
+    }
+    return figures;
+}
+
+}  // namespace loopcalc

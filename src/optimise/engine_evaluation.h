@@ -1,0 +1,63 @@
+// The designs of the search evaluated with the real check: each one's NEC-2 model run by the
+// engine at the design frequency alone (one batch of decks for many designs) and checked
+// there as `loopcalc check` checks the centre of its sweep.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "design/design_parameters.h"
+#include "optimise/design_search.h"
+#include "simulation/design_check.h"
+#include "simulation/nec_engine.h"
+#include "simulation/nec_model.h"
+
+namespace loopcalc {
+
+// What stays fixed while the search chooses the mean, the deviation and perhaps the aspect.
+struct OptimiseTarget {
+    DesignParameters values;  // tube, allowance, frequency and the aspect ratio as read
+    TwistSense sense = TwistSense::kRightHand;
+    double lineOhm = 50.0;
+    FrequencySweep sweep;  // the check's full sweep around the design frequency
+};
+
+// The centre of the full sweep alone, its model segmented as for the full sweep (the segment
+// length follows the sweep's top frequency), so that the figures equal the full check's at
+// the centre to the last digit.
+FrequencySweep CentreOnlySweep(const FrequencySweep& full);
+
+// The deviation in per cent at which the loops' bottom tubes would touch (the model refuses
+// it and anything below).
+double TouchingDeviation(const OptimiseTarget& target, double mean, double aspect);
+
+// The search's box for the target: mean 0.95 to 1.25, deviation from the touching point to
+// 15 %, the aspect fixed at the target's or free from least to most.
+SearchBox BoxFor(const OptimiseTarget& target, std::optional<std::pair<float, float>> aspectRange);
+
+DesignParameters ParametersOf(const OptimiseTarget& target, const TypedDesign& design);
+
+// What the search needs of a check at the design frequency.
+DesignFigures FiguresOf(const DesignCheck& check);
+
+class EngineEvaluator {
+  public:
+    EngineEvaluator(const OptimiseTarget& target, NecEngine& engine, int jobs);
+
+    // nullopt when the engine failed, its output was unreadable or the check refused it
+    // (Failure() says why); a design the model refuses is outside the box, not a failure.
+    std::optional<std::vector<DesignFigures>> Evaluate(const std::vector<TypedDesign>& designs);
+
+    int EngineRuns() const { return engineRuns_; }
+    const std::optional<CheckProblem>& Failure() const { return failure_; }
+
+  private:
+    const OptimiseTarget& target_;
+    NecEngine& engine_;
+    int jobs_;
+    FrequencySweep pointSweep_;
+    int engineRuns_ = 0;
+    std::optional<CheckProblem> failure_;
+};
+
+}  // namespace loopcalc

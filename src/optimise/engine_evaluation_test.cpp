@@ -1,0 +1,168 @@
+// The evaluation of designs with the real nec2c: the figures at the design frequency alone
+// equal the full check's at its centre, the box's edge is the model's own refusal, and the
+// optimiser finds on a small box at least what a fine grid over it finds.
+#include "optimise/engine_evaluation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <ostream>
+#include <variant>
+
+#include "platform/nec2c_engine.h"
+#include "simulation/nec_output.h"
+
+namespace loopcalc {
+namespace {
+
+OptimiseTarget Target(const char* tube, float allowance, float frequency, float aspect) {
+    OptimiseTarget target;
+    target.values.tubeSizeText = tube;
+    target.values.elbowAllowanceMm = allowance;
+    target.values.centreFrequencyMHz = frequency;
+    target.values.aspectRatio = aspect;
+    target.sweep = CentredSweep(static_cast<double>(frequency), 10.0, 41);
+    return target;
+}
+
+DesignCheck FullCheck(const OptimiseTarget& target, const TypedDesign& design) {
+    Nec2cEngine engine;
+    const auto model = BuildNecModel(ParametersOf(target, design), target.sense, target.sweep);
+    const NecModel& built = std::get<NecModel>(model);
+    const EngineRun run = engine.Run(built.deck);
+    EXPECT_EQ(run.outcome, EngineRun::Outcome::kFinished) << run.message;
+    const auto output = ReadNecOutput(run.output);
+    const auto check =
+        CheckDesign(built, target.sweep, std::get<NecOutput>(output), target.sense, target.lineOhm);
+    return std::get<DesignCheck>(check);
+}
+
+// The search's figures are the full check's at the centre, to the last bit: the one-point
+// deck is segmented as the full sweep's.
+TEST(EngineEvaluationTest, FiguresAtTheDesignFrequencyEqualTheFullChecksCentre) {
+    for (const TwistSense sense : {TwistSense::kRightHand, TwistSense::kLeftHand}) {
+        OptimiseTarget target = Target("10", 8.0F, 137.5F, 1.45F);
+        target.sense = sense;
+        target.lineOhm = 75.0;
+        const TypedDesign design{1.07F, 3.27F, 1.45F};
+        Nec2cEngine engine;
+        EngineEvaluator evaluator(target, engine, 2);
+        const auto figures = evaluator.Evaluate({design});
+        ASSERT_TRUE(figures) << evaluator.Failure()->reason;
+        const DesignFigures full = FiguresOf(FullCheck(target, design));
+        const DesignFigures& one = figures->front();
+        EXPECT_TRUE(one.modelled);
+        EXPECT_EQ(one.axialRatioDb, full.axialRatioDb);
+        EXPECT_EQ(one.swr, full.swr);
+        EXPECT_EQ(one.lobeAtZenith, full.lobeAtZenith);
+        EXPECT_EQ(one.senseMarginDb, full.senseMarginDb);
+        EXPECT_EQ(one.frontToBackDb, full.frontToBackDb);
+        EXPECT_EQ(one.elevation20RhcpDbic, full.elevation20RhcpDbic);
+        EXPECT_EQ(one.elevation20LhcpDbic, full.elevation20LhcpDbic);
+        EXPECT_GT(one.senseMarginDb, 20.0);  // the hand asked for, well above the other
+        EXPECT_EQ(evaluator.EngineRuns(), 1);
+    }
+}
+
+struct TouchCase {
+    const char* tube;
+    float frequency;
+    float aspect;
+    float mean;
+};
+
+void PrintTo(const TouchCase& c, std::ostream* out) {
+    *out << c.tube << " mm at " << c.frequency << " MHz, aspect " << c.aspect << ", mean "
+         << c.mean;
+}
+
+class TouchingDeviationTest : public ::testing::TestWithParam<TouchCase> {};
+
+// Just below the touching point the model refuses the design, just above it takes it.
+TEST_P(TouchingDeviationTest, IsWhereTheModelStartsToRefuse) {
+    const TouchCase& c = GetParam();
+    const OptimiseTarget target = Target(c.tube, 8.0F, c.frequency, c.aspect);
+    const double touching =
+        TouchingDeviation(target, static_cast<double>(c.mean), static_cast<double>(c.aspect));
+    const auto modelAt = [&](double deviation) {
+        return BuildNecModel(
+            ParametersOf(target, {c.mean, static_cast<float>(deviation), c.aspect}), target.sense,
+            target.sweep);
+    };
+    const auto below = modelAt(touching * (1.0 - 1e-4));
+    ASSERT_TRUE(std::holds_alternative<ModelRefusal>(below));
+    EXPECT_NE(std::get<ModelRefusal>(below).reason.find("would touch"), std::string::npos);
+    EXPECT_TRUE(std::holds_alternative<NecModel>(modelAt(touching * (1.0 + 1e-4))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, TouchingDeviationTest,
+                         ::testing::Values(TouchCase{"10", 137.5F, 1.45F, 1.07F},
+                                           TouchCase{"15", 145.9F, 2.0F, 0.95F},
+                                           TouchCase{"8", 435.0F, 1.2F, 1.25F},
+                                           TouchCase{"22", 50.0F, 1.0F, 1.1F}));
+
+// A design the model refuses is outside the box: no engine run, and no failure.
+TEST(EngineEvaluationTest, ARefusedDesignIsNotModelledAndNotRun) {
+    const OptimiseTarget target = Target("10", 8.0F, 137.5F, 1.45F);
+    Nec2cEngine engine;
+    EngineEvaluator evaluator(target, engine, 2);
+    const auto figures = evaluator.Evaluate({{1.07F, 0.5F, 1.45F}, {1.07F, 3.27F, 1.45F}});
+    ASSERT_TRUE(figures);
+    EXPECT_FALSE((*figures)[0].modelled);
+    EXPECT_TRUE((*figures)[1].modelled);
+    EXPECT_EQ(evaluator.EngineRuns(), 1);
+}
+
+TEST(EngineEvaluationTest, AMissingEngineIsAFailureThatSaysSo) {
+    const OptimiseTarget target = Target("10", 8.0F, 137.5F, 1.45F);
+    Nec2cEngine engine(kNec2cTimeLimit, "loopcalc-test-no-such-nec2c");
+    EngineEvaluator evaluator(target, engine, 2);
+    EXPECT_FALSE(evaluator.Evaluate({{1.07F, 3.27F, 1.45F}}));
+    ASSERT_TRUE(evaluator.Failure());
+    EXPECT_EQ(evaluator.Failure()->reason, kNec2cInstallHint);
+}
+
+// On a small box around the sample target's trade-off, the optimiser's choice for each
+// limit is within 0.1 dB of the best of a fine grid (mean step 0.002, deviation step 0.1)
+// over the same box, checked by the same nec2c.
+TEST(EngineEvaluationTest, TheOptimiserFindsAtLeastTheFineGridsBestOnASmallBox) {
+    const OptimiseTarget target = Target("10", 8.0F, 137.5F, 1.45F);
+    SearchBox box = BoxFor(target, std::nullopt);
+    box.leastMean = 1.05;
+    box.mostMean = 1.10;
+    box.mostDeviation = 4.5;
+    const std::vector<double> limits = {1.2, 1.5};
+
+    Nec2cEngine engine;
+    EngineEvaluator gridEvaluator(target, engine, 8);
+    const std::vector<TypedDesign> grid = GridDesigns(box, 0.002, 0.1);
+    const auto gridFigures = gridEvaluator.Evaluate(grid);
+    ASSERT_TRUE(gridFigures);
+    EngineEvaluator searchEvaluator(target, engine, 8);
+    const SearchOutcome outcome = SearchDesigns(
+        box, limits,
+        [&](const std::vector<TypedDesign>& designs) { return searchEvaluator.Evaluate(designs); });
+    ASSERT_FALSE(outcome.failed);
+    for (std::size_t index = 0; index < limits.size(); ++index) {
+        double gridBest = std::numeric_limits<double>::infinity();
+        for (const DesignFigures& figures : *gridFigures) {
+            if (MeetsLimit(figures, limits[index])) {
+                gridBest = std::min(gridBest, figures.axialRatioDb);
+            }
+        }
+        ASSERT_TRUE(std::isfinite(gridBest)) << limits[index];
+        const LimitChoice& choice = outcome.limits[index];
+        ASSERT_TRUE(choice.met) << limits[index];
+        EXPECT_LE(choice.figures.swr, limits[index]);
+        EXPECT_LE(choice.figures.axialRatioDb, gridBest + 0.1) << limits[index];
+        EXPECT_GE(choice.design.mean, 1.05F);
+        EXPECT_LE(choice.design.mean, 1.10F);
+        EXPECT_LE(choice.design.deviation, 4.5F);
+    }
+    // Far fewer runs than the grid's.
+    EXPECT_LT(searchEvaluator.EngineRuns(), static_cast<int>(grid.size()));
+}
+
+}  // namespace
+}  // namespace loopcalc

@@ -1,0 +1,332 @@
+#include "optimise/optimise_report.h"
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "console/number_text.h"
+#include "simulation/check_report.h"
+#include "simulation/figure_text.h"
+#include "simulation/frequency_tuning.h"
+
+namespace loopcalc {
+namespace {
+
+constexpr int kReportedElevations[] = {10, 20, 30};
+
+std::string Padded(const std::string& text, std::size_t width) {
+    return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+}
+
+std::string RightAligned(const std::string& text, std::size_t width) {
+    return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+std::string Typed(float value) {
+    return NumberWithoutSignPlace(value);
+}
+
+// A command line for the terminal: broken before an option where it would pass 80 columns,
+// each break a backslash and a newline, so that it can still be pasted as it stands.
+std::string TerminalCommandLine(const std::string& command, const std::string& indent) {
+    constexpr std::size_t kRoom = 78;  // a line's text, then room for the backslash
+    std::string text = indent;
+    std::size_t lineStart = 0;
+    std::size_t at = 0;
+    while (at < command.size()) {
+        std::size_t next = command.find(" --", at + 1);
+        if (next == std::string::npos) {
+            next = command.size();
+        }
+        const std::string piece = command.substr(at, next - at);
+        if (at > 0 && text.size() - lineStart + piece.size() > kRoom) {
+            text += " \\\n";
+            lineStart = text.size();
+            text += indent + "   " + piece.substr(1);
+        } else {
+            text += piece;
+        }
+        at = next;
+    }
+    return text;
+}
+
+std::string ImpedanceText(std::complex<double> impedance) {
+    const double reactance = impedance.imag();
+    return Fixed(impedance.real(), 2) + (reactance < 0.0 ? " - j" : " + j") +
+           Fixed(std::abs(reactance), 2) + " ohm";
+}
+
+void Row(std::ostream& out, const std::string& label, const std::string& figures) {
+    out << "  " << Padded(label, 28) << figures << '\n';
+}
+
+void GainRow(std::ostream& out, const std::string& label, double rhcpDbic, double lhcpDbic,
+             const std::string& axialRatio) {
+    out << "  " << Padded(label, 28) << RightAligned(Fixed(rhcpDbic, 2), 7) << " dBic"
+        << RightAligned(Fixed(lhcpDbic, 2), 9) << " dBic" << axialRatio << '\n';
+}
+
+std::string BandText(const std::optional<FrequencyBand>& band) {
+    if (!band) {
+        return "none in the sweep";
+    }
+    return Fixed(band->lowMHz, 3) + (band->beyondLow ? " and below" : "") + " to " +
+           Fixed(band->highMHz, 3) + " MHz" + (band->beyondHigh ? " and beyond" : "");
+}
+
+std::string AspectText(const OptimiseResult& result) {
+    if (result.aspectRange) {
+        return "aspect ratio free from " + Typed(result.aspectRange->first) + " to " +
+               Typed(result.aspectRange->second);
+    }
+    return "aspect ratio " + Typed(result.target.values.aspectRatio);
+}
+
+void Heading(std::ostream& out, const OptimiseResult& result) {
+    const DesignParameters& values = result.target.values;
+    out << "Optimisation for " << values.tubeSizeText << " mm tube, "
+        << Typed(values.elbowAllowanceMm) << " mm per elbow, " << Typed(values.centreFrequencyMHz)
+        << " MHz,\n  " << AspectText(result) << ", " << SenseWords(result.target.sense)
+        << ", SWR at most " << Fixed(result.maxSwr, 2) << "\n  on a "
+        << Fixed(result.target.lineOhm, 1) << " ohm line\n";
+    out << "Searched: mean ratio 0.95 to 1.25, deviation from where the loops' bottom\n"
+           "  tubes would touch to 15 %, for the lowest zenith axial ratio at "
+        << Fixed(result.check.centreMHz, 3) << " MHz\n  with the main lobe at the zenith\n\n";
+}
+
+void DesignLines(std::ostream& out, const OptimiseResult& result) {
+    const DesignParameters& design = result.design;
+    if (result.met) {
+        out << "Design to type:";
+    } else {
+        out << "No design in the box meets SWR " << Fixed(result.maxSwr, 2) << " at "
+            << Fixed(result.check.centreMHz, 3) << " MHz with the main lobe at the zenith.\n"
+            << "The design with the lowest SWR found:";
+    }
+    out << " tube " << design.tubeSizeText << ", allowance " << Typed(design.elbowAllowanceMm)
+        << ", frequency " << Typed(design.centreFrequencyMHz) << ",\n  aspect "
+        << Typed(design.aspectRatio) << ", mean " << Typed(design.meanPerimeterRatio)
+        << ", deviation " << Typed(design.deviationPercent) << '\n';
+    out << TerminalCommandLine(SheetCommandLine(design), "  ") << '\n'
+        << TerminalCommandLine(CheckCommandLine(design, result.target.sense, result.target.lineOhm),
+                               "  ")
+        << "\n\n";
+}
+
+void Figures(std::ostream& out, const OptimiseResult& result) {
+    const DesignCheck& check = result.check;
+    out << "At " << Fixed(check.centreMHz, 3) << " MHz, as loopcalc check checks it over "
+        << check.sweep.size() << " frequencies\n";
+    Row(out, "Feed impedance", ImpedanceText(check.impedanceOhm));
+    Row(out, "SWR", Fixed(check.swr, 2));
+    out << "                                 RHCP          LHCP     axial ratio\n";
+    GainRow(out, "Zenith", check.zenith.rhcpDbic, check.zenith.lhcpDbic,
+            RightAligned(Fixed(check.zenith.axialRatioDb, 2), 9) + " dB");
+    for (const int elevation : kReportedElevations) {
+        const MeanCircularGain& gain = GainsAtElevation(check, elevation);
+        const std::string at = std::to_string(elevation) + " deg elevation, ";
+        GainRow(out, at + "mean", gain.rhcpDbic, gain.lhcpDbic, RightAligned("-", 9));
+        GainRow(out, at + "lowest", gain.rhcpLowestDbic, gain.lhcpLowestDbic, RightAligned("-", 9));
+    }
+    Row(out, std::string("Front-to-back, ") + SenseShortName(check.sense),
+        Fixed(check.frontToBackDb, 2) + " dB (zenith against nadir)");
+    Row(out, "SWR below 2", BandText(check.swrBelow2));
+    out << '\n';
+}
+
+void TradeOff(std::ostream& out, const OptimiseResult& result) {
+    const TwistSense sense = result.target.sense;
+    out << "Trade-off: the best design for each SWR limit, at " << Fixed(result.check.centreMHz, 3)
+        << " MHz\n"
+        << "  SWR limit     mean  deviation     SWR   AR dB  F/B dB  " << SenseShortName(sense)
+        << " 20 deg\n";
+    for (const LimitChoice& row : result.tradeOff) {
+        out << "  " << RightAligned(Fixed(row.maxSwr, 1), 9);
+        if (!row.met) {
+            out << "   no design in the box meets it\n";
+            continue;
+        }
+        const double at20 = sense == TwistSense::kRightHand ? row.figures.elevation20RhcpDbic
+                                                            : row.figures.elevation20LhcpDbic;
+        out << RightAligned(Typed(row.design.mean), 9)
+            << RightAligned(Typed(row.design.deviation), 11)
+            << RightAligned(Fixed(row.figures.swr, 2), 8)
+            << RightAligned(Fixed(row.figures.axialRatioDb, 2), 8)
+            << RightAligned(Fixed(row.figures.frontToBackDb, 2), 8)
+            << RightAligned(Fixed(at20, 2), 9) << " dBic";
+        if (result.aspectRange) {
+            out << "  aspect " << Typed(row.design.aspect);
+        }
+        out << '\n';
+    }
+    out << '\n';
+}
+
+std::string Number(double value, int decimals) {
+    return std::isfinite(value) ? Fixed(value, decimals) : "null";
+}
+
+std::string Text(const std::string& text) {
+    std::string quoted = "\"";
+    for (const char character : text) {
+        const auto code = static_cast<unsigned char>(character);
+        if (character == '"' || character == '\\') {
+            quoted += '\\';
+            quoted += character;
+        } else if (code < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", code);
+            quoted += escape;
+        } else {
+            quoted += character;
+        }
+    }
+    return quoted + "\"";
+}
+
+class ObjectWriter {
+  public:
+    ObjectWriter(std::ostream& out, std::string indent) : out_(out), indent_(std::move(indent)) {
+        out_ << "{";
+    }
+    void Field(const std::string& key, const std::string& value) {
+        out_ << (first_ ? "\n" : ",\n") << indent_ << "  " << Text(key) << ": " << value;
+        first_ = false;
+    }
+    void Close() { out_ << "\n" << indent_ << "}"; }
+
+  private:
+    std::ostream& out_;
+    std::string indent_;
+    bool first_ = true;
+};
+
+// [first, second], appended piece by piece: GCC 12 at -O3 takes "literal" + std::string for an
+// overlapping copy (-Wrestrict), a known false alarm of its string inlining.
+std::string Pair(const std::string& first, const std::string& second) {
+    return std::string(1, '[').append(first).append(", ").append(second).append(1, ']');
+}
+
+std::string TargetJson(const OptimiseResult& result) {
+    std::ostringstream out;
+    ObjectWriter target(out, "  ");
+    target.Field("frequency_mhz", Typed(result.target.values.centreFrequencyMHz));
+    target.Field("aspect", result.aspectRange ? Pair(Typed(result.aspectRange->first),
+                                                     Typed(result.aspectRange->second))
+                                              : Typed(result.target.values.aspectRatio));
+    target.Field("max_swr", Number(result.maxSwr, 4));
+    target.Field("impedance_ohm", Number(result.target.lineOhm, 3));
+    target.Field("sense", Text(result.target.sense == TwistSense::kRightHand ? "rhcp" : "lhcp"));
+    target.Close();
+    return out.str();
+}
+
+std::string DesignJson(const DesignParameters& design) {
+    std::ostringstream out;
+    ObjectWriter values(out, "  ");
+    values.Field("tube", Text(design.tubeSizeText));
+    values.Field("allowance", Text(Typed(design.elbowAllowanceMm)));
+    values.Field("frequency", Text(Typed(design.centreFrequencyMHz)));
+    values.Field("aspect", Text(Typed(design.aspectRatio)));
+    values.Field("mean", Text(Typed(design.meanPerimeterRatio)));
+    values.Field("deviation", Text(Typed(design.deviationPercent)));
+    values.Close();
+    return out.str();
+}
+
+std::string FiguresJson(const DesignCheck& check) {
+    std::ostringstream out;
+    ObjectWriter figures(out, "  ");
+    figures.Field("impedance_ohm",
+                  Pair(Number(check.impedanceOhm.real(), 3), Number(check.impedanceOhm.imag(), 3)));
+    figures.Field("swr", Number(check.swr, 4));
+    figures.Field("zenith_rhcp_dbic", Number(check.zenith.rhcpDbic, 3));
+    figures.Field("zenith_lhcp_dbic", Number(check.zenith.lhcpDbic, 3));
+    figures.Field("zenith_axial_ratio_db", Number(check.zenith.axialRatioDb, 3));
+    figures.Field("front_to_back_db", Number(check.frontToBackDb, 3));
+    for (const int elevation : kReportedElevations) {
+        const MeanCircularGain& gain = GainsAtElevation(check, elevation);
+        const std::string key = "elevation" + std::to_string(elevation);
+        figures.Field(key + "_rhcp_dbic", Number(gain.rhcpDbic, 3));
+        figures.Field(key + "_lhcp_dbic", Number(gain.lhcpDbic, 3));
+        figures.Field(key + "_rhcp_lowest_dbic", Number(gain.rhcpLowestDbic, 3));
+    }
+    figures.Field("swr_below_2_mhz", check.swrBelow2 ? Pair(Number(check.swrBelow2->lowMHz, 4),
+                                                            Number(check.swrBelow2->highMHz, 4))
+                                                     : "null");
+    figures.Close();
+    return out.str();
+}
+
+std::string TradeOffJson(const std::vector<LimitChoice>& rows) {
+    std::ostringstream out;
+    out << "[";
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        const LimitChoice& row = rows[index];
+        out << (index == 0 ? "\n    " : ",\n    ");
+        ObjectWriter item(out, "    ");
+        item.Field("max_swr", Number(row.maxSwr, 4));
+        item.Field("met", row.met ? "true" : "false");
+        const auto figure = [&](double value, int decimals) {
+            return row.met ? Number(value, decimals) : "null";
+        };
+        item.Field("mean", row.met ? Text(Typed(row.design.mean)) : "null");
+        item.Field("deviation", row.met ? Text(Typed(row.design.deviation)) : "null");
+        item.Field("aspect", row.met ? Text(Typed(row.design.aspect)) : "null");
+        item.Field("swr", figure(row.figures.swr, 4));
+        item.Field("zenith_axial_ratio_db", figure(row.figures.axialRatioDb, 3));
+        item.Field("front_to_back_db", figure(row.figures.frontToBackDb, 3));
+        item.Field("elevation20_rhcp_dbic", figure(row.figures.elevation20RhcpDbic, 3));
+        item.Field("elevation20_lhcp_dbic", figure(row.figures.elevation20LhcpDbic, 3));
+        item.Close();
+    }
+    out << "\n  ]";
+    return out.str();
+}
+
+}  // namespace
+
+std::string CheckCommandLine(const DesignParameters& design, TwistSense sense, double lineOhm) {
+    const std::string sheet = SheetCommandLine(design);
+    const std::string word = "loopcalc sheet";
+    std::string line = "loopcalc check" + sheet.substr(word.size());
+    if (sense == TwistSense::kLeftHand) {
+        line += " --sense lhcp";
+    }
+    if (lineOhm != 50.0) {
+        line += " --impedance " + Typed(static_cast<float>(lineOhm));
+    }
+    return line;
+}
+
+std::string OptimiseReportText(const OptimiseResult& result) {
+    std::ostringstream out;
+    Heading(out, result);
+    DesignLines(out, result);
+    Figures(out, result);
+    TradeOff(out, result);
+    out << "Engine runs: " << result.engineRuns << " of nec2c, in " << Fixed(result.seconds, 1)
+        << " s\n";
+    return out.str();
+}
+
+std::string OptimiseJson(const OptimiseResult& result) {
+    std::ostringstream out;
+    ObjectWriter object(out, "");
+    object.Field("target", TargetJson(result));
+    object.Field("met", result.met ? "true" : "false");
+    object.Field("design", DesignJson(result.design));
+    object.Field("at_design_frequency", FiguresJson(result.check));
+    object.Field("tradeoff", TradeOffJson(result.tradeOff));
+    object.Field("sheet_command", Text(SheetCommandLine(result.design)));
+    object.Field("check_command",
+                 Text(CheckCommandLine(result.design, result.target.sense, result.target.lineOhm)));
+    object.Field("engine_runs", std::to_string(result.engineRuns));
+    object.Field("seconds", Number(result.seconds, 2));
+    object.Close();
+    out << '\n';
+    return out.str();
+}
+
+}  // namespace loopcalc

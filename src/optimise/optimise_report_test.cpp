@@ -1,0 +1,168 @@
+#include "optimise/optimise_report.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <sstream>
+#include <string>
+
+#include "simulation/check_fixtures.h"
+#include "simulation/figure_text.h"
+
+namespace loopcalc {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+LimitChoice Row(double maxSwr, bool met, float mean, float deviation, double swr, double ar) {
+    LimitChoice row;
+    row.maxSwr = maxSwr;
+    row.met = met;
+    row.design = {mean, deviation, 1.45F};
+    row.figures.modelled = true;
+    row.figures.swr = swr;
+    row.figures.axialRatioDb = ar;
+    row.figures.frontToBackDb = 12.5;
+    row.figures.elevation20RhcpDbic = 0.77;
+    row.figures.elevation20LhcpDbic = -12.0;
+    return row;
+}
+
+OptimiseResult Result() {
+    OptimiseResult result;
+    const CheckSubject subject = HandMadeSubject();
+    result.target.values = subject.parameters;
+    result.target.sweep = subject.sweep;
+    result.maxSwr = 1.5;
+    result.met = true;
+    result.design = subject.parameters;
+    result.design.meanPerimeterRatio = 1.0875F;
+    result.design.deviationPercent = 3.21F;
+    result.check = HandMadeCheck(PlausibleFields);
+    result.tradeOff = {Row(1.1, false, 0, 0, 0, 0), Row(1.2, true, 1.0595F, 3.93F, 1.1998, 0.828),
+                       Row(1.3, true, 1.0696F, 3.47F, 1.2998, 0.601),
+                       Row(1.5, true, 1.0875F, 3.21F, 1.4999, 0.118),
+                       Row(2.0, true, 1.0922F, 3.28F, 1.54, 0.017)};
+    result.engineRuns = 1108;
+    result.seconds = 6.66;
+    return result;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(OptimiseReportTest, TheTextGivesTheDesignToTypeItsCommandsFiguresAndTradeOff) {
+    const OptimiseResult result = Result();
+    const std::string text = OptimiseReportText(result);
+    EXPECT_THAT(text, HasSubstr("Design to type: tube 10, allowance 8, frequency 137.5,\n"
+                                "  aspect 1.45, mean 1.0875, deviation 3.21\n"));
+    EXPECT_THAT(text, HasSubstr("  loopcalc sheet --tube 10 --allowance 8 --frequency 137.5 "
+                                "--aspect 1.45 \\\n     --mean 1.0875 --deviation 3.21\n"));
+    EXPECT_THAT(text, HasSubstr("  loopcalc check --tube 10 --allowance 8 --frequency 137.5 "
+                                "--aspect 1.45 \\\n     --mean 1.0875 --deviation 3.21\n"));
+    EXPECT_THAT(text, HasSubstr("  SWR                         " + Fixed(result.check.swr, 2)));
+    EXPECT_THAT(text, HasSubstr("  20 deg elevation, lowest    "));
+    // One row per limit: the one not met says so, the others give their design.
+    EXPECT_THAT(text, HasSubstr("        1.1   no design in the box meets it\n"));
+    EXPECT_THAT(text, HasSubstr("        1.2   1.0595       3.93    1.20    0.83   12.50     "
+                                "0.77 dBic\n"));
+    EXPECT_THAT(text, HasSubstr("        2.0   1.0922       3.28    1.54    0.02   12.50"));
+    EXPECT_THAT(text, HasSubstr("Engine runs: 1108 of nec2c, in 6.7 s\n"));
+    for (const std::string& line : Lines(text)) {
+        EXPECT_LE(line.size(), 80U) << line;
+    }
+}
+
+TEST(OptimiseReportTest, ALimitNotMetSaysSoAndShowsTheLowestSwrDesign) {
+    OptimiseResult result = Result();
+    result.met = false;
+    result.maxSwr = 1.05;
+    const std::string text = OptimiseReportText(result);
+    EXPECT_THAT(text, HasSubstr("No design in the box meets SWR 1.05 at 137.500 MHz with the main "
+                                "lobe at the zenith.\nThe design with the lowest SWR found: tube "
+                                "10,"));
+    EXPECT_THAT(text, Not(HasSubstr("Design to type")));
+    EXPECT_THAT(OptimiseJson(result), HasSubstr("\"met\": false"));
+}
+
+TEST(OptimiseReportTest, TheJsonHasEveryKeyAndTheTextsToType) {
+    OptimiseResult result = Result();
+    result.aspectRange = std::pair{1.0F, 2.2F};
+    const std::string json = OptimiseJson(result);
+    for (const char* key :
+         {"\"target\": {",
+          "\"frequency_mhz\": 137.5",
+          "\"aspect\": [1, 2.2]",
+          "\"max_swr\": 1.5000",
+          "\"impedance_ohm\": 50.000",
+          "\"sense\": \"rhcp\"",
+          "\"met\": true",
+          "\"design\": {",
+          "\"tube\": \"10\"",
+          "\"allowance\": \"8\"",
+          "\"frequency\": \"137.5\"",
+          "\"mean\": \"1.0875\"",
+          "\"deviation\": \"3.21\"",
+          "\"at_design_frequency\": {",
+          "\"impedance_ohm\": [",
+          "\"zenith_rhcp_dbic\"",
+          "\"zenith_lhcp_dbic\"",
+          "\"zenith_axial_ratio_db\"",
+          "\"front_to_back_db\"",
+          "\"elevation10_rhcp_dbic\"",
+          "\"elevation20_rhcp_dbic\"",
+          "\"elevation30_rhcp_dbic\"",
+          "\"elevation20_rhcp_lowest_dbic\"",
+          "\"swr_below_2_mhz\"",
+          "\"tradeoff\": [",
+          "\"max_swr\": 1.1000,\n      \"met\": false,\n      \"mean\": null",
+          "\"max_swr\": 1.2000,\n      \"met\": true,\n      \"mean\": \"1.0595\",\n      "
+          "\"deviation\": \"3.93\"",
+          "\"sheet_command\": \"loopcalc sheet --tube 10 --allowance 8 --frequency 137.5 --aspect "
+          "1.45 --mean 1.0875 --deviation 3.21\"",
+          "\"check_command\": \"loopcalc check --tube 10",
+          "\"engine_runs\": 1108",
+          "\"seconds\": 6.66"}) {
+        EXPECT_THAT(json, HasSubstr(key));
+    }
+}
+
+struct CheckLineCase {
+    TwistSense sense;
+    double lineOhm;
+    const char* ending;
+};
+
+void PrintTo(const CheckLineCase& c, std::ostream* out) {
+    *out << (c.sense == TwistSense::kRightHand ? "rhcp" : "lhcp") << " on " << c.lineOhm << " ohm";
+}
+
+class CheckCommandLineTest : public ::testing::TestWithParam<CheckLineCase> {};
+
+TEST_P(CheckCommandLineTest, ChecksAsTheSearchDid) {
+    DesignParameters design = HandMadeSubject().parameters;
+    const std::string line = CheckCommandLine(design, GetParam().sense, GetParam().lineOhm);
+    EXPECT_EQ(line,
+              "loopcalc check --tube 10 --allowance 8 --frequency 137.5 --aspect 1.45 "
+              "--mean 1.07 --deviation 3.27" +
+                  std::string(GetParam().ending));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CheckCommandLineTest,
+    ::testing::Values(CheckLineCase{TwistSense::kRightHand, 50.0, ""},
+                      CheckLineCase{TwistSense::kLeftHand, 50.0, " --sense lhcp"},
+                      CheckLineCase{TwistSense::kRightHand, 75.0, " --impedance 75"},
+                      CheckLineCase{TwistSense::kLeftHand, 37.5,
+                                    " --sense lhcp --impedance 37.5"}));
+
+}  // namespace
+}  // namespace loopcalc
