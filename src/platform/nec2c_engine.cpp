@@ -3,6 +3,7 @@
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -20,10 +21,12 @@ namespace {
 constexpr const char* kDeckName = "model.nec";
 constexpr const char* kOutputName = "model.out";
 
-// nec2c writes why it stopped as the last line or two of its output file; a few lines of
-// standard error are kept for the crashes it reports there.
+// nec2c writes why it stopped as the last line or two of its output file; the end of standard
+// error is kept for the crashes it reports there: 20 lines in all.
 constexpr std::size_t kQuotedOutputLines = 2;
-constexpr std::size_t kQuotedErrorLines = 4;
+constexpr std::size_t kQuotedErrorLines = 18;
+// A flood on one line is cut to its end.
+constexpr std::size_t kQuotedBytes = 2048;
 
 std::string_view Trimmed(std::string_view line) {
     const std::size_t first = line.find_first_not_of(" \t\r");
@@ -79,9 +82,10 @@ std::string WhatHappened(const ProgramRun& run, std::chrono::milliseconds timeLi
                    ::strsignal(run.signalNumber) + ")";
         case ProgramRun::Ending::kTimedOut:
             return "nec2c did not finish within " + SecondsText(timeLimit) + " and was stopped";
-        case ProgramRun::Ending::kInterrupted:
         case ProgramRun::Ending::kNotFound:
+        case ProgramRun::Ending::kInterrupted:
         case ProgramRun::Ending::kNotStarted:
+        case ProgramRun::Ending::kCancelled:
             break;
     }
     return "nec2c could not be started: " + run.problem;
@@ -102,15 +106,51 @@ std::string FailureMessage(const ProgramRun& run, std::chrono::milliseconds time
     if (words.empty()) {
         return message + ", without a word of explanation";
     }
-    message += "; its last words:";
+    std::string quoted;
     for (const std::string& line : words) {
-        message += "\n  " + line;
+        quoted += "\n  " + line;
     }
-    return message;
+    if (quoted.size() > kQuotedBytes) {
+        quoted = "\n  ..." + quoted.substr(quoted.size() - kQuotedBytes);
+    }
+    return message + "; its last words:" + quoted;
 }
 
 EngineRun Failed(std::string message) {
     return {EngineRun::Outcome::kFailed, {}, std::move(message)};
+}
+
+EngineRun Interrupted(int signal) {
+    return {EngineRun::Outcome::kInterrupted,
+            {},
+            std::string("nec2c was stopped: ") + ::strsignal(signal),
+            signal};
+}
+
+bool WriteDeck(const fs::path& folder, const std::string& deck) {
+    std::ofstream file(folder / kDeckName, std::ios::binary);
+    file << deck;
+    file.close();
+    return static_cast<bool>(file);
+}
+
+// What one run of the engine came to, its output file read from the folder it ran in.
+EngineRun Outcome(const ProgramRun& run, const fs::path& folder,
+                  std::chrono::milliseconds timeLimit) {
+    if (run.ending == ProgramRun::Ending::kNotFound) {
+        return run.problem.empty()
+                   ? EngineRun{EngineRun::Outcome::kNotInstalled, {}, kNec2cInstallHint}
+                   : Failed("nec2c cannot be run: " + run.problem);
+    }
+    if (run.ending == ProgramRun::Ending::kInterrupted) {
+        return Interrupted(run.signalNumber);
+    }
+    std::optional<std::string> output = ReadWholeFile(folder / kOutputName);
+    const bool finished = run.ending == ProgramRun::Ending::kExited && run.exitStatus == 0;
+    if (!finished || !output || output->empty()) {
+        return Failed(FailureMessage(run, timeLimit, output));
+    }
+    return {EngineRun::Outcome::kFinished, std::move(*output), {}};
 }
 
 }  // namespace
@@ -119,39 +159,62 @@ Nec2cEngine::Nec2cEngine(std::chrono::milliseconds timeLimit, std::string progra
     : timeLimit_(timeLimit), program_(std::move(program)) {}
 
 EngineRun Nec2cEngine::Run(const std::string& deck) {
-    try {
-        const PrivateFolder folder("loopcalc-nec2c-");
-        {
-            std::ofstream file(folder.Path() / kDeckName, std::ios::binary);
-            file << deck;
-            file.close();
-            if (!file) {
-                return Failed("cannot write the deck for nec2c into " + folder.Path().string());
-            }
-        }
-        const ProgramRun run =
-            RunProgram({program_,
-                        {std::string("-i") + kDeckName, std::string("-o") + kOutputName},
-                        folder.Path(),
-                        timeLimit_});
-        if (run.ending == ProgramRun::Ending::kNotFound) {
-            return {EngineRun::Outcome::kNotInstalled, {}, kNec2cInstallHint};
-        }
-        if (run.ending == ProgramRun::Ending::kInterrupted) {
-            return {EngineRun::Outcome::kInterrupted,
-                    {},
-                    std::string("nec2c was stopped: ") + ::strsignal(run.signalNumber),
-                    run.signalNumber};
-        }
-        std::optional<std::string> output = ReadWholeFile(folder.Path() / kOutputName);
-        const bool finished = run.ending == ProgramRun::Ending::kExited && run.exitStatus == 0;
-        if (!finished || !output || output->empty()) {
-            return Failed(FailureMessage(run, timeLimit_, output));
-        }
-        return {EngineRun::Outcome::kFinished, std::move(*output), {}};
-    } catch (const std::exception& failure) {
-        return Failed(std::string("nec2c could not be run: ") + failure.what());
+    EngineBatch batch = RunAll({deck}, 1);
+    if (batch.failure) {
+        return std::move(*batch.failure);
     }
+    return {EngineRun::Outcome::kFinished, std::move(batch.outputs.front()), {}};
+}
+
+EngineBatch Nec2cEngine::RunAll(const std::vector<std::string>& decks, int jobs) {
+    EngineBatch batch;
+    try {
+        // A signal that comes once the runs are over acts only when the folders are gone.
+        const InterruptionsHeldOff heldOff;
+        std::vector<std::unique_ptr<PrivateFolder>> folders;
+        std::vector<ProgramRequest> requests;
+        for (const std::string& deck : decks) {
+            const PrivateFolder& folder =
+                *folders.emplace_back(std::make_unique<PrivateFolder>("loopcalc-nec2c-"));
+            if (!WriteDeck(folder.Path(), deck)) {
+                batch.failure =
+                    Failed("cannot write the deck for nec2c into " + folder.Path().string());
+                return batch;
+            }
+            requests.push_back({program_,
+                                {std::string("-i") + kDeckName, std::string("-o") + kOutputName},
+                                folder.Path(),
+                                timeLimit_});
+        }
+        std::vector<std::string> outputs(decks.size());
+        std::size_t done = 0;
+        const auto goesOn = [&](std::size_t index, const ProgramRun& run) {
+            EngineRun ended = Outcome(run, folders[index]->Path(), timeLimit_);
+            // Removed while the others still run, not all at the end.
+            folders[index].reset();
+            if (ended.outcome != EngineRun::Outcome::kFinished) {
+                batch.failure = std::move(ended);
+                return false;
+            }
+            outputs[index] = std::move(ended.output);
+            ReportProgress(++done, decks.size());
+            return true;
+        };
+        const ProgramBatch runs = RunPrograms(requests, jobs, timeLimit_, goesOn);
+        if (!batch.failure && runs.stoppedBy) {
+            batch.failure =
+                Outcome(runs.runs[*runs.stoppedBy], folders[*runs.stoppedBy]->Path(), timeLimit_);
+        }
+        if (!batch.failure && runs.interruption != 0) {
+            batch.failure = Interrupted(runs.interruption);
+        }
+        if (!batch.failure) {
+            batch.outputs = std::move(outputs);
+        }
+    } catch (const std::exception& failure) {
+        batch.failure = Failed(std::string("nec2c could not be run: ") + failure.what());
+    }
+    return batch;
 }
 
 }  // namespace loopcalc

@@ -4,16 +4,16 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "simulation/nec_engine.h"
 
 namespace loopcalc {
 
-// A designed aerial takes about a second; the solve grows as the cube of the segment count,
-// so this leaves room for models several times larger while still stopping a deck that
-// makes nec2c loop for ever (a zero-length wire does). The check gives a larger model more
-// (see simulation/engine_time.h).
-inline constexpr std::chrono::milliseconds kNec2cTimeLimit{120'000};
+// A designed aerial takes under a second; this stops a deck that makes nec2c loop for ever (a
+// zero-length wire does) without keeping anybody waiting long. The check gives a larger model
+// more (see simulation/engine_time.h).
+inline constexpr std::chrono::milliseconds kNec2cTimeLimit{30'000};
 
 inline constexpr const char* kNec2cInstallHint =
     "nec2c is not installed; on Debian: apt-get install nec2c";
@@ -26,6 +26,12 @@ class Nec2cEngine final : public NecEngine {
 
     void SetTimeLimit(std::chrono::milliseconds limit) override { timeLimit_ = limit; }
     EngineRun Run(const std::string& deck) override;
+    // At most `jobs` nec2c processes at once, each in a private folder of its own; the time
+    // limit runs over the whole batch, and the first run that fails (or a signal, or the
+    // time limit) stops all of them. SIGINT, SIGTERM and SIGHUP are held off in the calling
+    // thread only: any other thread of the process must hold them off too.
+    EngineBatch RunAll(const std::vector<std::string>& decks, int jobs) override;
+    bool RunsSideBySide() const override { return true; }
 
   private:
     std::chrono::milliseconds timeLimit_;

@@ -2,10 +2,14 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -244,6 +248,122 @@ TEST_F(Nec2cEngineTest, CrossedDipolesInQuadratureRadiateTheHandTheFormulasSay) 
         RecordProperty(hand + "_nadir_rhcp_dbic", std::to_string(nadir.rhcpDbic));
         RecordProperty(hand + "_nadir_lhcp_dbic", std::to_string(nadir.lhcpDbic));
         RecordProperty(hand + "_zenith_axial_ratio_db", std::to_string(zenith.axialRatioDb));
+    }
+    EXPECT_TRUE(TmpdirIsEmpty());
+}
+
+// The dipole deck at another frequency, so that each output is told from the others.
+std::string DipoleDeckAt(int megahertz) {
+    std::string deck = kDipoleDeck;
+    const std::size_t at = deck.find("FR 0 2 0 0 140 5");
+    return deck.replace(at, 16, "FR 0 1 0 0 " + std::to_string(megahertz) + " 0");
+}
+
+TEST_F(Nec2cEngineTest, ABatchGivesEachDecksOutputInTheOrderOfTheDecks) {
+    std::vector<std::string> decks;
+    for (const int megahertz : {120, 130, 140, 150, 160}) {
+        decks.push_back(DipoleDeckAt(megahertz));
+    }
+    Nec2cEngine engine;
+    const EngineBatch batch = engine.RunAll(decks, 3);
+    ASSERT_FALSE(batch.failure) << batch.failure->message;
+    ASSERT_EQ(batch.outputs.size(), decks.size());
+    for (std::size_t index = 0; index < decks.size(); ++index) {
+        const EngineRun alone = engine.Run(decks[index]);
+        ASSERT_EQ(alone.outcome, EngineRun::Outcome::kFinished) << alone.message;
+        EXPECT_EQ(batch.outputs[index], alone.output) << index;
+    }
+    EXPECT_TRUE(TmpdirIsEmpty());
+}
+
+TEST_F(Nec2cEngineTest, AFailingRunStopsTheBatchAndIsTheOneReported) {
+    // Fails on the deck marked FAIL; any other keeps running for a minute, its pid noted.
+    const std::string program =
+        FakeEngine("one-fails",
+                   "if grep -q FAIL \"${1#-i}\"; then sleep 0.3; echo 'BAD CARD' >&2; exit 7; fi\n"
+                   "echo $$ >> " +
+                       (fakes() / "pids").string() + "\nexec sleep 60");
+    const std::vector<std::string> decks{"CM a\n", "CM b\n", "CM FAIL\n", "CM c\n", "CM d\n"};
+    const EngineBatch batch = Nec2cEngine(milliseconds{60'000}, program).RunAll(decks, 4);
+    ASSERT_TRUE(batch.failure);
+    EXPECT_EQ(batch.failure->outcome, EngineRun::Outcome::kFailed);
+    EXPECT_EQ(batch.failure->message,
+              "nec2c stopped with exit status 7; its last words:\n  BAD CARD");
+    EXPECT_TRUE(batch.outputs.empty());
+    std::ifstream pids(fakes() / "pids");
+    int sleepers = 0;
+    for (pid_t pid = 0; pids >> pid; ++sleepers) {
+        EXPECT_NE(::kill(pid, 0), 0) << pid;  // reaped: gone
+    }
+    EXPECT_EQ(sleepers, 3);  // the fifth never started
+    EXPECT_TRUE(TmpdirIsEmpty());
+}
+
+TEST_F(Nec2cEngineTest, TheTimeLimitRunsOverTheWholeBatch) {
+    const std::string program = FakeEngine("slow-copy", R"(sleep 0.6; cp "${1#-i}" "${2#-o}")");
+    const std::vector<std::string> decks{"CM a\n", "CM b\n", "CM c\n"};
+    Nec2cEngine engine(milliseconds{1'200}, program);
+    // One at a time the three take 1.8 s; side by side, 0.6 s.
+    const EngineBatch inTurn = engine.RunAll(decks, 1);
+    ASSERT_TRUE(inTurn.failure);
+    EXPECT_EQ(inTurn.failure->message,
+              "nec2c did not finish within 1.2 s and was stopped, without a word of explanation");
+    const EngineBatch sideBySide = engine.RunAll(decks, 3);
+    ASSERT_FALSE(sideBySide.failure) << sideBySide.failure->message;
+    EXPECT_EQ(sideBySide.outputs, decks);
+    EXPECT_TRUE(TmpdirIsEmpty());
+}
+
+TEST_F(Nec2cEngineTest, AnEngineOnThePathThatCannotBeRunIsReportedAsSuch) {
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* words;
+    } cases[] = {
+        {"not executable",
+         [](const fs::path& path) {
+             std::ofstream(path) << "#!/bin/sh\n";
+             fs::permissions(path, fs::perms::owner_read);
+         },
+         " is not executable"},
+        {"folder", [](const fs::path& path) { fs::create_directory(path); }, " is a folder"},
+        {"dangling link",
+         [](const fs::path& path) { fs::create_symlink(path.parent_path() / "gone", path); },
+         " is a link to nothing"},
+    };
+    const char* oldPath = std::getenv("PATH");
+    const std::string keptPath = oldPath != nullptr ? oldPath : "";
+    for (const auto& item : cases) {
+        const fs::path folder = fakes() / item.name;
+        fs::create_directories(folder);
+        item.make(folder / "nec2c");
+        ::setenv("PATH", folder.c_str(), 1);
+        const EngineRun run = Nec2cEngine().Run(kDipoleDeck);
+        ::setenv("PATH", keptPath.c_str(), 1);
+        EXPECT_EQ(run.outcome, EngineRun::Outcome::kFailed) << item.name;
+        EXPECT_EQ(run.message, "nec2c cannot be run: " + (folder / "nec2c").string() + item.words)
+            << item.name;
+        EXPECT_TRUE(TmpdirIsEmpty()) << item.name;
+    }
+}
+
+TEST_F(Nec2cEngineTest, TheEnginesLastWordsAreCutToTheirEnd) {
+    const struct {
+        const char* name;
+        std::string script;
+        std::string lastWords;
+    } cases[] = {
+        {"one long line", "head -c 60000 /dev/zero | tr '\\0' x >&2; echo ' END' >&2; exit 1",
+         "x END"},
+        {"many lines", "seq 1 5000 >&2; exit 1", "\n  5000"},
+    };
+    for (const auto& item : cases) {
+        const EngineRun run =
+            Nec2cEngine(milliseconds{10'000}, FakeEngine("flood", item.script)).Run(kDipoleDeck);
+        EXPECT_EQ(run.outcome, EngineRun::Outcome::kFailed) << item.name;
+        EXPECT_LE(run.message.size(), 2200U) << item.name;
+        EXPECT_TRUE(run.message.ends_with(item.lastWords)) << item.name;
+        EXPECT_LE(std::count(run.message.begin(), run.message.end(), '\n'), 20) << item.name;
     }
     EXPECT_TRUE(TmpdirIsEmpty());
 }

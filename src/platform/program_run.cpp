@@ -17,13 +17,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <list>
 #include <sstream>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace loopcalc {
 
 namespace fs = std::filesystem;
+
+struct InterruptionsHeldOff::Mask {
+    sigset_t set{};
+};
 
 namespace {
 
@@ -46,6 +52,21 @@ bool IsExecutableFile(const fs::path& candidate) {
            ::access(candidate.c_str(), X_OK) == 0;
 }
 
+// The folders of a colon-separated search path; empty entries are skipped, so that the
+// current folder never counts.
+std::vector<fs::path> SearchFolders(std::string_view searchPath) {
+    std::vector<fs::path> folders;
+    while (!searchPath.empty()) {
+        const std::size_t colon = searchPath.find(':');
+        if (const std::string_view folder = searchPath.substr(0, colon); !folder.empty()) {
+            folders.emplace_back(folder);
+        }
+        searchPath =
+            colon == std::string_view::npos ? std::string_view{} : searchPath.substr(colon + 1);
+    }
+    return folders;
+}
+
 // A descriptor closed when the object goes.
 class Descriptor {
   public:
@@ -60,6 +81,7 @@ class Descriptor {
         Close();
         descriptor_ = descriptor;
     }
+    int Release() { return std::exchange(descriptor_, -1); }
     void Close() {
         if (descriptor_ >= 0) {
             ::close(descriptor_);
@@ -207,12 +229,9 @@ class InterruptionWatch {
             throw std::system_error(error, std::generic_category(), "cannot watch for signals");
         }
     }
-    // Signals read here are spent; one that came after them is taken too, so that unblocking
-    // cannot end this process before the caller has cleaned up.
-    ~InterruptionWatch() {
-        TakeSignal();
-        ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-    }
+    // Signals read here are spent; one that came after the last look acts once unblocked,
+    // unless the caller holds them off too (InterruptionsHeldOff).
+    ~InterruptionWatch() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
     InterruptionWatch(const InterruptionWatch&) = delete;
     InterruptionWatch& operator=(const InterruptionWatch&) = delete;
 
@@ -299,6 +318,154 @@ int StartError(int startReport) {
     return got == sizeof error ? error : 0;
 }
 
+// What every start of a batch shares, made before any fork.
+struct StartContext {
+    std::string_view searchPath;
+    int standardInput;
+    pid_t parent;
+};
+
+// A program that has started, with the reading ends of its output (-1 once closed).
+struct Running {
+    std::size_t index = 0;
+    pid_t child = -1;
+    Descriptor output;
+    Descriptor errors;
+    Descriptor startReport;
+    Clock::time_point deadline;
+};
+
+// Starts the program and adds it to `running`; false, with `run` saying why, when it did not
+// start.
+bool Start(const ProgramRequest& request, std::size_t index, const StartContext& context,
+           Clock::time_point batchDeadline, std::list<Running>& running, ProgramRun& run) {
+    const std::optional<fs::path> program = FindProgram(request.program, context.searchPath);
+    if (!program) {
+        run.ending = ProgramRun::Ending::kNotFound;
+        run.problem = UnrunnableProgram(request.program, context.searchPath).value_or("");
+        return false;
+    }
+    std::vector<std::string> words{request.program};
+    words.insert(words.end(), request.arguments.begin(), request.arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    const std::string programPath = program->string();
+    const std::string workingFolder = request.workingFolder.string();
+    Pipe output;
+    Pipe errors;
+    Pipe startReport;
+
+    const Clock::time_point deadline = std::min(batchDeadline, Clock::now() + request.timeLimit);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        run.ending = ProgramRun::Ending::kNotStarted;
+        run.problem = std::strerror(errno);
+        return false;
+    }
+    if (child == 0) {
+        StartChild({programPath.c_str(), argv.data(), workingFolder.c_str(),
+                    static_cast<rlim_t>(request.fileSizeLimitBytes), context.standardInput,
+                    output.writing.Get(), errors.writing.Get(), startReport.writing.Get(),
+                    context.parent});
+    }
+    // Set on both sides, so that the group exists whichever runs first.
+    ::setpgid(child, child);
+    output.writing.Close();
+    errors.writing.Close();
+    startReport.writing.Close();
+    // Whether exec worked is read once the child has ended, so that the next can start at
+    // once.
+    Running& started = running.emplace_back();
+    started.index = index;
+    started.child = child;
+    started.output.Reset(output.reading.Release());
+    started.errors.Reset(errors.reading.Release());
+    started.startReport.Reset(startReport.reading.Release());
+    started.deadline = deadline;
+    return true;
+}
+
+// Waits until a running program has written something, closed its output, may have ended or
+// passed its time, and reads what came; the signal that came instead, or 0.
+int AwaitOutput(std::list<Running>& running, std::vector<ProgramRun>& runs,
+                InterruptionWatch& interruptions) {
+    std::vector<pollfd> polled{pollfd{interruptions.SignalDescriptor(), POLLIN, 0}};
+    std::vector<std::pair<Descriptor*, std::string*>> streams;
+    Clock::time_point wake = Clock::now() + kOutputPollInterval;
+    for (Running& program : running) {
+        ProgramRun& run = runs[program.index];
+        for (auto [descriptor, capture] : {std::pair{&program.output, &run.standardOutput},
+                                           std::pair{&program.errors, &run.standardError}}) {
+            if (descriptor->Get() >= 0) {
+                polled.push_back(pollfd{descriptor->Get(), POLLIN, 0});
+                streams.emplace_back(descriptor, capture);
+            }
+        }
+        // Once both are closed only a look at the process tells that it has ended.
+        if (program.output.Get() < 0 && program.errors.Get() < 0) {
+            wake = std::min(wake, Clock::now() + kExitPollInterval);
+        }
+        wake = std::min(wake, program.deadline);
+    }
+    const int ready =
+        ::poll(polled.data(), polled.size(), static_cast<int>(TimeLeft(wake).count()));
+    if (ready <= 0) {
+        return 0;
+    }
+    if (polled[0].revents != 0) {
+        if (const int signal = interruptions.TakeSignal(); signal != 0) {
+            return signal;
+        }
+    }
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+        if (polled[i + 1].revents != 0 &&
+            ReadChunk(streams[i].first->Get(), *streams[i].second) == ReadResult::kEnd) {
+            streams[i].first->Close();
+        }
+    }
+    return 0;
+}
+
+// Kills what is left of the program's group, reaps the program and reads the rest of its
+// output; the program's wait status. A program that could not be started ends kNotStarted.
+int Collect(Running& program, ProgramRun& run) {
+    // While the program is not yet reaped, the group cannot be another's.
+    ::kill(-program.child, SIGKILL);
+    const int status = Reap(program.child);
+    // Once reaped, a group that is gone has nobody left to wait for.
+    if (::kill(-program.child, 0) == 0) {
+        AwaitEndOfGroup(program.child);
+    }
+    if (program.output.Get() >= 0) {
+        DrainWithoutWaiting(program.output.Get(), run.standardOutput);
+    }
+    if (program.errors.Get() >= 0) {
+        DrainWithoutWaiting(program.errors.Get(), run.standardError);
+    }
+    // Its writing end went with the exec or with the child.
+    if (const int error = StartError(program.startReport.Get()); error != 0) {
+        run.ending = ProgramRun::Ending::kNotStarted;
+        run.problem = std::strerror(error);
+    }
+    return status;
+}
+
+void SetEnding(int status, ProgramRun& run) {
+    if (run.ending == ProgramRun::Ending::kNotStarted) {
+        return;
+    }
+    if (WIFEXITED(status)) {
+        run.ending = ProgramRun::Ending::kExited;
+        run.exitStatus = WEXITSTATUS(status);
+    } else {
+        run.ending = ProgramRun::Ending::kSignalled;
+        run.signalNumber = WTERMSIG(status);
+    }
+}
+
 }  // namespace
 
 fs::path TemporaryRoot() {
@@ -348,15 +515,8 @@ std::optional<fs::path> FindProgram(std::string_view name, std::string_view sear
         const fs::path direct(name);
         return IsExecutableFile(direct) ? std::optional<fs::path>(direct) : std::nullopt;
     }
-    while (!searchPath.empty()) {
-        const std::size_t colon = searchPath.find(':');
-        const std::string_view folder = searchPath.substr(0, colon);
-        searchPath =
-            colon == std::string_view::npos ? std::string_view{} : searchPath.substr(colon + 1);
-        if (folder.empty()) {
-            continue;
-        }
-        const fs::path candidate = fs::path(folder) / name;
+    for (const fs::path& folder : SearchFolders(searchPath)) {
+        const fs::path candidate = folder / name;
         if (IsExecutableFile(candidate)) {
             return candidate;
         }
@@ -364,123 +524,154 @@ std::optional<fs::path> FindProgram(std::string_view name, std::string_view sear
     return std::nullopt;
 }
 
-ProgramRun RunProgram(const ProgramRequest& request) {
-    ProgramRun run;
+std::optional<std::string> UnrunnableProgram(std::string_view name, std::string_view searchPath) {
+    std::vector<fs::path> candidates;
+    if (name.find('/') != std::string_view::npos) {
+        candidates.emplace_back(name);
+    } else if (!name.empty()) {
+        for (const fs::path& folder : SearchFolders(searchPath)) {
+            candidates.push_back(folder / name);
+        }
+    }
+    for (const fs::path& candidate : candidates) {
+        std::error_code failed;
+        const fs::file_status link = fs::symlink_status(candidate, failed);
+        if (!fs::exists(link)) {
+            continue;
+        }
+        const fs::file_status target = fs::status(candidate, failed);
+        if (!fs::exists(target)) {
+            return candidate.string() + " is a link to nothing";
+        }
+        if (fs::is_directory(target)) {
+            return candidate.string() + " is a folder";
+        }
+        if (!fs::is_regular_file(target)) {
+            return candidate.string() + " is not a regular file";
+        }
+        return candidate.string() + " is not executable";
+    }
+    return std::nullopt;
+}
+
+InterruptionsHeldOff::InterruptionsHeldOff() : old_(std::make_unique<Mask>()) {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : kInterruptions) {
+        sigaddset(&held, signal);
+    }
+    ::pthread_sigmask(SIG_BLOCK, &held, &old_->set);
+}
+
+InterruptionsHeldOff::~InterruptionsHeldOff() {
+    ::pthread_sigmask(SIG_SETMASK, &old_->set, nullptr);
+}
+
+ProgramBatch RunPrograms(const std::vector<ProgramRequest>& requests, int atOnce,
+                         std::chrono::milliseconds timeLimit, const BatchGoesOn& goesOn) {
+    ProgramBatch batch;
+    batch.runs.resize(requests.size());
+    for (ProgramRun& run : batch.runs) {
+        run.ending = ProgramRun::Ending::kCancelled;
+    }
     const char* searchPath = std::getenv("PATH");
-    const std::optional<fs::path> program =
-        FindProgram(request.program, searchPath != nullptr ? searchPath : kDefaultSearchPath);
-    if (!program) {
-        run.ending = ProgramRun::Ending::kNotFound;
-        return run;
-    }
-
-    std::vector<std::string> words{request.program};
-    words.insert(words.end(), request.arguments.begin(), request.arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    const std::string programPath = program->string();
-    const std::string workingFolder = request.workingFolder.string();
-
     const Descriptor nothing(::open("/dev/null", O_RDONLY | O_CLOEXEC));
     if (nothing.Get() < 0) {
         throw std::system_error(errno, std::generic_category(), "cannot open /dev/null");
     }
-    Pipe output;
-    Pipe errors;
-    Pipe startReport;
+    const StartContext context{searchPath != nullptr ? searchPath : kDefaultSearchPath,
+                               nothing.Get(), ::getpid()};
     InterruptionWatch interruptions;
-    const pid_t parent = ::getpid();
+    const Clock::time_point batchDeadline = Clock::now() + timeLimit;
+    const std::size_t room = static_cast<std::size_t>(std::max(atOnce, 1));
 
-    const Clock::time_point deadline = Clock::now() + request.timeLimit;
-    const pid_t child = ::fork();
-    if (child < 0) {
-        run.problem = std::strerror(errno);
-        return run;
-    }
-    if (child == 0) {
-        StartChild({programPath.c_str(), argv.data(), workingFolder.c_str(),
-                    static_cast<rlim_t>(request.fileSizeLimitBytes), nothing.Get(),
-                    output.writing.Get(), errors.writing.Get(), startReport.writing.Get(), parent});
-    }
-    // Set on both sides, so that the group exists whichever runs first.
-    ::setpgid(child, child);
-    output.writing.Close();
-    errors.writing.Close();
-    startReport.writing.Close();
+    enum class Stop { kNot, kRefused, kTimedOut, kInterrupted };
+    Stop stop = Stop::kNot;
+    const auto ended = [&](std::size_t index) {
+        if (stop == Stop::kNot && goesOn && !goesOn(index, batch.runs[index])) {
+            stop = Stop::kRefused;
+            batch.stoppedBy = index;
+        }
+    };
+    const auto firstRunning = [](const std::list<Running>& running) {
+        std::size_t first = running.front().index;
+        for (const Running& program : running) {
+            first = std::min(first, program.index);
+        }
+        return first;
+    };
 
-    if (const int error = StartError(startReport.reading.Get()); error != 0) {
-        Reap(child);
-        run.problem = std::strerror(error);
-        return run;
-    }
-
-    // The two output streams, then the signals.
-    std::array<pollfd, 3> streams{pollfd{output.reading.Get(), POLLIN, 0},
-                                  pollfd{errors.reading.Get(), POLLIN, 0},
-                                  pollfd{interruptions.SignalDescriptor(), POLLIN, 0}};
-    std::array<std::string*, 2> captures{&run.standardOutput, &run.standardError};
-    bool timedOut = false;
-    bool ended = false;
-    int interruption = 0;
-    while ((streams[0].fd >= 0 || streams[1].fd >= 0) && interruption == 0) {
-        const std::chrono::milliseconds left = TimeLeft(deadline);
-        if (left.count() == 0) {
-            timedOut = true;
-            break;
-        }
-        for (pollfd& stream : streams) {
-            stream.revents = 0;
-        }
-        const int ready = ::poll(streams.data(), streams.size(),
-                                 static_cast<int>(std::min(left, kOutputPollInterval).count()));
-        if (ready < 0 && errno != EINTR) {
-            break;
-        }
-        if (streams[2].revents != 0) {
-            interruption = interruptions.TakeSignal();
-        }
-        if (ready == 0 && HasEnded(child)) {
-            ended = true;
-            break;
-        }
-        for (std::size_t i = 0; i < captures.size(); ++i) {
-            if (streams[i].fd >= 0 && streams[i].revents != 0 &&
-                ReadChunk(streams[i].fd, *captures[i]) == ReadResult::kEnd) {
-                streams[i].fd = -1;
+    std::list<Running> running;
+    std::size_t next = 0;
+    for (;;) {
+        while (stop == Stop::kNot && next < requests.size() && running.size() < room) {
+            const std::size_t index = next++;
+            if (!Start(requests[index], index, context, batchDeadline, running,
+                       batch.runs[index])) {
+                ended(index);
             }
         }
-    }
-    while (!timedOut && !ended && interruption == 0) {
-        interruption = interruptions.TakeSignal();
-        ended = HasEnded(child);
-        if (!ended && TimeLeft(deadline).count() == 0) {
-            timedOut = true;
-        } else if (!ended) {
-            std::this_thread::sleep_for(kExitPollInterval);
+        if (stop != Stop::kNot || running.empty()) {
+            break;
+        }
+        if (Clock::now() >= batchDeadline) {
+            stop = Stop::kTimedOut;
+            batch.stoppedBy = firstRunning(running);
+            break;
+        }
+        if (const int signal = AwaitOutput(running, batch.runs, interruptions); signal != 0) {
+            stop = Stop::kInterrupted;
+            batch.interruption = signal;
+            batch.stoppedBy = firstRunning(running);
+            break;
+        }
+        const Clock::time_point now = Clock::now();
+        for (auto program = running.begin(); program != running.end() && stop == Stop::kNot;) {
+            ProgramRun& run = batch.runs[program->index];
+            const bool finished = HasEnded(program->child);
+            if (!finished && now < program->deadline) {
+                ++program;
+                continue;
+            }
+            const int status = Collect(*program, run);
+            if (finished) {
+                SetEnding(status, run);
+            } else {
+                run.ending = ProgramRun::Ending::kTimedOut;
+            }
+            const std::size_t index = program->index;
+            program = running.erase(program);
+            ended(index);
         }
     }
-    ::kill(-child, SIGKILL);
-    const int status = Reap(child);
-    AwaitEndOfGroup(child);
-    DrainWithoutWaiting(output.reading.Get(), run.standardOutput);
-    DrainWithoutWaiting(errors.reading.Get(), run.standardError);
 
-    if (interruption != 0) {
-        run.ending = ProgramRun::Ending::kInterrupted;
-        run.signalNumber = interruption;
-    } else if (timedOut) {
-        run.ending = ProgramRun::Ending::kTimedOut;
-    } else if (WIFEXITED(status)) {
-        run.ending = ProgramRun::Ending::kExited;
-        run.exitStatus = WEXITSTATUS(status);
-    } else {
-        run.ending = ProgramRun::Ending::kSignalled;
-        run.signalNumber = WTERMSIG(status);
+    // Every group is killed before any is waited for, so that they all stop at once.
+    for (const Running& program : running) {
+        ::kill(-program.child, SIGKILL);
     }
-    return run;
+    for (Running& program : running) {
+        ProgramRun& run = batch.runs[program.index];
+        Collect(program, run);
+        run.ending = stop == Stop::kInterrupted ? ProgramRun::Ending::kInterrupted
+                     : stop == Stop::kTimedOut  ? ProgramRun::Ending::kTimedOut
+                                                : ProgramRun::Ending::kCancelled;
+        run.signalNumber = stop == Stop::kInterrupted ? batch.interruption : 0;
+    }
+    if (batch.interruption == 0) {
+        batch.interruption = interruptions.TakeSignal();
+    }
+    return batch;
+}
+
+ProgramRun RunProgram(const ProgramRequest& request) {
+    ProgramBatch batch = RunPrograms({request}, 1, request.timeLimit, nullptr);
+    ProgramRun& run = batch.runs.front();
+    // A signal that came as the program ended stops the caller all the same.
+    if (batch.interruption != 0 && run.ending != ProgramRun::Ending::kNotFound) {
+        run.ending = ProgramRun::Ending::kInterrupted;
+        run.signalNumber = batch.interruption;
+    }
+    return std::move(run);
 }
 
 }  // namespace loopcalc

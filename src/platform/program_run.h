@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +41,11 @@ std::filesystem::path TemporaryRoot();
 std::optional<std::filesystem::path> FindProgram(std::string_view name,
                                                  std::string_view searchPath);
 
+// When FindProgram finds nothing: why the first file of that name it passed over cannot be
+// run ("/usr/bin/tool is not executable", "... is a folder", "... is a link to nothing"), or
+// nothing when there is no file of that name at all.
+std::optional<std::string> UnrunnableProgram(std::string_view name, std::string_view searchPath);
+
 // Each captured stream keeps at most this much; the rest is read and dropped, so that a
 // talkative program can neither block on a full pipe nor fill our memory.
 inline constexpr std::size_t kCapturedBytes = 64 * 1024;
@@ -61,8 +68,9 @@ struct ProgramRun {
         kSignalled,    // signalNumber holds the signal that ended it
         kTimedOut,     // killed at the time limit
         kInterrupted,  // killed because this process got signalNumber (SIGINT, SIGTERM, SIGHUP)
-        kNotFound,     // no such program on PATH
+        kNotFound,     // no program to run on PATH; problem names one there that cannot be run
         kNotStarted,   // found, but it could not be started; problem says why
+        kCancelled,    // of a batch that another run stopped: killed, or never started
     };
     Ending ending = Ending::kNotStarted;
     int exitStatus = 0;
@@ -75,9 +83,43 @@ struct ProgramRun {
 // Runs the program in its own process group, waits for it at most the time limit, and
 // kills the group when the program ends or is stopped, so that nothing it started is left
 // behind to write into the working folder. SIGINT, SIGTERM and SIGHUP are held off while
-// it runs: one stops the program and ends the run as kInterrupted, and the caller, once it
-// has cleaned up, ends as that signal says. The program is also killed should this process
-// die some other way.
+// it runs: one stops the program and ends the run as kInterrupted (so does one that comes as
+// the program ends), and the caller, once it has cleaned up, ends as that signal says; a
+// caller whose cleanup no signal may cut short holds them off around the call too
+// (InterruptionsHeldOff). The program is also killed should this process die some other way.
 ProgramRun RunProgram(const ProgramRequest& request);
+
+// SIGINT, SIGTERM and SIGHUP (those not ignored) kept pending for as long as the object
+// lives, so that work such as removing the folders of a batch is never cut short; a signal
+// nobody took acts as it would have the moment the object goes. Nests.
+class InterruptionsHeldOff {
+  public:
+    InterruptionsHeldOff();
+    ~InterruptionsHeldOff();
+    InterruptionsHeldOff(const InterruptionsHeldOff&) = delete;
+    InterruptionsHeldOff& operator=(const InterruptionsHeldOff&) = delete;
+
+  private:
+    struct Mask;
+    std::unique_ptr<Mask> old_;
+};
+
+struct ProgramBatch {
+    std::vector<ProgramRun> runs;  // in the order of the requests
+    // The run that ended the batch early: the one `goesOn` refused, or the first of those
+    // running when the batch's time ran out or a signal came.
+    std::optional<std::size_t> stoppedBy;
+    int interruption = 0;  // the signal that came while the batch ran, or 0
+};
+
+// Asked as each run ends, in the order they end: whether the batch goes on.
+using BatchGoesOn = std::function<bool(std::size_t index, const ProgramRun& run)>;
+
+// Runs the programs as RunProgram runs one, at most `atOnce` at a time in the order given,
+// all waited for from this one thread. `timeLimit` runs over the whole batch; a request's
+// own limit counts from its start. A signal, the time limit, or a run that `goesOn` refuses
+// kills every running program's group at once; the runs still to start are not started.
+ProgramBatch RunPrograms(const std::vector<ProgramRequest>& requests, int atOnce,
+                         std::chrono::milliseconds timeLimit, const BatchGoesOn& goesOn);
 
 }  // namespace loopcalc

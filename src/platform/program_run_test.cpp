@@ -10,9 +10,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace loopcalc {
 namespace {
@@ -308,6 +310,221 @@ TEST(ProgramRunTest, ASignalFromOutsideStopsTheProgramAndLeavesNothing) {
     EXPECT_TRUE(IsGone(sleeper));
     ::kill(sleeper, SIGKILL);  // should the test fail, not left running
     EXPECT_TRUE(fs::is_empty(scratch.Path() / "tmp"));
+}
+
+TEST(ProgramRunTest, SaysWhyAFileOfTheNameOnThePathCannotBeRun) {
+    const ScratchFolder scratch;
+    const fs::path empty = scratch.Path() / "empty";
+    const fs::path bad = scratch.Path() / "bad";
+    const fs::path good = scratch.Path() / "good";
+    for (const fs::path& folder : {empty, bad, good}) {
+        fs::create_directories(folder);
+    }
+    WriteFile(bad / "plain", "data", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_directories(bad / "folder");
+    fs::create_symlink(scratch.Path() / "nowhere", bad / "dangling");
+    WriteFile(good / "plain", "#!/bin/sh\n", fs::perms::owner_all);
+    const std::string badOnly = empty.string() + ":" + bad.string();
+
+    const struct {
+        std::string name;
+        std::string searchPath;
+        std::optional<std::string> problem;
+    } cases[] = {
+        {"plain", badOnly, (bad / "plain").string() + " is not executable"},
+        {"folder", badOnly, (bad / "folder").string() + " is a folder"},
+        {"dangling", badOnly, (bad / "dangling").string() + " is a link to nothing"},
+        {"missing", badOnly, std::nullopt},
+        {(bad / "folder").string(), "", (bad / "folder").string() + " is a folder"},
+    };
+    for (const auto& item : cases) {
+        EXPECT_EQ(FindProgram(item.name, item.searchPath), std::nullopt) << item.name;
+        EXPECT_EQ(UnrunnableProgram(item.name, item.searchPath), item.problem) << item.name;
+    }
+    // Passed over on the way to one that runs, as execvp passes it over.
+    EXPECT_EQ(FindProgram("plain", bad.string() + ":" + good.string()), good / "plain");
+}
+
+TEST(ProgramRunTest, AProgramThatCannotBeRunIsNotFoundWithTheReason) {
+    const ScratchFolder scratch;
+    WriteFile(scratch.Path() / "tool", "#!/bin/sh\n", fs::perms::owner_read);
+    const ScopedVariable path("PATH", scratch.Path().c_str());
+    const ProgramRun run = RunProgram({"tool", {}, scratch.Path(), milliseconds{1000}});
+    EXPECT_EQ(run.ending, ProgramRun::Ending::kNotFound);
+    EXPECT_EQ(run.problem, (scratch.Path() / "tool").string() + " is not executable");
+}
+
+// Shell programs of a batch, each told its index as $1.
+std::vector<ProgramRequest> ShellBatch(const std::string& script, int count, const fs::path& folder,
+                                       milliseconds ownLimit = milliseconds{60'000}) {
+    std::vector<ProgramRequest> requests;
+    for (int index = 0; index < count; ++index) {
+        requests.push_back({"sh", {"-c", script, "sh", std::to_string(index)}, folder, ownLimit});
+    }
+    return requests;
+}
+
+bool ExitedWell(std::size_t /*index*/, const ProgramRun& run) {
+    return run.ending == ProgramRun::Ending::kExited && run.exitStatus == 0;
+}
+
+TEST(ProgramRunTest, ABatchRunsAtMostSoManyAtOnceAndKeepsTheOrderOfTheRequests) {
+    const ScratchFolder scratch;
+    fs::create_directories(scratch.Path() / "running");
+    // Each counts those running beside it while it runs.
+    const std::string script =
+        "touch running/$1; sleep 0.3; ls running | wc -l > seen-$1; rm running/$1; echo run $1; "
+        "echo err $1 >&2";
+    const struct {
+        int atOnce;
+        int mostSeen;
+    } cases[] = {{1, 1}, {3, 3}, {8, 6}};
+    for (const auto& item : cases) {
+        const ProgramBatch batch = RunPrograms(ShellBatch(script, 6, scratch.Path()), item.atOnce,
+                                               milliseconds{60'000}, ExitedWell);
+        ASSERT_EQ(batch.runs.size(), 6U);
+        EXPECT_EQ(batch.stoppedBy, std::nullopt);
+        EXPECT_EQ(batch.interruption, 0);
+        int mostSeen = 0;
+        for (std::size_t index = 0; index < 6; ++index) {
+            const ProgramRun& run = batch.runs[index];
+            EXPECT_EQ(run.ending, ProgramRun::Ending::kExited) << index;
+            EXPECT_EQ(run.standardOutput, "run " + std::to_string(index) + "\n");
+            EXPECT_EQ(run.standardError, "err " + std::to_string(index) + "\n");
+            mostSeen = std::max(
+                mostSeen, std::stoi(ReadFile(scratch.Path() / ("seen-" + std::to_string(index)))));
+        }
+        EXPECT_EQ(mostSeen, item.mostSeen) << item.atOnce;
+    }
+}
+
+TEST(ProgramRunTest, ARunTheBatchRefusesStopsEveryOtherAndStartsNoMore) {
+    const ScratchFolder scratch;
+    // The second fails at once; the others would run for a minute.
+    const std::string script =
+        "echo $$ > pid-$1; if [ $1 = 1 ]; then sleep 0.2; echo bad >&2; exit 5; fi; exec sleep 60";
+    std::vector<std::size_t> asked;
+    const ProgramBatch batch =
+        RunPrograms(ShellBatch(script, 5, scratch.Path()), 3, milliseconds{60'000},
+                    [&](std::size_t index, const ProgramRun& run) {
+                        asked.push_back(index);
+                        return ExitedWell(index, run);
+                    });
+    EXPECT_EQ(batch.stoppedBy, std::optional<std::size_t>{1});
+    EXPECT_EQ(asked, std::vector<std::size_t>{1});
+    EXPECT_EQ(batch.runs[1].ending, ProgramRun::Ending::kExited);
+    EXPECT_EQ(batch.runs[1].exitStatus, 5);
+    EXPECT_EQ(batch.runs[1].standardError, "bad\n");
+    for (const std::size_t index : {0U, 2U}) {
+        EXPECT_EQ(batch.runs[index].ending, ProgramRun::Ending::kCancelled) << index;
+        EXPECT_TRUE(IsGone(std::stoi(ReadFile(scratch.Path() / ("pid-" + std::to_string(index))))))
+            << index;
+    }
+    for (const std::size_t index : {3U, 4U}) {
+        EXPECT_EQ(batch.runs[index].ending, ProgramRun::Ending::kCancelled) << index;
+        EXPECT_FALSE(fs::exists(scratch.Path() / ("pid-" + std::to_string(index)))) << index;
+    }
+}
+
+TEST(ProgramRunTest, ABatchsTimeLimitRunsOverTheWholeOfIt) {
+    const ScratchFolder scratch;
+    // One at a time, each well within its own limit, the third past the batch's.
+    const ProgramBatch batch =
+        RunPrograms(ShellBatch("echo $$ > pid-$1; exec sleep 1", 4, scratch.Path()), 1,
+                    milliseconds{2'500}, ExitedWell);
+    EXPECT_EQ(batch.stoppedBy, std::optional<std::size_t>{2});
+    EXPECT_EQ(batch.runs[0].ending, ProgramRun::Ending::kExited);
+    EXPECT_EQ(batch.runs[1].ending, ProgramRun::Ending::kExited);
+    EXPECT_EQ(batch.runs[2].ending, ProgramRun::Ending::kTimedOut);
+    EXPECT_EQ(batch.runs[3].ending, ProgramRun::Ending::kCancelled);
+    EXPECT_TRUE(IsGone(std::stoi(ReadFile(scratch.Path() / "pid-2"))));
+    EXPECT_FALSE(fs::exists(scratch.Path() / "pid-3"));
+}
+
+TEST(ProgramRunTest, AProgramPastItsOwnLimitIsStoppedAndTheBatchAsked) {
+    const ScratchFolder scratch;
+    std::vector<ProgramRequest> requests = ShellBatch("exit 0", 2, scratch.Path());
+    requests[0] = {"sh", {"-c", "exec sleep 60"}, scratch.Path(), milliseconds{300}};
+    const ProgramBatch batch = RunPrograms(requests, 2, milliseconds{60'000}, ExitedWell);
+    EXPECT_EQ(batch.stoppedBy, std::optional<std::size_t>{0});
+    EXPECT_EQ(batch.runs[0].ending, ProgramRun::Ending::kTimedOut);
+    EXPECT_EQ(batch.runs[1].ending, ProgramRun::Ending::kExited);
+}
+
+// Each signal from outside during a batch: every program of it is stopped, every folder
+// removed, and the runner ends by the signal once it has cleaned up.
+TEST(ProgramRunTest, ASignalDuringABatchStopsEveryProgramAndLeavesNothing) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        const ScratchFolder scratch;
+        fs::create_directories(scratch.Path() / "tmp");
+        fs::create_directories(scratch.Path() / "pids");
+        const pid_t runner = ::fork();
+        ASSERT_GE(runner, 0);
+        if (runner == 0) {
+            ::setenv("TMPDIR", (scratch.Path() / "tmp").c_str(), 1);
+            int ended = 0;
+            {
+                const InterruptionsHeldOff heldOff;
+                std::vector<std::unique_ptr<PrivateFolder>> folders;
+                std::vector<ProgramRequest> requests;
+                for (int index = 0; index < 4; ++index) {
+                    folders.push_back(std::make_unique<PrivateFolder>("batch-"));
+                    const std::string pid =
+                        (scratch.Path() / "pids" / std::to_string(index)).string();
+                    requests.push_back({"sh",
+                                        {"-c", "echo $$ > " + pid + ".part; mv " + pid + ".part " +
+                                                   pid + "; exec sleep 30"},
+                                        folders.back()->Path(),
+                                        milliseconds{60'000}});
+                }
+                const ProgramBatch batch =
+                    RunPrograms(requests, 3, milliseconds{60'000}, ExitedWell);
+                const bool allStopped = batch.runs[0].ending == ProgramRun::Ending::kInterrupted &&
+                                        batch.runs[2].ending == ProgramRun::Ending::kInterrupted &&
+                                        batch.runs[3].ending == ProgramRun::Ending::kCancelled;
+                ended = allStopped ? batch.interruption : 0;
+            }
+            if (ended != 0) {
+                std::signal(ended, SIG_DFL);
+                std::raise(ended);
+            }
+            ::_exit(3);
+        }
+        std::vector<pid_t> sleepers;
+        for (int index = 0; index < 3; ++index) {
+            sleepers.push_back(AwaitPid(scratch.Path() / "pids" / std::to_string(index)));
+        }
+        ::kill(runner, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(runner, &status, 0), runner);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << signal << " " << status;
+        for (const pid_t sleeper : sleepers) {
+            EXPECT_GT(sleeper, 0);
+            EXPECT_TRUE(IsGone(sleeper)) << signal;
+            ::kill(sleeper, SIGKILL);  // should the test fail, not left running
+        }
+        EXPECT_FALSE(fs::exists(scratch.Path() / "pids" / "3")) << signal;
+        EXPECT_TRUE(fs::is_empty(scratch.Path() / "tmp")) << signal;
+    }
+}
+
+// A signal held off while the folders go acts once they are gone.
+TEST(ProgramRunTest, ASignalHeldOffActsWhenTheHoldEnds) {
+    const ScratchFolder scratch;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        {
+            const InterruptionsHeldOff heldOff;
+            std::raise(SIGTERM);
+            std::ofstream(scratch.Path() / "still-here") << "x";
+        }
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_TRUE(fs::exists(scratch.Path() / "still-here"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -18,7 +19,9 @@
 #include <variant>
 
 #include "console/number_text.h"
+#include "console/progress_line.h"
 #include "platform/nec2c_engine.h"
+#include "platform/processors.h"
 #include "shell/design_options.h"
 #include "shell/ground_options.h"
 #include "simulation/check_json.h"
@@ -29,6 +32,7 @@
 #include "simulation/figure_text.h"
 #include "simulation/height_survey.h"
 #include "simulation/nec_output.h"
+#include "simulation/sweep_parts.h"
 
 namespace loopcalc {
 namespace {
@@ -42,6 +46,24 @@ const CommandOption kImpedanceOption{"--impedance", OptionKind::kValue, {}};
 const CommandOption kJsonOption{"--json", OptionKind::kFlag, {}};
 const CommandOption kSvgOption{"--svg", OptionKind::kValue, {}};
 const CommandOption kTuneOption{"--tune", OptionKind::kOptionalValue, {"swr", "ar"}};
+const CommandOption kJobsOption{"--jobs", OptionKind::kValue, {}};
+
+// --jobs N: a whole number of nec2c runs at once, at least 1; the CPUs this process may use
+// when not given.
+std::optional<int> ReadJobsOption(const DesignArguments& read, std::string& problem) {
+    const std::optional<std::string> text = read.Value(kJobsOption.name);
+    if (!text) {
+        return UsableProcessors();
+    }
+    int jobs = 0;
+    const char* end = text->data() + text->size();
+    const auto [stop, error] = std::from_chars(text->data(), end, jobs);
+    if (text->empty() || error != std::errc{} || stop != end || jobs < 1) {
+        problem = "--jobs " + Quoted(*text) + ": must be a whole number of at least 1";
+        return std::nullopt;
+    }
+    return jobs;
+}
 
 // The check's own values, once the design values have been read; stops at the first problem.
 void ReadCheckOptions(const DesignArguments& read, CheckRequest& request) {
@@ -77,6 +99,11 @@ void ReadCheckOptions(const DesignArguments& read, CheckRequest& request) {
     if (const std::optional<std::string> tune = read.Value(kTuneOption.name)) {
         request.tune = *tune == "swr" ? TuneTarget::kSwr : TuneTarget::kAxialRatio;
     }
+    const std::optional<int> jobs = ReadJobsOption(read, problem);
+    if (!jobs) {
+        return;
+    }
+    request.jobs = *jobs;
 }
 
 // --ground, or the survey's --ground-heights with --soil and none of the sweep's options.
@@ -124,31 +151,37 @@ void GiveTime(double seconds, NecEngine& engine) {
     engine.SetTimeLimit(std::max(kNec2cTimeLimit, needed));
 }
 
-// A large model is given the time it needs, and the builder is told to expect the wait.
-void AllowTimeFor(const NecModel& model, const FrequencySweep& sweep, NecEngine& engine,
+// A large model is given the time it needs, and the builder is told to expect the wait: the
+// parts of the sweep run side by side, as many at once as there are jobs and processors.
+void AllowTimeFor(const NecModel& model, const CheckRequest& request, NecEngine& engine,
                   std::ostream& errors) {
+    const int parts = SweepPartCount(request.sweep, engine, request.jobs);
+    const int sideBySide = std::min({parts, request.jobs, UsableProcessors()});
+    const int rounds = (parts + sideBySide - 1) / sideBySide;
+    const int largestPart = (request.sweep.points + parts - 1) / parts;
     const double seconds =
-        EstimatedNec2cSeconds(model.segmentCount, sweep.points) * GroundSlowdown(model);
+        EstimatedNec2cSeconds(model.segmentCount, largestPart * rounds) * GroundSlowdown(model);
     if (seconds > kLongRunSeconds) {
         errors << "loopcalc check: warning: nec2c will take about " << std::lround(seconds)
-               << " s for " << model.segmentCount << " segments at " << sweep.points
-               << " frequencies\n"
-               << std::flush;
+               << " s for " << model.segmentCount << " segments at " << request.sweep.points
+               << " frequencies";
+        if (parts > 1) {
+            errors << " in " << parts << " parts, " << sideBySide << " at once";
+        }
+        errors << '\n' << std::flush;
     }
     GiveTime(seconds, engine);
 }
 
-// Runs the engine on the model and checks what it printed.
-std::variant<DesignCheck, CheckProblem> Simulate(const NecModel& model, const CheckRequest& request,
+// Runs the engine on the model, its sweep in parts side by side, and checks what it printed.
+std::variant<DesignCheck, CheckProblem> Simulate(const DesignParameters& parameters,
+                                                 const NecModel& model, const CheckRequest& request,
                                                  NecEngine& engine, std::ostream& errors) {
-    AllowTimeFor(model, request.sweep, engine, errors);
-    const EngineRun run = engine.Run(model.deck);
-    if (run.outcome != EngineRun::Outcome::kFinished) {
-        return CheckProblem{run.message, run.signalNumber};
-    }
-    const auto output = ReadNecOutput(run.output);
-    if (const auto* problem = std::get_if<OutputProblem>(&output)) {
-        return CheckProblem{"nec2c's output could not be read: " + problem->reason};
+    AllowTimeFor(model, request, engine, errors);
+    auto output =
+        SimulateSweep(parameters, request.sense, request.sweep, model, engine, request.jobs);
+    if (const auto* problem = std::get_if<CheckProblem>(&output)) {
+        return *problem;
     }
     return CheckDesign(model, request.sweep, std::get<NecOutput>(output), request.sense,
                        request.lineOhm);
@@ -214,7 +247,7 @@ std::variant<TunedCheck, CheckProblem> Tune(const CheckRequest& request, const N
                                             NecEngine& engine, std::ostream& errors) {
     const auto checkAt = [&](float enteredMHz) -> std::variant<DesignCheck, CheckProblem> {
         if (enteredMHz == request.parameters.centreFrequencyMHz) {
-            return Simulate(given, request, engine, errors);
+            return Simulate(request.parameters, given, request, engine, errors);
         }
         DesignParameters entered = request.parameters;
         entered.centreFrequencyMHz = enteredMHz;
@@ -223,7 +256,7 @@ std::variant<TunedCheck, CheckProblem> Tune(const CheckRequest& request, const N
             return CheckProblem{"the design entered at " + NumberWithoutSignPlace(enteredMHz) +
                                 " MHz: " + refusal->reason};
         }
-        return Simulate(std::get<NecModel>(model), request, engine, errors);
+        return Simulate(entered, std::get<NecModel>(model), request, engine, errors);
     };
     return TuneDesignFrequency(request.parameters.centreFrequencyMHz, *request.tune, checkAt);
 }
@@ -438,9 +471,10 @@ int RunSurvey(const CheckRequest& request, NecEngine& engine, std::ostream& out,
 }  // namespace
 
 CheckRequest ParseCheckArguments(const std::vector<std::string>& arguments) {
-    const DesignArguments read = ReadDesignArguments(
-        arguments, {kSenseOption, kSpanOption, kPointsOption, kImpedanceOption, kJsonOption,
-                    kSvgOption, kTuneOption, kGroundOption, kSoilOption, kGroundHeightsOption});
+    const DesignArguments read =
+        ReadDesignArguments(arguments, {kSenseOption, kSpanOption, kPointsOption, kImpedanceOption,
+                                        kJsonOption, kSvgOption, kTuneOption, kJobsOption,
+                                        kGroundOption, kSoilOption, kGroundHeightsOption});
     CheckRequest request;
     request.parameters = read.parameters;
     request.help = read.help;
@@ -455,7 +489,7 @@ CheckRequest ParseCheckArguments(const std::vector<std::string>& arguments) {
 }
 
 int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine, std::ostream& out,
-                    std::ostream& errors) {
+                    std::ostream& errors, bool errorsIsATerminal) {
     const CheckRequest request = ParseCheckArguments(arguments);
     if (request.help) {
         out << CheckUsageText();
@@ -479,8 +513,10 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
     const auto centreMHz = static_cast<double>(request.parameters.centreFrequencyMHz);
     std::optional<TuneOutcome> tune;
     std::variant<DesignCheck, CheckProblem> result;
+    ProgressLine progress(errors, errorsIsATerminal, "loopcalc check: ", "parts");
+    engine.SetProgress([&](std::size_t done, std::size_t total) { progress.Show(done, total); });
     if (!request.tune) {
-        result = Simulate(given, request, engine, errors);
+        result = Simulate(request.parameters, given, request, engine, errors);
     } else if (auto tuned = Tune(request, given, engine, errors);
                auto* found = std::get_if<TunedCheck>(&tuned)) {
         if (!found->outcome.converged) {
@@ -494,6 +530,8 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
     } else {
         result = std::get<CheckProblem>(tuned);
     }
+    engine.SetProgress(nullptr);
+    progress.Clear();
     if (const auto* problem = std::get_if<CheckProblem>(&result)) {
         if (problem->interruptingSignal != 0) {
             EndBySignal(problem->interruptingSignal, out, errors);
@@ -520,8 +558,8 @@ const char* CheckUsageText() {
     return "Usage: loopcalc check --tube MM --allowance A --frequency F --aspect AR --mean MR\n"
            "                      --deviation DEV [--sense rhcp|lhcp] [--span PERCENT]\n"
            "                      [--points N] [--impedance OHM] [--json] [--svg FILE]\n"
-           "                      [--tune [ar|swr]] [--ground H | --ground-heights LO:HI:STEP]\n"
-           "                      [--soil KIND]\n"
+           "                      [--tune [ar|swr]] [--jobs N]\n"
+           "                      [--ground H | --ground-heights LO:HI:STEP] [--soil KIND]\n"
            "\n"
            "Simulates the design's NEC-2 model (as `loopcalc nec` writes it) with nec2c over\n"
            "the centre frequency F +/- PERCENT and reports the feed impedance, SWR, circular\n"
@@ -557,12 +595,14 @@ const char* CheckUsageText() {
            "                    the heights whose lowest RHCP from 10 to 30 degrees is\n"
            "                    below -3 dBic marked as nulls, and the best height, where\n"
            "                    that is highest (the hand asked for with --sense lhcp)\n"
+           "  --jobs N          run the sweep in up to N parts, one nec2c each, side by side\n"
+           "                    (default: the processors this process may use)\n"
            "  --help            this text\n"
            "\n"
            "nec2c must be on PATH (Debian: apt-get install nec2c); one check takes about a\n"
            "second. A model of many segments takes longer (the time grows as their cube,\n"
            "times the frequencies): past about 10 s the check says how long on standard\n"
-           "error, and gives nec2c several times that, at least 120 s, before stopping it.\n"
+           "error, and gives nec2c four times that, at least 30 s, before stopping it.\n"
            "Over a ground other than perfect nec2c takes about three times as long.\n"
            "\n"
            "Exit status: 0 checked; 1 nec2c missing or failed, its output unreadable or\n"

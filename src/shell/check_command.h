@@ -25,6 +25,7 @@ struct CheckRequest {
     bool json = false;
     std::string svgPath;  // empty: no picture
     std::optional<TuneTarget> tune;
+    int jobs = 1;  // nec2c runs at once
     bool help = false;
     std::string problem;  // one line naming the option and what is wrong with it
 
@@ -41,8 +42,9 @@ CheckRequest ParseCheckArguments(const std::vector<std::string>& arguments);
 // The whole command: 0 checked (or --help); 1 the engine is missing or failed, its output
 // was unreadable or the model has a free segment end, or --tune found no frequency (nothing
 // written); 2 the arguments or the design were refused before the engine ran.
+// Progress goes to the error stream when it is a terminal.
 int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine, std::ostream& out,
-                    std::ostream& errors);
+                    std::ostream& errors, bool errorsIsATerminal = false);
 
 // The usage text of `loopcalc check --help`.
 const char* CheckUsageText();

@@ -83,22 +83,31 @@ double LowestZ(const std::string& deck) {
     return lowest;
 }
 
+// The one deck a check gave an engine that runs a deck at a time (a batch of one, unsplit).
+std::string OnlyDeck(const RecordingEngine& engine) {
+    EXPECT_TRUE(engine.runs.empty());
+    if (engine.batches.size() != 1 || engine.batches[0].size() != 1) {
+        ADD_FAILURE() << "not one batch of one deck";
+        return {};
+    }
+    return engine.batches[0][0];
+}
+
 TEST(CheckCommandSurveyTest, TheCheckOverGroundRunsTheDeckOverThatGround) {
     RecordingEngine engine(kStop);
     const Ran ran = RunCheck({"--ground", "2.5", "--soil", "city"}, engine);
     EXPECT_EQ(ran.status, 1);
     EXPECT_THAT(ran.errors, HasSubstr("stop"));
-    ASSERT_EQ(engine.runs.size(), 1U);
-    EXPECT_THAT(engine.runs[0], HasSubstr("\nGE 1\nGN 2 0 0 0 5 0.001\n"));
-    EXPECT_THAT(engine.runs[0], HasSubstr("\nFR 0 41 0 0 123.75 0.6875\nRP 0 19 "));
-    EXPECT_EQ(LowestZ(engine.runs[0]), 2.5);
+    const std::string deck = OnlyDeck(engine);
+    EXPECT_THAT(deck, HasSubstr("\nGE 1\nGN 2 0 0 0 5 0.001\n"));
+    EXPECT_THAT(deck, HasSubstr("\nFR 0 41 0 0 123.75 0.6875\nRP 0 19 "));
+    EXPECT_EQ(LowestZ(deck), 2.5);
 }
 
 TEST(CheckCommandSurveyTest, TheTuningKeepsTheGround) {
     RecordingEngine engine(kStop);
     RunCheck({"--ground", "1", "--soil", "perfect", "--tune"}, engine);
-    ASSERT_EQ(engine.runs.size(), 1U);
-    EXPECT_THAT(engine.runs[0], HasSubstr("\nGE 1\nGN 1\n"));
+    EXPECT_THAT(OnlyDeck(engine), HasSubstr("\nGE 1\nGN 1\n"));
 }
 
 // The survey: every height at once, each deck the centre frequency alone over the soil.
@@ -147,12 +156,12 @@ TEST(CheckCommandSurveyTest, EachHeightIsSegmentedAsTheChecksModel) {
     RunCheck({"--ground", "2"}, single);
     RecordingEngine survey(kStop);
     RunCheck({"--ground-heights", "2:2:1"}, survey);
-    ASSERT_EQ(single.runs.size(), 1U);
+    const std::string singleDeck = OnlyDeck(single);
     ASSERT_EQ(survey.batches.size(), 1U);
     const auto wires = [](const std::string& deck) {
         return deck.substr(deck.find("\nGW "), deck.find("\nGE ") - deck.find("\nGW "));
     };
-    EXPECT_EQ(wires(survey.batches[0][0]), wires(single.runs[0]));
+    EXPECT_EQ(wires(survey.batches[0][0]), wires(singleDeck));
 }
 
 struct SurveyRefusal {

@@ -295,11 +295,12 @@ TEST(CheckCommandDeathTest, AnInterruptedEngineEndsTheCheckByTheSignal) {
     }
 }
 
-// A large model is warned about and given the time it needs; a small one keeps the usual limit.
+// A large model is warned about and given four times the time it needs; a small one 30 s, so
+// that a hung nec2c keeps nobody waiting long.
 TEST(CheckCommandTest, TheEngineGetsTimeForTheModelsSize) {
     const EngineRun stop{EngineRun::Outcome::kFailed, "", "stop here"};
     const Ran small = RunCheck(SampleDesignArguments(), stop);
-    EXPECT_EQ(small.timeLimit, kNec2cTimeLimit);
+    EXPECT_EQ(small.timeLimit, std::chrono::seconds{30});
     EXPECT_THAT(small.errors, Not(HasSubstr("nec2c will take")));
 
     std::vector<std::string> arguments = SampleDesignArguments();

@@ -1,5 +1,7 @@
 // The program entry: reads the command line, wires the terminal and the printer port into
 // the console model and the printer channel, and runs the main sequence.
+#include <unistd.h>
+
 #include <chrono>
 #include <exception>
 #include <iostream>
@@ -102,7 +104,7 @@ int main(int argc, char** argv) {
         case CommandLine::Action::kCheck: {
             loopcalc::Nec2cEngine engine;
             return loopcalc::RunCheckCommand(commandLine.checkArguments, engine, std::cout,
-                                             std::cerr);
+                                             std::cerr, ::isatty(STDERR_FILENO) == 1);
         }
         case CommandLine::Action::kTemplate:
             return loopcalc::RunTemplateCommand(commandLine.templateArguments, std::cerr);

@@ -14,6 +14,7 @@ EngineBatch NecEngine::RunAll(const std::vector<std::string>& decks, int /*jobs*
             return batch;
         }
         batch.outputs.push_back(std::move(run.output));
+        ReportProgress(batch.outputs.size(), decks.size());
     }
     return batch;
 }

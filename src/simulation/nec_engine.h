@@ -3,8 +3,11 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace loopcalc {
@@ -38,6 +41,22 @@ class NecEngine {
     // Runs every deck, at most `jobs` at once where the engine can; the first that does not
     // finish ends the batch. This one runs them one after another.
     virtual EngineBatch RunAll(const std::vector<std::string>& decks, int jobs);
+    // Whether RunAll runs decks side by side, so that splitting work into decks gains time.
+    virtual bool RunsSideBySide() const { return false; }
+
+    // Told as each run of a batch finishes: how many of the batch have, of how many.
+    using Progress = std::function<void(std::size_t done, std::size_t total)>;
+    void SetProgress(Progress progress) { progress_ = std::move(progress); }
+
+  protected:
+    void ReportProgress(std::size_t done, std::size_t total) const {
+        if (progress_) {
+            progress_(done, total);
+        }
+    }
+
+  private:
+    Progress progress_;
 };
 
 }  // namespace loopcalc

@@ -394,9 +394,10 @@ TEST_F(CheckE2eTest, AnInterruptStopsTheEngineAndLeavesNothing) {
     const fs::path pidFile = folder_ / "engine.pid";
     {
         std::ofstream script(bin / "nec2c");
+        // Each part of the sweep has an engine of its own: each writes a file of its own.
         script << "#!/bin/sh\n"
                   "echo $$ > '"
-               << pidFile.string() << ".part'; mv '" << pidFile.string() << ".part' '"
+               << pidFile.string() << ".part.'$$; mv '" << pidFile.string() << ".part.'$$ '"
                << pidFile.string()
                << "'\n"
                   "exec sleep 30\n";
