@@ -168,11 +168,12 @@ JobProgress ProgressOfJob(int jobState, const std::vector<std::string>& reasons)
 
 CupsPrinterPort::CupsPrinterPort(std::string destination, std::ostream* notices,
                                  std::chrono::milliseconds connectTimeout,
-                                 std::chrono::milliseconds followTime)
+                                 std::chrono::milliseconds followTime, CupsJobFormat format)
     : name_(ParseCupsDestination(destination)),
       notices_(notices),
       connectTimeout_(connectTimeout),
-      followTime_(followTime) {}
+      followTime_(followTime),
+      format_(std::move(format)) {}
 
 CupsPrinterPort::~CupsPrinterPort() {
     Close();
@@ -313,20 +314,34 @@ PrinterFailure CupsPrinterPort::CheckDestinationState() {
 
 PrinterFailure CupsPrinterPort::Submit(std::string_view title) {
     const std::string name(title);
+    // With the destination's options, as lp sends them (an instance is its options), then
+    // the format's own.
+    int optionCount = 0;
+    cups_option_t* options = nullptr;
+    for (int index = 0; index < destination_->num_options; ++index) {
+        optionCount =
+            Cups().cupsAddOption(destination_->options[index].name,
+                                 destination_->options[index].value, optionCount, &options);
+    }
+    for (const auto& [option, value] : format_.options) {
+        optionCount = Cups().cupsAddOption(option.c_str(), value.c_str(), optionCount, &options);
+    }
     int jobId = 0;
-    // With the destination's options, as lp sends them: an instance is its options.
-    const ipp_status_t created =
-        Cups().cupsCreateDestJob(http_, destination_, destinationInfo_, &jobId, name.c_str(),
-                                 destination_->num_options, destination_->options);
+    const ipp_status_t created = Cups().cupsCreateDestJob(
+        http_, destination_, destinationInfo_, &jobId, name.c_str(), optionCount, options);
+    Cups().cupsFreeOptions(optionCount, options);
     if (!Succeeded(created) || jobId == 0) {
         return ServerFailure();
     }
     jobId_ = jobId;
     if (Cups().cupsStartDestDocument(http_, destination_, destinationInfo_, jobId_, name.c_str(),
-                                     CUPS_FORMAT_TEXT, 0, nullptr, 1) != HTTP_STATUS_CONTINUE) {
+                                     format_.documentFormat.c_str(), 0, nullptr,
+                                     1) != HTTP_STATUS_CONTINUE) {
         return CancelPartSubmitted("starting the document");
     }
-    const std::string_view document = SpooledDocument(collected_);
+    // In a text, a line end after the last form feed would print as a page of its own.
+    const std::string_view document =
+        format_.documentFormat == CUPS_FORMAT_TEXT ? SpooledDocument(collected_) : collected_;
     if (Cups().cupsWriteRequestData(http_, document.data(), document.size()) !=
         HTTP_STATUS_CONTINUE) {
         return CancelPartSubmitted("sending the document");

@@ -1,12 +1,14 @@
-// The printer as a CUPS destination: the sheet's bytes are collected and handed to the
-// spooler as one text/plain job at the end of the sheet, and the job is followed until the
-// printer has it, so that what goes wrong reaches the error trap as the failure of its class.
+// The printer as a CUPS destination: a document's bytes are collected and handed to the
+// spooler as one job at the end of the document (a text/plain job for the sheet), and the job
+// is followed until the printer has it, so that what goes wrong reaches the error trap as the
+// failure of its class.
 #pragma once
 
 #include <chrono>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/printer_port.h"
@@ -64,13 +66,21 @@ inline constexpr std::chrono::milliseconds kFirstFollowPause{2};
 inline constexpr std::chrono::milliseconds kLongestFollowPause{100};
 std::chrono::milliseconds FollowPause(int looksSoFar);
 
+// What a job is sent as: its document format, and the job options sent on top of the
+// destination's own (such as print-scaling=none).
+struct CupsJobFormat {
+    std::string documentFormat = "text/plain";
+    std::vector<std::pair<std::string, std::string>> options;
+};
+
 class CupsPrinterPort final : public PrinterPort {
   public:
     // Notices (the request id, the server's message on a failure, a job left queued) go to
     // `notices` when it is given, a line each, as `lp` would write them.
     explicit CupsPrinterPort(std::string destination, std::ostream* notices = nullptr,
                              std::chrono::milliseconds connectTimeout = kCupsConnectTimeout,
-                             std::chrono::milliseconds followTime = kCupsFollowTime);
+                             std::chrono::milliseconds followTime = kCupsFollowTime,
+                             CupsJobFormat format = {});
     ~CupsPrinterPort() override;
     CupsPrinterPort(const CupsPrinterPort&) = delete;
     CupsPrinterPort& operator=(const CupsPrinterPort&) = delete;
@@ -79,7 +89,7 @@ class CupsPrinterPort final : public PrinterPort {
     PrinterFailure Open() override;
     // Collects the bytes; the spooler takes any amount.
     PortWrite Write(std::span<const unsigned char> bytes) override;
-    // Sends the collected sheet as one job named `title` (or looks again at the job that an
+    // Sends the collected document as one job named `title` (or looks again at the job that an
     // earlier attempt left held) and follows it.
     PrinterFailure EndDocument(std::string_view title) override;
     // Withdraws a job still held back, then disconnects.
@@ -109,6 +119,7 @@ class CupsPrinterPort final : public PrinterPort {
     std::ostream* notices_;
     std::chrono::milliseconds connectTimeout_;
     std::chrono::milliseconds followTime_;
+    CupsJobFormat format_;
     std::string collected_;
     _http_s* http_ = nullptr;
     cups_dest_s* destination_ = nullptr;

@@ -38,15 +38,6 @@ class QuietRunner final : public StatementRunner {
     int failures_ = 0;
 };
 
-// How a message names the --printer value: as given, the user's default CUPS destination in
-// words.
-std::string PrinterLabel(const std::string& printer) {
-    if (printer == kCupsPrinterPrefix) {
-        return "the default CUPS destination";
-    }
-    return printer;
-}
-
 }  // namespace
 
 SheetRequest ParseSheetArguments(const std::vector<std::string>& arguments) {
@@ -77,6 +68,19 @@ void OverflowReportingRunner::Run(const std::function<void()>& statement, Source
         errors_ << kOverflowWarning << '\n';
         ++overflows_;
     }
+}
+
+std::string PrinterLabel(const std::string& printer) {
+    if (printer == kCupsPrinterPrefix) {
+        return "the default CUPS destination";
+    }
+    return printer;
+}
+
+std::string CannotPrintLine(std::string_view command, std::string_view printerLabel,
+                            int errorNumber) {
+    return "loopcalc " + std::string(command) + ": cannot print to " + std::string(printerLabel) +
+           ": " + std::string(RunTimeErrorText(errorNumber));
 }
 
 std::vector<std::string> NegativeCutWarnings(const DesignParameters& parameters) {
@@ -123,8 +127,7 @@ int PrintSheet(const DesignParameters& parameters, PrinterPort& device,
         PrintDesignReport(parameters, printer, runner);
     } catch (const RunTimeError& failure) {
         // Nobody is there to put the printer right: the sheet stops here.
-        errors << "loopcalc sheet: cannot print to " << destination << ": "
-               << RunTimeErrorText(failure.number) << '\n';
+        errors << CannotPrintLine("sheet", destination, failure.number) << '\n';
         printerFailed = true;
     }
     printer.Close();

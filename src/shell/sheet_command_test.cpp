@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "console/printer_channel.h"
 #include "console/printer_fakes.h"
 #include "design/sample_design.h"
 
@@ -172,6 +173,28 @@ TEST(SheetCommandTest, APrinterFailureStopsTheSheetWithItsMessage) {
                   std::string("loopcalc sheet: cannot print to /dev/lp9: ") + item.message + "\n");
         EXPECT_EQ(printer.paper, ReadGoldenSheet("sample_sheet.prn").substr(0, 100));
         EXPECT_EQ(printer.closes, 1);
+    }
+}
+
+// Another command ends a printer failure with the same words, under its own name.
+TEST(SheetCommandTest, AFailureLineNamesTheCommandThePrinterAndTheError) {
+    const struct {
+        const char* command;
+        const char* printer;
+        PrinterFailure failure;
+        const char* line;
+    } cases[] = {
+        {"sheet", "/dev/lp9", PrinterFailure::kOutOfPaper,
+         "loopcalc sheet: cannot print to /dev/lp9: Out of paper"},
+        {"template", "cups:office", PrinterFailure::kWriteFault,
+         "loopcalc template: cannot print to cups:office: Device fault"},
+        {"template", "cups:", PrinterFailure::kNoUnit,
+         "loopcalc template: cannot print to the default CUPS destination: Device unavailable"},
+    };
+    for (const auto& item : cases) {
+        EXPECT_EQ(CannotPrintLine(item.command, PrinterLabel(item.printer),
+                                  PrinterFailureError(item.failure)),
+                  item.line);
     }
 }
 

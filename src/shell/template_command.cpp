@@ -14,7 +14,7 @@
 #include "console/run_time_error.h"
 #include "design/design_report.h"
 #include "design/helix_design.h"
-#include "platform/cups_document.h"
+#include "platform/cups_printer.h"
 #include "platform/file_replacement.h"
 #include "platform/system_paper.h"
 #include "shell/design_options.h"
@@ -33,30 +33,6 @@ constexpr double kLargestFormedRadiusMm = 2400.0;
 
 std::string Figure(const SheetFigure& figure) {
     return figure.millimetres + " mm (" + figure.inches + " in)";
-}
-
-// The deck's comment cards as one text, the cards' line breaks undone.
-std::string CommentText(const std::string& deck) {
-    std::istringstream cards(deck);
-    std::string card;
-    std::string text;
-    while (std::getline(cards, card)) {
-        if (card.starts_with("CM ")) {
-            text += (text.empty() ? "" : " ") + card.substr(3);
-        }
-    }
-    return text;
-}
-
-// The sentence of the comment cards that starts with `lead`, up to the first of `ends`.
-std::string CommentSentence(const std::string& comments, std::string_view lead,
-                            std::string_view end) {
-    const std::size_t start = comments.find(lead);
-    if (start == std::string::npos) {
-        return {};
-    }
-    const std::size_t stop = comments.find(end, start);
-    return comments.substr(start, stop == std::string::npos ? std::string::npos : stop - start);
 }
 
 BendTemplate BendOf(const char* name, const LoopDimensions& loop, const LoopSheetFigures& figures,
@@ -113,7 +89,7 @@ PackOverview OverviewOf(const DesignParameters& parameters, const HelixDesign& d
         view.heights.push_back(std::string(name) + " height " + Figure(loop->height));
     }
     view.twistWords = model.twistWords;
-    view.feedWords = CommentSentence(CommentText(model.deck), "feed at the axis", "; split into");
+    view.feedWords = model.feedWords;
     view.largeLoopOnPositiveY = sense == TwistSense::kRightHand;
     view.anticlockwiseGoingDown = sense == TwistSense::kRightHand;
     view.smallDiameterMm = static_cast<double>(design.smallLoop.diameterMm);
@@ -305,6 +281,24 @@ RenderTemplatePackFunction* LoadRenderer(std::string& whyNot) {
     return nullptr;
 }
 
+// One application/pdf job, printed without the printer's scaling to fit; a failure is reported
+// as `loopcalc sheet` reports one, before a job it held back is withdrawn.
+int PrintPack(const std::string& destination, const std::string& pdf, const std::string& title,
+              std::ostream& errors) {
+    CupsPrinterPort printer(destination, &errors, kCupsConnectTimeout, kCupsFollowTime,
+                            {"application/pdf", {{"print-scaling", "none"}}});
+    printer.Write({reinterpret_cast<const unsigned char*>(pdf.data()), pdf.size()});
+    const PrinterFailure failure = printer.EndDocument(title);
+    if (failure != PrinterFailure::kNone) {
+        errors << CannotPrintLine("template",
+                                  PrinterLabel(std::string(kCupsPrinterPrefix) + destination),
+                                  PrinterFailureError(failure))
+               << '\n';
+    }
+    printer.Close();
+    return failure == PrinterFailure::kNone ? 0 : 1;
+}
+
 }  // namespace
 
 int RunTemplateCommand(const std::vector<std::string>& arguments, std::ostream& errors) {
@@ -331,14 +325,7 @@ int RunTemplateCommand(const std::vector<std::string>& arguments, std::ostream& 
         }
         return 0;
     }
-    const CupsDocument document{
-        pdf, "application/pdf", request.pack->title, {{"print-scaling", "none"}}};
-    // Reported as `loopcalc sheet` reports a printer failure: the run-time error's words.
-    const PrinterFailure failure =
-        PrintCupsDocument(request.printer, document, errors, [&](PrinterFailure failed) {
-            errors << RunTimeErrorText(PrinterFailureError(failed)) << '\n';
-        });
-    return failure == PrinterFailure::kNone ? 0 : 1;
+    return PrintPack(request.printer, pdf, request.pack->title, errors);
 }
 
 const char* TemplateUsageText() {

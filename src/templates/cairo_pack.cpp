@@ -201,6 +201,8 @@ constexpr double kBendPadMm = 30.0;     // beside the arc: the end labels
 constexpr double kBendPadTopMm = 16.0;  // above it: the tick numbers
 constexpr double kBendHeadingMm = 14.0;
 constexpr double kBendNotesMm = 58.0;
+// The least height of a cut end's label's baseline above the chord.
+constexpr double kCutLabelRiseMm = 2.0;
 
 struct BendGeometry {
     double radius = 0.0;
@@ -278,7 +280,8 @@ void DrawBend(cairo_t* cr, const BendTemplate& bend, const BendGeometry& g) {
             Text(cr, x1, y1 + 1.0, std::to_string(tick * 10), Align::kCentre);
         }
     }
-    // The elbow centres and the cut ends, across the line.
+    // The elbow centres and the cut ends, across the line; the chord joins the arc's ends.
+    const double chordY = g.centreY - g.radius * std::cos(g.half);
     for (const double side : {-1.0, 1.0}) {
         const double elbow = side * g.half;
         g.At(elbow, g.radius - 8.0, x0, y0);
@@ -290,8 +293,10 @@ void DrawBend(cairo_t* cr, const BendTemplate& bend, const BendGeometry& g) {
         g.At(cut, g.radius - 4.0, x0, y0);
         g.At(cut, g.radius + 4.0, x1, y1);
         Line(cr, x0, y0, x1, y1, 0.35);
-        g.At(cut, g.radius - 9.0, x0, y0);
-        Text(cr, x0, y0 + 1.0, "cut end", Align::kCentre);
+        // Its label beside the mark's inner end, towards the middle of the arc, and above the
+        // chord, which runs close inside the arc near its ends.
+        Text(cr, x0 - side * 1.0, std::min(y0 + 1.0, chordY - kCutLabelRiseMm), "cut end",
+             side < 0.0 ? Align::kLeft : Align::kRight);
     }
     SetFont(cr, kSmallTextMm);
     g.At(-g.half, g.radius + 9.0, x1, y1);

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "cups_commands.h"
 #include "platform/cups_printer.h"
 #include "private_cups.h"
 #include "spooled_sample_sheet.h"
@@ -197,10 +198,6 @@ struct Fault {
 
 TEST_F(CupsPrinterPortTest, EachFaultGivesItsFailureClassAndTheServersMessage) {
     const std::string raw = PrivateCups::kRawQueue;
-    const auto run = [](std::vector<std::string> words) {
-        const CommandResult result = RunCommand(words);
-        ASSERT_EQ(result.status, 0) << words.front() << ": " << result.output;
-    };
     const Fault faults[] = {
         {"missing queue", "nosuchqueue", [](PrivateCups&) {}, PrinterFailure::kNoUnit,
          "cups:nosuchqueue: The printer or class does not exist."},
@@ -212,17 +209,17 @@ TEST_F(CupsPrinterPortTest, EachFaultGivesItsFailureClassAndTheServersMessage) {
          PrinterFailure::kNoUnit, "is not reachable"},
         {"rejecting jobs", raw,
          [&](PrivateCups&) {
-             run({"cupsreject", "-r", "tray full", raw});
+             MustRun({"cupsreject", "-r", "tray full", raw});
          },
          PrinterFailure::kWriteFault, raw + " is not accepting jobs: tray full"},
         {"disabled", raw,
          [&](PrivateCups&) {
-             run({"cupsdisable", "-r", "lid open", raw});
+             MustRun({"cupsdisable", "-r", "lid open", raw});
          },
          PrinterFailure::kWriteFault, raw + " is stopped: lid open"},
         {"backend fails, abort-job", raw,
          [&](PrivateCups& cups) {
-             run({"lpadmin", "-p", raw, "-o", "printer-error-policy=abort-job"});
+             MustRun({"lpadmin", "-p", raw, "-o", "printer-error-policy=abort-job"});
              cups.FailBackend(raw, 1, "paper jam in tray 2");
          },
          PrinterFailure::kOther, "failed: paper jam in tray 2"},
@@ -231,7 +228,8 @@ TEST_F(CupsPrinterPortTest, EachFaultGivesItsFailureClassAndTheServersMessage) {
          PrinterFailure::kWriteFault, "is held: out of toner"},
         {"text filter fails, abort-job", PrivateCups::kPdfQueue,
          [&](PrivateCups& cups) {
-             run({"lpadmin", "-p", PrivateCups::kPdfQueue, "-o", "printer-error-policy=abort-job"});
+             MustRun(
+                 {"lpadmin", "-p", PrivateCups::kPdfQueue, "-o", "printer-error-policy=abort-job"});
              cups.FailTextFilter(true);
          },
          // The scheduler's "Filter failed", or the filter's own words after it.
@@ -397,10 +395,6 @@ TEST_F(CupsPrinterPortTest, AfterTheOffLineFaultTheRetryLooksAtTheSameJobAndSend
 TEST_F(CupsPrinterPortTest, TheDestinationIsTheOneCupsResolvesWithItsOptions) {
     const std::string raw = PrivateCups::kRawQueue;
     const std::string pdf = PrivateCups::kPdfQueue;
-    const auto run = [](std::vector<std::string> words) {
-        const CommandResult result = RunCommand(words);
-        ASSERT_EQ(result.status, 0) << words.front() << ": " << result.output;
-    };
     const struct {
         const char* name;
         std::string destination;
@@ -410,31 +404,31 @@ TEST_F(CupsPrinterPortTest, TheDestinationIsTheOneCupsResolvesWithItsOptions) {
     } cases[] = {
         {"server default", "",
          [&] {
-             run({"lpadmin", "-d", pdf});
+             MustRun({"lpadmin", "-d", pdf});
          },
          pdf, ""},
         {"LPDEST over the server default", "",
          [&] {
-             run({"lpadmin", "-d", pdf});
+             MustRun({"lpadmin", "-d", pdf});
              ::setenv("LPDEST", raw.c_str(), 1);
          },
          raw, ""},
         {"LPDEST over lpoptions", "",
          [&] {
-             run({"lpoptions", "-d", pdf});
+             MustRun({"lpoptions", "-d", pdf});
              ::setenv("LPDEST", raw.c_str(), 1);
          },
          raw, ""},
         {"PRINTER over lpoptions", "",
          [&] {
-             run({"lpoptions", "-d", pdf});
+             MustRun({"lpoptions", "-d", pdf});
              ::setenv("PRINTER", raw.c_str(), 1);
          },
          raw, ""},
         {"lpoptions over the server default", "",
          [&] {
-             run({"lpadmin", "-d", raw});
-             run({"lpoptions", "-d", pdf});
+             MustRun({"lpadmin", "-d", raw});
+             MustRun({"lpoptions", "-d", pdf});
          },
          pdf, ""},
         {"named over LPDEST", raw, [&] { ::setenv("LPDEST", pdf.c_str(), 1); }, raw, ""},
@@ -446,13 +440,13 @@ TEST_F(CupsPrinterPortTest, TheDestinationIsTheOneCupsResolvesWithItsOptions) {
          raw, ""},
         {"an instance and its options", raw + "/draft",
          [&] {
-             run({"lpoptions", "-p", raw + "/draft", "-o", "cpi=12"});
+             MustRun({"lpoptions", "-p", raw + "/draft", "-o", "cpi=12"});
          },
          raw, "cpi=12"},
         {"the default instance", "",
          [&] {
-             run({"lpoptions", "-p", raw + "/draft", "-o", "cpi=12"});
-             run({"lpoptions", "-d", raw + "/draft"});
+             MustRun({"lpoptions", "-p", raw + "/draft", "-o", "cpi=12"});
+             MustRun({"lpoptions", "-d", raw + "/draft"});
          },
          raw, "cpi=12"},
     };

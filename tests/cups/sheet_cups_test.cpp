@@ -6,11 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "cups_commands.h"
 #include "private_cups.h"
 #include "spooled_sample_sheet.h"
 
@@ -20,20 +21,10 @@ namespace {
 namespace fs = std::filesystem;
 
 std::vector<std::string> SheetCommand(const std::string& printer) {
-    return {LOOPCALC_BINARY, "sheet", "--tube",    "10",   "--allowance", "8",
-            "--frequency",   "137.5", "--aspect",  "1.45", "--mean",      "1.07",
-            "--deviation",   "3.27",  "--printer", printer};
+    return SampleCommand("sheet", {"--printer", printer});
 }
 
-class SheetCupsTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        cups_.PointClientsHere();
-        cups_.Reset();
-    }
-
-    PrivateCups& cups_ = SharedCups();
-};
+using SheetCupsTest = PrivateCupsTest;
 
 TEST_F(SheetCupsTest, PrintsOneJobAndWritesItsRequestIdAsLpDoes) {
     const std::string raw = PrivateCups::kRawQueue;
@@ -74,53 +65,29 @@ TEST_F(SheetCupsTest, EveryFaultEndsWithStatus1AndTheServersMessage) {
     const std::string requestId = "request id is " + job + " \\(1 file\\(s\\)\\)";
     const std::string cannotPrint = "loopcalc sheet: cannot print to cups:" + raw + ": ";
     const std::string deadSocket = (cups_.Folder() / "dead.sock").string();
-    const auto run = [](std::vector<std::string> words) {
-        const CommandResult result = RunCommand(words);
-        ASSERT_EQ(result.status, 0) << words.front() << ": " << result.output;
-    };
-    const struct {
-        const char* name;
-        std::string printer;
-        std::function<void()> cause;
-        std::vector<std::string> lines;  // regular expressions, one per line of stderr
-    } faults[] = {
+    // For each fault, regular expressions, one per line of stderr.
+    const std::map<std::string, std::vector<std::string>> expected = {
         {"missing queue",
-         "cups:nosuchqueue",
-         [] {},
          {"cups:nosuchqueue: The printer or class does not exist\\.",
           "loopcalc sheet: cannot print to cups:nosuchqueue: Device unavailable"}},
         {"no scheduler at the socket",
-         "cups:" + raw,
-         [&] { ::setenv("CUPS_SERVER", deadSocket.c_str(), 1); },
          {"the print server " + Literal(deadSocket) + " is not reachable: no scheduler answers",
           "loopcalc sheet: cannot print to cups:" + raw + ": Device unavailable"}},
         {"rejecting jobs",
-         "cups:" + raw,
-         [&] {
-             run({"cupsreject", "-r", "tray full", raw});
-         },
          {raw + " is not accepting jobs: tray full", cannotPrint + "Device fault"}},
-        {"disabled",
-         "cups:" + raw,
-         [&] {
-             run({"cupsdisable", "-r", "lid open", raw});
-         },
-         {raw + " is stopped: lid open", cannotPrint + "Device fault"}},
+        {"disabled", {raw + " is stopped: lid open", cannotPrint + "Device fault"}},
         {"backend fails, abort-job",
-         "cups:" + raw,
-         [&] {
-             run({"lpadmin", "-p", raw, "-o", "printer-error-policy=abort-job"});
-             cups_.FailBackend(raw, 1, "paper jam in tray 2");
-         },
          {requestId, job + " failed: paper jam in tray 2", cannotPrint + "Device I/O error"}},
         {"backend fails, stop-printer",
-         "cups:" + raw,
-         [&] { cups_.FailBackend(raw, 1, "out of toner"); },
          {requestId, job + " is held: out of toner", cannotPrint + "Device fault",
           job + " cancelled: not printed"}},
     };
-    for (const auto& fault : faults) {
+    const std::vector<CommandFault> faults = CommandFaults(cups_, raw);
+    EXPECT_EQ(faults.size(), expected.size());
+    for (const CommandFault& fault : faults) {
         SCOPED_TRACE(fault.name);
+        ASSERT_TRUE(expected.contains(fault.name));
+        const std::vector<std::string>& expectedLines = expected.at(fault.name);
         cups_.Reset();
         fault.cause();
         const CommandResult result = RunCommand(SheetCommand(fault.printer));
@@ -132,10 +99,10 @@ TEST_F(SheetCupsTest, EveryFaultEndsWithStatus1AndTheServersMessage) {
              start = end + 1) {
             lines.push_back(result.output.substr(start, end - start));
         }
-        ASSERT_EQ(lines.size(), fault.lines.size()) << result.output;
+        ASSERT_EQ(lines.size(), expectedLines.size()) << result.output;
         for (std::size_t index = 0; index < lines.size(); ++index) {
-            EXPECT_TRUE(std::regex_match(lines[index], std::regex(fault.lines[index])))
-                << lines[index] << " against " << fault.lines[index];
+            EXPECT_TRUE(std::regex_match(lines[index], std::regex(expectedLines[index])))
+                << lines[index] << " against " << expectedLines[index];
         }
         EXPECT_EQ(cups_.PrintedJobs(raw).size(), 0U);
         EXPECT_EQ(cups_.QueuedJobs(), "");

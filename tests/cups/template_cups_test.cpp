@@ -5,12 +5,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "../e2e/page_image.h"
+#include "cups_commands.h"
 #include "private_cups.h"
 
 namespace loopcalc::cups_test {
@@ -19,30 +19,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace loopcalc::page_test;
 
-std::vector<std::string> Command(const char* command, const std::vector<std::string>& more) {
-    std::vector<std::string> words = {
-        LOOPCALC_BINARY, command, "--tube", "10",   "--allowance", "8",   "--frequency", "137.5",
-        "--aspect",      "1.45",  "--mean", "1.07", "--deviation", "3.27"};
-    words.insert(words.end(), more.begin(), more.end());
-    return words;
-}
-
-class TemplateCupsTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        cups_.PointClientsHere();
-        cups_.Reset();
-    }
-
-    PrivateCups& cups_ = SharedCups();
-};
+using TemplateCupsTest = PrivateCupsTest;
 
 // The PDF queue's default paper is Letter; the pack is on A4. Printed without scaling to
 // fit, every page's bars keep their length.
 TEST_F(TemplateCupsTest, OnePdfJobPrintedAtActualSizeOnTheQueuesOtherPaper) {
     const std::string queue = PrivateCups::kPdfQueue;
     const CommandResult result =
-        RunCommand(Command("template", {"--paper", "a4", "--printer", "cups:" + queue}));
+        RunCommand(SampleCommand("template", {"--paper", "a4", "--printer", "cups:" + queue}));
     EXPECT_EQ(result.status, 0) << result.output;
     const std::vector<fs::path> jobs = cups_.PrintedJobs(queue);
     ASSERT_EQ(jobs.size(), 1U) << result.output;
@@ -79,49 +63,25 @@ TEST_F(TemplateCupsTest, OnePdfJobPrintedAtActualSizeOnTheQueuesOtherPaper) {
     fs::remove(printed);
 }
 
-// stderr with each job's number as N.
-std::string WithoutJobNumbers(const std::string& output) {
-    return std::regex_replace(output, std::regex("(sheetraw|sheetpdf|nosuchqueue)-[0-9]+"), "$1-N");
+// stderr with each job's number as N and the command's name as COMMAND.
+std::string AsEitherCommand(const std::string& output) {
+    const std::string numbered =
+        std::regex_replace(output, std::regex("(sheetraw|sheetpdf|nosuchqueue)-[0-9]+"), "$1-N");
+    return std::regex_replace(numbered,
+                              std::regex("^loopcalc (sheet|template): ", std::regex::multiline),
+                              "loopcalc COMMAND: ");
 }
 
-// Each fault caused afresh for the sheet and for the pack: the same status and lines.
+// Each fault caused afresh for the sheet and for the pack: the same status and lines, but for
+// the command's name.
 TEST_F(TemplateCupsTest, EveryFaultIsReportedAsTheSheetReportsIt) {
     const std::string pdf = PrivateCups::kPdfQueue;
-    const std::string deadSocket = (cups_.Folder() / "dead.sock").string();
-    const auto run = [](std::vector<std::string> words) {
-        const CommandResult result = RunCommand(words);
-        ASSERT_EQ(result.status, 0) << words.front() << ": " << result.output;
-    };
-    const struct {
-        const char* name;
-        std::string printer;
-        std::function<void()> cause;
-    } faults[] = {
-        {"missing queue", "cups:nosuchqueue", [] {}},
-        {"no scheduler at the socket", "cups:" + pdf,
-         [&] { ::setenv("CUPS_SERVER", deadSocket.c_str(), 1); }},
-        {"rejecting jobs", "cups:" + pdf,
-         [&] {
-             run({"cupsreject", "-r", "tray full", pdf});
-         }},
-        {"disabled", "cups:" + pdf,
-         [&] {
-             run({"cupsdisable", "-r", "lid open", pdf});
-         }},
-        {"backend fails, abort-job", "cups:" + pdf,
-         [&] {
-             run({"lpadmin", "-p", pdf, "-o", "printer-error-policy=abort-job"});
-             cups_.FailBackend(pdf, 1, "paper jam in tray 2");
-         }},
-        {"backend fails, stop-printer", "cups:" + pdf,
-         [&] { cups_.FailBackend(pdf, 1, "out of toner"); }},
-    };
-    for (const auto& fault : faults) {
+    for (const CommandFault& fault : CommandFaults(cups_, pdf)) {
         SCOPED_TRACE(fault.name);
         std::vector<CommandResult> results;
         for (const auto& words :
-             {Command("sheet", {"--printer", fault.printer}),
-              Command("template", {"--paper", "a4", "--printer", fault.printer})}) {
+             {SampleCommand("sheet", {"--printer", fault.printer}),
+              SampleCommand("template", {"--paper", "a4", "--printer", fault.printer})}) {
             cups_.Reset();
             fault.cause();
             results.push_back(RunCommand(words));
@@ -131,7 +91,11 @@ TEST_F(TemplateCupsTest, EveryFaultIsReportedAsTheSheetReportsIt) {
         }
         EXPECT_EQ(results[0].status, 1) << results[0].output;
         EXPECT_EQ(results[1].status, results[0].status);
-        EXPECT_EQ(WithoutJobNumbers(results[1].output), WithoutJobNumbers(results[0].output));
+        EXPECT_NE(
+            results[1].output.find("loopcalc template: cannot print to " + fault.printer + ": "),
+            std::string::npos)
+            << results[1].output;
+        EXPECT_EQ(AsEitherCommand(results[1].output), AsEitherCommand(results[0].output));
     }
 }
 

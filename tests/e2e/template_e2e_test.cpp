@@ -111,6 +111,16 @@ std::string Figure(const SheetLine& line) {
     return line.millimetres + " mm (" + line.inches + " in)";
 }
 
+// The text of a field of a JSON object, its escapes undone; empty when it has none.
+std::string JsonText(const std::string& json, const std::string& name) {
+    std::smatch found;
+    if (!std::regex_search(json, found,
+                           std::regex("\"" + name + R"re(" *: *"((?:[^"\\]|\\.)*)")re"))) {
+        return {};
+    }
+    return std::regex_replace(found[1].str(), std::regex(R"(\\(.))"), "$1");
+}
+
 Outcome MakePack(const fs::path& pdf, const std::vector<std::string>& more) {
     return RunProgram(Template(Words({"--output", pdf.string()}, more)));
 }
@@ -384,18 +394,17 @@ TEST(TemplateE2eTest, FiguresReadBackAsTheSheetPrintsThem) {
     for (std::size_t loop = 0; loop < 2; ++loop) {
         EXPECT_NE(strip.find(Figure(height[loop]) + " below"), std::string::npos) << strip;
     }
-    // The twist and the feed in the words of the NEC deck's comment cards.
-    const Outcome deck = RunProgram(Words({LOOPCALC_BINARY, "nec"}, kSample));
-    ASSERT_EQ(deck.exitStatus, 0) << deck.errors;
-    EXPECT_NE(deck.output.find("each helix tube turns anticlockwise"), std::string::npos);
-    EXPECT_NE(overview.find("Twist: seen from above, going down, each helix tube turns "
-                            "anticlockwise (a left-hand helix)"),
-              std::string::npos)
-        << overview;
-    EXPECT_NE(overview.find("one terminal to the small loop's top half on +x and the large "
-                            "loop's on +y"),
-              std::string::npos)
-        << overview;
+    // The twist and the feed in the words the check reports for the same design.
+    const Outcome check =
+        RunProgram(Words(Words({LOOPCALC_BINARY, "check"}, kSample), {"--points", "3", "--json"}));
+    ASSERT_EQ(check.exitStatus, 0) << check.errors;
+    const std::string twist = JsonText(check.output, "twist");
+    const std::string feed = JsonText(check.output, "feed");
+    ASSERT_NE(twist, "") << check.output;
+    ASSERT_NE(feed, "") << check.output;
+    EXPECT_NE(overview.find("Twist: " + twist + " "), std::string::npos) << twist << "\n"
+                                                                         << overview;
+    EXPECT_NE(overview.find("Feed: " + feed + " "), std::string::npos) << feed << "\n" << overview;
 }
 
 // Refused values: status 2, one line naming the problem, and no file.
