@@ -15,7 +15,6 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <thread>
 #include <variant>
 
 #include "console/number_text.h"
@@ -136,14 +135,6 @@ void ReadGroundCheckOptions(const DesignArguments& read, CheckRequest& request) 
 constexpr double kLongRunSeconds = 10.0;
 // The estimate is good to a factor of two or so; a run is stopped only well past it.
 constexpr double kTimeLimitOverEstimate = 4.0;
-// nec2c fills the interaction matrix of a Sommerfeld-Norton ground from its interpolation
-// grid: measured on our models, 2 to 4 times the time in free space.
-constexpr double kSommerfeldGroundSlowdown = 3.0;
-
-double GroundSlowdown(const NecModel& model) {
-    return model.ground && !model.ground->soil.perfect ? kSommerfeldGroundSlowdown : 1.0;
-}
-
 // The time limit for runs estimated to take these seconds.
 void GiveTime(double seconds, NecEngine& engine) {
     const auto needed =
@@ -159,8 +150,8 @@ void AllowTimeFor(const NecModel& model, const CheckRequest& request, NecEngine&
     const int sideBySide = std::min({parts, request.jobs, UsableProcessors()});
     const int rounds = (parts + sideBySide - 1) / sideBySide;
     const int largestPart = (request.sweep.points + parts - 1) / parts;
-    const double seconds =
-        EstimatedNec2cSeconds(model.segmentCount, largestPart * rounds) * GroundSlowdown(model);
+    const double seconds = EstimatedNec2cSeconds(model.segmentCount, largestPart * rounds) *
+                           GroundSlowdown(model.ground);
     if (seconds > kLongRunSeconds) {
         errors << "loopcalc check: warning: nec2c will take about " << std::lround(seconds)
                << " s for " << model.segmentCount << " segments at " << request.sweep.points
@@ -369,22 +360,23 @@ int Flushed(std::ostream& out, std::ostream& errors) {
     return 0;
 }
 
-// The survey's batch, one model at each height, is given the time of all of them.
-void AllowTimeForSurvey(const NecModel& model, std::size_t heights, NecEngine& engine,
+// The survey's batch, one model at each height, up to --jobs of them side by side, is given
+// the time of its rounds.
+void AllowTimeForSurvey(const NecModel& model, std::size_t heights, int jobs, NecEngine& engine,
                         std::ostream& errors) {
-    const double seconds = EstimatedNec2cSeconds(model.segmentCount, 1) * GroundSlowdown(model) *
-                           static_cast<double>(heights);
+    const int count = static_cast<int>(heights);
+    const int sideBySide =
+        engine.RunsSideBySide() ? std::min({count, jobs, UsableProcessors()}) : 1;
+    const int rounds = (count + sideBySide - 1) / sideBySide;
+    const double seconds =
+        EstimatedNec2cSeconds(model.segmentCount, rounds) * GroundSlowdown(model.ground);
     if (seconds > kLongRunSeconds) {
         errors << "loopcalc check: warning: nec2c will take about " << std::lround(seconds)
-               << " s for " << model.segmentCount << " segments at " << heights << " heights\n"
+               << " s for " << model.segmentCount << " segments at " << heights << " heights, "
+               << sideBySide << " at once\n"
                << std::flush;
     }
     GiveTime(seconds, engine);
-}
-
-// The heights run at once, as many as the machine has threads for.
-int SurveyJobs() {
-    return static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
 }
 
 // The survey's models, one at each height at the centre frequency alone, each segmented as
@@ -419,8 +411,8 @@ std::variant<std::vector<DesignCheck>, CheckProblem> SurveyChecks(
     for (const NecModel& model : models) {
         decks.push_back(model.deck);
     }
-    AllowTimeForSurvey(models.front(), models.size(), engine, errors);
-    const EngineBatch batch = engine.RunAll(decks, SurveyJobs());
+    AllowTimeForSurvey(models.front(), models.size(), request.jobs, engine, errors);
+    const EngineBatch batch = engine.RunAll(decks, request.jobs);
     if (batch.failure) {
         return CheckProblem{batch.failure->message, batch.failure->signalNumber};
     }
@@ -584,7 +576,8 @@ const char* CheckUsageText() {
            "                    of its sheet\n"
            "  --ground H        the aerial over ground, its lowest tube centre (the taller\n"
            "                    loop's bottom tube) H metres above it: the figures of the\n"
-           "                    upper half-space, without nadir and front-to-back\n"
+           "                    upper half-space, at 5 to 60 degrees elevation, without\n"
+           "                    nadir and front-to-back\n"
            "  --soil KIND       the ground: sea, fresh, wet, average (the default), city,\n"
            "                    very-dry or perfect (see loopcalc nec --help)\n"
            "  --ground-heights LO:HI:STEP  which height to mount it at: the design over the\n"
@@ -595,7 +588,8 @@ const char* CheckUsageText() {
            "                    below -3 dBic marked as nulls, and the best height, where\n"
            "                    that is highest (the hand asked for with --sense lhcp)\n"
            "  --jobs N          run the sweep in up to N parts, one nec2c each, side by side\n"
-           "                    (default: the processors this process may use)\n"
+           "                    (default: the processors this process may use); with\n"
+           "                    --ground-heights, N heights at a time\n"
            "  --help            this text\n"
            "\n"
            "nec2c must be on PATH (Debian: apt-get install nec2c); one check takes about a\n"

@@ -10,9 +10,11 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "design/sample_design.h"
+#include "platform/processors.h"
 #include "shell/check_command.h"
 
 namespace loopcalc {
@@ -41,9 +43,11 @@ class RecordingEngine final : public NecEngine {
         }
         return batch;
     }
+    bool RunsSideBySide() const override { return sideBySide; }
     std::vector<std::string> runs;
     std::vector<std::vector<std::string>> batches;
     int batchJobs = 0;
+    bool sideBySide = false;
     std::chrono::milliseconds timeLimit{0};
 
   private:
@@ -249,6 +253,40 @@ TEST(CheckCommandSurveyTest, TheEngineGetsMoreTimeOverRealGround) {
     const auto survey = limitWith({"--ground-heights", "1:4:1"});
     EXPECT_NEAR(static_cast<double>(survey.count()),
                 static_cast<double>(freeSpace.count()) * 3.0 * 4.0 / 41.0, 2.0);
+}
+
+// The heights run --jobs at a time, by default as many as this process has processors.
+TEST(CheckCommandSurveyTest, TheHeightsRunAsManyAtOnceAsJobs) {
+    for (const auto& [extra, jobs] : {std::pair{std::vector<std::string>{"--jobs", "3"}, 3},
+                                      std::pair{std::vector<std::string>{"--jobs", "1"}, 1},
+                                      std::pair{std::vector<std::string>{}, UsableProcessors()}}) {
+        RecordingEngine engine(kStop);
+        engine.sideBySide = true;
+        std::vector<std::string> options = {"--ground-heights", "1:3:0.5"};
+        options.insert(options.end(), extra.begin(), extra.end());
+        RunCheck(options, engine);
+        ASSERT_EQ(engine.batches.size(), 1U);
+        EXPECT_EQ(engine.batches[0].size(), 5U);
+        EXPECT_EQ(engine.batchJobs, jobs);
+    }
+}
+
+// Side by side, the survey's batch takes the time of its rounds: four heights two at a time
+// take half as long as one at a time.
+TEST(CheckCommandSurveyTest, TheSurveysTimeIsThatOfItsRounds) {
+    if (UsableProcessors() < 2) {
+        GTEST_SKIP() << "needs two processors to run two heights at once";
+    }
+    const auto limitWith = [](const char* jobs) {
+        RecordingEngine engine(kStop);
+        engine.sideBySide = true;
+        RunCheck({"--mean", "20", "--ground-heights", "1:4:1", "--jobs", jobs}, engine);
+        return static_cast<double>(engine.timeLimit.count());
+    };
+    const double oneAtATime = limitWith("1");
+    EXPECT_GT(oneAtATime, 60'000.0);
+    EXPECT_NEAR(limitWith("2"), oneAtATime / 2.0, 2.0);
+    EXPECT_NEAR(limitWith("4"), oneAtATime / 4.0, 2.0);
 }
 
 }  // namespace

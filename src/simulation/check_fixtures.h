@@ -7,12 +7,15 @@
 #include <functional>
 #include <numbers>
 #include <variant>
+#include <vector>
 
 #include "design/design_parameters.h"
 #include "simulation/check_report.h"
 #include "simulation/design_check.h"
+#include "simulation/ground.h"
 #include "simulation/nec_model.h"
 #include "simulation/nec_output.h"
+#include "simulation/radiation_figures.h"
 
 namespace loopcalc {
 
@@ -125,6 +128,31 @@ inline FrequencyFields PlausibleFields(double frequencyMHz) {
     fields.totalDbi = [](double theta) { return 4.0 - 12.0 * (theta / 180.0); };
     fields.leftOverRight = [](double theta) { return theta > 120.0 ? 3.0 : 0.2; };
     return fields;
+}
+
+// The check of hand-made output over ground: the plausible aerial's fields in the upper
+// half-space alone, as nec2c gives them over ground, with no field at the horizon as over a
+// lossy ground (or, over a perfect one, the field there as above it).
+inline DesignCheck HandMadeCheckOverGround(const char* soil, double heightMetres,
+                                           TwistSense sense = TwistSense::kRightHand) {
+    NecModel model = OneSourceModel();
+    model.ground = GroundPlacement{heightMetres, *SoilNamed(soil)};
+    model.patternThetaCount = kUpperPatternThetaCount;
+    const bool fieldAtHorizon = model.ground->soil.perfect;
+    NecOutput output = HandMadeOutput(model, HandMadeSweep(), [&](double frequency) {
+        FrequencyFields fields = PlausibleFields(frequency);
+        fields.totalDbi = [fieldAtHorizon](double theta) {
+            return theta >= 90.0 && !fieldAtHorizon ? kNoFieldDbi : 4.0 - 12.0 * (theta / 180.0);
+        };
+        return fields;
+    });
+    for (FrequencyOutput& block : output.frequencies) {
+        std::erase_if(block.pattern,
+                      [](const PatternPoint& point) { return point.thetaDeg > 90.0; });
+    }
+    auto result = CheckDesign(model, HandMadeSweep(), output, sense, 50.0);
+    auto* check = std::get_if<DesignCheck>(&result);
+    return check != nullptr ? *check : DesignCheck{};
 }
 
 }  // namespace loopcalc

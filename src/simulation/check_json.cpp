@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include "simulation/figure_text.h"
+#include "simulation/ground.h"
+#include "simulation/radiation_figures.h"
 
 namespace loopcalc {
 namespace {
@@ -44,6 +46,10 @@ std::string Db(double value) {
 }
 std::string Swr(double value) {
     return Number(value, 4);
+}
+// Where nec2c finds no field (the horizon over a lossy ground) there is no gain to give.
+std::string Gain(double dbic) {
+    return dbic <= kNoFieldDbi ? "null" : Db(dbic);
 }
 
 class ObjectWriter {
@@ -99,6 +105,18 @@ std::string TuneObject(const TuneOutcome& tune, const CheckSubject& subject) {
     return out.str();
 }
 
+// The ground as --soil names it; a perfect conductor has no permittivity nor conductivity.
+std::string GroundObject(const GroundPlacement& ground) {
+    const Soil& soil = ground.soil;
+    std::ostringstream out;
+    out << "{\"height_m\": " << ShortestNumberText(ground.heightMetres)
+        << ", \"soil\": " << Text(std::string(soil.name)) << ", \"relative_permittivity\": "
+        << (soil.perfect ? "null" : ShortestNumberText(soil.relativePermittivity))
+        << ", \"conductivity_s_per_m\": "
+        << (soil.perfect ? "null" : ShortestNumberText(soil.conductivitySPerM)) << "}";
+    return out.str();
+}
+
 // Appended to a string of its own: GCC 12 at -O3 takes "literal" + std::string for an
 // overlapping copy (-Wrestrict), a known false alarm of its string inlining.
 std::string Pair(const std::string& first, const std::string& second) {
@@ -135,18 +153,20 @@ std::string CheckJson(const DesignCheck& check, const CheckSubject& subject,
         object.Field(key + "_rhcp_min_dbic", Db(at.gain.rhcpLowestDbic));
         object.Field(key + "_lhcp_dbic", Db(at.gain.lhcpDbic));
     }
-    object.Field("horizon_rhcp_dbic", Db(check.horizon.rhcpDbic));
-    object.Field("horizon_lhcp_dbic", Db(check.horizon.lhcpDbic));
+    object.Field("horizon_rhcp_dbic", Gain(check.horizon.rhcpDbic));
+    object.Field("horizon_lhcp_dbic", Gain(check.horizon.lhcpDbic));
     object.Field("front_to_back_db", Db(check.frontToBackDb));
     object.Field("front_to_back_rhcp_db", Db(check.frontToBackCircularDb));
     object.Field("sense_as_asked", check.senseAsAsked ? "true" : "false");
     object.Field("main_lobe_up", check.mainLobeUp ? "true" : "false");
     object.Field("main_lobe_theta_deg", Number(check.mainLobeThetaDeg, 1));
     object.Field("main_lobe_dbic", Db(check.mainLobeDbic));
+    if (check.ground) {
+        object.Field("ground", GroundObject(*check.ground));
+    }
     object.Field("twist", Text(subject.twistWords));
     object.Field("feed", Text(subject.feedWords));
-    object.Field("conventions", Text(std::string(CircularConvention()) + " " + TimeConvention() +
-                                     " " + FrontToBackConvention()));
+    object.Field("conventions", Text(CheckConventions(check)));
     object.Field("sweep", SweepList(check));
     if (tune != nullptr) {
         object.Field("tune", TuneObject(*tune, subject));

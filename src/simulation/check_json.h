@@ -12,15 +12,17 @@ namespace loopcalc {
 // design_frequency_mhz (as entered), centre_frequency_mhz, sense, line_ohm, impedance_ohm
 // [R, X], swr, min_swr, min_swr_frequency_mhz, swr_below_2_mhz [low, high] or null,
 // best_axial_ratio_db, best_axial_ratio_frequency_mhz, the zenith and horizon gains
-// (*_rhcp_dbic, *_lhcp_dbic), zenith_axial_ratio_db; at N = 5, 10, 20, 30 and 60 degrees
-// elevation elevationN_rhcp_dbic and elevationN_lhcp_dbic (means over azimuth) and
-// elevationN_rhcp_min_dbic (the lowest RHCP over azimuth); front_to_back_db (total power gain,
-// zenith over nadir), front_to_back_rhcp_db (the hand asked for alone: LHCP for --sense lhcp,
-// the key keeps its name), sweep [{frequency_mhz, r_ohm, x_ohm, swr, zenith_rhcp_dbic,
+// (*_rhcp_dbic, *_lhcp_dbic; null where nec2c finds no field), zenith_axial_ratio_db; at N = 5, 10,
+// 20, 30 and 60 degrees elevation elevationN_rhcp_dbic and elevationN_lhcp_dbic (means over
+// azimuth) and elevationN_rhcp_min_dbic (the lowest RHCP over azimuth); front_to_back_db (total
+// power gain, zenith over nadir), front_to_back_rhcp_db (the hand asked for alone: LHCP for --sense
+// lhcp, the key keeps its name), sweep [{frequency_mhz, r_ohm, x_ohm, swr, zenith_rhcp_dbic,
 // zenith_lhcp_dbic}], sense_as_asked, main_lobe_up (the hand asked for strongest within 45
 // degrees of the zenith, more total gain up than down), main_lobe_theta_deg and main_lobe_dbic
-// (the hand asked for), twist, feed, conventions, and with a tuning its outcome under "tune".
-// A figure that is not finite is null.
+// (the hand asked for), over ground "ground" {height_m, soil, relative_permittivity,
+// conductivity_s_per_m} (the constants null for a perfect ground), twist, feed, conventions,
+// and with a tuning its outcome under "tune". A figure that is not finite is null: over
+// ground both front-to-back figures.
 std::string CheckJson(const DesignCheck& check, const CheckSubject& subject,
                       const TuneOutcome* tune = nullptr);
 

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <span>
 #include <sstream>
 
 #include "console/number_text.h"
 #include "simulation/figure_text.h"
 #include "simulation/frequency_tuning.h"
+#include "simulation/ground.h"
+#include "simulation/radiation_figures.h"
 
 namespace loopcalc {
 namespace {
@@ -84,15 +87,40 @@ void Heading(std::ostream& out, const DesignCheck& check, const CheckSubject& su
         << NumberWithoutSignPlace(values.deviationPercent) << " %, " << SenseWords(check.sense)
         << '\n'
         << Wrapped("Twist: " + subject.twistWords, "  ")
-        << (subject.feedWords.empty() ? "" : Wrapped("Feed: " + subject.feedWords, "  "))
-        << "Simulated by nec2c in free space, copper tube, " << subject.sweep.points
-        << " frequencies\n"
-        << "  from " << Mhz(subject.sweep.lowMHz) << " to " << Mhz(subject.sweep.highMHz)
-        << ", on a " << Fixed(check.lineOhm, 1) << " ohm line.\n\n";
+        << (subject.feedWords.empty() ? "" : Wrapped("Feed: " + subject.feedWords, "  "));
+    if (!check.ground) {
+        out << "Simulated by nec2c in free space, copper tube, " << subject.sweep.points
+            << " frequencies\n"
+            << "  from " << Mhz(subject.sweep.lowMHz) << " to " << Mhz(subject.sweep.highMHz)
+            << ", on a " << Fixed(check.lineOhm, 1) << " ohm line.\n\n";
+        return;
+    }
+    out << Wrapped(
+               "Simulated by nec2c over " + SoilText(check.ground->soil) +
+                   ", the lowest tube centre " + ShortestNumberText(check.ground->heightMetres) +
+                   " m above it, copper tube, " + std::to_string(subject.sweep.points) +
+                   " frequencies from " + Mhz(subject.sweep.lowMHz) + " to " +
+                   Mhz(subject.sweep.highMHz) + ", on a " + Fixed(check.lineOhm, 1) + " ohm line.",
+               "  ")
+        << '\n';
 }
 
-// The low elevations where a satellite spends most of a pass; the report's rows.
+// The low elevations where a satellite spends most of a pass; the report's rows. Over ground,
+// where the reflection shapes the pattern low in the sky, every elevation the check has.
 constexpr int kReportedElevationsDeg[] = {10, 20, 30};
+
+std::span<const int> ReportedElevations(const DesignCheck& check) {
+    if (check.ground) {
+        return kCheckElevationsDeg;
+    }
+    return kReportedElevationsDeg;
+}
+
+// Over a lossy ground the reflection cancels the direct wave at grazing incidence: nec2c gives
+// no field at all at the horizon.
+bool NoFieldAtHorizon(const DesignCheck& check) {
+    return check.horizon.rhcpDbic <= kNoFieldDbi && check.horizon.lhcpDbic <= kNoFieldDbi;
+}
 
 std::string LobeDirection(double thetaDeg) {
     if (thetaDeg == 0.0) {
@@ -111,15 +139,22 @@ void CentreBlock(std::ostream& out, const DesignCheck& check) {
     Row(out, "SWR", Fixed(check.swr, 2));
     out << "  " << Padded("", 28) << "   RHCP          LHCP     axial ratio\n";
     GainRow(out, "Zenith", check.zenith);
-    for (const int elevation : kReportedElevationsDeg) {
+    for (const int elevation : ReportedElevations(check)) {
         const MeanCircularGain& gain = GainsAtElevation(check, elevation);
         const std::string at = std::to_string(elevation) + " deg elevation, ";
         GainRow(out, at + "mean", gain);
         GainRow(out, at + "lowest", gain.rhcpLowestDbic, gain.lhcpLowestDbic, RightAligned("-", 9));
     }
-    GainRow(out, "Horizon, mean over azimuth", check.horizon);
-    Row(out, "Front-to-back, total", Fixed(check.frontToBackDb, 2) + " dB (zenith against nadir)");
-    Row(out, "Front-to-back, " + sense, Fixed(check.frontToBackCircularDb, 2) + " dB");
+    if (NoFieldAtHorizon(check)) {
+        Row(out, "Horizon, mean over azimuth", "no field (the ground's reflection cancels it)");
+    } else {
+        GainRow(out, "Horizon, mean over azimuth", check.horizon);
+    }
+    if (!check.ground) {
+        Row(out, "Front-to-back, total",
+            Fixed(check.frontToBackDb, 2) + " dB (zenith against nadir)");
+        Row(out, "Front-to-back, " + sense, Fixed(check.frontToBackCircularDb, 2) + " dB");
+    }
     Row(out, "Strongest " + sense,
         Fixed(check.mainLobeDbic, 2) + " dBic at " + LobeDirection(check.mainLobeThetaDeg));
     out << '\n';
@@ -188,20 +223,23 @@ std::string LobeAdvice(const DesignParameters& values) {
     return "Check the deviation (it sets which loop leads) and the aspect ratio.";
 }
 
+// Over ground there is no back to compare the front with: the lobe's direction alone.
+std::string FrontToBackWords(const DesignCheck& check) {
+    return check.ground ? "" : ", front-to-back " + Fixed(check.frontToBackDb, 1) + " dB";
+}
+
 void MainLobeVerdict(std::ostream& out, const DesignCheck& check, const CheckSubject& subject) {
     const std::string wanted = SenseShortName(check.sense);
     if (check.mainLobeUp) {
         out << Wrapped("  Main lobe: up, " + wanted + " strongest at " +
-                           LobeDirection(check.mainLobeThetaDeg) + ", front-to-back " +
-                           Fixed(check.frontToBackDb, 1) + " dB.",
+                           LobeDirection(check.mainLobeThetaDeg) + FrontToBackWords(check) + ".",
                        "    ");
         return;
     }
     out << Wrapped("  Main lobe: NOT up. " + wanted + " is strongest at " +
                        LobeDirection(check.mainLobeThetaDeg) + " (" + Fixed(check.mainLobeDbic, 1) +
-                       " dBic), front-to-back " + Fixed(check.frontToBackDb, 1) +
-                       " dB: this aerial does not work as a " + "helix for the sky. " +
-                       LobeAdvice(subject.parameters),
+                       " dBic)" + FrontToBackWords(check) + ": this aerial does not work as a " +
+                       "helix for the sky. " + LobeAdvice(subject.parameters),
                    "    ");
 }
 
@@ -239,9 +277,8 @@ void Verdict(std::ostream& out, const DesignCheck& check, const CheckSubject& su
     out << '\n';
 }
 
-void Conventions(std::ostream& out) {
-    out << Wrapped(std::string("Conventions: ") + CircularConvention() + " " + TimeConvention() +
-                       " " + FrontToBackConvention() +
+void Conventions(std::ostream& out, const DesignCheck& check) {
+    out << Wrapped(std::string("Conventions: ") + CheckConventions(check) +
                        " Gains are power gains, copper loss included; \"lowest\" is the "
                        "weakest direction over azimuth. \"Between points\": "
                        "from a parabola through the lowest sweep point and its two "
@@ -271,6 +308,16 @@ const char* FrontToBackConvention() {
            "--sense (LHCP for --sense lhcp).";
 }
 
+const char* GroundConvention() {
+    return "Over ground the gains include the ground's reflection and cover the sky above the "
+           "horizon alone: there is no nadir and no front-to-back.";
+}
+
+std::string CheckConventions(const DesignCheck& check) {
+    return std::string(CircularConvention()) + " " + TimeConvention() + " " +
+           (check.ground ? GroundConvention() : FrontToBackConvention());
+}
+
 const char* TimeConvention() {
     return "nec2c's time convention is exp(+j omega t): X > 0 is inductive.";
 }
@@ -282,7 +329,7 @@ std::string CheckReportText(const DesignCheck& check, const CheckSubject& subjec
     SweepBlock(out, check);
     SweepTable(out, check);
     Verdict(out, check, subject);
-    Conventions(out);
+    Conventions(out, check);
     return out.str();
 }
 

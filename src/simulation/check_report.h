@@ -32,5 +32,10 @@ const char* SenseShortName(TwistSense sense);
 const char* CircularConvention();
 const char* TimeConvention();
 const char* FrontToBackConvention();
+// Over ground, in place of the front-to-back's.
+const char* GroundConvention();
+// The conventions the check's figures follow: the circular, the time and the front-to-back's
+// or, over ground, the ground's.
+std::string CheckConventions(const DesignCheck& check);
 
 }  // namespace loopcalc

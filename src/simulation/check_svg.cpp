@@ -8,6 +8,7 @@
 
 #include "console/number_text.h"
 #include "simulation/figure_text.h"
+#include "simulation/ground.h"
 
 namespace loopcalc {
 namespace {
@@ -32,6 +33,10 @@ constexpr const char* kLeftColour = "#c0392b";
 constexpr const char* kCentreColour = "#e67e22";
 constexpr const char* kBandColour = "#2e8b57";
 constexpr const char* kGridStyle = "stroke=\"#e6e6e6\"";
+constexpr const char* kGroundColour = "#7a5a2f";
+// The hatching under the ground line: a stroke this far apart, this deep.
+constexpr double kHatchStep = 15.0;
+constexpr double kHatchDepth = 8.0;
 
 std::string N(double value) {
     return Fixed(value, 1);
@@ -355,8 +360,7 @@ class PolarPlot {
         svg += Line(kPolarScaleX, scaleTop, kPolarScaleX, kPolarCentreY, "stroke=\"#999\"");
         for (double ring = 0.0; ring < kPolarRangeDb; ring += kPolarRingDb) {
             const double radius = kPolarRadius * (kPolarRangeDb - ring) / kPolarRangeDb;
-            svg += "<circle cx=\"" + N(kPolarCentreX) + "\" cy=\"" + N(kPolarCentreY) + "\" r=\"" +
-                   N(radius) + "\" fill=\"none\" stroke=\"#ddd\"/>\n";
+            svg += Ring(radius);
             const double y = kPolarCentreY - radius;
             svg += Line(kPolarScaleX - 3, y, kPolarScaleX + 3, y, "stroke=\"#999\"");
             svg += Line(kPolarScaleX + 3, y, kPolarCentreX, y, "stroke=\"#f0f0f0\"");
@@ -364,11 +368,18 @@ class PolarPlot {
                       10.0);
         }
         for (int spoke = 0; spoke < 360; spoke += 30) {
+            if (check_.ground && spoke > 90 && spoke < 270) {
+                continue;
+            }
             const auto [x, y] = Place(spoke, rimDb_);
             svg += Line(kPolarCentreX, kPolarCentreY, x, y, "stroke=\"#eee\"");
         }
         texts.Add(kPolarCentreX, kPolarCentreY - kPolarRadius - 8, "zenith");
-        texts.Add(kPolarCentreX, kPolarCentreY + kPolarRadius + 18, "nadir");
+        if (check_.ground) {
+            svg += GroundLine(texts);
+        } else {
+            texts.Add(kPolarCentreX, kPolarCentreY + kPolarRadius + 18, "nadir");
+        }
         texts.Add(kPolarCentreX + kPolarRadius + 6, kPolarCentreY + 4, "horizon", Anchor::kStart,
                   12.0);
         texts.Add(kPolarCentreX - kPolarRadius - 6, kPolarCentreY + 4, "horizon", Anchor::kEnd,
@@ -380,13 +391,18 @@ class PolarPlot {
 
         std::vector<std::pair<double, double>> right;
         std::vector<std::pair<double, double>> left;
-        for (const CutPoint& point : check_.elevationCut) {
+        for (const CutPoint& point : CurveOrder()) {
             right.push_back(Place(point.thetaDeg, point.gain.rhcpDbic));
             left.push_back(Place(point.thetaDeg, point.gain.lhcpDbic));
         }
-        svg += Polyline(right, kRightColour, true);
-        svg += Polyline(left, kLeftColour, true);
-        const double legendY = kPolarCentreY + kPolarRadius + 45;
+        // Over ground the curves run from one horizon over the zenith to the other, open along
+        // the ground.
+        const bool closed = !check_.ground;
+        svg += Polyline(right, kRightColour, closed);
+        svg += Polyline(left, kLeftColour, closed);
+        // Over ground, where the lower half stays empty, just under the ground's words.
+        const double legendY =
+            kPolarCentreY + (check_.ground ? kHatchDepth + 50 : kPolarRadius + 45);
         svg += Line(kPolarCentreX - 150, legendY - 4, kPolarCentreX - 125, legendY - 4,
                     std::string("stroke=\"") + kRightColour + "\" stroke-width=\"2\"");
         texts.Add(kPolarCentreX - 120, legendY, "RHCP (dBic)", Anchor::kStart, 12.0);
@@ -401,6 +417,48 @@ class PolarPlot {
 
   private:
     double FloorDb() const { return rimDb_ - kPolarRangeDb; }
+
+    // A ring of the dB scale: a circle, or over ground its upper half.
+    std::string Ring(double radius) const {
+        if (!check_.ground) {
+            return "<circle cx=\"" + N(kPolarCentreX) + "\" cy=\"" + N(kPolarCentreY) + "\" r=\"" +
+                   N(radius) + "\" fill=\"none\" stroke=\"#ddd\"/>\n";
+        }
+        return "<path d=\"M " + N(kPolarCentreX - radius) + " " + N(kPolarCentreY) + " A " +
+               N(radius) + " " + N(radius) + " 0 0 1 " + N(kPolarCentreX + radius) + " " +
+               N(kPolarCentreY) + "\" fill=\"none\" stroke=\"#ddd\"/>\n";
+    }
+
+    // The ground through the horizons, hatched below, and what it is under it.
+    std::string GroundLine(TextLayer& texts) const {
+        const double left = kPolarCentreX - kPolarRadius;
+        const double right = kPolarCentreX + kPolarRadius;
+        const std::string style = std::string("stroke=\"") + kGroundColour + "\"";
+        std::string svg =
+            Line(left, kPolarCentreY, right, kPolarCentreY, style + " stroke-width=\"2\"");
+        for (double x = left; x + kHatchDepth <= right + 1e-9; x += kHatchStep) {
+            svg += Line(x + kHatchDepth, kPolarCentreY, x, kPolarCentreY + kHatchDepth, style);
+        }
+        const GroundPlacement& ground = *check_.ground;
+        texts.Add(kPolarCentreX, kPolarCentreY + kHatchDepth + 16,
+                  std::string(ground.soil.words) + " (" + std::string(ground.soil.name) + "), " +
+                      ShortestNumberText(ground.heightMetres) + " m below the lowest tube",
+                  Anchor::kMiddle, 11.0);
+        return svg;
+    }
+
+    // The cut as the curves are drawn: round from the zenith in free space; over ground from
+    // the horizon at phi 180 up over the zenith and down to the one at phi 0.
+    std::vector<CutPoint> CurveOrder() const {
+        std::vector<CutPoint> cut = check_.elevationCut;
+        if (check_.ground) {
+            const auto phi180 = std::find_if(cut.begin(), cut.end(), [](const CutPoint& point) {
+                return point.thetaDeg > 180.0;
+            });
+            std::rotate(cut.begin(), phi180, cut.end());
+        }
+        return cut;
+    }
 
     const DesignCheck& check_;
     double rimDb_ = 0.0;
@@ -470,10 +528,11 @@ std::string CheckSvg(const DesignCheck& check, const CheckSubject& subject) {
     drawing += AxialRatioPanel(check, axis, texts);
     axis.Labels(texts);
     drawing += PolarPlot(check).Draw(texts);
-    texts.Add(kSvgWidth / 2, kSvgHeight - 10,
-              "Simulated by nec2c. RHCP and LHCP as IEEE defines them; time convention "
-              "exp(+j omega t).",
-              Anchor::kMiddle, 11.0);
+    texts.Add(
+        kSvgWidth / 2, kSvgHeight - 10,
+        std::string(check.ground ? "Simulated by nec2c over ground." : "Simulated by nec2c.") +
+            " RHCP and LHCP as IEEE defines them; time convention exp(+j omega t).",
+        Anchor::kMiddle, 11.0);
 
     std::ostringstream out;
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

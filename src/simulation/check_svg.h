@@ -1,6 +1,7 @@
 // The check as a picture: SWR and the zenith axial ratio against frequency, with the centre
 // frequency, the SWR-under-2 band's edges and the minima marked, and the elevation pattern at
-// the centre frequency, right- and left-hand gain, as a polar plot. A self-contained SVG 1.1
+// the centre frequency, right- and left-hand gain, as a polar plot (over ground its upper half,
+// on the ground line). A self-contained SVG 1.1
 // file that a browser shows as it is. No text is drawn over a curve or over other text.
 #pragma once
 

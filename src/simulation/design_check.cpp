@@ -305,7 +305,6 @@ std::variant<DesignCheck, CheckProblem> CheckDesign(const NecModel& model,
     }
     check.elevationCut = ElevationCut(pattern, model.patternThetaCount);
     FindMainLobe(pattern, check);
-    // Over ground nothing radiates below the horizon: the lobe's direction alone tells.
     // Over ground nothing radiates below the horizon: the lobe's direction alone tells. In free
     // space the zenith's total gain must also be above the nadir's.
     check.mainLobeUp = check.mainLobeThetaDeg <= kMainLobeUpMostThetaDeg &&

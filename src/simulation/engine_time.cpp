@@ -21,4 +21,8 @@ double EstimatedNec2cSeconds(int segments, int frequencies) {
     return kSecondsPerCubedSegment * n * n * n * static_cast<double>(frequencies);
 }
 
+double GroundSlowdown(const std::optional<GroundPlacement>& ground) {
+    return ground && !ground->soil.perfect ? kSommerfeldGroundSlowdown : 1.0;
+}
+
 }  // namespace loopcalc

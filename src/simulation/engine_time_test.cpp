@@ -20,5 +20,18 @@ TEST(EngineTimeTest, GrowsAsTheCubeOfTheSegmentsTimesTheFrequencies) {
     EXPECT_GT(EstimatedNec2cSeconds(1763, 41), 300.0);
 }
 
+// A Sommerfeld-Norton ground slows nec2c down; a perfect plane and free space do not.
+TEST(EngineTimeTest, ARealGroundTakesLonger) {
+    EXPECT_EQ(GroundSlowdown(std::nullopt), 1.0);
+    EXPECT_EQ(GroundSlowdown(GroundPlacement{2.0, *SoilNamed("perfect")}), 1.0);
+    for (const Soil& soil : SoilKinds()) {
+        if (!soil.perfect) {
+            EXPECT_EQ(GroundSlowdown(GroundPlacement{2.0, soil}), kSommerfeldGroundSlowdown)
+                << soil.name;
+        }
+    }
+    EXPECT_GT(kSommerfeldGroundSlowdown, 1.0);
+}
+
 }  // namespace
 }  // namespace loopcalc

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 namespace loopcalc {
 namespace {
@@ -43,6 +44,21 @@ std::string SoilNameList() {
         list += kSoils[index].name;
     }
     return list;
+}
+
+std::string SoilText(const Soil& soil) {
+    std::string text = std::string(soil.words) + " (" + std::string(soil.name);
+    if (!soil.perfect) {
+        text += ": relative permittivity " + ShortestNumberText(soil.relativePermittivity) +
+                ", conductivity " + ShortestNumberText(soil.conductivitySPerM) + " S/m";
+    }
+    return text + ")";
+}
+
+std::string ShortestNumberText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.12g", value);
+    return text;
 }
 
 }  // namespace loopcalc

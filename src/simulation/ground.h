@@ -30,4 +30,10 @@ struct GroundPlacement {
     Soil soil;
 };
 
+// "medium dry ground (average: relative permittivity 15, conductivity 0.002 S/m)", or
+// "a perfectly conducting plane (perfect)", for the reports.
+std::string SoilText(const Soil& soil);
+// A height or a constant as it was entered, to 12 significant digits: "2", "2.5", "0.002".
+std::string ShortestNumberText(double value);
+
 }  // namespace loopcalc

@@ -51,5 +51,31 @@ TEST(GroundTest, TheListReadsAsASentence) {
     EXPECT_EQ(SoilNameList(), "sea, fresh, wet, average, city, very-dry or perfect");
 }
 
+// What a report says of the ground: the words, the name to give --soil, the constants as
+// the table has them.
+TEST(GroundTest, TheSoilTextNamesTheSoilAndItsConstants) {
+    const struct {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"average",
+         "medium dry ground (average: relative permittivity 15, conductivity 0.002 S/m)"},
+        {"very-dry",
+         "very dry ground (very-dry: relative permittivity 3, conductivity 0.0001 S/m)"},
+        {"sea", "sea water (sea: relative permittivity 70, conductivity 5 S/m)"},
+        {"perfect", "a perfectly conducting plane (perfect)"},
+    };
+    for (const auto& item : cases) {
+        EXPECT_EQ(SoilText(*SoilNamed(item.name)), item.text);
+    }
+}
+
+TEST(GroundTest, NumbersAreWrittenAsEntered) {
+    EXPECT_EQ(ShortestNumberText(2.0), "2");
+    EXPECT_EQ(ShortestNumberText(2.5), "2.5");
+    EXPECT_EQ(ShortestNumberText(1.1 + 3 * 0.1), "1.4");
+    EXPECT_EQ(ShortestNumberText(0.0001), "0.0001");
+}
+
 }  // namespace
 }  // namespace loopcalc

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
@@ -69,19 +68,6 @@ std::string Cell(const std::string& text, std::size_t width) {
     return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
-// "medium dry ground (average: relative permittivity 15, conductivity 0.002 S/m)".
-std::string SoilText(const Soil& soil) {
-    std::string text = std::string(soil.words) + " (" + std::string(soil.name);
-    if (!soil.perfect) {
-        char constants[96];
-        std::snprintf(constants, sizeof constants,
-                      ": relative permittivity %g, conductivity %g S/m", soil.relativePermittivity,
-                      soil.conductivitySPerM);
-        text += constants;
-    }
-    return text + ")";
-}
-
 // The words in lines of at most 80 columns.
 std::string Wrapped(const std::string& text) {
     std::istringstream words(text);
@@ -99,12 +85,6 @@ std::string Wrapped(const std::string& text) {
 
 std::string Json(double value, int decimals) {
     return std::isfinite(value) ? Fixed(value, decimals) : "null";
-}
-
-std::string JsonShortest(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.12g", value);
-    return text;
 }
 
 const char* SenseKey(TwistSense sense) {
@@ -208,14 +188,15 @@ std::string HeightSurveyJson(const HeightSurvey& survey, const CheckSubject& sub
         << "  \"sense\": \"" << SenseKey(survey.sense) << "\",\n"
         << "  \"line_ohm\": " << Json(survey.lineOhm, 3) << ",\n"
         << "  \"ground\": {\"soil\": \"" << survey.soil.name << "\", \"relative_permittivity\": "
-        << (survey.soil.perfect ? "null" : JsonShortest(survey.soil.relativePermittivity))
+        << (survey.soil.perfect ? "null" : ShortestNumberText(survey.soil.relativePermittivity))
         << ", \"conductivity_s_per_m\": "
-        << (survey.soil.perfect ? "null" : JsonShortest(survey.soil.conductivitySPerM)) << "},\n"
+        << (survey.soil.perfect ? "null" : ShortestNumberText(survey.soil.conductivitySPerM))
+        << "},\n"
         << "  \"height_survey\": [";
     for (std::size_t index = 0; index < survey.rows.size(); ++index) {
         const SurveyRow& row = survey.rows[index];
         out << (index == 0 ? "\n" : ",\n")
-            << "    {\"height_m\": " << JsonShortest(row.heightMetres)
+            << "    {\"height_m\": " << ShortestNumberText(row.heightMetres)
             << ", \"swr\": " << Json(row.swr, 4)
             << ", \"zenith_axial_ratio_db\": " << Json(row.zenithAxialRatioDb, 3);
         for (const ElevationGains& at : row.elevations) {
@@ -228,7 +209,7 @@ std::string HeightSurveyJson(const HeightSurvey& survey, const CheckSubject& sub
         out << ", \"low_elevation_null\": " << (row.null ? "true" : "false") << "}";
     }
     out << "\n  ],\n"
-        << "  \"best_height_m\": " << JsonShortest(survey.rows[survey.bestIndex].heightMetres)
+        << "  \"best_height_m\": " << ShortestNumberText(survey.rows[survey.bestIndex].heightMetres)
         << "\n}\n";
     return out.str();
 }

@@ -22,11 +22,13 @@
 #include <string>
 #include <vector>
 
+#include "../../src/simulation/svg_layout_check.h"
 #include "program_run.h"
 
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 using loopcalc::e2e::Outcome;
@@ -388,6 +390,135 @@ TEST_F(GroundE2eTest, WithoutGroundTheAerialStaysInFreeSpace) {
     const Outcome check = Loopcalc("check", {"--points", "3", "--json"});
     ASSERT_EQ(check.exitStatus, 0) << check.errors;
     EXPECT_FALSE(std::isnan(JsonNumbers(check.output)["front_to_back_db"])) << check.output;
+}
+
+// The text with its line breaks and indents as single blanks, for sentences that wrap.
+std::string Joined(const std::string& text) {
+    std::istringstream words(text);
+    std::string joined;
+    for (std::string word; words >> word;) {
+        joined += (joined.empty() ? "" : " ") + word;
+    }
+    return joined;
+}
+
+// The numbers of the report's row that starts with the label, in their order.
+std::vector<double> RowNumbers(const std::string& report, const std::string& label) {
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with("  " + label)) {
+            std::vector<double> numbers;
+            for (const std::string& field : Fields(line.substr(2 + label.size()))) {
+                if (IsNumber(field) && field != "-") {
+                    numbers.push_back(std::stod(field));
+                }
+            }
+            return numbers;
+        }
+    }
+    ADD_FAILURE() << "no row " << label << " in\n" << report;
+    return {};
+}
+
+// The report over ground names the ground and the height, gives nec2c's gains at every
+// elevation of the check, the horizon as nec2c finds it, and no front-to-back nor nadir.
+TEST_F(GroundE2eTest, TheReportOverGroundSaysWhereAndGivesNec2csLowElevations) {
+    const struct {
+        const char* soil;
+        const char* where;
+    } cases[] = {
+        {"average",
+         "over medium dry ground (average: relative permittivity 15, conductivity 0.002 S/m), "
+         "the lowest tube centre 2.5 m above it, copper tube, 3 frequencies"},
+        {"perfect",
+         "over a perfectly conducting plane (perfect), the lowest tube centre 2.5 m above it"},
+    };
+    for (const auto& item : cases) {
+        const std::vector<std::string> ground = {"--ground", "2.5",      "--soil",
+                                                 item.soil,  "--points", "3"};
+        const Nec2cFrequency nec2c = ReadFrequency(Nec2cOutputOf(ground), "1.3750E+02");
+        const Outcome check = Loopcalc("check", ground);
+        ASSERT_EQ(check.exitStatus, 0) << check.errors;
+        const std::string& report = check.output;
+        EXPECT_THAT(Joined(report), HasSubstr(std::string("Simulated by nec2c ") + item.where));
+        EXPECT_THAT(report, Not(HasSubstr("free space")));
+        EXPECT_THAT(report, Not(HasSubstr("ront-to-back,")));
+        EXPECT_THAT(report, Not(HasSubstr("against nadir")));
+        EXPECT_THAT(report, Not(HasSubstr("999")));
+        // The lobe's verdict without a front-to-back: the line ends at its direction.
+        EXPECT_TRUE(std::regex_search(
+            report, std::regex("\n  Main lobe: up, RHCP strongest at (the zenith|theta [0-9]+ "
+                               "deg)\\.\n")))
+            << report;
+        for (const int elevation : {5, 10, 20, 30, 60}) {
+            const AroundTheSky ring = AtTheta(nec2c, 90.0 - elevation);
+            const std::string at = std::to_string(elevation) + " deg elevation, ";
+            const std::vector<double> mean = RowNumbers(report, at + "mean");
+            ASSERT_EQ(mean.size(), 2U) << at;
+            EXPECT_NEAR(mean[0], ring.rhcpDbic, 0.0051) << item.soil << " " << at;
+            EXPECT_NEAR(mean[1], ring.lhcpDbic, 0.0051) << item.soil << " " << at;
+            const std::vector<double> lowest = RowNumbers(report, at + "lowest");
+            ASSERT_EQ(lowest.size(), 2U) << at;
+            EXPECT_NEAR(lowest[0], ring.rhcpLowestDbic, 0.0051) << item.soil << " " << at;
+        }
+        // Over a lossy ground nec2c has no field at all at the horizon; over a perfect plane
+        // it has.
+        double horizonPower = 0.0;
+        for (const auto& direction : nec2c.pattern) {
+            if (direction.thetaDeg == 90.0) {
+                horizonPower += direction.rhcpPower + direction.lhcpPower;
+            }
+        }
+        if (std::string(item.soil) == "perfect") {
+            ASSERT_GT(horizonPower, 0.0);
+            const std::vector<double> horizon = RowNumbers(report, "Horizon, mean over azimuth");
+            ASSERT_EQ(horizon.size(), 2U);
+            EXPECT_NEAR(horizon[0], AtTheta(nec2c, 90.0).rhcpDbic, 0.0051);
+        } else {
+            ASSERT_EQ(horizonPower, 0.0);
+            EXPECT_THAT(report, HasSubstr("  Horizon, mean over azimuth  no field (the ground's "
+                                          "reflection cancels it)\n"));
+        }
+    }
+}
+
+// The JSON over ground: the ground as given, the front-to-back and the fieldless horizon null.
+TEST_F(GroundE2eTest, TheJsonOverGroundNamesTheGround) {
+    const Outcome check =
+        Loopcalc("check", {"--ground", "1.5", "--soil", "wet", "--points", "3", "--json"});
+    ASSERT_EQ(check.exitStatus, 0) << check.errors;
+    ExpectValidJson(check.output);
+    EXPECT_THAT(check.output,
+                HasSubstr("\n  \"ground\": {\"height_m\": 1.5, \"soil\": \"wet\", "
+                          "\"relative_permittivity\": 30, \"conductivity_s_per_m\": 0.01},\n"));
+    for (const char* key :
+         {"front_to_back_db", "front_to_back_rhcp_db", "horizon_rhcp_dbic", "horizon_lhcp_dbic"}) {
+        EXPECT_THAT(check.output, HasSubstr("\n  \"" + std::string(key) + "\": null,\n")) << key;
+    }
+    const Outcome freeSpace = Loopcalc("check", {"--points", "3", "--json"});
+    ASSERT_EQ(freeSpace.exitStatus, 0) << freeSpace.errors;
+    EXPECT_THAT(freeSpace.output, Not(HasSubstr("\"ground\"")));
+}
+
+// The real program's picture over ground: the pattern above the ground line, no text over
+// another or over a curve.
+TEST_F(GroundE2eTest, ThePictureOverGroundStandsOnTheGroundLine) {
+    const fs::path picture = folder_ / "ground.svg";
+    const Outcome check = Loopcalc("check", {"--ground", "3", "--svg", picture.string()});
+    ASSERT_EQ(check.exitStatus, 0) << check.errors;
+    std::ifstream file(picture);
+    const std::string svg{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    EXPECT_THAT(svg, HasSubstr(">medium dry ground (average), 3 m below the lowest tube<"));
+    EXPECT_THAT(svg, Not(HasSubstr(">nadir<")));
+    const auto curves = loopcalc::svg_layout::Curves(svg);
+    ASSERT_EQ(curves.size(), 4U);
+    for (std::size_t curve = 2; curve < 4; ++curve) {
+        ASSERT_EQ(curves[curve].size(), 19U + 18U);
+        for (const auto& point : curves[curve]) {
+            EXPECT_LE(point.y, 330.0);
+        }
+    }
+    loopcalc::svg_layout::ExpectTextClearOfTextAndCurves(svg, 1000.0, 660.0);
 }
 
 }  // namespace
