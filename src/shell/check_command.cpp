@@ -547,10 +547,10 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
 }
 
 const char* CheckUsageText() {
-    return "Usage: loopcalc check --tube MM --allowance A --frequency F --aspect AR --mean MR\n"
-           "                      --deviation DEV [--sense rhcp|lhcp] [--span PERCENT]\n"
-           "                      [--points N] [--impedance OHM] [--json] [--svg FILE]\n"
-           "                      [--tune [ar|swr]] [--jobs N]\n"
+    return "Usage: loopcalc check --tube MM --allowance A --frequency F --aspect AR\n"
+           "                      --mean MR --deviation DEV [--sense rhcp|lhcp]\n"
+           "                      [--span PERCENT] [--points N] [--impedance OHM] [--json]\n"
+           "                      [--svg FILE] [--tune [ar|swr]] [--jobs N]\n"
            "                      [--ground H | --ground-heights LO:HI:STEP] [--soil KIND]\n"
            "\n"
            "Simulates the design's NEC-2 model (as `loopcalc nec` writes it) with nec2c over\n"

@@ -84,8 +84,8 @@ const char* UsageText() {
            "                         --aspect AR|LO:HI [--max-swr S] [--json] [...]\n"
            "       loopcalc --help | --version\n"
            "\n"
-           "Interactive design calculator for a half-turn quadrifilar helix aerial built from\n"
-           "copper tube and 90-degree elbows; it prints a one-page design sheet.\n"
+           "Interactive design calculator for a half-turn quadrifilar helix aerial built\n"
+           "from copper tube and 90-degree elbows; it prints a one-page design sheet.\n"
            "\n"
            "  --printer PRINTER  where the design sheet goes: cups:QUEUE (or\n"
            "                     cups:QUEUE/INSTANCE) a CUPS print queue, cups: your default\n"
@@ -94,14 +94,16 @@ const char* UsageText() {
            "                     appended to)\n"
            "  sheet              print the design sheet for the given values without the\n"
            "                     screens (see loopcalc sheet --help)\n"
-           "  nec                write the NEC-2 model of the aerial for nec2c and other NEC-2\n"
-           "                     programs (see loopcalc nec --help)\n"
-           "  check              simulate the design with nec2c: match, circular polarisation\n"
-           "                     and its hand, how far off frequency (see loopcalc check --help)\n"
+           "  nec                write the NEC-2 model of the aerial for nec2c and other\n"
+           "                     NEC-2 programs (see loopcalc nec --help)\n"
+           "  check              simulate the design with nec2c: match, circular\n"
+           "                     polarisation and its hand, how far off frequency\n"
+           "                     (see loopcalc check --help)\n"
            "  template           the builder's 1:1 bending and drilling templates as a PDF\n"
            "                     (see loopcalc template --help)\n"
            "  optimise           search the mean ratio and deviation with nec2c for the best\n"
-           "                     circularity under an SWR limit (see loopcalc optimise --help)\n";
+           "                     circularity under an SWR limit\n"
+           "                     (see loopcalc optimise --help)\n";
 }
 
 }  // namespace loopcalc

@@ -2,6 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+
+#include "shell/check_command.h"
+#include "shell/nec_command.h"
+#include "shell/optimise_command.h"
+#include "shell/sheet_command.h"
+#include "shell/template_command.h"
+
 namespace loopcalc {
 namespace {
 
@@ -102,6 +111,24 @@ TEST(CommandLineTest, HelpVersionAndUsageErrors) {
         const CommandLine parsed = ParseCommandLine(usage.arguments);
         EXPECT_EQ(parsed.action, usage.action) << usage.arguments.front();
         EXPECT_EQ(parsed.problem, usage.problem) << usage.arguments.front();
+    }
+}
+
+// Every --help is read on a terminal of 80 columns: a longer line wraps in the middle of a word.
+TEST(CommandLineTest, EveryUsageTextFitsAnEightyColumnTerminal) {
+    const struct {
+        const char* command;
+        const char* text;
+    } usages[] = {
+        {"loopcalc", UsageText()},         {"sheet", SheetUsageText()},
+        {"nec", NecUsageText()},           {"check", CheckUsageText()},
+        {"template", TemplateUsageText()}, {"optimise", OptimiseUsageText()},
+    };
+    for (const auto& usage : usages) {
+        std::istringstream lines(usage.text);
+        for (std::string line; std::getline(lines, line);) {
+            EXPECT_LE(line.size(), 80U) << usage.command << ": " << line;
+        }
     }
 }
 

@@ -16,9 +16,12 @@ namespace loopcalc {
 namespace {
 
 const std::vector<CommandOption>& NecOptions() {
-    static const std::vector<CommandOption> options = {
-        {"--output", OptionKind::kValue, {}}, kSenseOption, kSpanOption, kPointsOption,
-        kGroundOption, kSoilOption};
+    static const std::vector<CommandOption> options = {{"--output", OptionKind::kValue, {}},
+                                                       kSenseOption,
+                                                       kSpanOption,
+                                                       kPointsOption,
+                                                       kGroundOption,
+                                                       kSoilOption};
     return options;
 }
 

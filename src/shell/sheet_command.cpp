@@ -160,8 +160,8 @@ int RunSheetCommand(const std::vector<std::string>& arguments, std::ostream& err
 }
 
 const char* SheetUsageText() {
-    return "Usage: loopcalc sheet --tube TEXT --allowance A --frequency F --aspect AR --mean MR\n"
-           "                      --deviation DEV [--printer PRINTER]\n"
+    return "Usage: loopcalc sheet --tube TEXT --allowance A --frequency F --aspect AR\n"
+           "                      --mean MR --deviation DEV [--printer PRINTER]\n"
            "\n"
            "Prints the design sheet of a half-turn quadrifilar helix aerial, the sheet that\n"
            "menu option 2 prints, to standard output or to PRINTER.\n"
