@@ -1,13 +1,13 @@
 #include "optimise/optimise_report.h"
 
 #include <cmath>
-#include <cstdio>
 #include <sstream>
 
 #include "console/number_text.h"
 #include "simulation/check_report.h"
 #include "simulation/figure_text.h"
 #include "simulation/frequency_tuning.h"
+#include "simulation/json_text.h"
 
 namespace loopcalc {
 namespace {
@@ -163,50 +163,10 @@ void TradeOff(std::ostream& out, const OptimiseResult& result) {
     out << '\n';
 }
 
-std::string Number(double value, int decimals) {
-    return std::isfinite(value) ? Fixed(value, decimals) : "null";
-}
-
-std::string Text(const std::string& text) {
-    std::string quoted = "\"";
-    for (const char character : text) {
-        const auto code = static_cast<unsigned char>(character);
-        if (character == '"' || character == '\\') {
-            quoted += '\\';
-            quoted += character;
-        } else if (code < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", code);
-            quoted += escape;
-        } else {
-            quoted += character;
-        }
-    }
-    return quoted + "\"";
-}
-
-class ObjectWriter {
-  public:
-    ObjectWriter(std::ostream& out, std::string indent) : out_(out), indent_(std::move(indent)) {
-        out_ << "{";
-    }
-    void Field(const std::string& key, const std::string& value) {
-        out_ << (first_ ? "\n" : ",\n") << indent_ << "  " << Text(key) << ": " << value;
-        first_ = false;
-    }
-    void Close() { out_ << "\n" << indent_ << "}"; }
-
-  private:
-    std::ostream& out_;
-    std::string indent_;
-    bool first_ = true;
-};
-
-// [first, second], appended piece by piece: GCC 12 at -O3 takes "literal" + std::string for an
-// overlapping copy (-Wrestrict), a known false alarm of its string inlining.
-std::string Pair(const std::string& first, const std::string& second) {
-    return std::string(1, '[').append(first).append(", ").append(second).append(1, ']');
-}
+using json::Number;
+using json::ObjectWriter;
+using json::Pair;
+using json::Text;
 
 std::string TargetJson(const OptimiseResult& result) {
     std::ostringstream out;

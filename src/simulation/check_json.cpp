@@ -6,31 +6,15 @@
 #include <sstream>
 
 #include "simulation/figure_text.h"
+#include "simulation/json_text.h"
 
 namespace loopcalc {
 namespace {
 
-std::string Number(double value, int decimals) {
-    return std::isfinite(value) ? Fixed(value, decimals) : "null";
-}
-
-std::string Text(const std::string& text) {
-    std::string quoted = "\"";
-    for (const char character : text) {
-        const auto code = static_cast<unsigned char>(character);
-        if (character == '"' || character == '\\') {
-            quoted += '\\';
-            quoted += character;
-        } else if (code < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", code);
-            quoted += escape;
-        } else {
-            quoted += character;
-        }
-    }
-    return quoted + "\"";
-}
+using json::Number;
+using json::ObjectWriter;
+using json::Pair;
+using json::Text;
 
 // Frequencies to the kHz and a tenth, ohms and dB to a thousandth, SWR to 4 places.
 std::string Mhz(double value) {
@@ -45,23 +29,6 @@ std::string Db(double value) {
 std::string Swr(double value) {
     return Number(value, 4);
 }
-
-class ObjectWriter {
-  public:
-    explicit ObjectWriter(std::ostream& out, std::string indent) : out_(out), indent_(indent) {
-        out_ << "{";
-    }
-    void Field(const std::string& key, const std::string& value) {
-        out_ << (first_ ? "\n" : ",\n") << indent_ << "  " << Text(key) << ": " << value;
-        first_ = false;
-    }
-    void Close() { out_ << "\n" << indent_ << "}"; }
-
-  private:
-    std::ostream& out_;
-    std::string indent_;
-    bool first_ = true;
-};
 
 std::string SweepList(const DesignCheck& check) {
     std::ostringstream out;
@@ -97,12 +64,6 @@ std::string TuneObject(const TuneOutcome& tune, const CheckSubject& subject) {
     object.Field("sheet_command", Text(SheetCommandLine(tuned)));
     object.Close();
     return out.str();
-}
-
-// Appended to a string of its own: GCC 12 at -O3 takes "literal" + std::string for an
-// overlapping copy (-Wrestrict), a known false alarm of its string inlining.
-std::string Pair(const std::string& first, const std::string& second) {
-    return std::string(1, '[').append(first).append(", ").append(second).append(1, ']');
 }
 
 }  // namespace
