@@ -33,6 +33,7 @@
 #include "simulation/height_survey.h"
 #include "simulation/nec_output.h"
 #include "simulation/sweep_parts.h"
+#include "simulation/terminal_command_line.h"
 
 namespace loopcalc {
 namespace {
@@ -201,31 +202,6 @@ std::variant<NecModel, ModelRefusal> ModelAsGiven(const CheckRequest& request,
 
 const char* TargetWords(TuneTarget target) {
     return target == TuneTarget::kSwr ? "lowest SWR" : "best zenith axial ratio";
-}
-
-// A command line for the terminal: broken before an option where it would pass 80 columns,
-// each break a backslash and a newline, so that it can still be pasted as it stands.
-std::string TerminalCommandLine(const std::string& command, const std::string& indent) {
-    constexpr std::size_t kRoom = 78;  // a line's text, then room for the backslash
-    std::string text = indent;
-    std::size_t lineStart = 0;
-    std::size_t at = 0;
-    while (at < command.size()) {
-        std::size_t next = command.find(" --", at + 1);
-        if (next == std::string::npos) {
-            next = command.size();
-        }
-        const std::string piece = command.substr(at, next - at);
-        if (at > 0 && text.size() - lineStart + piece.size() > kRoom) {
-            text += " \\\n";
-            lineStart = text.size();
-            text += indent + "   " + piece.substr(1);
-        } else {
-            text += piece;
-        }
-        at = next;
-    }
-    return text;
 }
 
 std::string TuneText(const TuneOutcome& tune, const DesignParameters& tuned, double centreMHz) {
