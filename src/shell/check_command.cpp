@@ -22,6 +22,7 @@
 #include "console/progress_line.h"
 #include "platform/nec2c_engine.h"
 #include "platform/processors.h"
+#include "shell/command_ending.h"
 #include "shell/design_options.h"
 #include "shell/ground_options.h"
 #include "simulation/check_json.h"
@@ -319,20 +320,6 @@ bool WriteSvg(const std::string& path, const std::string& svg, std::ostream& err
         return CannotWrite(path, reason, errors);
     }
     return true;
-}
-
-// Ends this process as the signal would have, now that the engine's folder is gone, so that
-// the caller sees 128+N as after any other signal.
-[[noreturn]] void EndBySignal(int signal, std::ostream& out, std::ostream& errors) {
-    out << std::flush;
-    errors << std::flush;
-    std::signal(signal, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-    std::raise(signal);
-    std::_Exit(128 + signal);  // not reached: the default action of these signals ends us
 }
 
 // What was written to standard output reached it; a full disk or a closed pipe says not.
