@@ -1,6 +1,5 @@
 #include "optimise/optimise_report.h"
 
-#include <cmath>
 #include <sstream>
 
 #include "console/number_text.h"
@@ -8,6 +7,7 @@
 #include "simulation/figure_text.h"
 #include "simulation/frequency_tuning.h"
 #include "simulation/json_text.h"
+#include "simulation/report_rows.h"
 #include "simulation/terminal_command_line.h"
 
 namespace loopcalc {
@@ -15,32 +15,14 @@ namespace {
 
 constexpr int kReportedElevations[] = {10, 20, 30};
 
-std::string Padded(const std::string& text, std::size_t width) {
-    return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
-}
-
-std::string RightAligned(const std::string& text, std::size_t width) {
-    return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
+using report::GainRow;
+using report::ImpedanceText;
+using report::Padded;
+using report::RightAligned;
+using report::Row;
 
 std::string Typed(float value) {
     return NumberWithoutSignPlace(value);
-}
-
-std::string ImpedanceText(std::complex<double> impedance) {
-    const double reactance = impedance.imag();
-    return Fixed(impedance.real(), 2) + (reactance < 0.0 ? " - j" : " + j") +
-           Fixed(std::abs(reactance), 2) + " ohm";
-}
-
-void Row(std::ostream& out, const std::string& label, const std::string& figures) {
-    out << "  " << Padded(label, 28) << figures << '\n';
-}
-
-void GainRow(std::ostream& out, const std::string& label, double rhcpDbic, double lhcpDbic,
-             const std::string& axialRatio) {
-    out << "  " << Padded(label, 28) << RightAligned(Fixed(rhcpDbic, 2), 7) << " dBic"
-        << RightAligned(Fixed(lhcpDbic, 2), 9) << " dBic" << axialRatio << '\n';
 }
 
 std::string BandText(const std::optional<FrequencyBand>& band) {
