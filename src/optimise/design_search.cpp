@@ -16,6 +16,7 @@
 #include <tuple>
 
 #include "console/number_reading.h"
+#include "simulation/design_check.h"
 
 namespace loopcalc {
 namespace {
@@ -34,17 +35,6 @@ using DesignKey = std::tuple<float, float, float>;
 
 DesignKey KeyOf(const TypedDesign& design) {
     return {design.mean, design.deviation, design.aspect};
-}
-
-// The power of the weaker hand over the stronger at the zenith: smooth through a circular
-// wave, where the axial ratio in dB has a sharp V, and rising with it everywhere.
-double CrossPowerRatio(double axialRatioDb) {
-    if (!std::isfinite(axialRatioDb)) {
-        return 1.0;
-    }
-    const double ratio = std::pow(10.0, axialRatioDb / 20.0);
-    const double weakOverStrong = (ratio - 1.0) / (ratio + 1.0);
-    return weakOverStrong * weakOverStrong;
 }
 
 // Every design evaluated once: a design asked for again is answered from here.

@@ -1,70 +1,28 @@
 #include "optimise/optimise_report.h"
 
-#include <cmath>
-#include <cstdio>
 #include <sstream>
 
 #include "console/number_text.h"
 #include "simulation/check_report.h"
 #include "simulation/figure_text.h"
 #include "simulation/frequency_tuning.h"
+#include "simulation/json_text.h"
+#include "simulation/report_rows.h"
+#include "simulation/terminal_command_line.h"
 
 namespace loopcalc {
 namespace {
 
 constexpr int kReportedElevations[] = {10, 20, 30};
 
-std::string Padded(const std::string& text, std::size_t width) {
-    return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
-}
-
-std::string RightAligned(const std::string& text, std::size_t width) {
-    return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
+using report::GainRow;
+using report::ImpedanceText;
+using report::Padded;
+using report::RightAligned;
+using report::Row;
 
 std::string Typed(float value) {
     return NumberWithoutSignPlace(value);
-}
-
-// A command line for the terminal: broken before an option where it would pass 80 columns,
-// each break a backslash and a newline, so that it can still be pasted as it stands.
-std::string TerminalCommandLine(const std::string& command, const std::string& indent) {
-    constexpr std::size_t kRoom = 78;  // a line's text, then room for the backslash
-    std::string text = indent;
-    std::size_t lineStart = 0;
-    std::size_t at = 0;
-    while (at < command.size()) {
-        std::size_t next = command.find(" --", at + 1);
-        if (next == std::string::npos) {
-            next = command.size();
-        }
-        const std::string piece = command.substr(at, next - at);
-        if (at > 0 && text.size() - lineStart + piece.size() > kRoom) {
-            text += " \\\n";
-            lineStart = text.size();
-            text += indent + "   " + piece.substr(1);
-        } else {
-            text += piece;
-        }
-        at = next;
-    }
-    return text;
-}
-
-std::string ImpedanceText(std::complex<double> impedance) {
-    const double reactance = impedance.imag();
-    return Fixed(impedance.real(), 2) + (reactance < 0.0 ? " - j" : " + j") +
-           Fixed(std::abs(reactance), 2) + " ohm";
-}
-
-void Row(std::ostream& out, const std::string& label, const std::string& figures) {
-    out << "  " << Padded(label, 28) << figures << '\n';
-}
-
-void GainRow(std::ostream& out, const std::string& label, double rhcpDbic, double lhcpDbic,
-             const std::string& axialRatio) {
-    out << "  " << Padded(label, 28) << RightAligned(Fixed(rhcpDbic, 2), 7) << " dBic"
-        << RightAligned(Fixed(lhcpDbic, 2), 9) << " dBic" << axialRatio << '\n';
 }
 
 std::string BandText(const std::optional<FrequencyBand>& band) {
@@ -163,50 +121,10 @@ void TradeOff(std::ostream& out, const OptimiseResult& result) {
     out << '\n';
 }
 
-std::string Number(double value, int decimals) {
-    return std::isfinite(value) ? Fixed(value, decimals) : "null";
-}
-
-std::string Text(const std::string& text) {
-    std::string quoted = "\"";
-    for (const char character : text) {
-        const auto code = static_cast<unsigned char>(character);
-        if (character == '"' || character == '\\') {
-            quoted += '\\';
-            quoted += character;
-        } else if (code < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", code);
-            quoted += escape;
-        } else {
-            quoted += character;
-        }
-    }
-    return quoted + "\"";
-}
-
-class ObjectWriter {
-  public:
-    ObjectWriter(std::ostream& out, std::string indent) : out_(out), indent_(std::move(indent)) {
-        out_ << "{";
-    }
-    void Field(const std::string& key, const std::string& value) {
-        out_ << (first_ ? "\n" : ",\n") << indent_ << "  " << Text(key) << ": " << value;
-        first_ = false;
-    }
-    void Close() { out_ << "\n" << indent_ << "}"; }
-
-  private:
-    std::ostream& out_;
-    std::string indent_;
-    bool first_ = true;
-};
-
-// [first, second], appended piece by piece: GCC 12 at -O3 takes "literal" + std::string for an
-// overlapping copy (-Wrestrict), a known false alarm of its string inlining.
-std::string Pair(const std::string& first, const std::string& second) {
-    return std::string(1, '[').append(first).append(", ").append(second).append(1, ']');
-}
+using json::Number;
+using json::ObjectWriter;
+using json::Pair;
+using json::Text;
 
 std::string TargetJson(const OptimiseResult& result) {
     std::ostringstream out;

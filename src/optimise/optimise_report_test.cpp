@@ -9,6 +9,7 @@
 
 #include "simulation/check_fixtures.h"
 #include "simulation/figure_text.h"
+#include "support/text_lines.h"
 
 namespace loopcalc {
 namespace {
@@ -50,14 +51,7 @@ OptimiseResult Result() {
     return result;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
+using test_support::Lines;
 
 TEST(OptimiseReportTest, TheTextGivesTheDesignToTypeItsCommandsFiguresAndTradeOff) {
     const OptimiseResult result = Result();

@@ -1,7 +1,6 @@
 #include "shell/check_command.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +9,6 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +19,7 @@
 #include "console/progress_line.h"
 #include "platform/nec2c_engine.h"
 #include "platform/processors.h"
+#include "shell/command_ending.h"
 #include "shell/design_options.h"
 #include "shell/ground_options.h"
 #include "simulation/check_json.h"
@@ -32,6 +31,7 @@
 #include "simulation/height_survey.h"
 #include "simulation/nec_output.h"
 #include "simulation/sweep_parts.h"
+#include "simulation/terminal_command_line.h"
 
 namespace loopcalc {
 namespace {
@@ -194,31 +194,6 @@ const char* TargetWords(TuneTarget target) {
     return target == TuneTarget::kSwr ? "lowest SWR" : "best zenith axial ratio";
 }
 
-// A command line for the terminal: broken before an option where it would pass 80 columns,
-// each break a backslash and a newline, so that it can still be pasted as it stands.
-std::string TerminalCommandLine(const std::string& command, const std::string& indent) {
-    constexpr std::size_t kRoom = 78;  // a line's text, then room for the backslash
-    std::string text = indent;
-    std::size_t lineStart = 0;
-    std::size_t at = 0;
-    while (at < command.size()) {
-        std::size_t next = command.find(" --", at + 1);
-        if (next == std::string::npos) {
-            next = command.size();
-        }
-        const std::string piece = command.substr(at, next - at);
-        if (at > 0 && text.size() - lineStart + piece.size() > kRoom) {
-            text += " \\\n";
-            lineStart = text.size();
-            text += indent + "   " + piece.substr(1);
-        } else {
-            text += piece;
-        }
-        at = next;
-    }
-    return text;
-}
-
 std::string TuneText(const TuneOutcome& tune, const DesignParameters& tuned, double centreMHz) {
     std::string text = "Tuning: the " + std::string(TargetWords(tune.target)) + " on " +
                        Fixed(centreMHz, 3) + " MHz, within " + Fixed(kTuneTolerancePercent, 2) +
@@ -334,20 +309,6 @@ bool WriteSvg(const std::string& path, const std::string& svg, std::ostream& err
         return CannotWrite(path, reason, errors);
     }
     return true;
-}
-
-// Ends this process as the signal would have, now that the engine's folder is gone, so that
-// the caller sees 128+N as after any other signal.
-[[noreturn]] void EndBySignal(int signal, std::ostream& out, std::ostream& errors) {
-    out << std::flush;
-    errors << std::flush;
-    std::signal(signal, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-    std::raise(signal);
-    std::_Exit(128 + signal);  // not reached: the default action of these signals ends us
 }
 
 // What was written to standard output reached it; a full disk or a closed pipe says not.

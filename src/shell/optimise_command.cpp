@@ -1,13 +1,8 @@
 #include "shell/optimise_command.h"
 
-#include <pthread.h>
-
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cmath>
-#include <csignal>
-#include <cstdlib>
 #include <iostream>
 #include <iterator>
 #include <variant>
@@ -17,6 +12,7 @@
 #include "optimise/optimise_report.h"
 #include "platform/nec2c_engine.h"
 #include "platform/processors.h"
+#include "shell/command_ending.h"
 #include "shell/design_options.h"
 #include "simulation/nec_output.h"
 #include "simulation/sweep_parts.h"
@@ -85,16 +81,6 @@ void ReadAspectRange(const std::string& text, OptimiseRequest& request) {
     request.target.values.aspectRatio = low;
 }
 
-// The decimal that a single-precision value stands for: a limit of 1.2, not 1.20000005, so
-// that it is the trade-off's own row.
-double DecimalOf(float value) {
-    char text[32];
-    const std::to_chars_result written = std::to_chars(std::begin(text), std::end(text), value);
-    double decimal = 0.0;
-    std::from_chars(text, written.ptr, decimal);
-    return decimal;
-}
-
 // Reads a number option into `value`; false (with the problem set) when it is refused.
 bool ReadPositive(const DesignArguments& read, const CommandOption& option, double above,
                   const char* what, double& value, std::string& problem) {
@@ -160,19 +146,6 @@ std::optional<std::string> RefusalOfTarget(const OptimiseRequest& request, const
         return refusal->reason;
     }
     return std::nullopt;
-}
-
-// Ends this process as the signal would have, now that the engine's folders are gone.
-[[noreturn]] void EndBySignal(int signal, std::ostream& out, std::ostream& errors) {
-    out << std::flush;
-    errors << std::flush;
-    std::signal(signal, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-    std::raise(signal);
-    std::_Exit(128 + signal);
 }
 
 // The chosen design checked over the full sweep, as `loopcalc check` checks it: in parts,

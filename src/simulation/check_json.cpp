@@ -1,38 +1,20 @@
 #include "simulation/check_json.h"
 
-#include <cmath>
 #include <cstddef>
-#include <cstdio>
 #include <sstream>
 
 #include "simulation/figure_text.h"
 #include "simulation/ground.h"
+#include "simulation/json_text.h"
 #include "simulation/radiation_figures.h"
 
 namespace loopcalc {
 namespace {
 
-std::string Number(double value, int decimals) {
-    return std::isfinite(value) ? Fixed(value, decimals) : "null";
-}
-
-std::string Text(const std::string& text) {
-    std::string quoted = "\"";
-    for (const char character : text) {
-        const auto code = static_cast<unsigned char>(character);
-        if (character == '"' || character == '\\') {
-            quoted += '\\';
-            quoted += character;
-        } else if (code < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", code);
-            quoted += escape;
-        } else {
-            quoted += character;
-        }
-    }
-    return quoted + "\"";
-}
+using json::Number;
+using json::ObjectWriter;
+using json::Pair;
+using json::Text;
 
 // Frequencies to the kHz and a tenth, ohms and dB to a thousandth, SWR to 4 places.
 std::string Mhz(double value) {
@@ -51,23 +33,6 @@ std::string Swr(double value) {
 std::string Gain(double dbic) {
     return dbic <= kNoFieldDbi ? "null" : Db(dbic);
 }
-
-class ObjectWriter {
-  public:
-    explicit ObjectWriter(std::ostream& out, std::string indent) : out_(out), indent_(indent) {
-        out_ << "{";
-    }
-    void Field(const std::string& key, const std::string& value) {
-        out_ << (first_ ? "\n" : ",\n") << indent_ << "  " << Text(key) << ": " << value;
-        first_ = false;
-    }
-    void Close() { out_ << "\n" << indent_ << "}"; }
-
-  private:
-    std::ostream& out_;
-    std::string indent_;
-    bool first_ = true;
-};
 
 std::string SweepList(const DesignCheck& check) {
     std::ostringstream out;
@@ -115,12 +80,6 @@ std::string GroundObject(const GroundPlacement& ground) {
         << ", \"conductivity_s_per_m\": "
         << (soil.perfect ? "null" : ShortestNumberText(soil.conductivitySPerM)) << "}";
     return out.str();
-}
-
-// Appended to a string of its own: GCC 12 at -O3 takes "literal" + std::string for an
-// overlapping copy (-Wrestrict), a known false alarm of its string inlining.
-std::string Pair(const std::string& first, const std::string& second) {
-    return std::string(1, '[').append(first).append(", ").append(second).append(1, ']');
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "simulation/frequency_tuning.h"
 #include "simulation/ground.h"
 #include "simulation/radiation_figures.h"
+#include "simulation/report_rows.h"
 
 namespace loopcalc {
 namespace {
@@ -18,13 +19,11 @@ namespace {
 // The terminal's width.
 constexpr std::size_t kLineWidth = 80;
 
-std::string Padded(const std::string& text, std::size_t width) {
-    return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
-}
-
-std::string RightAligned(const std::string& text, std::size_t width) {
-    return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
+using report::GainRow;
+using report::ImpedanceText;
+using report::Padded;
+using report::RightAligned;
+using report::Row;
 
 // The words in lines of at most 80 columns: the first line keeps the text's own leading
 // blanks, the lines after it start with the indent.
@@ -48,23 +47,6 @@ std::string Wrapped(const std::string& text, const std::string& indent) {
 
 std::string Mhz(double frequencyMHz) {
     return Fixed(frequencyMHz, 3) + " MHz";
-}
-
-std::string ImpedanceText(std::complex<double> impedance) {
-    const double reactance = impedance.imag();
-    return Fixed(impedance.real(), 2) + (reactance < 0.0 ? " - j" : " + j") +
-           Fixed(std::abs(reactance), 2) + " ohm";
-}
-
-// A label in the report's first column and its figures.
-void Row(std::ostream& out, const std::string& label, const std::string& figures) {
-    out << "  " << Padded(label, 28) << figures << '\n';
-}
-
-void GainRow(std::ostream& out, const std::string& label, double rhcpDbic, double lhcpDbic,
-             const std::string& axialRatio) {
-    out << "  " << Padded(label, 28) << RightAligned(Fixed(rhcpDbic, 2), 7) << " dBic"
-        << RightAligned(Fixed(lhcpDbic, 2), 9) << " dBic" << axialRatio << '\n';
 }
 
 void GainRow(std::ostream& out, const std::string& label, const CircularGain& gain) {

@@ -10,6 +10,7 @@
 
 #include "simulation/check_fixtures.h"
 #include "simulation/figure_text.h"
+#include "support/text_lines.h"
 
 namespace loopcalc {
 namespace {
@@ -17,14 +18,7 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
+using test_support::Lines;
 
 TEST(CheckReportTest, EveryLineFitsAnEightyColumnTerminal) {
     CheckSubject subject = HandMadeSubject();

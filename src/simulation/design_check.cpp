@@ -110,15 +110,6 @@ double SwrOfReflectedPower(double reflected) {
     return gamma >= 1.0 ? std::numeric_limits<double>::infinity() : (1.0 + gamma) / (1.0 - gamma);
 }
 
-double CrossPowerRatio(double axialRatioDb) {
-    if (!std::isfinite(axialRatioDb)) {
-        return 1.0;
-    }
-    const double ratio = std::pow(10.0, axialRatioDb / 20.0);
-    const double weakOverStrong = (ratio - 1.0) / (ratio + 1.0);
-    return weakOverStrong * weakOverStrong;
-}
-
 double AxialRatioDbOfCrossPowerRatio(double crossPowerRatio) {
     const double weakOverStrong = std::sqrt(std::clamp(crossPowerRatio, 0.0, 1.0));
     return weakOverStrong >= 1.0
@@ -219,6 +210,15 @@ void FindMainLobe(const std::vector<PatternPoint>& pattern, DesignCheck& check) 
 }
 
 }  // namespace
+
+double CrossPowerRatio(double axialRatioDb) {
+    if (!std::isfinite(axialRatioDb)) {
+        return 1.0;
+    }
+    const double ratio = std::pow(10.0, axialRatioDb / 20.0);
+    const double weakOverStrong = (ratio - 1.0) / (ratio + 1.0);
+    return weakOverStrong * weakOverStrong;
+}
 
 double WantedGainDbic(const CircularGain& gain, TwistSense sense) {
     return sense == TwistSense::kRightHand ? gain.rhcpDbic : gain.lhcpDbic;

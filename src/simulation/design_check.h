@@ -123,6 +123,11 @@ const MeanCircularGain& GainsAtElevation(const DesignCheck& check, int elevation
 double WantedGainDbic(const CircularGain& gain, TwistSense sense);
 double UnwantedGainDbic(const CircularGain& gain, TwistSense sense);
 
+// The power of the weaker hand over the stronger for a wave of this axial ratio: smooth through
+// a circular wave, where the axial ratio in dB has a sharp V, and rising with it everywhere; 1
+// for an axial ratio that is not finite.
+double CrossPowerRatio(double axialRatioDb);
+
 // How far a frequency lies from the centre, in MHz (positive above) and per cent.
 double OffsetMHz(const DesignCheck& check, double frequencyMHz);
 double OffsetPercent(const DesignCheck& check, double frequencyMHz);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <iterator>
+#include <limits>
 #include <ostream>
 #include <stdexcept>
 #include <variant>
@@ -367,6 +368,16 @@ TEST(DesignCheckTest, ASweepWithoutACentrePointIsRefused) {
     const FrequencySweep even = CentredSweep(kCentreMHz, 10.0, 10);
     const NecOutput output = HandMadeOutput(OneSourceModel(), even, DirectionalFields);
     EXPECT_THAT(Refusal(output, even), HasSubstr("odd number"));
+}
+
+TEST(DesignCheckTest, TheCrossPowerRatioIsTheWeakerHandsPowerOverTheStrongers) {
+    EXPECT_DOUBLE_EQ(CrossPowerRatio(0.0), 0.0);  // circular: no power in the other hand
+    // A field ratio of 3: (3 - 1) / (3 + 1) = 0.5 of the field, a quarter of the power.
+    EXPECT_NEAR(CrossPowerRatio(20.0 * std::log10(3.0)), 0.25, 1e-12);
+    EXPECT_LT(CrossPowerRatio(1.0), CrossPowerRatio(3.0));
+    EXPECT_LT(CrossPowerRatio(40.0), 1.0);
+    EXPECT_EQ(CrossPowerRatio(std::numeric_limits<double>::infinity()), 1.0);
+    EXPECT_EQ(CrossPowerRatio(std::numeric_limits<double>::quiet_NaN()), 1.0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "console/number_text.h"
 #include "simulation/figure_text.h"
+#include "simulation/json_text.h"
 
 namespace loopcalc {
 namespace {
@@ -83,9 +84,7 @@ std::string Wrapped(const std::string& text) {
     return result + line + '\n';
 }
 
-std::string Json(double value, int decimals) {
-    return std::isfinite(value) ? Fixed(value, decimals) : "null";
-}
+using json::Number;
 
 const char* SenseKey(TwistSense sense) {
     return sense == TwistSense::kRightHand ? "rhcp" : "lhcp";
@@ -183,10 +182,10 @@ std::string HeightSurveyJson(const HeightSurvey& survey, const CheckSubject& sub
     std::ostringstream out;
     out << "{\n"
         << "  \"design_frequency_mhz\": "
-        << Json(static_cast<double>(subject.parameters.centreFrequencyMHz), 4) << ",\n"
-        << "  \"centre_frequency_mhz\": " << Json(survey.centreMHz, 4) << ",\n"
+        << Number(static_cast<double>(subject.parameters.centreFrequencyMHz), 4) << ",\n"
+        << "  \"centre_frequency_mhz\": " << Number(survey.centreMHz, 4) << ",\n"
         << "  \"sense\": \"" << SenseKey(survey.sense) << "\",\n"
-        << "  \"line_ohm\": " << Json(survey.lineOhm, 3) << ",\n"
+        << "  \"line_ohm\": " << Number(survey.lineOhm, 3) << ",\n"
         << "  \"ground\": {\"soil\": \"" << survey.soil.name << "\", \"relative_permittivity\": "
         << (survey.soil.perfect ? "null" : ShortestNumberText(survey.soil.relativePermittivity))
         << ", \"conductivity_s_per_m\": "
@@ -197,14 +196,14 @@ std::string HeightSurveyJson(const HeightSurvey& survey, const CheckSubject& sub
         const SurveyRow& row = survey.rows[index];
         out << (index == 0 ? "\n" : ",\n")
             << "    {\"height_m\": " << ShortestNumberText(row.heightMetres)
-            << ", \"swr\": " << Json(row.swr, 4)
-            << ", \"zenith_axial_ratio_db\": " << Json(row.zenithAxialRatioDb, 3);
+            << ", \"swr\": " << Number(row.swr, 4)
+            << ", \"zenith_axial_ratio_db\": " << Number(row.zenithAxialRatioDb, 3);
         for (const ElevationGains& at : row.elevations) {
             const std::string key = "\"elevation" + std::to_string(at.elevationDeg);
-            out << ", " << key << "_rhcp_dbic\": " << Json(at.gain.rhcpDbic, 3) << ", " << key
-                << "_rhcp_min_dbic\": " << Json(at.gain.rhcpLowestDbic, 3) << ", " << key
-                << "_lhcp_dbic\": " << Json(at.gain.lhcpDbic, 3) << ", " << key
-                << "_lhcp_min_dbic\": " << Json(at.gain.lhcpLowestDbic, 3);
+            out << ", " << key << "_rhcp_dbic\": " << Number(at.gain.rhcpDbic, 3) << ", " << key
+                << "_rhcp_min_dbic\": " << Number(at.gain.rhcpLowestDbic, 3) << ", " << key
+                << "_lhcp_dbic\": " << Number(at.gain.lhcpDbic, 3) << ", " << key
+                << "_lhcp_min_dbic\": " << Number(at.gain.lhcpLowestDbic, 3);
         }
         out << ", \"low_elevation_null\": " << (row.null ? "true" : "false") << "}";
     }

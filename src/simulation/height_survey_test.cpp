@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "simulation/check_fixtures.h"
+#include "support/text_lines.h"
 
 namespace loopcalc {
 namespace {
@@ -122,14 +123,7 @@ TEST(HeightSurveyTest, ChecksThatAreNoSurveyAreRefused) {
     }
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
+using test_support::Lines;
 
 TEST(HeightSurveyTest, TheTableHasARowForEachHeightWithTheNullsAndTheBestMarked) {
     const HeightSurvey survey = SurveyOfHeights({

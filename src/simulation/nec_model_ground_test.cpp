@@ -14,6 +14,7 @@
 #include "design/helix_design.h"
 #include "design/sample_design.h"
 #include "simulation/nec_model.h"
+#include "support/text_lines.h"
 
 namespace loopcalc {
 namespace {
@@ -23,23 +24,8 @@ using ::testing::Not;
 
 const FrequencySweep kSweep = CentredSweep(137.5, 10.0, 41);
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-std::vector<std::string> Fields(const std::string& line) {
-    std::istringstream stream(line);
-    std::vector<std::string> fields;
-    for (std::string field; stream >> field;) {
-        fields.push_back(field);
-    }
-    return fields;
-}
+using test_support::Fields;
+using test_support::Lines;
 
 // The GW cards' fields, in the deck's order.
 std::vector<std::vector<std::string>> WireCards(const std::string& deck) {

@@ -16,6 +16,7 @@
 #include "design/helix_design.h"
 #include "design/sample_design.h"
 #include "simulation/segment_grading.h"
+#include "support/text_lines.h"
 
 namespace loopcalc {
 namespace {
@@ -35,23 +36,8 @@ struct Card {
     }
 };
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-std::vector<std::string> Fields(const std::string& line) {
-    std::istringstream stream(line);
-    std::vector<std::string> fields;
-    for (std::string field; stream >> field;) {
-        fields.push_back(field);
-    }
-    return fields;
-}
+using test_support::Fields;
+using test_support::Lines;
 
 std::vector<Card> WireCards(const std::string& deck) {
     std::vector<Card> cards;

@@ -11,6 +11,7 @@
 
 #include "design/sample_design.h"
 #include "simulation/nec_fixtures.h"
+#include "support/text_lines.h"
 
 namespace loopcalc {
 namespace {
@@ -51,14 +52,7 @@ TEST(SweepPartsTest, SplitsIntoContiguousPartsOfAFewFrequenciesAtLeast) {
     }
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
+using test_support::Lines;
 
 // Replies to every deck with the same nec2c output, and keeps the decks.
 class RecordingEngine final : public NecEngine {

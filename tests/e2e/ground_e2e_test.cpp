@@ -24,6 +24,7 @@
 
 #include "../../src/simulation/svg_layout_check.h"
 #include "program_run.h"
+#include "support/text_lines.h"
 
 namespace {
 
@@ -40,10 +41,7 @@ const std::vector<std::string> kSampleDesign = {"--tube",      "10",    "--allow
                                                 "--frequency", "137.5", "--aspect",    "1.45",
                                                 "--mean",      "1.07",  "--deviation", "3.27"};
 
-std::vector<std::string> Fields(const std::string& line) {
-    std::istringstream stream(line);
-    return {std::istream_iterator<std::string>(stream), std::istream_iterator<std::string>()};
-}
+using test_support::Fields;
 
 bool IsNumber(const std::string& field) {
     return !field.empty() && field.find_first_not_of("-+0123456789.E") == std::string::npos;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "program_run.h"
+#include "support/text_lines.h"
 
 namespace {
 
@@ -22,14 +23,7 @@ using loopcalc::e2e::RunProgram;
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Fields(const std::string& line) {
-    std::istringstream stream(line);
-    std::vector<std::string> fields;
-    for (std::string field; stream >> field;) {
-        fields.push_back(field);
-    }
-    return fields;
-}
+using test_support::Fields;
 
 bool IsWhole(const std::string& field) {
     return !field.empty() && field.find_first_not_of("0123456789") == std::string::npos;

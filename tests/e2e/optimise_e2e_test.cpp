@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "program_run.h"
+#include "support/text_lines.h"
 
 namespace {
 
@@ -57,14 +58,7 @@ std::map<std::string, std::string> JsonValues(const std::string& json,
     return values;
 }
 
-std::vector<std::string> Words(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;) {
-        words.push_back(word);
-    }
-    return words;
-}
+using test_support::Fields;
 
 class OptimiseE2eTest : public ::testing::Test {
   protected:
@@ -143,7 +137,7 @@ TEST_F(OptimiseE2eTest, TheChosenDesignIsWhatItsCheckCommandFinds) {
         previous = axialRatio;
     }
 
-    std::vector<std::string> check = Words(values["check_command"]);
+    std::vector<std::string> check = Fields(values["check_command"]);
     ASSERT_GE(check.size(), 2U);
     EXPECT_EQ(check[0], "loopcalc");
     check.erase(check.begin());
@@ -155,7 +149,7 @@ TEST_F(OptimiseE2eTest, TheChosenDesignIsWhatItsCheckCommandFinds) {
         EXPECT_EQ(again[figure], values["at_design_frequency." + figure]) << figure;
     }
 
-    std::vector<std::string> sheet = Words(values["sheet_command"]);
+    std::vector<std::string> sheet = Fields(values["sheet_command"]);
     sheet.erase(sheet.begin());
     const Outcome printed = Run(sheet);
     EXPECT_EQ(printed.exitStatus, 0) << printed.errors;

@@ -1,0 +1,60 @@
+#include "simulation/json_text.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <sstream>
+
+namespace loopcalc::json {
+namespace {
+
+TEST(JsonNumber, RoundsToTheDecimalsAndWritesNullForWhatIsNotFinite) {
+    EXPECT_EQ(Number(7.12346, 4), "7.1235");
+    EXPECT_EQ(Number(-12.345, 1), "-12.3");
+    EXPECT_EQ(Number(2.0, 3), "2.000");
+    EXPECT_EQ(Number(std::numeric_limits<double>::infinity(), 3), "null");
+    EXPECT_EQ(Number(-std::numeric_limits<double>::infinity(), 3), "null");
+    EXPECT_EQ(Number(std::numeric_limits<double>::quiet_NaN(), 3), "null");
+}
+
+TEST(JsonText, QuotesAndEscapesWhatJsonCannotHoldAsItStands) {
+    const struct {
+        std::string text;
+        std::string json;
+    } cases[] = {
+        {"", "\"\""},
+        {"22 mm", "\"22 mm\""},
+        {"a \"b\" c", "\"a \\\"b\\\" c\""},
+        {"back\\slash", "\"back\\\\slash\""},
+        {"tab\there", "\"tab\\u0009here\""},
+        {"line\n", "\"line\\u000a\""},
+        {std::string(1, '\x1f'), "\"\\u001f\""},
+        {"deg \xc2\xb0", "\"deg \xc2\xb0\""},  // UTF-8 passes through
+    };
+    for (const auto& each : cases) {
+        EXPECT_EQ(Text(each.text), each.json) << each.text;
+    }
+}
+
+TEST(JsonPair, IsATwoValueList) {
+    EXPECT_EQ(Pair("1.5", "null"), "[1.5, null]");
+}
+
+TEST(JsonObjectWriter, WritesOneFieldALineUnderItsIndent) {
+    std::ostringstream out;
+    ObjectWriter object(out, "  ");
+    object.Field("swr", "1.2000");
+    object.Field("say \"x\"", Text("y"));
+    object.Close();
+    EXPECT_EQ(out.str(), "{\n    \"swr\": 1.2000,\n    \"say \\\"x\\\"\": \"y\"\n  }");
+}
+
+TEST(JsonObjectWriter, AnEmptyObjectStillCloses) {
+    std::ostringstream out;
+    ObjectWriter object(out, "");
+    object.Close();
+    EXPECT_EQ(out.str(), "{\n}");
+}
+
+}  // namespace
+}  // namespace loopcalc::json
