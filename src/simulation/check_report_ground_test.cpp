@@ -11,21 +11,16 @@
 #include "simulation/check_fixtures.h"
 #include "simulation/check_report.h"
 #include "simulation/figure_text.h"
+#include "support/text_lines.h"
 
 namespace loopcalc {
 namespace {
 
+using test_support::Joined;
+using test_support::Lines;
+
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 // The report's line that starts with the label, after the two blanks of its column.
 std::string RowOf(const std::string& text, const std::string& label) {
@@ -36,16 +31,6 @@ std::string RowOf(const std::string& text, const std::string& label) {
     }
     ADD_FAILURE() << "no row " << label << " in\n" << text;
     return {};
-}
-
-// The text with its line breaks and indents as single blanks, for sentences that wrap.
-std::string Joined(const std::string& text) {
-    std::istringstream words(text);
-    std::string joined;
-    for (std::string word; words >> word;) {
-        joined += (joined.empty() ? "" : " ") + word;
-    }
-    return joined;
 }
 
 TEST(CheckReportGroundTest, TheHeadingSaysWhichGroundAndHowHigh) {

@@ -42,6 +42,7 @@ const std::vector<std::string> kSampleDesign = {"--tube",      "10",    "--allow
                                                 "--mean",      "1.07",  "--deviation", "3.27"};
 
 using test_support::Fields;
+using test_support::Joined;
 
 bool IsNumber(const std::string& field) {
     return !field.empty() && field.find_first_not_of("-+0123456789.E") == std::string::npos;
@@ -388,16 +389,6 @@ TEST_F(GroundE2eTest, WithoutGroundTheAerialStaysInFreeSpace) {
     const Outcome check = Loopcalc("check", {"--points", "3", "--json"});
     ASSERT_EQ(check.exitStatus, 0) << check.errors;
     EXPECT_FALSE(std::isnan(JsonNumbers(check.output)["front_to_back_db"])) << check.output;
-}
-
-// The text with its line breaks and indents as single blanks, for sentences that wrap.
-std::string Joined(const std::string& text) {
-    std::istringstream words(text);
-    std::string joined;
-    for (std::string word; words >> word;) {
-        joined += (joined.empty() ? "" : " ") + word;
-    }
-    return joined;
 }
 
 // The numbers of the report's row that starts with the label, in their order.

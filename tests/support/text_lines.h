@@ -1,4 +1,5 @@
-// Text split as the tests read the program's output: into its lines, and a line into its fields.
+// Text split as the tests read the program's output: into its lines, a line into its fields,
+// and wrapped sentences joined again.
 #pragma once
 
 #include <sstream>
@@ -25,6 +26,16 @@ inline std::vector<std::string> Fields(const std::string& line) {
         fields.push_back(field);
     }
     return fields;
+}
+
+// The text with its line breaks and indents as single blanks, for sentences that wrap.
+inline std::string Joined(const std::string& text) {
+    std::istringstream words(text);
+    std::string joined;
+    for (std::string word; words >> word;) {
+        joined += (joined.empty() ? "" : " ") + word;
+    }
+    return joined;
 }
 
 }  // namespace test_support
