@@ -259,6 +259,19 @@ std::string DipoleDeckAt(int megahertz) {
     return deck.replace(at, 16, "FR 0 1 0 0 " + std::to_string(megahertz) + " 0");
 }
 
+// nec2c's output less the lines that time the run (the matrix fill and factor, the total),
+// which differ from one run of the same deck to the next.
+std::string WithoutTimings(const std::string& output) {
+    std::istringstream lines(output);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(" msec") == std::string::npos) {
+            kept.append(line).append(1, '\n');
+        }
+    }
+    return kept;
+}
+
 TEST_F(Nec2cEngineTest, ABatchGivesEachDecksOutputInTheOrderOfTheDecks) {
     std::vector<std::string> decks;
     for (const int megahertz : {120, 130, 140, 150, 160}) {
@@ -271,7 +284,7 @@ TEST_F(Nec2cEngineTest, ABatchGivesEachDecksOutputInTheOrderOfTheDecks) {
     for (std::size_t index = 0; index < decks.size(); ++index) {
         const EngineRun alone = engine.Run(decks[index]);
         ASSERT_EQ(alone.outcome, EngineRun::Outcome::kFinished) << alone.message;
-        EXPECT_EQ(batch.outputs[index], alone.output) << index;
+        EXPECT_EQ(WithoutTimings(batch.outputs[index]), WithoutTimings(alone.output)) << index;
     }
     EXPECT_TRUE(TmpdirIsEmpty());
 }
