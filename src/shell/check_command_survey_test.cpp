@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <iterator>
 #include <limits>
@@ -286,7 +287,10 @@ TEST(CheckCommandSurveyTest, TheSurveysTimeIsThatOfItsRounds) {
     const double oneAtATime = limitWith("1");
     EXPECT_GT(oneAtATime, 60'000.0);
     EXPECT_NEAR(limitWith("2"), oneAtATime / 2.0, 2.0);
-    EXPECT_NEAR(limitWith("4"), oneAtATime / 4.0, 2.0);
+    // No more run at once than there are processors: on two, four jobs still take two rounds.
+    const int fourAtOnce = std::min(4, UsableProcessors());
+    const double rounds = std::ceil(4.0 / fourAtOnce);
+    EXPECT_NEAR(limitWith("4"), oneAtATime * rounds / 4.0, 2.0) << fourAtOnce << " at once";
 }
 
 }  // namespace
