@@ -7,8 +7,11 @@
 
 namespace loopcalc {
 
-// The file at `path` holds `bytes`, with the permissions a new file gets; false with the
-// reason (the system's words) when it could not be written, and then nothing is left behind.
+// The file at `path` holds `bytes`. A link is followed to the file it names; a file replaced
+// keeps its permissions, a new one gets those the umask gives. A device or a pipe
+// (/dev/stdout) is written as it is; a folder or a write-protected file is refused. False
+// with the reason (the system's words) when it could not be written, and then nothing is
+// left behind.
 bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& whyNot);
 
 }  // namespace loopcalc

@@ -52,10 +52,11 @@ TEST_F(FileReplacementTest, ANewOrAnOldFileHoldsTheBytesAndNothingElseIsLeft) {
         EXPECT_EQ(Entries(folder_), std::vector<std::string>{"pack.pdf"});
     }
     // With the permissions of a new file under the umask.
+    const fs::path created = folder_ / "new.pdf";
     const mode_t mask = umask(022);
-    ASSERT_TRUE(ReplaceFile(target.string(), "x", whyNot));
+    ASSERT_TRUE(ReplaceFile(created.string(), "x", whyNot));
     umask(mask);
-    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+    EXPECT_EQ(fs::status(created).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                   fs::perms::others_read);
 }

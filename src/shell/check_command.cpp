@@ -1,22 +1,16 @@
 #include "shell/check_command.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <variant>
 
 #include "console/number_text.h"
 #include "console/progress_line.h"
+#include "platform/file_replacement.h"
 #include "platform/nec2c_engine.h"
 #include "platform/processors.h"
 #include "shell/command_ending.h"
@@ -235,80 +229,14 @@ std::string NotTunedText(const TuneOutcome& tune, double centreMHz) {
            " MHz, put it at " + Fixed(tune.steps.back().foundMHz, 3) + " MHz)";
 }
 
-bool CannotWrite(const std::string& path, int reason, std::ostream& errors) {
-    errors << "loopcalc check: cannot write the picture to " << path << ": "
-           << std::strerror(reason) << '\n';
-    return false;
-}
-
-// Writes the whole text to an open descriptor and closes it; 0 or the errno of the failure.
-int WriteAndClose(int descriptor, const std::string& text) {
-    std::size_t written = 0;
-    int reason = 0;
-    while (written < text.size() && reason == 0) {
-        const ssize_t count = ::write(descriptor, text.data() + written, text.size() - written);
-        if (count > 0) {
-            written += static_cast<std::size_t>(count);
-        } else if (count < 0 && errno != EINTR) {
-            reason = errno;
-        }
-    }
-    if (::close(descriptor) != 0 && reason == 0) {
-        reason = errno;
-    }
-    return reason;
-}
-
-// The picture goes to a temporary file beside the target and takes the target's name only
-// once it is whole, so that a failed write leaves whatever was there as it was. A device or
-// a pipe (/dev/stdout) is written as it is; a folder or a write-protected file is refused.
+// The picture replaces the file whole, or leaves whatever was there as it was.
 bool WriteSvg(const std::string& path, const std::string& svg, std::ostream& errors) {
-    std::error_code failed;
-    const std::filesystem::path target = std::filesystem::weakly_canonical(path, failed);
-    if (failed) {
-        return CannotWrite(path, failed.value(), errors);
+    std::string whyNot;
+    if (ReplaceFile(path, svg, whyNot)) {
+        return true;
     }
-    struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode)) {
-        return CannotWrite(path, EISDIR, errors);
-    }
-    if (exists && !S_ISREG(existing.st_mode)) {
-        const int device = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
-        if (device < 0) {
-            return CannotWrite(path, errno, errors);
-        }
-        const int reason = WriteAndClose(device, svg);
-        return reason == 0 || CannotWrite(path, reason, errors);
-    }
-    // Root may write anything: the write bits still say the file is not to be replaced.
-    if (exists && ((existing.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)) {
-        return CannotWrite(path, EACCES, errors);
-    }
-    std::string temporary = target.string() + ".XXXXXX";
-    const int file = ::mkstemp(temporary.data());
-    if (file < 0) {
-        return CannotWrite(path, errno, errors);
-    }
-    // mkstemp makes the file 0600; it gets the mode a new file would get, or the old one's.
-    mode_t mode = existing.st_mode & 07777;
-    if (!exists) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    int reason = ::fchmod(file, mode) == 0 ? 0 : errno;
-    if (const int written = WriteAndClose(file, svg); reason == 0) {
-        reason = written;
-    }
-    if (reason == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) {
-        reason = errno;
-    }
-    if (reason != 0) {
-        ::unlink(temporary.c_str());
-        return CannotWrite(path, reason, errors);
-    }
-    return true;
+    errors << "loopcalc check: cannot write the picture to " << path << ": " << whyNot << '\n';
+    return false;
 }
 
 // What was written to standard output reached it; a full disk or a closed pipe says not.
