@@ -110,7 +110,7 @@ class TouchstoneParse {
         return version2_ ? ReadStreamedData(line) : ReadRow(line);
     }
 
-    std::optional<NumberedSweep> Finish(std::size_t lastLine) {
+    std::optional<NumberedSweep> Finish() {
         if (inInformation_) {
             problem_ = ProblemInFile(name_, "[Begin Information] without [End Information]");
             return std::nullopt;
@@ -121,7 +121,7 @@ class TouchstoneParse {
         }
         if (version2_ && !ended_) {
             if (!numbers_.empty()) {
-                problem_ = ProblemAtLine(name_, lastLine, PartialPointText());
+                problem_ = ProblemAtLine(name_, pointLine_.number, PartialPointText());
             } else {
                 problem_ = ProblemInFile(name_, inNetworkData_ ? "no [End] after the network data"
                                                                : "no [Network Data]");
@@ -250,7 +250,7 @@ class TouchstoneParse {
             return Refuse(line, "[End] before [Network Data]");
         }
         if (!numbers_.empty()) {
-            return Refuse(line, PartialPointText());
+            return Refuse(pointLine_, PartialPointText());
         }
         const double points = static_cast<double>(result_.sweep.frequencyMHz.size());
         if (points != declaredFrequencies_) {
@@ -381,6 +381,7 @@ class TouchstoneParse {
         return 1 + 2 * static_cast<std::size_t>(ports_) * static_cast<std::size_t>(ports_);
     }
 
+    // Named at the line where the unfinished frequency began.
     std::string PartialPointText() const {
         return "the data end within a frequency's values: " + std::to_string(numbers_.size()) +
                " of " + std::to_string(ValuesPerPoint());
@@ -443,7 +444,7 @@ std::optional<NumberedSweep> ReadTouchstoneLines(const std::vector<MeasurementLi
             return std::nullopt;
         }
     }
-    return parse.Finish(lines.empty() ? 0 : lines.back().number);
+    return parse.Finish();
 }
 
 }  // namespace loopcalc
