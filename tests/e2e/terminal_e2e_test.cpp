@@ -123,9 +123,9 @@ TEST(TerminalE2eTest, WithoutATerminalSaysSoInOneLineAndEndsWithStatus2) {
         {"input and output not a terminal", "< /dev/null > out.txt 2> err.txt"},
     };
     for (const NoTerminalCase& test : cases) {
-        TmuxSession session =
-            TmuxSession::ShellCommand(TmuxSession::Quoted(TmuxSession::Program()) + " " +
-                                      test.redirection + "; echo $? > status.txt");
+        TmuxSession session = TmuxSession::ShellCommand(
+            TmuxSession::Quoted(TmuxSession::Program()) + " --printer printer.prn " +
+            test.redirection + "; echo $? > status.txt");
         ASSERT_EQ(session.WaitForExit(), 0) << test.name;
         EXPECT_EQ(session.ReadFile("status.txt"), "2\n") << test.name;
         EXPECT_EQ(session.ReadFile("out.txt"), "") << test.name;
