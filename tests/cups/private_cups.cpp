@@ -32,7 +32,7 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr const char* kQueues[] = {PrivateCups::kRawQueue, PrivateCups::kPdfQueue,
-                                   PrivateCups::kLetterOnlyQueue};
+                                   PrivateCups::kLetterOnlyQueue, PrivateCups::kRollQueue};
 
 // What PointClientsHere sets, and the destructor puts back.
 constexpr const char* kClientVariables[] = {"CUPS_SERVER", "CUPS_SERVERROOT", "LPDEST", "PRINTER",
@@ -472,6 +472,8 @@ void PrivateCups::AddQueues() const {
             words.insert(words.end(), {"-m", "raw"});
         } else if (std::string(queue) == kLetterOnlyQueue) {
             words.insert(words.end(), {"-P", LOOPCALC_CUPS_TEST_DIR "/letter-only.ppd"});
+        } else if (std::string(queue) == kRollQueue) {
+            words.insert(words.end(), {"-P", LOOPCALC_CUPS_TEST_DIR "/roll.ppd"});
         } else {
             words.insert(words.end(),
                          {"-P", "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd"});

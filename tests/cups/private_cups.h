@@ -40,6 +40,8 @@ class PrivateCups {
     static constexpr const char* kPdfQueue = "sheetpdf";
     // A PDF printer that has US Letter paper and no other (tests/cups/letter-only.ppd).
     static constexpr const char* kLetterOnlyQueue = "sheetletter";
+    // A PDF printer on a 36-inch roll: A4 and custom sizes (tests/cups/roll.ppd).
+    static constexpr const char* kRollQueue = "sheetroll";
 
     // Starts the scheduler, listening on the port set up or a free one, with its queues,
     // enabled and accepting jobs; throws std::runtime_error with the scheduler's log when it

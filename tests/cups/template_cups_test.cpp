@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <regex>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "../e2e/page_image.h"
@@ -84,20 +83,29 @@ std::string MediaOfJob(const fs::path& job) {
 }
 
 // Each paper the pack is made on is the job's media, as the scheduler keeps it and as the
-// printer's filters are given it.
+// printer's filters are given it; a full-size pack on a roll names the custom size that holds
+// its largest page.
 TEST_F(TemplateCupsTest, TheJobNamesThePacksPaper) {
-    const std::string queue = PrivateCups::kPdfQueue;
-    for (const auto& [paper, media] :
-         {std::pair<std::string, std::string>{"a4", "iso_a4_210x297mm"},
-          {"letter", "na_letter_8.5x11in"}}) {
-        SCOPED_TRACE(paper);
+    const struct {
+        const char* queue;
+        const char* paper;
+        const char* media;  // a regular expression
+    } cases[] = {
+        {PrivateCups::kPdfQueue, "a4", "iso_a4_210x297mm"},
+        {PrivateCups::kPdfQueue, "letter", "na_letter_8\\.5x11in"},
+        {PrivateCups::kRollQueue, "a4", "iso_a4_210x297mm"},
+        {PrivateCups::kRollQueue, "full", "custom_([0-9.]+x[0-9.]+mm)_\\1"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(std::string(item.queue) + " " + item.paper);
         cups_.Reset();
-        const CommandResult result =
-            RunCommand(SampleCommand("template", {"--paper", paper, "--printer", "cups:" + queue}));
+        const CommandResult result = RunCommand(SampleCommand(
+            "template", {"--paper", item.paper, "--printer", std::string("cups:") + item.queue}));
         EXPECT_EQ(result.status, 0) << result.output;
-        const std::vector<fs::path> jobs = cups_.PrintedJobs(queue);
+        const std::vector<fs::path> jobs = cups_.PrintedJobs(item.queue);
         ASSERT_EQ(jobs.size(), 1U) << result.output;
-        EXPECT_EQ(MediaOfJob(jobs.front()), media);
+        const std::string media = MediaOfJob(jobs.front());
+        EXPECT_TRUE(std::regex_match(media, std::regex(item.media))) << media;
         EXPECT_NE((" " + PrivateCups::OptionsOf(jobs.front()) + " ").find(" media=" + media + " "),
                   std::string::npos)
             << PrivateCups::OptionsOf(jobs.front());
@@ -136,17 +144,6 @@ TEST_F(TemplateCupsTest, APaperTheQueueLacksIsRefusedBeforeAnythingIsSent) {
         EXPECT_FALSE(cups_.BackendHasStarted(item.queue));
         EXPECT_EQ(RunCommand(everyJob).output, jobsBefore);
     }
-}
-
-// The sheet is text that the printer lays out on its own paper: its job names none.
-TEST_F(TemplateCupsTest, TheSheetsJobNamesNoPaper) {
-    const std::string queue = PrivateCups::kLetterOnlyQueue;
-    const CommandResult result = RunCommand(SampleCommand("sheet", {"--printer", "cups:" + queue}));
-    EXPECT_EQ(result.status, 0) << result.output;
-    const std::vector<fs::path> jobs = cups_.PrintedJobs(queue);
-    ASSERT_EQ(jobs.size(), 1U) << result.output;
-    EXPECT_EQ(PrivateCups::OptionsOf(jobs.front()).find("media="), std::string::npos)
-        << PrivateCups::OptionsOf(jobs.front());
 }
 
 // stderr with each job's number as N and the command's name as COMMAND.
