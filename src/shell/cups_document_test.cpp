@@ -1,0 +1,39 @@
+#include "shell/cups_document.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace loopcalc {
+namespace {
+
+TEST(CupsDocumentTest, APdfJobIsUnscaledOnThePapersOfItsPages) {
+    const std::string pdf =
+        "%PDF-1.5\n<< /Type /Page /MediaBox [ 0 0 595.275591 841.889764 ] >>\n"
+        "<< /Type /Page /MediaBox [ 0 0 2088.826701 1454.68353 ] >>\n";
+    const CupsJobFormat format = PdfJobFormat(pdf);
+    EXPECT_EQ(format.documentFormat, "application/pdf");
+    EXPECT_EQ(format.options,
+              (std::vector<std::pair<std::string, std::string>>{{"print-scaling", "none"}}));
+    ASSERT_EQ(format.pages.size(), 2U);
+    EXPECT_EQ(MediaKeyword(format.pages[0]), "iso_a4_210x297mm");
+    EXPECT_EQ(MediaKeyword(PaperForPages(format.pages)), "custom_513.18x736.89mm_513.18x736.89mm");
+}
+
+// Without a print server nothing is sent, and the failure is told as the sheet tells one.
+TEST(CupsDocumentTest, AFailureEndsWithStatus1AndTheCommandsLine) {
+    ::setenv("CUPS_SERVER", "/nonexistent/cups.sock", 1);
+    std::ostringstream errors;
+    EXPECT_EQ(PrintPdfThroughCups("template", "office", "%PDF-1.5\n", "title", errors), 1);
+    EXPECT_EQ(errors.str(),
+              "the print server /nonexistent/cups.sock is not reachable: no scheduler answers\n"
+              "loopcalc template: cannot print to cups:office: Device unavailable\n");
+    ::unsetenv("CUPS_SERVER");
+}
+
+}  // namespace
+}  // namespace loopcalc
