@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +9,8 @@
 namespace loopcalc {
 namespace {
 
+// The job itself is printed through the tests' own scheduler (tests/cups), where every fault
+// of a sheet is caused for the templates too.
 TEST(CupsDocumentTest, APdfJobIsUnscaledOnThePapersOfItsPages) {
     const std::string pdf =
         "%PDF-1.5\n<< /Type /Page /MediaBox [ 0 0 595.275591 841.889764 ] >>\n"
@@ -22,17 +22,6 @@ TEST(CupsDocumentTest, APdfJobIsUnscaledOnThePapersOfItsPages) {
     ASSERT_EQ(format.pages.size(), 2U);
     EXPECT_EQ(MediaKeyword(format.pages[0]), "iso_a4_210x297mm");
     EXPECT_EQ(MediaKeyword(PaperForPages(format.pages)), "custom_513.18x736.89mm_513.18x736.89mm");
-}
-
-// Without a print server nothing is sent, and the failure is told as the sheet tells one.
-TEST(CupsDocumentTest, AFailureEndsWithStatus1AndTheCommandsLine) {
-    ::setenv("CUPS_SERVER", "/nonexistent/cups.sock", 1);
-    std::ostringstream errors;
-    EXPECT_EQ(PrintPdfThroughCups("template", "office", "%PDF-1.5\n", "title", errors), 1);
-    EXPECT_EQ(errors.str(),
-              "the print server /nonexistent/cups.sock is not reachable: no scheduler answers\n"
-              "loopcalc template: cannot print to cups:office: Device unavailable\n");
-    ::unsetenv("CUPS_SERVER");
 }
 
 }  // namespace
