@@ -63,6 +63,8 @@ JobProgress ProgressOfJob(int jobState, const std::vector<std::string>& reasons)
 // The pause before a followed job is looked at again. A job for an idle printer is done
 // within milliseconds; a pause that grew with the wait made the command end up to a pause
 // later than the job, where a fixed short one costs the server one small request per pause.
+// The scheduler's pull notifications would not save those requests: it answers a
+// Get-Notifications at once, even one that asks to wait for the next event.
 inline constexpr std::chrono::milliseconds kFollowPause{5};
 
 // What a job is sent as: its document format, the job options sent on top of the
