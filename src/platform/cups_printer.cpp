@@ -307,8 +307,13 @@ PrinterFailure CupsPrinterPort::CheckDestinationState() {
     return CheckPaper(media);
 }
 
-// A page that the destination has no paper for would come out cropped or scaled.
+// A page that the destination has no paper for would come out cropped or scaled. A
+// destination that lists no paper at all (a raw queue) passes the document to the printer as
+// it is, and says nothing against any.
 PrinterFailure CupsPrinterPort::CheckPaper(const std::vector<std::string>& mediaSupported) {
+    if (mediaSupported.empty()) {
+        return PrinterFailure::kNone;
+    }
     for (const MediaSize& page : format_.pages) {
         if (!QueueTakesMedia(mediaSupported, page)) {
             Notice(std::string(kCupsLabelPrefix) + destination_->name + " has no paper for a " +

@@ -69,9 +69,10 @@ inline constexpr std::chrono::milliseconds kFollowPause{5};
 
 // What a job is sent as: its document format, the job options sent on top of the
 // destination's own (such as print-scaling=none), and the sizes of its pages when the job must
-// name its paper: a destination whose media-supported lacks one of them is refused before
-// anything is sent, and the job carries `media` for the paper that holds every page. With no
-// pages (the sheet's text) the job prints on the destination's own paper.
+// name its paper: a destination whose media-supported lacks one of them (one that lists none,
+// a raw queue, lacks none) is refused before anything is sent, and the job carries `media` for the
+// paper that holds every page. With no pages (the sheet's text) the job prints on the destination's
+// own paper.
 struct CupsJobFormat {
     std::string documentFormat = "text/plain";
     std::vector<std::pair<std::string, std::string>> options;

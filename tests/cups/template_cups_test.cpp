@@ -95,6 +95,8 @@ TEST_F(TemplateCupsTest, TheJobNamesThePacksPaper) {
         {PrivateCups::kPdfQueue, "letter", "na_letter_8\\.5x11in"},
         {PrivateCups::kRollQueue, "a4", "iso_a4_210x297mm"},
         {PrivateCups::kRollQueue, "full", "custom_([0-9.]+x[0-9.]+mm)_\\1"},
+        // A raw queue lists no paper: the printer gets the pack as it is.
+        {PrivateCups::kRawQueue, "full", "custom_([0-9.]+x[0-9.]+mm)_\\1"},
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(std::string(item.queue) + " " + item.paper);
