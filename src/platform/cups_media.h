@@ -16,9 +16,10 @@ struct MediaSize {
     double heightMm = 0.0;
 };
 
-// Sizes within this of each other are the same paper (PWG names round to 0.01 mm, and a PDF
-// page's points to mm do not come out exact).
-inline constexpr double kMediaToleranceMm = 0.5;
+// Sizes within this of each other are the same paper: PWG names round to 0.01 mm, and a PDF
+// page's points do not come out as whole hundredths of a millimetre. Small, so that a page
+// a little larger than a paper is never printed cropped on it.
+inline constexpr double kMediaToleranceMm = 0.05;
 
 // The media keyword of the size, short side first: iso_a4_210x297mm and na_letter_8.5x11in
 // for those papers, custom_WxHmm_WxHmm for any other.

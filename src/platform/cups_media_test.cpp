@@ -20,6 +20,7 @@ TEST(CupsMediaTest, KeywordsNameA4AndLetterAndEveryOtherSizeAsCustom) {
         {{279.4, 215.9}, "na_letter_8.5x11in"},
         {{695.3, 490.1}, "custom_490.1x695.3mm_490.1x695.3mm"},
         {{210.0, 300.0}, "custom_210x300mm_210x300mm"},
+        {{210.0, 297.2}, "custom_210x297.2mm_210x297.2mm"},  // a little larger than A4
         {{216.0, 356.0}, "custom_216x356mm_216x356mm"},
         {{914.0, 1145.25}, "custom_914x1145.25mm_914x1145.25mm"},
     };
@@ -61,7 +62,9 @@ TEST(CupsMediaTest, AQueueTakesListedPapersAndCustomSizesWithinItsRange) {
         {&letterOnly, {210.0, 297.0}, false},
         {&office, {210.0, 297.0}, true},
         {&office, {297.0, 210.0}, true},
-        {&office, {210.0, 297.8}, false},  // beyond the tolerance
+        {&office, {210.0, 297.8}, false},  // would be cropped
+        {&office, {210.2, 297.0}, false},
+        {&office, {210.04, 296.97}, true},
         {&office, {600.0, 900.0}, false},
         {&roll, {600.0, 1145.0}, true},
         {&roll, {1145.0, 600.0}, true},  // turned to fit the roll's width
