@@ -94,7 +94,8 @@ install: build
 # built there, and CPack installs what is built. A packager's compiler may warn where ours
 # does not, so warnings stop it only under `make test`, which checks the -O3 build this way.
 # Debian's hardening flags come from dpkg-buildflags: fortify, the stack protector, relro and
-# (asked for, as it is not on by default) bind-now; -O3 of the Release build comes after -O2.
+# (asked for, as it is not on by default) bind-now, for the program and the templates' module
+# alike; -O3 of the Release build comes after -O2.
 DEB_WERROR ?= OFF
 DEB_HARDENING := DEB_BUILD_MAINT_OPTIONS=hardening=+all
 deb: deps
@@ -102,7 +103,8 @@ deb: deps
 	    -DLOOPCALC_WERROR=$(DEB_WERROR) -DLOOPCALC_BENCH=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
 	    -DCMAKE_CXX_FLAGS="$$($(DEB_HARDENING) dpkg-buildflags --get CPPFLAGS) \
 	        $$($(DEB_HARDENING) dpkg-buildflags --get CXXFLAGS)" \
-	    -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_HARDENING) dpkg-buildflags --get LDFLAGS)"
+	    -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_HARDENING) dpkg-buildflags --get LDFLAGS)" \
+	    -DCMAKE_MODULE_LINKER_FLAGS="$$($(DEB_HARDENING) dpkg-buildflags --get LDFLAGS)"
 	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target loopcalc man_page changelog
 	rm -f $(RELEASE_BUILD)/loopcalc_*.deb
 	cd $(RELEASE_BUILD) && cpack -G DEB
