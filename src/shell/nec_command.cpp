@@ -70,6 +70,12 @@ int RunNecCommand(const std::vector<std::string>& arguments, std::ostream& outpu
     if (!problem.empty()) {
         return Refuse(errors, problem);
     }
+    if (ground) {
+        if (auto tooFar = GroundTooFarBelow(ground->heightMetres, sweep->lowMHz)) {
+            return Refuse(errors, kGroundOption.name + " " +
+                                      Quoted(*read.Value(kGroundOption.name)) + ": " + *tooFar);
+        }
+    }
     const auto built = BuildNecModel(read.parameters, *sense, *sweep, ground);
     if (const ModelRefusal* refusal = std::get_if<ModelRefusal>(&built)) {
         errors << "loopcalc nec: " << refusal->reason << '\n';
