@@ -200,18 +200,22 @@ TEST_F(FileReplacementE2eTest, ADanglingLinkIsWrittenThroughToItsTarget) {
     }
 }
 
-// A FIFO that nothing reads is refused at once (status 1, the reason in one line) by both
-// commands that write a file; one that a program reads gets the whole pack.
+// A FIFO that nothing reads is refused at once (status 1, the reason in one line) by every
+// command that writes a file; one that a program reads gets the whole pack.
 TEST_F(FileReplacementE2eTest, AFifoIsRefusedWithoutAReaderAndWrittenWithOne) {
     const fs::path fifo = folder_ / "pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::vector<std::string> check = {LOOPCALC_BINARY, "check"};
     check.insert(check.end(), kSampleDesign.begin(), kSampleDesign.end());
     check.insert(check.end(), {"--points", "3", "--svg", fifo.string()});
+    std::vector<std::string> nec = {LOOPCALC_BINARY, "nec"};
+    nec.insert(nec.end(), kSampleDesign.begin(), kSampleDesign.end());
+    nec.insert(nec.end(), {"--output", fifo.string()});
     const struct {
         std::vector<std::string> words;
         std::string message;
     } unread[] = {
+        {nec, "loopcalc nec: cannot write " + fifo.string() + ": no program is reading the pipe\n"},
         {TemplateInto(fifo),
          "loopcalc template: cannot write " + fifo.string() + ": no program is reading the pipe\n"},
         {check, "loopcalc check: cannot write the picture to " + fifo.string() +
