@@ -78,14 +78,20 @@ std::vector<std::string> TemplateInto(const fs::path& output) {
     return words;
 }
 
-// The pid of the one program strace (at `tracer`) runs.
-pid_t TracedChild(pid_t tracer) {
+// The pid of the program strace (at `tracer`) runs, once it runs `binary`; the children
+// strace starts to try out the kernel's tracing are not it.
+pid_t TracedChild(pid_t tracer, const fs::path& binary) {
     const std::string children =
         "/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) + "/children";
     for (int tries = 0; tries < 500; ++tries) {
         std::ifstream list(children);
-        if (pid_t child = 0; list >> child) {
-            return child;
+        for (pid_t child = 0; list >> child;) {
+            std::error_code gone;
+            const fs::path program =
+                fs::read_symlink("/proc/" + std::to_string(child) + "/exe", gone);
+            if (!gone && fs::equivalent(program, binary, gone)) {
+                return child;
+            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -143,7 +149,7 @@ TEST_F(FileReplacementE2eTest, SigtermWhileTheFileIsWrittenOrSyncedLeavesTheOldF
         words.insert(words.end(), program.begin(), program.end());
         std::string signalled = "no program under strace";
         const Outcome ended = RunProgram(words, [&](pid_t tracer) {
-            const pid_t loopcalc = TracedChild(tracer);
+            const pid_t loopcalc = TracedChild(tracer, LOOPCALC_BINARY);
             if (loopcalc == 0) {
                 return;
             }
