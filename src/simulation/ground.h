@@ -33,10 +33,9 @@ struct GroundPlacement {
 // "medium dry ground (average: relative permittivity 15, conductivity 0.002 S/m)", or
 // "a perfectly conducting plane (perfect)", for the reports.
 std::string SoilText(const Soil& soil);
-// How far below the aerial a ground is modelled: the lower of these. Further down, its
-// reflection's lobes are finer than the pattern's steps and its coupling to the feed is gone,
-// so that the ground only adds numerical noise to the figures (and nec2c's ground tables grow
-// without bound).
+// How far below the aerial a ground is modelled: the lower of these. Further down, the lobes
+// of its reflection are far finer than the pattern's 5-degree steps and its pull on the feed
+// impedance is negligible, so that the ground only adds numerical noise to the figures.
 inline constexpr double kDeepestGroundMetres = 1000.0;
 inline constexpr double kDeepestGroundWavelengths = 100.0;
 
