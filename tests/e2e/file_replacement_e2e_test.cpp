@@ -166,6 +166,33 @@ TEST_F(FileReplacementE2eTest, SigtermWhileTheFileIsWrittenOrSyncedLeavesTheOldF
     }
 }
 
+// Under nohup a hangup is ignored, and not held either: the write goes on and the pack is
+// written whole, as it would have been without the signal.
+TEST_F(FileReplacementE2eTest, UnderNohupAHangupLetsTheWriteFinish) {
+    const std::string pack = PlainPack();
+    const fs::path target = folder_ / "pack.pdf";
+    std::ofstream(target) << "old";
+    std::vector<std::string> words = {
+        "nohup",       "strace",    "-f",
+        "-o",          "/dev/null", "-e",
+        "trace=write", "-e",        "inject=write:delay_enter=1000000"};
+    const std::vector<std::string> program = TemplateInto(target);
+    words.insert(words.end(), program.begin(), program.end());
+    std::string signalled = "no program under strace";
+    const Outcome ended = RunProgram(words, [&](pid_t nohup) {
+        // nohup runs strace in its own place.
+        const pid_t loopcalc = TracedChild(nohup, LOOPCALC_BINARY);
+        signalled = "no temporary file";
+        if (loopcalc > 0 && TemporaryAppears(target)) {
+            signalled = ::kill(loopcalc, SIGHUP) == 0 ? "" : std::strerror(errno);
+        }
+    });
+    ASSERT_EQ(signalled, "") << ended.errors;
+    EXPECT_EQ(ended.exitStatus, 0) << ended.errors;
+    EXPECT_EQ(Entries(folder_), std::vector<std::string>{"pack.pdf"});
+    EXPECT_TRUE(SamePack(Contents(target), pack));
+}
+
 // The pack is larger than a file size limit of 20 blocks: the program ends with SIGXFSZ, as
 // any program past the limit does, and leaves neither a new file nor a part of one.
 TEST_F(FileReplacementE2eTest, PastTheFileSizeLimitNothingIsLeftBehind) {
