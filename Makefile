@@ -13,10 +13,11 @@ PRINTER_FILE := $(BUILD)/printer-output.prn
 # The CUPS client library builds the program; the tests run nec2c, check the check's SVG and
 # JSON with xmllint and python3, run a scheduler of their own with the text filters and read
 # PDF pages back with pdftotext, and build and unpack the Debian package. The templates are
-# drawn with cairo (found through pkg-config) in DejaVu Sans.
+# drawn with cairo (found through pkg-config) in DejaVu Sans. strace holds a write or a sync
+# of the program's output file, so that a test can signal it there.
 REQUIRED := g++:g++ cmake:cmake tmux:tmux dpkg-shlibdeps:dpkg-dev file:file nec2c:nec2c \
             xmllint:libxml2-utils python3:python3 lpstat:cups-client pdftotext:poppler-utils \
-            lintian:lintian pkg-config:pkg-config
+            lintian:lintian pkg-config:pkg-config strace:strace
 REQUIRED_FILES := /usr/include/gtest/gtest.h:googletest:libgtest-dev \
                   /usr/include/gmock/gmock.h:googletest:libgmock-dev \
                   /usr/include/cups/cups.h:libcups2-dev \
