@@ -17,6 +17,7 @@
 #include "shell/design_options.h"
 #include "shell/error_trap.h"
 #include "shell/option_answer.h"
+#include "shell/prefixed_lines.h"
 #include "shell/printer_choice.h"
 
 namespace loopcalc {
@@ -118,7 +119,8 @@ std::vector<std::string> NegativeCutWarnings(const DesignParameters& parameters)
 int PrintSheet(const DesignParameters& parameters, PrinterPort& device,
                std::string_view destination, std::ostream& errors) {
     PrinterChannel printer(device);
-    OverflowReportingRunner runner(errors);
+    PrefixedLines warnings(errors, "loopcalc sheet: ");
+    OverflowReportingRunner runner(warnings);
     bool printerFailed = false;
     try {
         PrintDesignReport(parameters, printer, runner);
@@ -150,9 +152,11 @@ int RunSheetCommand(const std::vector<std::string>& arguments, std::ostream& err
         DescriptorPrinterDevice standardOutput(STDOUT_FILENO);
         return PrintSheet(request.parameters, standardOutput, "standard output", errors);
     }
-    // A spooler's request id and messages go with the program's own, as lp writes them.
+    // A spooler's request id and messages go with the program's own, as lp writes them, each
+    // line the command's.
+    PrefixedLines notices(errors, "loopcalc sheet: ");
     const std::unique_ptr<PrinterPort> printer =
-        MakePrinterPort(request.printerPath, true, &errors);
+        MakePrinterPort(request.printerPath, true, &notices);
     return PrintSheet(request.parameters, *printer, PrinterLabel(request.printerPath), errors);
 }
 

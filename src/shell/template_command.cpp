@@ -21,6 +21,7 @@
 #include "shell/design_options.h"
 #include "shell/error_trap.h"
 #include "shell/option_answer.h"
+#include "shell/prefixed_lines.h"
 #include "shell/printer_choice.h"
 #include "shell/sheet_command.h"
 #include "simulation/nec_model.h"
@@ -255,7 +256,8 @@ RenderTemplatePackFunction* LoadRenderer(std::string& whyNot) {
 // as `loopcalc sheet` reports one, before a job it held back is withdrawn.
 int PrintPack(const std::string& destination, const std::string& pdf, const std::string& title,
               std::ostream& errors) {
-    CupsPrinterPort printer(destination, &errors, kCupsConnectTimeout, kCupsFollowTime,
+    PrefixedLines notices(errors, kCommand);
+    CupsPrinterPort printer(destination, &notices, kCupsConnectTimeout, kCupsFollowTime,
                             {"application/pdf", {{"print-scaling", "none"}}});
     printer.Write({reinterpret_cast<const unsigned char*>(pdf.data()), pdf.size()});
     const PrinterFailure failure = printer.EndDocument(title);

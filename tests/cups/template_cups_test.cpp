@@ -31,7 +31,8 @@ TEST_F(TemplateCupsTest, OnePdfJobPrintedAtActualSizeOnTheQueuesOtherPaper) {
     const std::vector<fs::path> jobs = cups_.PrintedJobs(queue);
     ASSERT_EQ(jobs.size(), 1U) << result.output;
     const std::string number = jobs.front().filename().string().substr(4);
-    EXPECT_EQ(result.output, "request id is " + queue + "-" + number + " (1 file(s))\n");
+    EXPECT_EQ(result.output,
+              "loopcalc template: request id is " + queue + "-" + number + " (1 file(s))\n");
     EXPECT_EQ(PrivateCups::TitleOf(jobs.front()), "QFH 137.5 MHz, 10mm tube: templates");
     EXPECT_NE((" " + PrivateCups::OptionsOf(jobs.front()) + " ").find(" print-scaling=none "),
               std::string::npos)
