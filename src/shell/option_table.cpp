@@ -184,7 +184,7 @@ const OptionDeclaration kSvgOption{"--svg", OptionKind::kValue, "FILE", {}, null
 const OptionDeclaration kOutputOption{"--output", OptionKind::kValue, "FILE", {}, nullptr, false,
     "the file written, replaced (- standard output)"};
 const OptionDeclaration kPrinterOption{"--printer", OptionKind::kValue, "PRINTER", {}, nullptr,
-    false, "cups:QUEUE, cups: (the default), a device or file"};
+    false, "cups:QUEUE, cups: (your default queue), a device or file"};
 const OptionDeclaration kTuneOption{"--tune", OptionKind::kOptionalValue, "ar|swr", kTuneWords,
     nullptr, false, "check: the design frequency that lands it on F"};
 const OptionDeclaration kMaxSwrOption{"--max-swr", OptionKind::kValue, "S", {}, MaxSwrProblem,
