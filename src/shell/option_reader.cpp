@@ -198,8 +198,7 @@ std::string OptionHelpOf(std::span<const CommandOptions* const> commands) {
     std::vector<const OptionDeclaration*> shown;
     for (const CommandOptions* command : commands) {
         for (const OptionDeclaration* option : command->options) {
-            if (std::find(shown.begin(), shown.end(), option) != shown.end() ||
-                std::any_of(shown.begin(), shown.end(), [&](const OptionDeclaration* other) {
+            if (std::any_of(shown.begin(), shown.end(), [&](const OptionDeclaration* other) {
                     return other->name == option->name && other->help == option->help;
                 })) {
                 continue;
