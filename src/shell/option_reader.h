@@ -40,11 +40,18 @@ struct OptionDeclaration {
 
 using OptionList = std::vector<const OptionDeclaration*>;
 
+// An option of other commands that a command refuses, and why: "--mean is not taken: ...".
+struct OptionNotTaken {
+    std::string_view name;
+    std::string_view reason;
+};
+
 // A command's word, the operand it takes (none, or one such as "FILE") and its options.
 struct CommandOptions {
     std::string_view command;  // "check"
     std::string_view operand;  // empty: none
     OptionList options;
+    std::vector<OptionNotTaken> notTaken;
 };
 
 struct OptionValues {

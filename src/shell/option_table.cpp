@@ -223,24 +223,27 @@ OptionList Joined(std::initializer_list<OptionList> lists) {
 }  // namespace
 
 const CommandOptions& ProgramOptions() {
-    static const CommandOptions options{"", "", {&kPrinterOption}};
+    static const CommandOptions options{"", "", {&kPrinterOption}, {}};
     return options;
 }
 
 const CommandOptions& SheetOptions() {
-    static const CommandOptions options{"sheet", "", Joined({kDesignGroup, {&kPrinterOption}})};
+    static const CommandOptions options{"sheet", "", Joined({kDesignGroup, {&kPrinterOption}}), {}};
     return options;
 }
 
 const CommandOptions& NecOptions() {
     static const CommandOptions options{
-        "nec", "",
-        Joined({kDesignGroup, {&kSenseOption}, kSweepGroup, kGroundGroup, {&kOutputOption}})};
+        "nec",
+        "",
+        Joined({kDesignGroup, {&kSenseOption}, kSweepGroup, kGroundGroup, {&kOutputOption}}),
+        {}};
     return options;
 }
 
 const CommandOptions& CheckOptions() {
-    static const CommandOptions options{"check", "",
+    static const CommandOptions options{"check",
+                                        "",
                                         Joined({kDesignGroup,
                                                 {&kSenseOption},
                                                 kSweepGroup,
@@ -250,24 +253,30 @@ const CommandOptions& CheckOptions() {
                                                 {&kTuneOption},
                                                 {&kJobsOption},
                                                 kGroundGroup,
-                                                {&kGroundHeightsOption}})};
+                                                {&kGroundHeightsOption}}),
+                                        {}};
     return options;
 }
 
 const CommandOptions& TemplateOptions() {
     static const CommandOptions options{
-        "template", "",
+        "template",
+        "",
         Joined({kDesignGroup,
-                {&kMastOption, &kPaperOption, &kSenseOption, &kOutputOption, &kPrinterOption}})};
+                {&kMastOption, &kPaperOption, &kSenseOption, &kOutputOption, &kPrinterOption}}),
+        {}};
     return options;
 }
 
 const CommandOptions& OptimiseOptions() {
+    static constexpr std::string_view kChosenBySearch =
+        "the search chooses the mean ratio and the deviation";
     static const CommandOptions options{
         "optimise",
         "",
         {&kTubeOption, &kAllowanceOption, &kFrequencyOption, &kAspectRangeOption, &kMaxSwrOption,
-         &kSenseOption, &kImpedanceOption, &kJobsOption, &kJsonOption}};
+         &kSenseOption, &kImpedanceOption, &kJobsOption, &kJsonOption},
+        {{kMeanOption.name, kChosenBySearch}, {kDeviationOption.name, kChosenBySearch}}};
     return options;
 }
 
