@@ -118,6 +118,12 @@ MastStrip MastOf(double mastMm, const std::string& mastText, double tubeMm,
     return mast;
 }
 
+PaperSize SystemPaperOrA4(const std::string& systemPaper, TemplateRequest& request) {
+    const std::optional<PaperSize> paper = KnownPaper(systemPaper);
+    request.systemPaperUnknown = !paper && !systemPaper.empty();
+    return paper.value_or(kA4Paper);
+}
+
 std::string Refused(TemplateRequest& request, std::string problem) {
     request.problem = std::move(problem);
     request.pack.reset();
@@ -175,7 +181,7 @@ TemplateRequest ReadTemplateRequest(const std::vector<std::string>& arguments,
     const std::string paperName = read.Value("--paper").value_or("");
     if (paperName == "full") {
         pack.fullSize = true;
-        pack.paper = KnownPaper(systemPaper).value_or(kA4Paper);
+        pack.paper = SystemPaperOrA4(systemPaper, request);
     } else if (!paperName.empty() || read.Given("--paper")) {
         const std::optional<PaperSize> paper = KnownPaper(paperName);
         if (!paper) {
@@ -184,7 +190,7 @@ TemplateRequest ReadTemplateRequest(const std::vector<std::string>& arguments,
         }
         pack.paper = *paper;
     } else {
-        pack.paper = KnownPaper(systemPaper).value_or(kA4Paper);
+        pack.paper = SystemPaperOrA4(systemPaper, request);
     }
 
     const DesignParameters& parameters = read.parameters;
@@ -302,7 +308,8 @@ int PrintPack(const std::string& destination, const std::string& pdf, const std:
 }  // namespace
 
 int RunTemplateCommand(const std::vector<std::string>& arguments, std::ostream& errors) {
-    const TemplateRequest request = ReadTemplateRequest(arguments, SystemPaperName());
+    const SystemPaper systemPaper = SystemPaperSetting();
+    const TemplateRequest request = ReadTemplateRequest(arguments, systemPaper.name);
     if (request.help) {
         std::cout << TemplateUsageText() << std::flush;
         return 0;
@@ -310,6 +317,10 @@ int RunTemplateCommand(const std::vector<std::string>& arguments, std::ostream& 
     if (!request.pack) {
         errors << kCommand << request.problem << " (see loopcalc template --help)\n";
         return 2;
+    }
+    if (request.systemPaperUnknown) {
+        errors << kCommand << "the system's paper " << Quoted(systemPaper.name) << " (from "
+               << systemPaper.source << ") is not a4 or letter: the pack is on A4\n";
     }
     std::string whyNot;
     RenderTemplatePackFunction* render = LoadRenderer(whyNot);

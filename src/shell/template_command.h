@@ -19,6 +19,7 @@ struct TemplateRequest {
     std::string printer;     // --printer cups:[QUEUE]: the destination after "cups:"
     bool toPrinter = false;
     bool help = false;
+    bool systemPaperUnknown = false;  // the system's paper was asked for, and A4 stands in
     std::string problem;
 };
 // `systemPaper` is the paper name the system is set to ("" when none): A4 when it is not one

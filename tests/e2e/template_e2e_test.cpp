@@ -213,25 +213,48 @@ bool IsPaper(const std::pair<double, double>& size, const double (&paper)[2]) {
 }
 
 // Every page on the paper asked for (either way round); by default the system's paper as
-// libpaper names it, else A4.
+// libpaper names it, else A4, with a warning that names a paper the pack does not know.
 TEST(TemplateE2eTest, PagesAreOfThePaperAskedForOrTheSystemsPaper) {
     Folder folder;
     const fs::path configured = folder.path() / "papersize";
     std::ofstream(configured) << "# the machine's paper\nletter\n";
+    const fs::path garbled = folder.path() / "garbled-papersize";
+    std::ofstream(garbled) << "x7%q\n";
     const fs::path nothing = folder.path() / "no-papersize";
+    const std::string unknown = "loopcalc template: the system's paper ";
     const struct {
         const char* name;
         std::vector<std::string> options;
         const char* papersize;  // the PAPERSIZE variable, or nullptr
         fs::path paperconf;
         const double (&paper)[2];
+        std::string warning;  // all of standard error
     } cases[] = {
-        {"a4", {"--paper", "a4"}, "letter", configured, kA4},
-        {"letter", {"--paper", "letter"}, nullptr, nothing, kLetter},
-        {"PAPERSIZE", {}, "Letter", nothing, kLetter},
-        {"PAPERCONF", {}, nullptr, configured, kLetter},
-        {"none", {}, nullptr, nothing, kA4},
-        {"unknown", {}, "tabloid", nothing, kA4},
+        {"a4", {"--paper", "a4"}, "letter", configured, kA4, ""},
+        {"letter", {"--paper", "letter"}, nullptr, nothing, kLetter, ""},
+        {"PAPERSIZE", {}, "Letter", nothing, kLetter, ""},
+        {"PAPERCONF", {}, nullptr, configured, kLetter, ""},
+        {"none", {}, nullptr, nothing, kA4, ""},
+        {"tabloid",
+         {},
+         "tabloid",
+         nothing,
+         kA4,
+         unknown + "\"tabloid\" (from PAPERSIZE) is not a4 or letter: the pack is on A4\n"},
+        {"legal",
+         {},
+         "legal",
+         configured,
+         kA4,
+         unknown + "\"legal\" (from PAPERSIZE) is not a4 or letter: the pack is on A4\n"},
+        {"garbage",
+         {},
+         nullptr,
+         garbled,
+         kA4,
+         unknown + "\"x7%q\" (from " + garbled.string() +
+             ") is not a4 or letter: the pack is on A4\n"},
+        {"asked for over garbage", {"--paper", "letter"}, nullptr, garbled, kLetter, ""},
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.name);
@@ -244,6 +267,7 @@ TEST(TemplateE2eTest, PagesAreOfThePaperAskedForOrTheSystemsPaper) {
         const fs::path pdf = folder.path() / "pack.pdf";
         const Outcome made = MakePack(pdf, item.options);
         ASSERT_EQ(made.exitStatus, 0) << made.errors;
+        EXPECT_EQ(made.errors, item.warning);
         const std::vector<std::pair<double, double>> sizes = PageSizes(pdf);
         ASSERT_GE(sizes.size(), 3U);
         for (const auto& size : sizes) {
