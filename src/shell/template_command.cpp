@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <numbers>
@@ -21,7 +24,10 @@
 #include "shell/error_trap.h"
 #include "shell/printer_choice.h"
 #include "shell/sheet_command.h"
+#include "simulation/deck_wires.h"
+#include "simulation/helix_tube_shape.h"
 #include "simulation/nec_model.h"
+#include "templates/bend_layout.h"
 #include "templates/tiling.h"
 
 namespace loopcalc {
@@ -35,8 +41,21 @@ std::string Figure(const SheetFigure& figure) {
     return figure.millimetres + " mm (" + figure.inches + " in)";
 }
 
+// The model's helix tubes: each loop's wires are its two top halves, its two helix tubes and
+// its bottom tube, the small loop's from tag 1, the large loop's from tag 6.
+constexpr int kSmallHelixTag = 3;
+constexpr int kLargeHelixTag = 8;
+
+// A full-size page no wider than a 36-inch roll on its shorter side.
+constexpr double kWidestRollMm = 914.0;
+
+std::string Side(bool right) {
+    return right ? "right-hand" : "left-hand";
+}
+
 BendTemplate BendOf(const char* name, const LoopDimensions& loop, const LoopSheetFigures& figures,
-                    const SheetFigures& sheet, float allowanceMm) {
+                    const SheetFigures& sheet, float allowanceMm, const HelixTubeShape& shape,
+                    TwistSense sense) {
     BendTemplate bend;
     bend.loopName = name;
     bend.formedRadiusMm = static_cast<double>(loop.formedRadiusMm);
@@ -47,6 +66,15 @@ BendTemplate BendOf(const char* name, const LoopDimensions& loop, const LoopShee
     bend.helixCutText = Figure(figures.helixCut);
     bend.cutInsetText = sheet.jointAllowanceMm + " mm";
     bend.endLiftText = Figure(figures.endLift);
+    bend.endLiftMm = static_cast<double>(loop.endLiftMm);
+    bend.handText = std::string(shape.leftHand ? "left-hand helix: " : "right-hand helix: ") +
+                    (sense == TwistSense::kRightHand ? "RHCP" : "LHCP");
+    bend.rightEndRises = shape.rightEndRises;
+    bend.risingWords = "with the arc's centre towards you, the " + Side(shape.rightEndRises) +
+                       " end rises and the " + Side(!shape.rightEndRises) + " end falls";
+    char apart[32];
+    std::snprintf(apart, sizeof apart, "%.1f mm", shape.cutEndsApartMm);
+    bend.cutEndsApartText = apart;
     return bend;
 }
 
@@ -251,10 +279,35 @@ TemplateRequest ReadTemplateRequest(const std::vector<std::string>& arguments,
     pack.title = "QFH " + NumberWithoutSignPlace(parameters.centreFrequencyMHz) + " MHz, " +
                  parameters.tubeSizeText + "mm tube: templates";
     pack.overview = OverviewOf(parameters, design, *sheet, std::get<NecModel>(model), *sense);
+    const DeckWires wires = WiresOfDeck(std::get<NecModel>(model).deck);
+    const double insetMm = static_cast<double>(JointAllowanceMm(parameters.elbowAllowanceMm));
+    const std::optional<HelixTubeShape> smallShape =
+        ShapeOfHelixTube(wires, kSmallHelixTag, insetMm);
+    const std::optional<HelixTubeShape> largeShape =
+        ShapeOfHelixTube(wires, kLargeHelixTag, insetMm);
+    if (!smallShape || !largeShape) {
+        Refused(request, "the model's helix tubes make no half turn to bend");
+        return request;
+    }
     pack.bends = {BendOf("Small loop", design.smallLoop, sheet->smallLoop, *sheet,
-                         parameters.elbowAllowanceMm),
+                         parameters.elbowAllowanceMm, *smallShape, *sense),
                   BendOf("Large loop", design.largeLoop, sheet->largeLoop, *sheet,
-                         parameters.elbowAllowanceMm)};
+                         parameters.elbowAllowanceMm, *largeShape, *sense)};
+    if (pack.fullSize) {
+        for (const BendTemplate& bend : pack.bends) {
+            const BendLayout layout = LayOutBend(bend.formedRadiusMm, bend.helixLengthMm);
+            const PageFrame page = WholeDrawingPage(layout.width, layout.height).page;
+            if (std::min(page.widthMm, page.heightMm) > kWidestRollMm) {
+                char size[64];
+                std::snprintf(size, sizeof size, "%.0f x %.0f mm", page.widthMm, page.heightMm);
+                std::string loop = bend.loopName;
+                loop[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(loop[0])));
+                Refused(request, "--paper full: the " + loop + " bend's page would be " + size +
+                                     ", over 914 mm (a 36-inch roll) on its shorter side");
+                return request;
+            }
+        }
+    }
     request.pack = std::move(pack);
     return request;
 }

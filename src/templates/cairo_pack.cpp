@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "templates/bend_layout.h"
 #include "templates/template_pack.h"
 #include "templates/tiling.h"
 
@@ -35,6 +36,7 @@ struct Drawing {
     double widthMm = 0.0;
     double heightMm = 0.0;
     std::function<void(cairo_t*)> draw;
+    std::vector<ContentBox> content;  // where it draws anything
     TileGrid grid;
     int firstPage = 0;
 };
@@ -148,29 +150,48 @@ void Arrowhead(cairo_t* cr, double x, double y, double directionRad, double leng
 
 // ---- every page --------------------------------------------------------------------------
 
-// The assembly map: the grid of tiles, this one filled.
-void AssemblyMap(cairo_t* cr, const TileGrid& grid, double right, double top) {
-    const double cell = std::min({4.0, 16.0 / grid.columns, 14.0 / grid.rows});
+// The printing words beside the label; right of the bars, the room for the assembly map.
+constexpr double kFooterWordsLeftMm = 100.0;  // from the margin
+constexpr double kFooterBarsRightMm = 128.0;
+constexpr double kMapTextMm = 2.2;  // 6.2 pt: the least size read at arm's length
+
+// The assembly map in the footer's right-hand corner: the grid of tiles, those printed
+// outlined, this one filled, labelled every so many columns and rows as the room allows.
+void AssemblyMap(cairo_t* cr, const TileGrid& grid, int thisColumn, int thisRow) {
+    const PageFrame& page = grid.page;
+    const double right = page.widthMm - kPageMarginMm;
+    const double top = page.heightMm - kPageMarginMm - kPageFooterMm + 8.5;
+    const double bottom = page.heightMm - kPageMarginMm;
+    const double roomWidth = right - (kPageMarginMm + kFooterBarsRightMm) - kMapTextMm * 2.0;
+    const double roomHeight = bottom - top - kMapTextMm * 1.4;
+    const double cell = std::min({4.0, roomWidth / grid.columns, roomHeight / grid.rows});
     const double left = right - cell * grid.columns;
-    SetFont(cr, kSmallTextMm);
-    Text(cr, left, top - 1.0, "assembly:", Align::kLeft);
+    Black(cr);
+    SetFont(cr, kMapTextMm);
+    Text(cr, right, top - 1.0, "assembly map", Align::kRight);
     for (int row = 0; row < grid.rows; ++row) {
         for (int column = 0; column < grid.columns; ++column) {
+            if (!grid.Printed(column, row)) {
+                continue;
+            }
             cairo_set_line_width(cr, 0.15);
             cairo_rectangle(cr, left + column * cell, top + row * cell, cell, cell);
-            if (column == 0 && row == 0) {
+            if (column == thisColumn && row == thisRow) {
                 cairo_fill_preserve(cr);
             }
             cairo_stroke(cr);
         }
     }
-    SetFont(cr, std::min(kSmallTextMm, cell * 0.7));
-    for (int column = 0; column < grid.columns; ++column) {
-        Text(cr, left + (column + 0.5) * cell, top + grid.rows * cell + cell * 0.8,
-             TileName(column, 0).substr(0, TileName(column, 0).size() - 1), Align::kCentre);
+    // Labels no closer than their own size.
+    const int every = static_cast<int>(std::ceil(kMapTextMm * 1.2 / cell));
+    for (int column = 0; column < grid.columns; column += every) {
+        const std::string name = TileName(column, 0);
+        Text(cr, left + (column + 0.5) * cell, top + grid.rows * cell + kMapTextMm,
+             name.substr(0, name.size() - 1), Align::kCentre);
     }
-    for (int row = 0; row < grid.rows; ++row) {
-        Text(cr, left - 0.8, top + (row + 0.75) * cell, std::to_string(row + 1), Align::kRight);
+    for (int row = 0; row < grid.rows; row += every) {
+        Text(cr, left - 0.6, top + row * cell + (cell + kMapTextMm * 0.7) / 2.0,
+             std::to_string(row + 1), Align::kRight);
     }
 }
 
@@ -189,78 +210,118 @@ void Footer(cairo_t* cr, const PageFrame& page, const std::string& label) {
     Text(cr, left + 100.0 + 3.0, top + 7.0 + 3.3, "100 mm");
     Text(cr, left + 4.0 * kInchMm + 3.0, top + 15.0 + 3.3, "4 in");
     SetFont(cr, 3.2);
-    Text(cr, left + 126.0, top + 10.3, "print at 100 % (actual size)");
+    Text(cr, left + kFooterWordsLeftMm, top + 3.5, "print at 100 % (actual size)");
     SetFont(cr, kSmallTextMm);
-    Text(cr, left + 126.0, top + 15.0, "each bar must measure its length");
-    Text(cr, left + 126.0, top + 18.6, "(printer scaling off)");
+    Text(cr, left, top + 22.8, "each bar must measure its length (printer scaling off)");
 }
 
 // ---- the bend template -----------------------------------------------------------------
 
-constexpr double kBendPadMm = 30.0;     // beside the arc: the end labels
-constexpr double kBendPadTopMm = 16.0;  // above it: the tick numbers
-constexpr double kBendHeadingMm = 14.0;
-constexpr double kBendNotesMm = 58.0;
 // The least height of a cut end's label's baseline above the chord.
 constexpr double kCutLabelRiseMm = 2.0;
+constexpr double kSideViewWidthMm = 70.0;
 
-struct BendGeometry {
-    double radius = 0.0;
-    double half = 0.0;  // half the angle the arc turns through, radians
-    double centreX = 0.0;
-    double centreY = 0.0;
-    double width = 0.0;
-    double height = 0.0;
-
-    // The point at `angle` from the arc's middle (negative: towards its start), `radial`
-    // from the centre.
-    void At(double angle, double radial, double& x, double& y) const {
-        x = centreX + radial * std::sin(angle);
-        y = centreY - radial * std::cos(angle);
-    }
-};
-
-BendGeometry GeometryOf(const BendTemplate& bend) {
-    BendGeometry g;
-    g.radius = bend.formedRadiusMm;
-    g.half = bend.helixLengthMm / bend.formedRadiusMm / 2.0;
-    const double halfWidth = g.half >= kPi / 2.0 ? g.radius : g.radius * std::sin(g.half);
-    const double below = std::max(0.0, -g.radius * std::cos(g.half));
-    g.width = std::max(2.0 * (halfWidth + kBendPadMm), 200.0);
-    g.centreX = g.width / 2.0;
-    g.centreY = kBendHeadingMm + kBendPadTopMm + g.radius;
-    g.height = g.centreY + below + kBendPadTopMm + kBendNotesMm;
-    return g;
+void Blue(cairo_t* cr) {
+    cairo_set_source_rgb(cr, 0.0, 0.0, 1.0);
 }
 
-// The tube seen from its side, its ends lifted: the lift's size is only stated.
-void SideView(cairo_t* cr, double left, double top, const BendTemplate& bend) {
-    const double width = 70.0;
-    const double lift = 12.0;
-    const double base = top + 22.0;
-    cairo_set_line_width(cr, 1.2);
-    cairo_move_to(cr, left, base - lift);
-    cairo_curve_to(cr, left + width * 0.25, base, left + width * 0.75, base, left + width,
-                   base - lift);
-    cairo_stroke(cr);
-    DashedLine(cr, left, base, left + width, base);
-    Line(cr, left + width + 4.0, base, left + width + 4.0, base - lift);
-    Arrowhead(cr, left + width + 4.0, base - lift, -kPi / 2.0, 1.8);
-    Arrowhead(cr, left + width + 4.0, base, kPi / 2.0, 1.8);
+// The bent tube seen from the bend's centre, to one scale both ways: across, the arc from end
+// to end; up, each end lifted by the end lift, the rising one as the model's tube rises.
+// Gives the bottom of what it drew.
+double SideView(cairo_t* cr, double left, double top, const BendTemplate& bend,
+                const BendLayout& g) {
+    const double across = 2.0 * g.radius * (g.half >= kPi / 2.0 ? 1.0 : std::sin(g.half));
+    const double scale = kSideViewWidthMm / across;
+    const double lift = bend.endLiftMm * scale;
+    const double middle = left + kSideViewWidthMm / 2.0;
+    const double level = top + 6.0 + lift;
+    Black(cr);
     SetFont(cr, kSmallTextMm);
-    Text(cr, left + width + 6.0, base - lift / 2.0, "end lift " + bend.endLiftText);
-    Text(cr, left, top + 3.0, "side view, not to scale");
+    char words[96];
+    std::snprintf(words, sizeof words, "side view from the bend's centre, 1:%.1f", 1.0 / scale);
+    Text(cr, left, top + 2.5, words);
+    DashedLine(cr, left, level, left + kSideViewWidthMm, level);
+    const double rising = bend.rightEndRises ? 1.0 : -1.0;
+    Blue(cr);
+    cairo_set_line_width(cr, 0.6);
+    constexpr int kSteps = 60;
+    for (int step = 0; step <= kSteps; ++step) {
+        const double angle = -g.half + 2.0 * g.half * step / kSteps;
+        const double x = middle + g.radius * std::sin(angle) * scale;
+        const double y = level - rising * lift * angle / g.half;
+        if (step == 0) {
+            cairo_move_to(cr, x, y);
+        } else {
+            cairo_line_to(cr, x, y);
+        }
+    }
+    cairo_stroke(cr);
+    Black(cr);
+    const double rightX = left + kSideViewWidthMm + 2.0;
+    Text(cr, rightX, level - rising * lift + 1.0,
+         (bend.rightEndRises ? "rises " : "falls ") + bend.endLiftText);
+    Text(cr, left - 2.0, level + rising * lift + 1.0,
+         (bend.rightEndRises ? "falls " : "rises ") + bend.endLiftText, Align::kRight);
+    return level + lift + 3.0;
 }
 
-void DrawBend(cairo_t* cr, const BendTemplate& bend, const BendGeometry& g) {
+// The bend's centre as a dimension: a radius line from the arc's middle to the centre, or
+// to the drawing's lower edge when the centre lies beyond it.
+void RadiusLine(cairo_t* cr, const BendTemplate& bend, const BendLayout& g) {
+    const double top = g.centreY - g.radius;
+    const double end = g.centreInside ? g.centreY : g.height;
+    Black(cr);
+    DashedLine(cr, g.centreX, top, g.centreX, end);
+    Arrowhead(cr, g.centreX, top, -kPi / 2.0, 2.5);
+    std::string words = "formed radius " + bend.radiusText;
+    if (g.centreInside) {
+        Cross(cr, g.centreX, g.centreY, 6.0);
+        Circle(cr, g.centreX, g.centreY, 2.0);
+        SetFont(cr, kTextMm);
+        Text(cr, g.centreX + 3.0, g.centreY + 6.0, "centre of the bend");
+    } else {
+        words += ": the bend's centre is on this line, " + Millimetres(g.centreY - g.height, 1) +
+                 " below the drawing's lower edge";
+    }
+    SetFont(cr, kSmallTextMm);
+    cairo_save(cr);
+    cairo_move_to(cr, g.centreX + 1.5, top + 12.0);
+    cairo_rotate(cr, kPi / 2.0);
+    cairo_show_text(cr, words.c_str());
+    cairo_restore(cr);
+}
+
+void BendNotes(cairo_t* cr, const BendTemplate& bend, const BendLayout& g) {
+    const double left = g.notesLeft;
+    const double width = kBendNotesWidthMm;
     Black(cr);
     SetFont(cr, 5.0, true);
-    Text(cr, 4.0, 8.0, bend.loopName + " helix tube: bend template, 1:1");
+    double y = Paragraph(cr, left, g.notesTop + 5.0,
+                         bend.loopName + " helix tube: bend template, 1:1", width, 6.0);
+    SetFont(cr, 4.2, true);
+    y = Paragraph(cr, left, y, bend.handText, width, 5.5);
     SetFont(cr, kTextMm);
-    Text(cr, 4.0, 13.0,
-         "Bend both helix tubes of the " + bend.loopName +
-             " to this arc: its centre line lies on the red line.");
+    for (const std::string& note : {
+             "Bend both helix tubes of the " + bend.loopName +
+                 " to this arc: its centre line lies on the red line.",
+             "Length of helix " + bend.helixLengthText +
+                 " between elbow centres, along the red "
+                 "line.",
+             "Helix tube cut length " + bend.helixCutText + ": each cut end " + bend.cutInsetText +
+                 " inside its elbow centre.",
+             "Formed end lift for helix tube (each end) " + bend.endLiftText + ".",
+             "Twist: " + bend.risingWords + ".",
+             "Finished-shape check: " + bend.cutEndsApartText +
+                 " in a straight line between the two cut ends of the bent tube (within "
+                 "0.5 mm).",
+         }) {
+        y = Paragraph(cr, left, y, note, width, 4.6);
+    }
+    SideView(cr, left + 40.0, y, bend, g);
+}
 
+void DrawBend(cairo_t* cr, const BendTemplate& bend, const BendLayout& g) {
+    Black(cr);
     double x0 = 0.0;
     double y0 = 0.0;
     double x1 = 0.0;
@@ -281,7 +342,6 @@ void DrawBend(cairo_t* cr, const BendTemplate& bend, const BendGeometry& g) {
         }
     }
     // The elbow centres and the cut ends, across the line; the chord joins the arc's ends.
-    const double chordY = g.centreY - g.radius * std::cos(g.half);
     for (const double side : {-1.0, 1.0}) {
         const double elbow = side * g.half;
         g.At(elbow, g.radius - 8.0, x0, y0);
@@ -295,42 +355,22 @@ void DrawBend(cairo_t* cr, const BendTemplate& bend, const BendGeometry& g) {
         Line(cr, x0, y0, x1, y1, 0.35);
         // Its label beside the mark's inner end, towards the middle of the arc, and above the
         // chord, which runs close inside the arc near its ends.
-        Text(cr, x0 - side * 1.0, std::min(y0 + 1.0, chordY - kCutLabelRiseMm), "cut end",
+        Text(cr, x0 - side * 1.0, std::min(y0 + 1.0, g.chordY - kCutLabelRiseMm), "cut end",
              side < 0.0 ? Align::kLeft : Align::kRight);
     }
     SetFont(cr, kSmallTextMm);
     g.At(-g.half, g.radius + 9.0, x1, y1);
     Text(cr, x1, y1 + 1.0, "0", Align::kCentre);
 
-    // The centre, the radius and the chord.
-    Cross(cr, g.centreX, g.centreY, 6.0);
-    Circle(cr, g.centreX, g.centreY, 2.0);
-    SetFont(cr, kTextMm);
-    Text(cr, g.centreX + 3.0, g.centreY + 6.0, "centre of the bend");
-    DashedLine(cr, g.centreX, g.centreY, g.centreX, g.centreY - g.radius + 1.0);
-    Text(cr, g.centreX + 2.0, g.centreY - g.radius * 0.55, "formed radius " + bend.radiusText);
+    RadiusLine(cr, bend, g);
     g.At(-g.half, g.radius, x0, y0);
     g.At(g.half, g.radius, x1, y1);
     DashedLine(cr, x0, y0, x1, y1);
     const double chord = std::hypot(x1 - x0, y1 - y0);
-    Text(cr, g.centreX - 2.0, (y0 + y1) / 2.0 - 1.5,
-         "chord between elbow centres " + Millimetres(chord, 1), Align::kRight);
-
-    // The notes and the side view, under the drawing.
-    const double notesTop = g.height - kBendNotesMm + 4.0;
-    double y = notesTop;
-    const double notesWidth = std::min(g.width - 8.0, 190.0);
-    y = Paragraph(
-        cr, 4.0, y,
-        "Length of helix " + bend.helixLengthText + " between elbow centres, along the red line.",
-        notesWidth, 5.0);
-    y = Paragraph(cr, 4.0, y,
-                  "Helix tube cut length " + bend.helixCutText + ": each cut end " +
-                      bend.cutInsetText + " inside its elbow centre.",
-                  notesWidth, 5.0);
-    y = Paragraph(cr, 4.0, y, "Formed end lift for helix tube (each end) " + bend.endLiftText + ".",
-                  notesWidth, 5.0);
-    SideView(cr, 4.0, y, bend);
+    SetFont(cr, kTextMm);
+    Text(cr, g.centreX + 4.0, (y0 + y1) / 2.0 - 1.5,
+         "chord between elbow centres " + Millimetres(chord, 1), Align::kLeft);
+    BendNotes(cr, bend, g);
 
     // The tube's centre line last, over the marks across it, in the one pure red.
     cairo_set_source_rgb(cr, 1.0, 0.0, 0.0);
@@ -491,10 +531,10 @@ void DrawOverview(cairo_t* cr, const TemplatePack& pack, const PageFrame& page,
                                       : "Pages " + std::to_string(drawing.firstPage) + " to " +
                                             std::to_string(drawing.firstPage + count - 1);
         line += ": " + drawing.name;
-        if (count > 1) {
-            line += ", " + std::to_string(count) + " tiles (" +
+        if (drawing.grid.columns * drawing.grid.rows > 1) {
+            line += ", " + std::to_string(count) + " tiles of a " +
                     std::to_string(drawing.grid.columns) + " x " +
-                    std::to_string(drawing.grid.rows) + ")";
+                    std::to_string(drawing.grid.rows) + " grid";
         }
         pages.push_back(line);
     }
@@ -550,10 +590,23 @@ void AlignmentMarks(cairo_t* cr, const TileGrid& grid, double widthMm, double he
     }
 }
 
+// The edges of the tile's drawing area, on every tile: cut along them to join the tiles.
+void TrimLines(cairo_t* cr, const PageFrame& page) {
+    cairo_set_source_rgb(cr, 0.45, 0.45, 0.45);
+    cairo_set_line_width(cr, 0.15);
+    cairo_rectangle(cr, kPageMarginMm, kPageMarginMm, page.areaWidthMm, page.areaHeightMm);
+    cairo_stroke(cr);
+    Black(cr);
+}
+
 void DrawTiles(cairo_surface_t* surface, cairo_t* cr, const Drawing& drawing) {
     const TileGrid& grid = drawing.grid;
+    const bool tiled = grid.columns * grid.rows > 1;
     for (int row = 0; row < grid.rows; ++row) {
         for (int column = 0; column < grid.columns; ++column) {
+            if (!grid.Printed(column, row)) {
+                continue;
+            }
             StartPage(surface, cr, grid.page);
             cairo_save(cr);
             cairo_rectangle(cr, kPageMarginMm, kPageMarginMm, grid.page.areaWidthMm,
@@ -561,19 +614,17 @@ void DrawTiles(cairo_surface_t* surface, cairo_t* cr, const Drawing& drawing) {
             cairo_clip(cr);
             cairo_translate(cr, kPageMarginMm - column * grid.stepXMm,
                             kPageMarginMm - row * grid.stepYMm);
-            if (grid.Count() > 1) {
+            if (tiled) {
                 AlignmentMarks(cr, grid, drawing.widthMm, drawing.heightMm);
             }
             drawing.draw(cr);
             cairo_restore(cr);
             std::string label = drawing.name;
-            if (grid.Count() > 1) {
+            if (tiled) {
                 label += ", tile " + TileName(column, row) + " of " + std::to_string(grid.columns) +
                          " x " + std::to_string(grid.rows);
-                if (row == 0 && column == 0) {
-                    AssemblyMap(cr, grid, grid.page.widthMm - kPageMarginMm,
-                                grid.page.heightMm - kPageMarginMm - kPageFooterMm + 6.0);
-                }
+                TrimLines(cr, grid.page);
+                AssemblyMap(cr, grid, column, row);
             }
             Footer(cr, grid.page, label);
             cairo_show_page(cr);
@@ -584,11 +635,12 @@ void DrawTiles(cairo_surface_t* surface, cairo_t* cr, const Drawing& drawing) {
 std::vector<Drawing> DrawingsOf(const TemplatePack& pack) {
     std::vector<Drawing> drawings;
     for (const BendTemplate& bend : pack.bends) {
-        const BendGeometry geometry = GeometryOf(bend);
+        const BendLayout layout = LayOutBend(bend.formedRadiusMm, bend.helixLengthMm);
         drawings.push_back({bend.loopName + " bend",
-                            geometry.width,
-                            geometry.height,
-                            [bend, geometry](cairo_t* cr) { DrawBend(cr, bend, geometry); },
+                            layout.width,
+                            layout.height,
+                            [bend, layout](cairo_t* cr) { DrawBend(cr, bend, layout); },
+                            layout.content,
                             {},
                             0});
     }
@@ -605,13 +657,15 @@ std::vector<Drawing> DrawingsOf(const TemplatePack& pack) {
              width,
              height,
              [mast, width, height](cairo_t* cr) { DrawMast(cr, mast, width, height); },
+             {{0.0, 0.0, width, height}},
              {},
              0});
     }
     int page = 2;
     for (Drawing& drawing : drawings) {
         drawing.grid = pack.fullSize ? WholeDrawingPage(drawing.widthMm, drawing.heightMm)
-                                     : TileDrawing(drawing.widthMm, drawing.heightMm, pack.paper);
+                                     : TileDrawing(drawing.widthMm, drawing.heightMm, pack.paper,
+                                                   drawing.content);
         drawing.firstPage = page;
         page += drawing.grid.Count();
     }

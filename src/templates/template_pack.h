@@ -42,6 +42,14 @@ struct BendTemplate {
     std::string helixCutText;     // "760.7253 mm (29.94982 in)"
     std::string cutInsetText;     // "4 mm"
     std::string endLiftText;      // "80.19046 mm (3.157105 in)"
+    double endLiftMm = 0.0;
+    // The twist, from the model's own tube: the helix's hand and the polarisation it gives
+    // ("left-hand helix: RHCP"), which end of the bent tube rises seen from the bend's centre,
+    // in words, and the straight distance between the cut ends once bent ("592.4 mm").
+    std::string handText;
+    bool rightEndRises = false;
+    std::string risingWords;
+    std::string cutEndsApartText;
 };
 
 // One row of holes through the mast.
