@@ -152,6 +152,23 @@ PaperSize SystemPaperOrA4(const std::string& systemPaper, TemplateRequest& reque
     return paper.value_or(kA4Paper);
 }
 
+// The least wall of mast left between two holes a quarter turn apart, along its circumference.
+constexpr float kLeastMastWallMm = 2.0F;
+
+// Why the mast is too thin for holes of the tube's size at 0, 90, 180 and 270 degrees, if it is.
+std::optional<std::string> RefusalOfThinMast(const std::string& mastText, float mastMm,
+                                             float tubeMm) {
+    const float quarter = std::numbers::pi_v<float> * mastMm / 4.0F;
+    if (quarter - tubeMm >= kLeastMastWallMm) {
+        return std::nullopt;
+    }
+    const float least = 4.0F * (tubeMm + kLeastMastWallMm) / std::numbers::pi_v<float>;
+    return "--mast " + Quoted(mastText) + ": too thin for holes of the " +
+           NumberWithoutSignPlace(tubeMm) +
+           " mm tube a quarter turn apart, which need 2 mm of wall between them (at least " +
+           NumberWithoutSignPlace(least) + " mm)";
+}
+
 std::string Refused(TemplateRequest& request, std::string problem) {
     request.problem = std::move(problem);
     request.pack.reset();
@@ -265,6 +282,10 @@ TemplateRequest ReadTemplateRequest(const std::vector<std::string>& arguments,
         if (!(mast > 0.0F)) {
             Refused(request,
                     "--mast " + Quoted(*mastText) + ": the mast's diameter must be above 0");
+            return request;
+        }
+        if (std::optional<std::string> refusal = RefusalOfThinMast(*mastText, mast, tube.value)) {
+            Refused(request, *refusal);
             return request;
         }
         if (!(mast <= room)) {

@@ -66,15 +66,28 @@ BendLayout LayOutBend(double formedRadiusMm, double helixLengthMm) {
     layout.notesTop += layout.centreY;
     layout.notesLeft = layout.centreX - notesReach;
 
-    // The arc's band in pieces of at most 20 mm, the notes, the radius line and the chord.
-    const int pieces = std::max(1, static_cast<int>(std::ceil(2.0 * h * r / 20.0)));
+    // The arc's band across, every 5 mm along it: the line, and the ticks and their numbers
+    // outside it, with the room of a small text round them; at the ends, the marks inside.
+    const int pieces = std::max(1, static_cast<int>(std::ceil(2.0 * h * r / 5.0)));
     for (int piece = 0; piece <= pieces; ++piece) {
         const double angle = -h + 2.0 * h * piece / pieces;
+        double x0 = 0.0;
+        double y0 = 0.0;
+        double x1 = 0.0;
+        double y1 = 0.0;
+        const bool end = piece == 0 || piece == pieces;
+        layout.At(angle, r - (end ? kInsideMm : 0.5), x0, y0);
+        layout.At(angle, r + kOutsideMm, x1, y1);
+        const double room = end ? 3.0 : 1.0;
+        layout.content.push_back({std::min(x0, x1) - room, std::min(y0, y1) - room,
+                                  std::max(x0, x1) + room, std::max(y0, y1) + room});
+    }
+    // The labels beyond the ends.
+    for (const double side : {-1.0, 1.0}) {
         double x = 0.0;
         double y = 0.0;
-        layout.At(angle, r + (kOutsideMm - kInsideMm) / 2.0, x, y);
-        const double reach = (kOutsideMm + kInsideMm) / 2.0;
-        layout.content.push_back({x - reach, y - reach, x + reach, y + reach});
+        layout.At(side * h, r + kOutsideMm, x, y);
+        layout.content.push_back({x - kEndLabelMm, y - 4.0, x + kEndLabelMm, y + 4.0});
     }
     layout.content.push_back({layout.notesLeft, layout.notesTop,
                               layout.notesLeft + kBendNotesWidthMm,

@@ -389,6 +389,12 @@ constexpr double kStripTopMm = 30.0;
 constexpr double kStripEndMm = 20.0;  // above the top holes and below the lowest
 constexpr double kStripLabelsMm = 50.0;
 
+// Along the strip from its seam, which lies half-way between the 270 and the 0 degree holes,
+// so that no hole is cut by the strip's edges.
+double StripPlace(double circumference, double angleDeg) {
+    return circumference * (angleDeg + 45.0) / 360.0;
+}
+
 void DrawMast(cairo_t* cr, const MastStrip& mast, double widthMm, double heightMm) {
     const double circumference = kPi * mast.mastDiameterMm;
     const double top = kStripTopMm;
@@ -406,7 +412,8 @@ void DrawMast(cairo_t* cr, const MastStrip& mast, double widthMm, double heightM
     cairo_rectangle(cr, kStripLeftMm, top, circumference, bottom - top);
     cairo_stroke(cr);
     for (std::size_t quarter = 0; quarter < 4; ++quarter) {
-        const double x = kStripLeftMm + circumference * static_cast<double>(quarter) / 4.0;
+        const double x =
+            kStripLeftMm + StripPlace(circumference, 90.0 * static_cast<double>(quarter));
         DashedLine(cr, x, top, x, bottom);
         SetFont(cr, kSmallTextMm);
         cairo_save(cr);
@@ -428,7 +435,7 @@ void DrawMast(cairo_t* cr, const MastStrip& mast, double widthMm, double heightM
     for (const MastHoleRow& row : mast.rows) {
         const double y = zero + row.depthMm;
         for (const double angle : row.anglesDeg) {
-            const double x = kStripLeftMm + circumference * angle / 360.0;
+            const double x = kStripLeftMm + StripPlace(circumference, angle);
             Cross(cr, x, y, mast.tubeDiameterMm / 2.0 + 2.0);
             Circle(cr, x, y, mast.tubeDiameterMm / 2.0);
         }
@@ -566,8 +573,14 @@ void StartPage(cairo_surface_t* surface, cairo_t* cr, const PageFrame& page) {
 }
 
 // Marks on the overlaps, in the drawing's own place, so that they fall on both tiles.
+// The marks for joining the tiles, in a colour of their own: green, which no part of a
+// template uses.
+void JoiningColour(cairo_t* cr) {
+    cairo_set_source_rgb(cr, 0.0, 0.55, 0.0);
+}
+
 void AlignmentMarks(cairo_t* cr, const TileGrid& grid, double widthMm, double heightMm) {
-    Black(cr);
+    JoiningColour(cr);
     const auto mark = [&](double x, double y) {
         Circle(cr, x, y, 2.5);
         Cross(cr, x, y, 4.0);
@@ -592,7 +605,7 @@ void AlignmentMarks(cairo_t* cr, const TileGrid& grid, double widthMm, double he
 
 // The edges of the tile's drawing area, on every tile: cut along them to join the tiles.
 void TrimLines(cairo_t* cr, const PageFrame& page) {
-    cairo_set_source_rgb(cr, 0.45, 0.45, 0.45);
+    JoiningColour(cr);
     cairo_set_line_width(cr, 0.15);
     cairo_rectangle(cr, kPageMarginMm, kPageMarginMm, page.areaWidthMm, page.areaHeightMm);
     cairo_stroke(cr);

@@ -35,10 +35,13 @@ bool Overlaps(const ContentBox& box, double left, double top, double right, doub
 void KeepTilesWithContent(TileGrid& grid, const std::vector<ContentBox>& content) {
     for (int row = 0; row < grid.rows; ++row) {
         for (int column = 0; column < grid.columns; ++column) {
+            // Its own part: up to the next tile's, which shows the overlap between them too.
             const double left = column * grid.stepXMm;
             const double top = row * grid.stepYMm;
-            const double right = left + grid.page.areaWidthMm;
-            const double bottom = top + grid.page.areaHeightMm;
+            const double right =
+                left + (column + 1 < grid.columns ? grid.stepXMm : grid.page.areaWidthMm);
+            const double bottom =
+                top + (row + 1 < grid.rows ? grid.stepYMm : grid.page.areaHeightMm);
             grid.printed[static_cast<std::size_t>(row * grid.columns + column)] = std::any_of(
                 content.begin(), content.end(),
                 [&](const ContentBox& box) { return Overlaps(box, left, top, right, bottom); });

@@ -42,8 +42,8 @@ struct ContentBox {
 };
 
 // The tiles of a drawing: columns A, B, ... from the left, rows 1, 2, ... from the top;
-// tile (column, row) shows the drawing from (column x stepX, row x stepY) on. A tile whose
-// area holds none of the drawing's content is not printed.
+// tile (column, row) shows the drawing from (column x stepX, row x stepY) on. A tile that
+// would show none of the drawing's content but what another tile shows is not printed.
 struct TileGrid {
     PageFrame page;
     int columns = 1;
@@ -59,7 +59,9 @@ struct TileGrid {
     int Count() const;
 };
 
-// Marks as printed the tiles whose area holds some of `content`, and only those.
+// Marks as printed the tiles whose own part holds some of `content`, and only those: a tile's
+// own part is its area less the overlap it shares with the next tile right and below, so
+// that content on an overlap is printed on the tile after it.
 void KeepTilesWithContent(TileGrid& grid, const std::vector<ContentBox>& content);
 
 // The grid on the paper, portrait or landscape, whichever needs fewer sheets (portrait when

@@ -45,8 +45,8 @@ TEST(TilingTest, TheOrientationWithFewerSheetsIsChosen) {
     }
 }
 
-// Tiles whose area holds none of the content are left out, the overlaps counting for both
-// neighbours; the orientation is chosen by the sheets printed.
+// Tiles whose own part holds none of the content are left out, an overlap counting for the
+// tile after it; the orientation is chosen by the sheets printed.
 TEST(TilingTest, TilesWithoutContentAreNotPrinted) {
     // Portrait A4: 4 x 2 tiles of 190 x 251 mm, stepping 180 x 241.
     const TileGrid whole = TileDrawing(640.0, 430.0, kA4, {{0.0, 0.0, 640.0, 430.0}});
@@ -61,7 +61,8 @@ TEST(TilingTest, TilesWithoutContentAreNotPrinted) {
     } cases[] = {
         {"nothing", {}, 0, {}},
         {"in A1 alone", {{5.0, 5.0, 100.0, 100.0}}, 1, {{0, 0}}},
-        {"in the overlap of A1 and B1", {{182.0, 5.0, 188.0, 9.0}}, 2, {{0, 0}, {1, 0}}},
+        {"in the overlap of A1 and B1: on B1", {{182.0, 5.0, 188.0, 9.0}}, 1, {{1, 0}}},
+        {"into the overlap from A1", {{170.0, 5.0, 188.0, 9.0}}, 2, {{0, 0}, {1, 0}}},
         {"along the bottom row", {{0.0, 300.0, 640.0, 301.0}}, 4, {{0, 1}, {3, 1}}},
         {"two corners", {{0.0, 0.0, 1.0, 1.0}, {639.0, 429.0, 640.0, 430.0}}, 2, {{0, 0}, {3, 1}}},
     };
@@ -74,11 +75,7 @@ TEST(TilingTest, TilesWithoutContentAreNotPrinted) {
             EXPECT_TRUE(grid.Printed(column, row)) << column << ", " << row;
         }
     }
-    // A box in the overlap of two portrait tiles lies in one landscape tile; a thin band
-    // across the top takes 4 portrait tiles but 3 landscape ones.
-    const TileGrid boxed = TileDrawing(640.0, 430.0, kA4, {{182.0, 5.0, 188.0, 9.0}});
-    EXPECT_GT(boxed.page.widthMm, boxed.page.heightMm);
-    EXPECT_EQ(boxed.Count(), 1);
+    // A thin band across the top takes 4 portrait tiles but 3 landscape ones.
     const TileGrid band = TileDrawing(640.0, 430.0, kA4, {{0.0, 0.0, 640.0, 20.0}});
     EXPECT_GT(band.page.widthMm, band.page.heightMm);
     EXPECT_EQ(band.Count(), 3);

@@ -444,6 +444,13 @@ TEST(TemplateE2eTest, RefusalsWriteNothing) {
          "--mast \"0\": the mast's diameter must be above 0"},
         {{"--output", "pack.pdf", "--mast", "-5"}, "must be above 0"},
         {{"--output", "pack.pdf", "--mast", "345"}, "too wide for the small loop"},
+        // Holes of 10 mm a quarter of 15 mm round apart leave 1.8 mm between them.
+        {{"--output", "pack.pdf", "--mast", "15"},
+         "--mast \"15\": too thin for holes of the 10 mm tube a quarter turn apart, which need "
+         "2 mm of wall between them (at least 15.27887 mm)"},
+        {{"--output", "pack.pdf", "--mast", "5"}, "too thin for holes"},
+        {{"--output", "pack.pdf", "--tube", "22", "--frequency", "21", "--paper", "full"},
+         "--paper full: the small loop bend's page would be "},
         {{"--output", "pack.pdf", "--mast", "forty"}, "--mast \"forty\": not a number"},
         {{"--output", "pack.pdf", "--printer", "/dev/lp0"}, "give one of them"},
         {{"--printer", "/dev/lp0"}, "through CUPS only"},
@@ -514,3 +521,213 @@ TEST(TemplateE2eTest, AFailedWriteLeavesTheOldFileAndNoPartOfTheNew) {
 }
 
 }  // namespace
+
+namespace twist {
+
+struct Point3 {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+};
+
+// A tag's points as the deck's GW cards give them, in millimetres.
+std::vector<Point3> DeckWire(const std::string& deck, int tag) {
+    std::vector<Point3> points;
+    std::istringstream lines(deck);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream card(line);
+        std::string kind;
+        int cardTag = 0;
+        int segments = 0;
+        Point3 a;
+        Point3 b;
+        if (card >> kind >> cardTag >> segments >> a.x >> a.y >> a.z >> b.x >> b.y >> b.z &&
+            kind == "GW" && cardTag == tag) {
+            if (points.empty()) {
+                points.push_back({a.x * 1000.0, a.y * 1000.0, a.z * 1000.0});
+            }
+            points.push_back({b.x * 1000.0, b.y * 1000.0, b.z * 1000.0});
+        }
+    }
+    return points;
+}
+
+double Apart(const Point3& a, const Point3& b) {
+    return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z);
+}
+
+// The point `along` mm from the wire's first point, along its segments.
+Point3 Along(const std::vector<Point3>& wire, double along) {
+    for (std::size_t index = 1; index < wire.size(); ++index) {
+        const double step = Apart(wire[index - 1], wire[index]);
+        if (along <= step) {
+            const double part = along / step;
+            const Point3& a = wire[index - 1];
+            const Point3& b = wire[index];
+            return {a.x + (b.x - a.x) * part, a.y + (b.y - a.y) * part, a.z + (b.z - a.z) * part};
+        }
+        along -= step;
+    }
+    return wire.back();
+}
+
+double Length(const std::vector<Point3>& wire) {
+    double length = 0.0;
+    for (std::size_t index = 1; index < wire.size(); ++index) {
+        length += Apart(wire[index - 1], wire[index]);
+    }
+    return length;
+}
+
+bool IsBlue(const PageImage& page, int x, int y) {
+    const std::uint8_t* p = page.At(x, y);
+    return p[2] > 200 && p[0] < 128 && p[1] < 128;
+}
+
+}  // namespace twist
+
+// Each bend page states the hand of the model's helix tube and draws its side view with the
+// end rising that rises on the model's tube (seen from the axis, facing the tube's middle);
+// the finished-shape distance is the straight distance between the model tube's cut ends.
+TEST(TemplateE2eTest, TheBendPagesTwistAsTheModelsHelixTubes) {
+    std::map<std::string, std::string> pageWords;
+    for (const char* sense : {"rhcp", "lhcp"}) {
+        SCOPED_TRACE(sense);
+        const Outcome nec =
+            RunProgram(Words(Words({LOOPCALC_BINARY, "nec"}, kSample), {"--sense", sense}));
+        ASSERT_EQ(nec.exitStatus, 0) << nec.errors;
+        std::string comments;
+        std::istringstream deck(nec.output);
+        for (std::string line; std::getline(deck, line);) {
+            if (line.starts_with("CM ")) {
+                comments += line.substr(3) + " ";
+            }
+        }
+        const bool leftHand = comments.find("(a left-hand helix)") != std::string::npos;
+        ASSERT_NE(leftHand, comments.find("(a right-hand helix)") != std::string::npos);
+        Folder folder;
+        const fs::path pdf = folder.path() / "pack.pdf";
+        const Outcome made = MakePack(pdf, {"--paper", "full", "--sense", sense});
+        ASSERT_EQ(made.exitStatus, 0) << made.errors;
+        const std::vector<PageImage> pages = RenderPages(pdf, 75.0, folder.path());
+        ASSERT_EQ(pages.size(), 3U);
+        for (const int loop : {0, 1}) {
+            SCOPED_TRACE(loop);
+            const std::vector<twist::Point3> wire = twist::DeckWire(nec.output, loop == 0 ? 3 : 8);
+            ASSERT_GE(wire.size(), 3U);
+            const twist::Point3 top = wire.front();
+            const twist::Point3 middle = twist::Along(wire, twist::Length(wire) / 2.0);
+            // Facing the middle from the axis, the top end is on the right when the middle lies
+            // anticlockwise of it seen from above.
+            const bool rightRises = top.x * middle.y - top.y * middle.x > 0.0;
+            const std::string text = PageText(pdf, loop + 2);
+            const std::string hand = std::string(leftHand ? "left-hand" : "right-hand") +
+                                     " helix: " + (std::string(sense) == "rhcp" ? "RHCP" : "LHCP");
+            EXPECT_NE(text.find(hand), std::string::npos) << hand << "\n" << text;
+            const std::string rising = std::string("with the arc's centre towards you, the ") +
+                                       (rightRises ? "right" : "left") + "-hand end rises";
+            EXPECT_NE(text.find(rising), std::string::npos) << rising << "\n" << text;
+            pageWords[sense] += hand + rising;
+
+            // The side view's blue line: its rightmost end higher on the page than its
+            // leftmost when the right-hand end rises.
+            const PageImage& page = pages[static_cast<std::size_t>(loop) + 1];
+            int leftX = page.width;
+            int rightX = -1;
+            double leftY = 0.0;
+            double rightY = 0.0;
+            for (int y = 0; y < page.height; ++y) {
+                for (int x = 0; x < page.width; ++x) {
+                    if (!twist::IsBlue(page, x, y)) {
+                        continue;
+                    }
+                    if (x < leftX) {
+                        leftX = x;
+                        leftY = y;
+                    }
+                    if (x > rightX) {
+                        rightX = x;
+                        rightY = y;
+                    }
+                }
+            }
+            ASSERT_GT(rightX - leftX, page.width / 100) << "no side view";
+            EXPECT_EQ(rightY < leftY, rightRises) << leftY << " " << rightY;
+            EXPECT_GT(std::abs(rightY - leftY), page.dpi / 25.4 * 10.0);
+
+            // Each cut end is the sheet's joint allowance along the tube from its end.
+            std::smatch inset;
+            ASSERT_TRUE(std::regex_search(text, inset, std::regex(R"(each cut end ([0-9.]+) mm)")));
+            std::smatch apart;
+            ASSERT_TRUE(
+                std::regex_search(text, apart, std::regex(R"(Finished-shape check: ([0-9.]+) mm)")))
+                << text;
+            const double cut = std::stod(inset[1]);
+            const double expected = twist::Apart(twist::Along(wire, cut),
+                                                 twist::Along(wire, twist::Length(wire) - cut));
+            EXPECT_NEAR(std::stod(apart[1]), expected, 0.5);
+        }
+    }
+    EXPECT_NE(pageWords["rhcp"], pageWords["lhcp"]);
+}
+
+// The tiles listed on the overview are the tile pages that follow, none of them without a
+// part of the drawing; the sample's and a 22 mm tube's packs on few sheets.
+TEST(TemplateE2eTest, EveryTileHoldsAPartOfTheDrawing) {
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        int mostSheets;
+    } cases[] = {
+        {"sample, A4", {"--mast", "40", "--paper", "a4"}, 12},
+        {"sample, Letter", {"--mast", "40", "--paper", "letter"}, 14},
+        {"22 mm at 50.2 MHz",
+         {"--tube", "22", "--frequency", "50.2", "--mast", "50", "--paper", "a4"},
+         58},
+        {"flat, 435 MHz",
+         {"--frequency", "435", "--aspect", "0.5", "--deviation", "8", "--paper", "a4"},
+         6},
+        {"tall, 29 MHz",
+         {"--tube", "22", "--frequency", "29", "--aspect", "3", "--paper", "letter"},
+         400},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        Folder folder;
+        const fs::path pdf = folder.path() / "pack.pdf";
+        const Outcome made = MakePack(pdf, item.options);
+        ASSERT_EQ(made.exitStatus, 0) << made.errors;
+        const std::vector<PageImage> pages = RenderPages(pdf, 30.0, folder.path());
+        EXPECT_LE(static_cast<int>(pages.size()), item.mostSheets);
+        const std::string overview = PageText(pdf, 1);
+        int listed = 1;
+        const std::regex tiles(R"(Pages? ([0-9]+)(?: to ([0-9]+))?: )");
+        for (std::sregex_iterator at(overview.begin(), overview.end(), tiles), end; at != end;
+             ++at) {
+            const int first = std::stoi((*at)[1]);
+            EXPECT_EQ(first, listed + 1);
+            listed = (*at)[2].matched ? std::stoi((*at)[2]) : first;
+        }
+        EXPECT_EQ(listed, static_cast<int>(pages.size()));
+        for (std::size_t index = 1; index < pages.size(); ++index) {
+            SCOPED_TRACE("page " + std::to_string(index + 1));
+            const PageImage& page = pages[index];
+            // Inside the drawing area, anything but the joining marks' green.
+            int marked = 0;
+            for (int y = 0; y < page.height; ++y) {
+                for (int x = 0; x < page.width; ++x) {
+                    const double mx = page.Mm(x + 0.5);
+                    const double my = page.Mm(y + 0.5);
+                    const std::uint8_t* p = page.At(x, y);
+                    const bool green = p[1] > p[0] + 20 && p[1] > p[2] + 20;
+                    if (mx > kMarginMm && mx < page.WidthMm() - kMarginMm && my > kMarginMm &&
+                        my < page.HeightMm() - kMarginMm - kFooterMm && !green &&
+                        (p[0] < 250 || p[1] < 250 || p[2] < 250)) {
+                        ++marked;
+                    }
+                }
+            }
+            EXPECT_GT(marked, 0);
+        }
+    }
+}
