@@ -22,6 +22,7 @@
 #include "platform/system_paper.h"
 #include "shell/design_options.h"
 #include "shell/error_trap.h"
+#include "shell/feed_assembly.h"
 #include "shell/printer_choice.h"
 #include "shell/sheet_command.h"
 #include "simulation/deck_wires.h"
@@ -314,6 +315,24 @@ TemplateRequest ReadTemplateRequest(const std::vector<std::string>& arguments,
                          parameters.elbowAllowanceMm, *smallShape, *sense),
                   BendOf("Large loop", design.largeLoop, sheet->largeLoop, *sheet,
                          parameters.elbowAllowanceMm, *largeShape, *sense)};
+    const std::optional<FeedTerminals> terminals =
+        TerminalsOfFeed(std::get<NecModel>(model), wires);
+    if (!terminals) {
+        Refused(request, "the model's feed is not two top halves on each terminal");
+        return request;
+    }
+    AssemblyFigures figures;
+    figures.smallApartText = pack.bends[0].cutEndsApartText;
+    figures.largeApartText = pack.bends[1].cutEndsApartText;
+    figures.smallHeightText = Figure(sheet->smallLoop.height);
+    figures.largeHeightText = Figure(sheet->largeLoop.height);
+    for (const LoopDimensions* loop : {&design.smallLoop, &design.largeLoop}) {
+        const float allowance = parameters.elbowAllowanceMm;
+        figures.totalCutMm += 2.0 * static_cast<double>(HelixCutMm(*loop, allowance)) +
+                              static_cast<double>(DiameterCutMm(*loop, allowance)) +
+                              2.0 * static_cast<double>(HalfDiameterCutMm(*loop, allowance));
+    }
+    pack.feed = FeedPageOf(*terminals, figures);
     if (pack.fullSize) {
         for (const BendTemplate& bend : pack.bends) {
             const BendLayout layout = LayOutBend(bend.formedRadiusMm, bend.helixLengthMm);

@@ -531,7 +531,7 @@ void DrawOverview(cairo_t* cr, const TemplatePack& pack, const PageFrame& page,
     section("Design values", view.values);
     section("Cut list (tube lengths less the allowance of one elbow)", view.cutList);
     section("Loop heights (to tube centres)", view.heights);
-    std::vector<std::string> pages;
+    std::vector<std::string> pages = {"Page 2: Feed and assembly"};
     for (const Drawing& drawing : drawings) {
         const int count = drawing.grid.Count();
         std::string line = count == 1 ? "Page " + std::to_string(drawing.firstPage)
@@ -556,6 +556,30 @@ void DrawOverview(cairo_t* cr, const TemplatePack& pack, const PageFrame& page,
     if (size > 20.0) {
         TopView(cr, view, left + width / 2.0, y + 6.0 + size / 2.0, size);
     }
+}
+
+// ---- the feed and assembly page ------------------------------------------------------
+
+void DrawFeed(cairo_t* cr, const TemplatePack& pack, const PageFrame& page) {
+    const FeedPage& feed = pack.feed;
+    const double left = kPageMarginMm;
+    const double width = page.areaWidthMm;
+    Black(cr);
+    SetFont(cr, 5.0, true);
+    double y = Paragraph(cr, left, kPageMarginMm + 5.0, "Feed and assembly", width, 7.0);
+    const auto section = [&](const std::string& title, const std::vector<std::string>& lines) {
+        SetFont(cr, kTextMm, true);
+        y = Paragraph(cr, left, y + 2.0, title, width, 5.0);
+        SetFont(cr, kTextMm);
+        for (const std::string& line : lines) {
+            y = Paragraph(cr, left + 3.0, y, line, width - 3.0, 4.8) + 0.8;
+        }
+    };
+    section("The feed, at the axis where the four top half tubes meet",
+            {feed.centreWords, feed.braidWords, "Twist: " + pack.overview.twistWords});
+    section("The coax", feed.coaxNotes);
+    section("Order of assembly", feed.assemblySteps);
+    section("To buy", feed.materials);
 }
 
 // ---- the document -----------------------------------------------------------------------
@@ -674,7 +698,7 @@ std::vector<Drawing> DrawingsOf(const TemplatePack& pack) {
              {},
              0});
     }
-    int page = 2;
+    int page = 3;  // after the overview and the feed page
     for (Drawing& drawing : drawings) {
         drawing.grid = pack.fullSize ? WholeDrawingPage(drawing.widthMm, drawing.heightMm)
                                      : TileDrawing(drawing.widthMm, drawing.heightMm, pack.paper,
@@ -697,6 +721,10 @@ bool RenderPack(const TemplatePack& pack, std::string& pdf, std::string& problem
     StartPage(surface, cr, overview);
     DrawOverview(cr, pack, overview, drawings);
     Footer(cr, overview, "Overview");
+    cairo_show_page(cr);
+    StartPage(surface, cr, overview);
+    DrawFeed(cr, pack, overview);
+    Footer(cr, overview, "Feed and assembly");
     cairo_show_page(cr);
     for (const Drawing& drawing : drawings) {
         DrawTiles(surface, cr, drawing);

@@ -68,11 +68,21 @@ struct MastStrip {
     std::vector<MastHoleRow> rows;
 };
 
+// The feed and assembly page, for the bench: every line as it stands there.
+struct FeedPage {
+    std::string centreWords;                 // which top halves the coax centre joins
+    std::string braidWords;                  // and the braid
+    std::vector<std::string> coaxNotes;      // how the coax leaves the aerial, the choke
+    std::vector<std::string> assemblySteps;  // in order
+    std::vector<std::string> materials;      // the elbows and the tube to buy
+};
+
 struct TemplatePack {
     std::string title;  // names the design: the document's title
     PaperSize paper;
     bool fullSize = false;  // each template on one page of its own size
     PackOverview overview;
+    FeedPage feed;
     std::vector<BendTemplate> bends;
     std::optional<MastStrip> mast;
 };

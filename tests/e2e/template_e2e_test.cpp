@@ -306,13 +306,14 @@ TEST(TemplateE2eTest, FullSizeBendTemplatesHaveTheSheetsRadiusAndHelixLength) {
     const Outcome made = MakePack(pdf, {"--paper", "full"});
     ASSERT_EQ(made.exitStatus, 0) << made.errors;
     const std::vector<PageImage> pages = RenderPages(pdf, 150.0, folder.path());
-    ASSERT_EQ(pages.size(), 3U);
+    ASSERT_EQ(pages.size(), 4U);
     EXPECT_TRUE(RedPoints(pages[0]).empty());
+    EXPECT_TRUE(RedPoints(pages[1]).empty());
     for (std::size_t index = 0; index < loops.size(); ++index) {
         SCOPED_TRACE(loops[index].name);
-        EXPECT_NE(PageText(pdf, static_cast<int>(index) + 2).find(loops[index].name),
+        EXPECT_NE(PageText(pdf, static_cast<int>(index) + 3).find(loops[index].name),
                   std::string::npos);
-        const FittedArc arc = FitArc(RedPoints(pages[index + 1]));
+        const FittedArc arc = FitArc(RedPoints(pages[index + 2]));
         EXPECT_NEAR(arc.radiusMm, loops[index].radiusMm, 0.3);
         EXPECT_NEAR(arc.lengthMm, loops[index].helixMm, 1.0);
         EXPECT_LT(arc.worstMisfitMm, 0.5);  // a circle, and no other red on the page
@@ -335,15 +336,21 @@ TEST(TemplateE2eTest, TilesTogetherHoldTheWholeArc) {
             R"((Small|Large) loop bend, tile ([A-Z])([0-9]+) of ([0-9]+) x ([0-9]+))");
         std::map<std::string, std::vector<Point>> arcs;
         std::map<std::string, int> tiles;
-        std::map<std::string, int> grid;
-        for (std::size_t index = 1; index < pages.size(); ++index) {
+        // The tiles the overview lists for each loop.
+        std::map<std::string, int> listed;
+        const std::string overview = PageText(pdf, 1);
+        const std::regex count(R"((Small|Large) loop bend, ([0-9]+) tiles of a)");
+        for (std::sregex_iterator at(overview.begin(), overview.end(), count), end; at != end;
+             ++at) {
+            listed[(*at)[1].str() + " loop"] = std::stoi((*at)[2]);
+        }
+        for (std::size_t index = 2; index < pages.size(); ++index) {
             const std::string text = PageText(pdf, static_cast<int>(index) + 1);
             std::smatch found;
             ASSERT_TRUE(std::regex_search(text, found, label)) << text;
             const std::string loop = found[1].str() + " loop";
             const int column = found[2].str()[0] - 'A';
             const int row = std::stoi(found[3]) - 1;
-            grid[loop] = std::stoi(found[4]) * std::stoi(found[5]);
             ++tiles[loop];
             const PageImage& page = pages[index];
             const double areaWidth = page.WidthMm() - 2 * kMarginMm;
@@ -370,7 +377,7 @@ TEST(TemplateE2eTest, TilesTogetherHoldTheWholeArc) {
         for (const LoopSheet& loop : loops) {
             SCOPED_TRACE(loop.name);
             EXPECT_GT(tiles[loop.name], 1);
-            EXPECT_EQ(tiles[loop.name], grid[loop.name]);
+            EXPECT_EQ(tiles[loop.name], listed[loop.name]);
             const FittedArc arc = FitArc(arcs[loop.name]);
             EXPECT_NEAR(arc.radiusMm, loop.radiusMm, 0.3);
             EXPECT_NEAR(arc.lengthMm, loop.helixMm, 1.0);
@@ -407,14 +414,14 @@ TEST(TemplateE2eTest, FiguresReadBackAsTheSheetPrintsThem) {
               name + " height " + Figure(height[loop])}) {
             EXPECT_NE(overview.find(expected), std::string::npos) << expected << "\n" << overview;
         }
-        const std::string bend = PageText(pdf, static_cast<int>(loop) + 2);
+        const std::string bend = PageText(pdf, static_cast<int>(loop) + 3);
         for (const std::string& expected :
              {"Formed end lift for helix tube (each end) " + Figure(lift[loop]),
               "formed radius " + Figure(radius[loop])}) {
             EXPECT_NE(bend.find(expected), std::string::npos) << expected << "\n" << bend;
         }
     }
-    const std::string strip = PageText(pdf, 4);
+    const std::string strip = PageText(pdf, 5);
     for (std::size_t loop = 0; loop < 2; ++loop) {
         EXPECT_NE(strip.find(Figure(height[loop]) + " below"), std::string::npos) << strip;
     }
@@ -610,7 +617,7 @@ TEST(TemplateE2eTest, TheBendPagesTwistAsTheModelsHelixTubes) {
         const Outcome made = MakePack(pdf, {"--paper", "full", "--sense", sense});
         ASSERT_EQ(made.exitStatus, 0) << made.errors;
         const std::vector<PageImage> pages = RenderPages(pdf, 75.0, folder.path());
-        ASSERT_EQ(pages.size(), 3U);
+        ASSERT_EQ(pages.size(), 4U);
         for (const int loop : {0, 1}) {
             SCOPED_TRACE(loop);
             const std::vector<twist::Point3> wire = twist::DeckWire(nec.output, loop == 0 ? 3 : 8);
@@ -620,7 +627,7 @@ TEST(TemplateE2eTest, TheBendPagesTwistAsTheModelsHelixTubes) {
             // Facing the middle from the axis, the top end is on the right when the middle lies
             // anticlockwise of it seen from above.
             const bool rightRises = top.x * middle.y - top.y * middle.x > 0.0;
-            const std::string text = PageText(pdf, loop + 2);
+            const std::string text = PageText(pdf, loop + 3);
             const std::string hand = std::string(leftHand ? "left-hand" : "right-hand") +
                                      " helix: " + (std::string(sense) == "rhcp" ? "RHCP" : "LHCP");
             EXPECT_NE(text.find(hand), std::string::npos) << hand << "\n" << text;
@@ -631,7 +638,7 @@ TEST(TemplateE2eTest, TheBendPagesTwistAsTheModelsHelixTubes) {
 
             // The side view's blue line: its rightmost end higher on the page than its
             // leftmost when the right-hand end rises.
-            const PageImage& page = pages[static_cast<std::size_t>(loop) + 1];
+            const PageImage& page = pages[static_cast<std::size_t>(loop) + 2];
             int leftX = page.width;
             int rightX = -1;
             double leftY = 0.0;
@@ -679,8 +686,8 @@ TEST(TemplateE2eTest, EveryTileHoldsAPartOfTheDrawing) {
         std::vector<std::string> options;
         int mostSheets;
     } cases[] = {
-        {"sample, A4", {"--mast", "40", "--paper", "a4"}, 12},
-        {"sample, Letter", {"--mast", "40", "--paper", "letter"}, 14},
+        {"sample, A4", {"--mast", "40", "--paper", "a4"}, 13},
+        {"sample, Letter", {"--mast", "40", "--paper", "letter"}, 15},
         {"22 mm at 50.2 MHz",
          {"--tube", "22", "--frequency", "50.2", "--mast", "50", "--paper", "a4"},
          58},
@@ -700,7 +707,7 @@ TEST(TemplateE2eTest, EveryTileHoldsAPartOfTheDrawing) {
         const std::vector<PageImage> pages = RenderPages(pdf, 30.0, folder.path());
         EXPECT_LE(static_cast<int>(pages.size()), item.mostSheets);
         const std::string overview = PageText(pdf, 1);
-        int listed = 1;
+        int listed = 1;  // the overview
         const std::regex tiles(R"(Pages? ([0-9]+)(?: to ([0-9]+))?: )");
         for (std::sregex_iterator at(overview.begin(), overview.end(), tiles), end; at != end;
              ++at) {
@@ -709,7 +716,7 @@ TEST(TemplateE2eTest, EveryTileHoldsAPartOfTheDrawing) {
             listed = (*at)[2].matched ? std::stoi((*at)[2]) : first;
         }
         EXPECT_EQ(listed, static_cast<int>(pages.size()));
-        for (std::size_t index = 1; index < pages.size(); ++index) {
+        for (std::size_t index = 2; index < pages.size(); ++index) {
             SCOPED_TRACE("page " + std::to_string(index + 1));
             const PageImage& page = pages[index];
             // Inside the drawing area, anything but the joining marks' green.
@@ -729,5 +736,69 @@ TEST(TemplateE2eTest, EveryTileHoldsAPartOfTheDrawing) {
             }
             EXPECT_GT(marked, 0);
         }
+    }
+}
+
+// The feed page joins the coax centre to the top halves the model drives with +V/2 and the
+// braid to the others, for either hand; the tube to buy is the sheet's cut lengths and 10 %.
+TEST(TemplateE2eTest, TheFeedPageJoinsTheCoaxAsTheModelDrivesTheFeed) {
+    const std::string sheet = SampleSheet();
+    for (const char* sense : {"rhcp", "lhcp"}) {
+        SCOPED_TRACE(sense);
+        const Outcome nec =
+            RunProgram(Words(Words({LOOPCALC_BINARY, "nec"}, kSample), {"--sense", sense}));
+        ASSERT_EQ(nec.exitStatus, 0) << nec.errors;
+        // The direction of each driven half from its GW cards' far end, its terminal from the
+        // sign of its EX card's voltage.
+        std::map<std::string, std::vector<std::string>> terminals;
+        const std::regex source(R"(EX 0 ([0-9]+) 1 0 (-?)[0-9.]+ 0)");
+        for (std::sregex_iterator at(nec.output.begin(), nec.output.end(), source), end; at != end;
+             ++at) {
+            const int tag = std::stoi((*at)[1]);
+            const twist::Point3 far = twist::DeckWire(nec.output, tag).back();
+            const std::string direction = std::abs(far.x) > std::abs(far.y)
+                                              ? (far.x > 0 ? "+x" : "-x")
+                                              : (far.y > 0 ? "+y" : "-y");
+            terminals[(*at)[2].matched && (*at)[2].length() > 0 ? "braid" : "centre"].push_back(
+                std::string("the ") + (tag < 6 ? "small" : "large") + " loop's top half on " +
+                direction);
+        }
+        ASSERT_EQ(terminals["centre"].size(), 2U) << nec.output;
+        ASSERT_EQ(terminals["braid"].size(), 2U);
+        Folder folder;
+        const fs::path pdf = folder.path() / "pack.pdf";
+        const Outcome made = MakePack(pdf, {"--sense", sense});
+        ASSERT_EQ(made.exitStatus, 0) << made.errors;
+        const std::string feed = PageText(pdf, 2);
+        for (const char* end : {"centre", "braid"}) {
+            const std::string words =
+                std::string("Coax ") + end + ": " + terminals[end][0] + " and " + terminals[end][1];
+            EXPECT_NE(feed.find(words), std::string::npos) << words << "\n" << feed;
+        }
+        EXPECT_NE(feed.find("down the axis inside the mast and out at its foot"),
+                  std::string::npos);
+        EXPECT_NE(feed.find("choke"), std::string::npos);
+        const std::vector<SheetLine> height = SheetLines(sheet, " Height");
+        ASSERT_EQ(height.size(), 2U);
+        EXPECT_NE(
+            feed.find("small loop " + Figure(height[0]) + ", large loop " + Figure(height[1])),
+            std::string::npos)
+            << feed;
+        double total = 0.0;
+        for (const auto& [label, count] : {std::pair{" Helix tube length less", 2.0},
+                                           std::pair{" Diameter tube length less", 1.0},
+                                           std::pair{" Half diameter tube length less", 2.0}}) {
+            for (const SheetLine& line : SheetLines(sheet, label)) {
+                total += count * std::stod(line.millimetres);
+            }
+        }
+        char bought[128];
+        std::snprintf(bought, sizeof bought,
+                      "the cut lengths make %.2f m, with 10 %% to spare %.2f m: buy %d lengths "
+                      "of 3 m",
+                      total / 1000.0, total * 1.1 / 1000.0,
+                      static_cast<int>(std::ceil(total * 1.1 / 3000.0)));
+        EXPECT_NE(feed.find(bought), std::string::npos) << bought << "\n" << feed;
+        EXPECT_NE(feed.find("Elbows: 8"), std::string::npos);
     }
 }
