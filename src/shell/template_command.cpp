@@ -20,6 +20,7 @@
 #include "platform/cups_printer.h"
 #include "platform/file_replacement.h"
 #include "platform/system_paper.h"
+#include "shell/aerial_picture.h"
 #include "shell/design_options.h"
 #include "shell/error_trap.h"
 #include "shell/feed_assembly.h"
@@ -95,8 +96,8 @@ std::optional<std::string> RefusalOfLoop(const char* name, const LoopDimensions&
     return std::nullopt;
 }
 
-PackOverview OverviewOf(const DesignParameters& parameters, const HelixDesign& design,
-                        const SheetFigures& sheet, const NecModel& model, TwistSense sense) {
+PackOverview OverviewOf(const DesignParameters& parameters, const SheetFigures& sheet,
+                        const NecModel& model, const DeckWires& wires, double mastMm) {
     PackOverview view;
     view.heading = sheet.heading;
     view.values = {
@@ -119,10 +120,7 @@ PackOverview OverviewOf(const DesignParameters& parameters, const HelixDesign& d
     }
     view.twistWords = model.twistWords;
     view.feedWords = model.feedWords;
-    view.largeLoopOnPositiveY = sense == TwistSense::kRightHand;
-    view.anticlockwiseGoingDown = sense == TwistSense::kRightHand;
-    view.smallDiameterMm = static_cast<double>(design.smallLoop.diameterMm);
-    view.largeDiameterMm = static_cast<double>(design.largeLoop.diameterMm);
+    view.picture = AerialPictureOf(wires, mastMm);
     return view;
 }
 
@@ -300,7 +298,6 @@ TemplateRequest ReadTemplateRequest(const std::vector<std::string>& arguments,
     }
     pack.title = "QFH " + NumberWithoutSignPlace(parameters.centreFrequencyMHz) + " MHz, " +
                  parameters.tubeSizeText + "mm tube: templates";
-    pack.overview = OverviewOf(parameters, design, *sheet, std::get<NecModel>(model), *sense);
     const DeckWires wires = WiresOfDeck(std::get<NecModel>(model).deck);
     const double insetMm = static_cast<double>(JointAllowanceMm(parameters.elbowAllowanceMm));
     const std::optional<HelixTubeShape> smallShape =
@@ -333,6 +330,8 @@ TemplateRequest ReadTemplateRequest(const std::vector<std::string>& arguments,
                               2.0 * static_cast<double>(HalfDiameterCutMm(*loop, allowance));
     }
     pack.feed = FeedPageOf(*terminals, figures);
+    pack.overview = OverviewOf(parameters, *sheet, std::get<NecModel>(model), wires,
+                               pack.mast ? pack.mast->mastDiameterMm : 0.0);
     if (pack.fullSize) {
         for (const BendTemplate& bend : pack.bends) {
             const BendLayout layout = LayOutBend(bend.formedRadiusMm, bend.helixLengthMm);

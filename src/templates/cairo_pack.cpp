@@ -448,65 +448,181 @@ void DrawMast(cairo_t* cr, const MastStrip& mast, double widthMm, double heightM
 
 // ---- the overview ---------------------------------------------------------------------
 
-// The two loops' top tubes seen from above, with the way each helix tube turns going down
-// and the feed terminal each top half joins.
-void TopView(cairo_t* cr, const PackOverview& view, double centreX, double centreY, double sizeMm) {
-    const double scale = sizeMm / view.largeDiameterMm;
-    const double small = view.smallDiameterMm * scale / 2.0;
-    const double large = view.largeDiameterMm * scale / 2.0;
-    const double largeDirection = view.largeLoopOnPositiveY ? -1.0 : 1.0;  // page y is down
-    // Each top half: its end, its terminal.
-    struct Half {
-        double x;
-        double y;
-        int terminal;
-        const char* name;
+// A fixed view of the assembled aerial, orthographic: the viewer's direction from the axis,
+// anticlockwise from +x seen from above, and its height above the horizon.
+struct View {
+    double azimuthDeg = 0.0;
+    double elevationDeg = 0.0;
+};
+constexpr View kObliqueView{-60.0, 25.0};
+constexpr View kViewFromAbove{-90.0, 90.0};  // +x to the right, +y up the page
+
+struct Projected {
+    double across = 0.0;  // to the viewer's right
+    double up = 0.0;
+};
+
+Projected Project(const AerialPoint& p, const View& view) {
+    const double azimuth = view.azimuthDeg * kPi / 180.0;
+    const double elevation = view.elevationDeg * kPi / 180.0;
+    return {-p.x * std::sin(azimuth) + p.y * std::cos(azimuth),
+            -p.x * std::sin(elevation) * std::cos(azimuth) -
+                p.y * std::sin(elevation) * std::sin(azimuth) + p.z * std::cos(elevation)};
+}
+
+void Orange(cairo_t* cr) {
+    // Orange, and no share of it with black is the templates' pure red.
+    cairo_set_source_rgb(cr, 0.95, 0.62, 0.0);
+}
+
+void Magenta(cairo_t* cr) {
+    cairo_set_source_rgb(cr, 1.0, 0.0, 1.0);
+}
+
+void LoopColour(cairo_t* cr, bool large) {
+    if (large) {
+        Orange(cr);
+    } else {
+        Black(cr);
+    }
+}
+
+// The aerial in the view, as large as fits the box; gives the scale, page mm to aerial mm.
+double DrawAerial(cairo_t* cr, const AerialPicture& picture, const View& view, double left,
+                  double top, double width, double height) {
+    // The mast from a little above the top tubes to below the lowest.
+    const double mastTop = -0.06 * picture.lowestMm;
+    const double mastFoot = 1.2 * picture.lowestMm;
+    std::vector<AerialPoint> all = {{0.0, 0.0, mastTop}, {0.0, 0.0, mastFoot}};
+    for (const AerialTube& tube : picture.tubes) {
+        all.insert(all.end(), tube.points.begin(), tube.points.end());
+    }
+    double minAcross = 1e300;
+    double maxAcross = -1e300;
+    double minUp = 1e300;
+    double maxUp = -1e300;
+    for (const AerialPoint& point : all) {
+        const Projected p = Project(point, view);
+        minAcross = std::min(minAcross, p.across);
+        maxAcross = std::max(maxAcross, p.across);
+        minUp = std::min(minUp, p.up);
+        maxUp = std::max(maxUp, p.up);
+    }
+    const double scale = std::min(width / std::max(maxAcross - minAcross, 1e-9),
+                                  height / std::max(maxUp - minUp, 1e-9));
+    const double originX = left + width / 2.0 - scale * (minAcross + maxAcross) / 2.0;
+    const double originY = top + height / 2.0 + scale * (minUp + maxUp) / 2.0;
+    const auto at = [&](const AerialPoint& point, double& x, double& y) {
+        const Projected p = Project(point, view);
+        x = originX + scale * p.across;
+        y = originY - scale * p.up;
     };
-    const Half halves[] = {
-        {small, 0.0, 1, "small"},
-        {-small, 0.0, 2, "small"},
-        {0.0, large * largeDirection, 1, "large"},
-        {0.0, -large * largeDirection, 2, "large"},
-    };
-    SetFont(cr, kSmallTextMm);
-    for (const Half& half : halves) {
-        const double x = centreX + half.x;
-        const double y = centreY + half.y;
-        if (half.terminal == 1) {
-            Line(cr, centreX, centreY, x, y, 1.6);
+    double x0 = 0.0;
+    double y0 = 0.0;
+    double x1 = 0.0;
+    double y1 = 0.0;
+    // The mast's outline, or the axis alone.
+    cairo_set_source_rgb(cr, 0.55, 0.55, 0.55);
+    const double mastHalf = picture.mastDiameterMm / 2.0 * scale;
+    at({0.0, 0.0, mastTop}, x0, y0);
+    at({0.0, 0.0, mastFoot}, x1, y1);
+    if (view.elevationDeg < 90.0) {
+        if (mastHalf > 0.0) {
+            Line(cr, x0 - mastHalf, y0, x1 - mastHalf, y1, 0.3);
+            Line(cr, x0 + mastHalf, y0, x1 + mastHalf, y1, 0.3);
         } else {
-            Line(cr, centreX, centreY, x, y, 0.6);
+            DashedLine(cr, x0, y0, x1, y1);
         }
-        // The helix tube leaves the end turning round the axis.
-        const double radius = std::hypot(half.x, half.y);
-        const double start = std::atan2(half.y, half.x);
-        const double sweep = view.anticlockwiseGoingDown ? -0.55 : 0.55;  // page y is down
-        cairo_set_line_width(cr, 0.4);
-        cairo_new_sub_path(cr);
-        if (sweep < 0) {
-            cairo_arc_negative(cr, centreX, centreY, radius, start, start + sweep);
-        } else {
-            cairo_arc(cr, centreX, centreY, radius, start, start + sweep);
+    } else if (mastHalf > 0.0) {
+        Circle(cr, x0, y0, mastHalf);
+    }
+    for (const AerialTube& tube : picture.tubes) {
+        LoopColour(cr, tube.largeLoop);
+        cairo_set_line_width(cr, 0.45);
+        for (std::size_t index = 0; index < tube.points.size(); ++index) {
+            at(tube.points[index], x0, y0);
+            if (index == 0) {
+                cairo_move_to(cr, x0, y0);
+            } else {
+                cairo_line_to(cr, x0, y0);
+            }
         }
         cairo_stroke(cr);
-        const double endAngle = start + sweep;
-        const double tangent = endAngle + (sweep < 0 ? -kPi / 2.0 : kPi / 2.0);
-        Arrowhead(cr, centreX + radius * std::cos(endAngle), centreY + radius * std::sin(endAngle),
-                  tangent, 2.5);
-        const double labelX = centreX + half.x * 1.12;
-        const double labelY = centreY + half.y * 1.12;
-        Text(cr, labelX, labelY + (half.y == 0.0 ? -2.0 : (half.y < 0 ? -1.0 : 3.0)),
-             std::string(half.name) + " loop, terminal " + std::to_string(half.terminal),
-             half.x > 0   ? Align::kLeft
-             : half.x < 0 ? Align::kRight
-                          : Align::kCentre);
+        // The twist: an arrow half-way down each helix tube, pointing down it.
+        if (tube.helix && tube.points.size() >= 3) {
+            const std::size_t middle = tube.points.size() / 2;
+            at(tube.points[middle - 1], x0, y0);
+            at(tube.points[middle], x1, y1);
+            Arrowhead(cr, x1, y1, std::atan2(y1 - y0, x1 - x0), 2.6);
+        }
     }
-    Circle(cr, centreX, centreY, 1.5);
+    // Each elbow a magenta dot in a white ring, so that its colour and a tube's never mix.
+    for (const AerialPoint& elbow : picture.elbows) {
+        at(elbow, x0, y0);
+        cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, x0, y0, 1.3, 0.0, 2.0 * kPi);
+        cairo_fill(cr);
+        Magenta(cr);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, x0, y0, 0.9, 0.0, 2.0 * kPi);
+        cairo_fill(cr);
+    }
+    Black(cr);
+    at({0.0, 0.0, 0.0}, x0, y0);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x0, y0, 0.7, 0.0, 2.0 * kPi);
+    cairo_fill(cr);
     SetFont(cr, kSmallTextMm);
-    Text(cr, centreX, centreY + sizeMm / 2.0 + 10.0,
-         "seen from above (not to scale): thick, terminal 1; thin, terminal 2; arrows, the "
-         "helix tubes going down",
-         Align::kCentre);
+    Text(cr, x0 + 1.5, y0 - 1.5, "feed");
+    return scale;
+}
+
+std::string ScaleText(double scale) {
+    char text[32];
+    std::snprintf(text, sizeof text, "1:%.4g", 1.0 / scale);
+    return text;
+}
+
+// The two pictures side by side, with their legend under them.
+void AerialPictures(cairo_t* cr, const AerialPicture& picture, double left, double top,
+                    double width, double height) {
+    const double legendMm = 15.0;
+    const double obliqueWidth = width * 0.58;
+    const double pictures = height - legendMm;
+    const double oblique =
+        DrawAerial(cr, picture, kObliqueView, left, top + 5.0, obliqueWidth - 4.0, pictures - 5.0);
+    const double aboveLeft = left + obliqueWidth + 4.0;
+    const double above = DrawAerial(cr, picture, kViewFromAbove, aboveLeft, top + 5.0,
+                                    width - obliqueWidth - 4.0, pictures - 5.0);
+    Black(cr);
+    SetFont(cr, kSmallTextMm);
+    char words[160];
+    std::snprintf(words, sizeof words,
+                  "Assembled, seen from azimuth %.0f degrees, %.0f degrees above the horizon (%s)",
+                  kObliqueView.azimuthDeg, kObliqueView.elevationDeg, ScaleText(oblique).c_str());
+    Paragraph(cr, left, top + 2.0, words, obliqueWidth - 4.0, 3.4);
+    Paragraph(cr, aboveLeft, top + 2.0,
+              "Seen from above (" + ScaleText(above) + "): +x to the right, +y up the page",
+              width - obliqueWidth - 4.0, 3.4);
+    // The legend.
+    const double y = top + pictures + 4.0;
+    double x = left;
+    for (const bool large : {false, true}) {
+        LoopColour(cr, large);
+        Line(cr, x, y - 1.0, x + 10.0, y - 1.0, 0.45);
+        Black(cr);
+        Text(cr, x + 12.0, y, large ? "large loop" : "small loop");
+        x += 38.0;
+    }
+    Magenta(cr);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + 2.0, y - 1.0, 0.9, 0.0, 2.0 * kPi);
+    cairo_fill(cr);
+    Black(cr);
+    Text(cr, x + 5.0, y, "elbow");
+    Text(cr, x + 22.0, y, "grey: the mast, or its axis");
+    Text(cr, left, y + 4.5, "Arrows: each helix tube going down from its top end.");
 }
 
 void DrawOverview(cairo_t* cr, const TemplatePack& pack, const PageFrame& page,
@@ -551,11 +667,8 @@ void DrawOverview(cairo_t* cr, const TemplatePack& pack, const PageFrame& page,
     SetFont(cr, kTextMm);
     y = Paragraph(cr, left + 3.0, y, "Twist: " + view.twistWords, width - 3.0, 4.6);
     y = Paragraph(cr, left + 3.0, y, "Feed: " + view.feedWords, width - 3.0, 4.6);
-    const double bottom = page.heightMm - kPageMarginMm - kPageFooterMm - 14.0;
-    const double size = std::min(70.0, bottom - y - 14.0);
-    if (size > 20.0) {
-        TopView(cr, view, left + width / 2.0, y + 6.0 + size / 2.0, size);
-    }
+    const double bottom = page.heightMm - kPageMarginMm - kPageFooterMm;
+    AerialPictures(cr, view.picture, left, y + 1.0, width, bottom - y - 1.0);
 }
 
 // ---- the feed and assembly page ------------------------------------------------------

@@ -17,6 +17,30 @@ struct PaperSize {
     double heightMm = 0.0;
 };
 
+// A point of the assembled aerial in millimetres: z up, the top tubes in the plane z = 0, as
+// the model places them.
+struct AerialPoint {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+};
+
+// One tube of the model, end to end.
+struct AerialTube {
+    bool largeLoop = false;
+    bool helix = false;  // a helix tube, drawn from its top end down
+    std::vector<AerialPoint> points;
+};
+
+// The assembled aerial as the model builds it: its tubes, its elbows (where a helix tube
+// meets a top half or a bottom tube), the feed at the axis, and the mast down the axis.
+struct AerialPicture {
+    std::vector<AerialTube> tubes;
+    std::vector<AerialPoint> elbows;
+    double mastDiameterMm = 0.0;  // none given: the axis alone
+    double lowestMm = 0.0;        // the lowest tube centre's z
+};
+
 // The overview page, one text per line, as it stands there.
 struct PackOverview {
     std::string heading;                 // the sheet's heading
@@ -25,10 +49,7 @@ struct PackOverview {
     std::vector<std::string> heights;    // one line per loop
     std::string twistWords;              // how each helix tube turns going down
     std::string feedWords;               // which top halves join which feed terminal
-    bool largeLoopOnPositiveY = true;    // the large loop's terminal-1 half, seen from above
-    bool anticlockwiseGoingDown = true;  // the turn of each helix tube seen from above
-    double smallDiameterMm = 0.0;        // to scale the top view
-    double largeDiameterMm = 0.0;
+    AerialPicture picture;
 };
 
 // One loop's helix tube bent to an arc.

@@ -802,3 +802,154 @@ TEST(TemplateE2eTest, TheFeedPageJoinsTheCoaxAsTheModelDrivesTheFeed) {
         EXPECT_NE(feed.find("Elbows: 8"), std::string::npos);
     }
 }
+
+namespace picture {
+
+// The centres of the page's magenta dots (connected pixels), in mm.
+std::vector<Point> MagentaDots(const PageImage& page) {
+    std::vector<int> seen(static_cast<std::size_t>(page.width * page.height), 0);
+    const auto magenta = [&](int x, int y) {
+        const std::uint8_t* p = page.At(x, y);
+        return p[0] > 180 && p[1] < 110 && p[2] > 180;
+    };
+    std::vector<Point> dots;
+    for (int y = 0; y < page.height; ++y) {
+        for (int x = 0; x < page.width; ++x) {
+            if (!magenta(x, y) || seen[static_cast<std::size_t>(y * page.width + x)]) {
+                continue;
+            }
+            std::vector<std::pair<int, int>> stack = {{x, y}};
+            seen[static_cast<std::size_t>(y * page.width + x)] = 1;
+            double sumX = 0.0;
+            double sumY = 0.0;
+            int count = 0;
+            while (!stack.empty()) {
+                const auto [px, py] = stack.back();
+                stack.pop_back();
+                sumX += px + 0.5;
+                sumY += py + 0.5;
+                ++count;
+                for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                    const int nx = px + dx;
+                    const int ny = py + dy;
+                    if (nx >= 0 && ny >= 0 && nx < page.width && ny < page.height &&
+                        !seen[static_cast<std::size_t>(ny * page.width + nx)] && magenta(nx, ny)) {
+                        seen[static_cast<std::size_t>(ny * page.width + nx)] = 1;
+                        stack.push_back({nx, ny});
+                    }
+                }
+            }
+            dots.push_back({page.Mm(sumX / count), page.Mm(sumY / count)});
+        }
+    }
+    return dots;
+}
+
+// The model's points as the view the page names shows them, on the page's scale: across to
+// the viewer's right, up the page, in mm of paper.
+std::vector<Point> Projected(const std::vector<twist::Point3>& points, double azimuthDeg,
+                             double elevationDeg, double scale) {
+    const double a = azimuthDeg * M_PI / 180.0;
+    const double e = elevationDeg * M_PI / 180.0;
+    // The viewer looks along -(cos e cos a, cos e sin a, sin e); right is horizontal.
+    const double right[] = {-std::sin(a), std::cos(a), 0.0};
+    const double up[] = {-std::sin(e) * std::cos(a), -std::sin(e) * std::sin(a), std::cos(e)};
+    std::vector<Point> projected;
+    for (const twist::Point3& p : points) {
+        const double across = p.x * right[0] + p.y * right[1] + p.z * right[2];
+        const double rise = p.x * up[0] + p.y * up[1] + p.z * up[2];
+        const Point point{across / scale, -rise / scale};
+        if (std::none_of(projected.begin(), projected.end(), [&](const Point& other) {
+                return std::hypot(other.x - point.x, other.y - point.y) < 1.0;
+            })) {
+            projected.push_back(point);
+        }
+    }
+    return projected;
+}
+
+// The dots, moved by the difference of the two sets' means, each within 0.5 mm of its own
+// projected point.
+void ExpectDotsOnProjection(const std::vector<Point>& dots, const std::vector<Point>& projected) {
+    ASSERT_EQ(dots.size(), projected.size());
+    double dx = 0.0;
+    double dy = 0.0;
+    for (std::size_t index = 0; index < dots.size(); ++index) {
+        dx += (dots[index].x - projected[index].x) / static_cast<double>(dots.size());
+        dy += (dots[index].y - projected[index].y) / static_cast<double>(dots.size());
+    }
+    for (const Point& point : projected) {
+        double nearest = 1e9;
+        for (const Point& dot : dots) {
+            nearest = std::min(nearest, std::hypot(dot.x - dx - point.x, dot.y - dy - point.y));
+        }
+        EXPECT_LT(nearest, 0.5) << point.x << ", " << point.y;
+    }
+}
+
+}  // namespace picture
+
+// The overview's pictures put the elbows where the model's helix tubes end, in the view and
+// at the scale the page names, within 0.5 mm on the paper.
+TEST(TemplateE2eTest, TheOverviewsPicturesShowTheModelsElbows) {
+    for (const char* sense : {"rhcp", "lhcp"}) {
+        SCOPED_TRACE(sense);
+        const Outcome nec =
+            RunProgram(Words(Words({LOOPCALC_BINARY, "nec"}, kSample), {"--sense", sense}));
+        ASSERT_EQ(nec.exitStatus, 0) << nec.errors;
+        std::vector<twist::Point3> elbows;
+        for (const int tag : {3, 4, 8, 9}) {
+            const std::vector<twist::Point3> wire = twist::DeckWire(nec.output, tag);
+            ASSERT_GE(wire.size(), 2U);
+            elbows.push_back(wire.front());
+            elbows.push_back(wire.back());
+        }
+        Folder folder;
+        const fs::path pdf = folder.path() / "pack.pdf";
+        const Outcome made = MakePack(pdf, {"--mast", "40", "--sense", sense});
+        ASSERT_EQ(made.exitStatus, 0) << made.errors;
+        const std::string text = PageText(pdf, 1);
+        std::smatch oblique;
+        ASSERT_TRUE(std::regex_search(
+            text, oblique,
+            std::regex(R"(seen from azimuth (-?[0-9.]+) degrees, ([0-9.]+) degrees above the )"
+                       R"(horizon \(1:([0-9.]+)\))")))
+            << text;
+        std::smatch above;
+        ASSERT_TRUE(
+            std::regex_search(text, above, std::regex(R"(Seen from above \(1:([0-9.]+)\))")));
+        const std::vector<PageImage> pages = RenderPages(pdf, 150.0, folder.path());
+        ASSERT_GE(pages.size(), 1U);
+        // The legend's dot stands just before its word, the page's last "elbow".
+        const Outcome boxes =
+            RunProgram({"pdftotext", "-bbox", "-f", "1", "-l", "1", pdf.string(), "-"});
+        const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="[0-9.]+" )re"
+                              R"re(yMax="([0-9.]+)">elbow</word>)re");
+        double legendX = -1.0;
+        double legendY = -1.0;
+        for (std::sregex_iterator at(boxes.output.begin(), boxes.output.end(), word), end;
+             at != end; ++at) {
+            legendX = std::stod((*at)[1]) * 25.4 / 72.0;
+            legendY = (std::stod((*at)[2]) + std::stod((*at)[3])) / 2.0 * 25.4 / 72.0;
+        }
+        ASSERT_GT(legendX, 0.0) << boxes.output;
+        // The oblique view on the left of the page, the view from above on the right.
+        std::vector<Point> left;
+        std::vector<Point> right;
+        for (const Point& dot : picture::MagentaDots(pages[0])) {
+            if (std::abs(dot.y - legendY) < 2.0 && dot.x < legendX && dot.x > legendX - 6.0) {
+                continue;
+            }
+            (dot.x < pages[0].WidthMm() / 2.0 + 10.0 ? left : right).push_back(dot);
+        }
+        std::sort(left.begin(), left.end(),
+                  [](const Point& a, const Point& b) { return a.x < b.x; });
+        SCOPED_TRACE("oblique");
+        picture::ExpectDotsOnProjection(
+            left, picture::Projected(elbows, std::stod(oblique[1]), std::stod(oblique[2]),
+                                     std::stod(oblique[3])));
+        SCOPED_TRACE("from above");
+        picture::ExpectDotsOnProjection(
+            right, picture::Projected(elbows, -90.0, 90.0, std::stod(above[1])));
+    }
+}
