@@ -30,6 +30,15 @@ constexpr double kArcWidthMm = 0.5;
 constexpr double kScaleBarHeightMm = 4.0;
 constexpr double kInchMm = 25.4;
 
+// Where lines of the drawing run that the marks must keep off (the mast's drilling lines and
+// hole rows), and by how much.
+struct KeepOff {
+    std::vector<double> across;    // x of vertical lines
+    std::vector<double> down;      // y of horizontal lines
+    double clearanceMm = 0.0;      // along an overlap, clear of the holes' crosses too
+    double acrossOverlapMm = 0.0;  // across it, where the overlap leaves little room
+};
+
 // One drawing of the pack: its size and how it draws itself, from its top left corner.
 struct Drawing {
     std::string name;  // "Small loop bend"
@@ -37,6 +46,7 @@ struct Drawing {
     double heightMm = 0.0;
     std::function<void(cairo_t*)> draw;
     std::vector<ContentBox> content;  // where it draws anything
+    KeepOff keepOff;                  // for the alignment marks
     TileGrid grid;
     int firstPage = 0;
 };
@@ -710,31 +720,65 @@ void StartPage(cairo_surface_t* surface, cairo_t* cr, const PageFrame& page) {
 }
 
 // Marks on the overlaps, in the drawing's own place, so that they fall on both tiles.
+constexpr double kMarkReachMm = 4.0;
 // The marks for joining the tiles, in a colour of their own: green, which no part of a
 // template uses.
 void JoiningColour(cairo_t* cr) {
     cairo_set_source_rgb(cr, 0.0, 0.55, 0.0);
 }
 
-void AlignmentMarks(cairo_t* cr, const TileGrid& grid, double widthMm, double heightMm) {
+// `at` moved off every line by the clearance, within low to high where it can be.
+double OffTheLines(double at, const std::vector<double>& lines, double clearance, double low,
+                   double high) {
+    for (const double direction : {1.0, -1.0}) {
+        double place = at;
+        for (std::size_t tries = 0; tries <= lines.size(); ++tries) {
+            const auto near = std::find_if(lines.begin(), lines.end(), [&](double line) {
+                return std::abs(place - line) < clearance;
+            });
+            if (near == lines.end()) {
+                if (place >= low && place <= high) {
+                    return place;
+                }
+                break;
+            }
+            place = *near + direction * clearance;
+        }
+    }
+    return at;
+}
+
+void AlignmentMarks(cairo_t* cr, const TileGrid& grid, double widthMm, double heightMm,
+                    const KeepOff& keepOff) {
     JoiningColour(cr);
     const auto mark = [&](double x, double y) {
         Circle(cr, x, y, 2.5);
-        Cross(cr, x, y, 4.0);
+        Cross(cr, x, y, kMarkReachMm);
     };
     for (int column = 1; column < grid.columns; ++column) {
-        const double x = column * grid.stepXMm + kTileOverlapMm / 2.0;
+        const double overlap = column * grid.stepXMm;
+        const double x = OffTheLines(overlap + kTileOverlapMm / 2.0, keepOff.across,
+                                     keepOff.acrossOverlapMm, overlap, overlap + kTileOverlapMm);
         for (int row = 0; row < grid.rows; ++row) {
             for (const double part : {0.25, 0.75}) {
-                mark(x, std::min(row * grid.stepYMm + grid.page.areaHeightMm * part, heightMm));
+                const double top = row * grid.stepYMm;
+                const double y = std::min(top + grid.page.areaHeightMm * part, heightMm);
+                mark(x, OffTheLines(y, keepOff.down, keepOff.clearanceMm, top + 5.0,
+                                    top + grid.page.areaHeightMm - 5.0));
             }
         }
     }
     for (int row = 1; row < grid.rows; ++row) {
-        const double y = row * grid.stepYMm + kTileOverlapMm / 2.0;
+        const double overlap = row * grid.stepYMm;
+        const double y = OffTheLines(overlap + kTileOverlapMm / 2.0, keepOff.down,
+                                     keepOff.acrossOverlapMm, overlap, overlap + kTileOverlapMm);
         for (int column = 0; column < grid.columns; ++column) {
             for (const double part : {0.25, 0.75}) {
-                mark(std::min(column * grid.stepXMm + grid.page.areaWidthMm * part, widthMm), y);
+                const double left = column * grid.stepXMm;
+                const double x = std::min(left + grid.page.areaWidthMm * part, widthMm);
+                mark(OffTheLines(x, keepOff.across, keepOff.clearanceMm, left + 5.0,
+                                 left + grid.page.areaWidthMm - 5.0),
+                     y);
             }
         }
     }
@@ -765,7 +809,7 @@ void DrawTiles(cairo_surface_t* surface, cairo_t* cr, const Drawing& drawing) {
             cairo_translate(cr, kPageMarginMm - column * grid.stepXMm,
                             kPageMarginMm - row * grid.stepYMm);
             if (tiled) {
-                AlignmentMarks(cr, grid, drawing.widthMm, drawing.heightMm);
+                AlignmentMarks(cr, grid, drawing.widthMm, drawing.heightMm, drawing.keepOff);
             }
             drawing.draw(cr);
             cairo_restore(cr);
@@ -782,6 +826,23 @@ void DrawTiles(cairo_surface_t* surface, cairo_t* cr, const Drawing& drawing) {
     }
 }
 
+// The strip's edges, its drilling lines and its rows of holes, with room for a hole's cross
+// and an alignment mark's.
+KeepOff MastLines(const MastStrip& mast) {
+    const double circumference = kPi * mast.mastDiameterMm;
+    KeepOff lines;
+    lines.across = {kStripLeftMm, kStripLeftMm + circumference};
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        lines.across.push_back(kStripLeftMm + StripPlace(circumference, 90.0 * quarter));
+    }
+    for (const MastHoleRow& row : mast.rows) {
+        lines.down.push_back(kStripTopMm + kStripEndMm + row.depthMm);
+    }
+    lines.clearanceMm = kMarkReachMm + mast.tubeDiameterMm / 2.0 + 2.0 + 1.0;
+    lines.acrossOverlapMm = kMarkReachMm + 2.0;
+    return lines;
+}
+
 std::vector<Drawing> DrawingsOf(const TemplatePack& pack) {
     std::vector<Drawing> drawings;
     for (const BendTemplate& bend : pack.bends) {
@@ -791,6 +852,7 @@ std::vector<Drawing> DrawingsOf(const TemplatePack& pack) {
                             layout.height,
                             [bend, layout](cairo_t* cr) { DrawBend(cr, bend, layout); },
                             layout.content,
+                            {},
                             {},
                             0});
     }
@@ -808,6 +870,7 @@ std::vector<Drawing> DrawingsOf(const TemplatePack& pack) {
              height,
              [mast, width, height](cairo_t* cr) { DrawMast(cr, mast, width, height); },
              {{0.0, 0.0, width, height}},
+             MastLines(mast),
              {},
              0});
     }

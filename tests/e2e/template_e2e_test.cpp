@@ -953,3 +953,99 @@ TEST(TemplateE2eTest, TheOverviewsPicturesShowTheModelsElbows) {
             right, picture::Projected(elbows, -90.0, 90.0, std::stod(above[1])));
     }
 }
+
+namespace strip {
+
+// The x of each column of the page whose dark pixels run over at least half of the rows
+// from `top` to `bottom` mm: the strip's edges and its dashed drilling lines.
+std::vector<double> LongVerticalLines(const PageImage& page, double top, double bottom) {
+    std::vector<double> lines;
+    const int from = static_cast<int>(top / 25.4 * page.dpi);
+    const int to = static_cast<int>(bottom / 25.4 * page.dpi);
+    for (int x = 0; x < page.width; ++x) {
+        int dark = 0;
+        for (int y = from; y < to; ++y) {
+            dark += page.IsDark(x, y) ? 1 : 0;
+        }
+        if (dark * 2 >= to - from) {
+            const double at = page.Mm(x + 0.5);
+            if (lines.empty() || at - lines.back() > 1.0) {
+                lines.push_back(at);
+            } else {
+                lines.back() = (lines.back() + at) / 2.0;  // a line two pixels wide
+            }
+        }
+    }
+    return lines;
+}
+
+}  // namespace strip
+
+// The strip's seam falls half-way between two holes: its edges stand an eighth of the
+// circumference from the nearest drilling line. On tiles, the alignment marks keep off the
+// drilling lines (a mast of 85.3 mm puts one where a mark would stand).
+TEST(TemplateE2eTest, TheMastStripsSeamAndMarksKeepOffItsHoles) {
+    Folder folder;
+    const fs::path pdf = folder.path() / "pack.pdf";
+    const std::vector<std::string> big = {"--tube", "22", "--frequency", "50.2"};
+    const Outcome whole = MakePack(pdf, Words(big, {"--mast", "85.3", "--paper", "full"}));
+    ASSERT_EQ(whole.exitStatus, 0) << whole.errors;
+    const std::vector<PageImage> pages = RenderPages(pdf, 100.0, folder.path());
+    ASSERT_EQ(pages.size(), 5U);
+    const PageImage& page = pages[4];
+    const std::vector<double> lines = strip::LongVerticalLines(page, 60.0, 400.0);
+    ASSERT_EQ(lines.size(), 6U);  // two edges, four drilling lines
+    const double circumference = M_PI * 85.3;
+    EXPECT_NEAR(lines[5] - lines[0], circumference, 0.5);
+    EXPECT_NEAR(lines[1] - lines[0], circumference / 8.0, 0.5);
+    EXPECT_NEAR(lines[5] - lines[4], circumference / 8.0, 0.5);
+    for (int quarter = 1; quarter < 4; ++quarter) {
+        EXPECT_NEAR(lines[quarter + 1] - lines[quarter], circumference / 4.0, 0.5);
+    }
+
+    const Outcome tiled = MakePack(pdf, Words(big, {"--mast", "85.3", "--paper", "a4"}));
+    ASSERT_EQ(tiled.exitStatus, 0) << tiled.errors;
+    const std::vector<PageImage> tiles = RenderPages(pdf, 60.0, folder.path());
+    // The pages' texts at once, a form feed after each.
+    const Outcome texts = RunProgram({"pdftotext", pdf.string(), "-"});
+    ASSERT_EQ(texts.exitStatus, 0) << texts.errors;
+    std::vector<std::string> pageTexts(1);
+    for (const char c : texts.output) {
+        if (c == '\f') {
+            pageTexts.emplace_back();
+        } else {
+            pageTexts.back() += c;
+        }
+    }
+    ASSERT_GE(pageTexts.size(), tiles.size());
+    int stripTiles = 0;
+    for (std::size_t index = 0; index < tiles.size(); ++index) {
+        if (pageTexts[index].find("Mast drilling strip, tile") == std::string::npos) {
+            continue;
+        }
+        ++stripTiles;
+        SCOPED_TRACE("page " + std::to_string(index + 1));
+        const PageImage& tile = tiles[index];
+        const double bottom = tile.HeightMm() - kMarginMm - kFooterMm;
+        for (const double line : strip::LongVerticalLines(tile, kMarginMm + 1.0, bottom - 1.0)) {
+            if (line < kMarginMm + 1.0 || line > tile.WidthMm() - kMarginMm - 1.0) {
+                continue;  // the trim lines
+            }
+            for (int y = 0; y < tile.height; ++y) {
+                for (int x = 0; x < tile.width; ++x) {
+                    const std::uint8_t* p = tile.At(x, y);
+                    const bool green = p[1] > p[0] + 20 && p[1] > p[2] + 20;
+                    const double my = tile.Mm(y + 0.5);
+                    if (green && std::abs(tile.Mm(x + 0.5) - line) < 1.0 && my > kMarginMm + 1.0 &&
+                        my < bottom - 1.0) {
+                        ADD_FAILURE()
+                            << "a mark on the line at " << line << " mm, " << my << " mm down";
+                        y = tile.height;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(stripTiles, 2);
+}
