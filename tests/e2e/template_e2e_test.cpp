@@ -1049,3 +1049,75 @@ TEST(TemplateE2eTest, TheMastStripsSeamAndMarksKeepOffItsHoles) {
     }
     EXPECT_GT(stripTiles, 2);
 }
+
+// Every tile carries its assembly map in the footer, every word under the drawing is at least
+// 6 pt (DejaVu Sans's box is 1.16 times its size), and nothing is printed in the 10 mm margin.
+TEST(TemplateE2eTest, EveryTilesFooterAndMapAreReadableAndInsideTheMargin) {
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"sample, A4", {"--mast", "40", "--paper", "a4"}},
+        {"22 mm at 50.2 MHz", {"--tube", "22", "--frequency", "50.2", "--paper", "a4"}},
+        {"tall, 29 MHz",
+         {"--tube", "22", "--frequency", "29", "--aspect", "3", "--paper", "letter"}},
+    };
+    const double margin = kMarginMm * 72.0 / 25.4;
+    const double footer = kFooterMm * 72.0 / 25.4;
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        Folder folder;
+        const fs::path pdf = folder.path() / "pack.pdf";
+        const Outcome made = MakePack(pdf, item.options);
+        ASSERT_EQ(made.exitStatus, 0) << made.errors;
+        const Outcome boxes = RunProgram({"pdftotext", "-bbox", pdf.string(), "-"});
+        ASSERT_EQ(boxes.exitStatus, 0) << boxes.errors;
+        const std::regex page(R"re(<page width="([0-9.]+)" height="([0-9.]+)">)re");
+        const std::regex word(
+            R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+        std::istringstream lines(boxes.output);
+        double height = 0.0;
+        std::string footerText;
+        int tiles = 0;
+        const auto endPage = [&] {
+            if (footerText.find(", tile ") != std::string::npos) {
+                ++tiles;
+                EXPECT_NE(footerText.find("assembly map"), std::string::npos) << footerText;
+            }
+            footerText.clear();
+        };
+        for (std::string line; std::getline(lines, line);) {
+            std::smatch found;
+            if (std::regex_search(line, found, page)) {
+                endPage();
+                height = std::stod(found[2]);
+            } else if (std::regex_search(line, found, word)) {
+                const double yMin = std::stod(found[2]);
+                const double yMax = std::stod(found[4]);
+                if (yMin < height - margin - footer) {
+                    continue;  // the drawing's own text
+                }
+                footerText += found[5].str() + " ";
+                EXPECT_GE((yMax - yMin) / 1.16, 6.0 - 1e-6) << found[5];
+            }
+        }
+        endPage();
+        EXPECT_GT(tiles, 3);
+        // Nothing printed in the margin of any page.
+        for (const PageImage& image : RenderPages(pdf, 30.0, folder.path())) {
+            int inMargin = 0;
+            for (int y = 0; y < image.height; ++y) {
+                for (int x = 0; x < image.width; ++x) {
+                    const double edge =
+                        std::min({image.Mm(x + 1.0), image.Mm(y + 1.0),
+                                  image.WidthMm() - image.Mm(x), image.HeightMm() - image.Mm(y)});
+                    const std::uint8_t* p = image.At(x, y);
+                    if (edge < kMarginMm - 0.5 && (p[0] < 250 || p[1] < 250 || p[2] < 250)) {
+                        ++inMargin;
+                    }
+                }
+            }
+            EXPECT_EQ(inMargin, 0);
+        }
+    }
+}
