@@ -999,7 +999,7 @@ TEST(TemplateE2eTest, TheMastStripsSeamAndMarksKeepOffItsHoles) {
     EXPECT_NEAR(lines[5] - lines[0], circumference, 0.5);
     EXPECT_NEAR(lines[1] - lines[0], circumference / 8.0, 0.5);
     EXPECT_NEAR(lines[5] - lines[4], circumference / 8.0, 0.5);
-    for (int quarter = 1; quarter < 4; ++quarter) {
+    for (std::size_t quarter = 1; quarter < 4; ++quarter) {
         EXPECT_NEAR(lines[quarter + 1] - lines[quarter], circumference / 4.0, 0.5);
     }
 
