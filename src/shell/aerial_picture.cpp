@@ -19,13 +19,20 @@ AerialPoint Of(const DeckPoint& point) {
 
 }  // namespace
 
-AerialPicture AerialPictureOf(const DeckWires& wires, double mastMm) {
+AerialPicture AerialPictureOf(const DeckWires& wires, const std::vector<FeedSource>& feed,
+                              double mastMm) {
     AerialPicture picture;
     picture.mastDiameterMm = mastMm;
     for (const auto& [tag, points] : wires) {
         AerialTube tube;
         tube.largeLoop = tag >= kLargeFirstTag;
         tube.helix = IsHelix(tag);
+        for (const FeedSource& source : feed) {
+            if (source.tag == tag) {
+                tube.terminal =
+                    source.coefficient > 0.0 ? FeedTerminal::kCoaxCentre : FeedTerminal::kCoaxBraid;
+            }
+        }
         for (const DeckPoint& point : points) {
             tube.points.push_back(Of(point));
             picture.lowestMm = std::min(picture.lowestMm, point.z);

@@ -120,7 +120,7 @@ PackOverview OverviewOf(const DesignParameters& parameters, const SheetFigures& 
     }
     view.twistWords = model.twistWords;
     view.feedWords = model.feedWords;
-    view.picture = AerialPictureOf(wires, mastMm);
+    view.picture = AerialPictureOf(wires, model.feed, mastMm);
     return view;
 }
 

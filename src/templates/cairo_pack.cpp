@@ -585,6 +585,17 @@ double DrawAerial(cairo_t* cr, const AerialPicture& picture, const View& view, d
     cairo_fill(cr);
     SetFont(cr, kSmallTextMm);
     Text(cr, x0 + 1.5, y0 - 1.5, "feed");
+    // Seen from above, the terminal of each top half beside it, a third of the way out.
+    if (view.elevationDeg >= 90.0) {
+        for (const AerialTube& tube : picture.tubes) {
+            if (tube.terminal == FeedTerminal::kNone || tube.points.empty()) {
+                continue;
+            }
+            const AerialPoint& end = tube.points.back();
+            at({end.x / 3.0, end.y / 3.0, 0.0}, x1, y1);
+            Text(cr, x1 + 1.0, y1 - 1.2, tube.terminal == FeedTerminal::kCoaxCentre ? "C" : "B");
+        }
+    }
     return scale;
 }
 
@@ -632,7 +643,9 @@ void AerialPictures(cairo_t* cr, const AerialPicture& picture, double left, doub
     Black(cr);
     Text(cr, x + 5.0, y, "elbow");
     Text(cr, x + 22.0, y, "grey: the mast, or its axis");
-    Text(cr, left, y + 4.5, "Arrows: each helix tube going down from its top end.");
+    Text(cr, left, y + 4.5,
+         "Arrows: each helix tube going down from its top end. C, B: the top halves the coax "
+         "centre and the braid join.");
 }
 
 void DrawOverview(cairo_t* cr, const TemplatePack& pack, const PageFrame& page,

@@ -25,10 +25,14 @@ struct AerialPoint {
     double z = 0.0;
 };
 
+// Which feed terminal a top half tube joins at the axis.
+enum class FeedTerminal { kNone, kCoaxCentre, kCoaxBraid };
+
 // One tube of the model, end to end.
 struct AerialTube {
     bool largeLoop = false;
     bool helix = false;  // a helix tube, drawn from its top end down
+    FeedTerminal terminal = FeedTerminal::kNone;
     std::vector<AerialPoint> points;
 };
 
@@ -43,12 +47,12 @@ struct AerialPicture {
 
 // The overview page, one text per line, as it stands there.
 struct PackOverview {
-    std::string heading;                 // the sheet's heading
-    std::vector<std::string> values;     // the six values
-    std::vector<std::string> cutList;    // one line per tube kind and loop
-    std::vector<std::string> heights;    // one line per loop
-    std::string twistWords;              // how each helix tube turns going down
-    std::string feedWords;               // which top halves join which feed terminal
+    std::string heading;               // the sheet's heading
+    std::vector<std::string> values;   // the six values
+    std::vector<std::string> cutList;  // one line per tube kind and loop
+    std::vector<std::string> heights;  // one line per loop
+    std::string twistWords;            // how each helix tube turns going down
+    std::string feedWords;             // which top halves join which feed terminal
     AerialPicture picture;
 };
 

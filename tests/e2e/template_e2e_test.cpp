@@ -951,6 +951,44 @@ TEST(TemplateE2eTest, TheOverviewsPicturesShowTheModelsElbows) {
         SCOPED_TRACE("from above");
         picture::ExpectDotsOnProjection(
             right, picture::Projected(elbows, -90.0, 90.0, std::stod(above[1])));
+
+        // From above, C marks the halves the model drives with +V/2, B the others: each
+        // letter lies from the axis (the elbows' middle) the way its half runs.
+        ASSERT_FALSE(right.empty());
+        Point axis;
+        for (const Point& dot : right) {
+            axis.x += dot.x / static_cast<double>(right.size());
+            axis.y += dot.y / static_cast<double>(right.size());
+        }
+        std::map<std::string, std::vector<Point>> expected;  // letter: unit directions, page
+        const std::regex source(R"(EX 0 ([0-9]+) 1 0 (-?)[0-9.]+ 0)");
+        for (std::sregex_iterator at(nec.output.begin(), nec.output.end(), source), end; at != end;
+             ++at) {
+            const twist::Point3 far = twist::DeckWire(nec.output, std::stoi((*at)[1])).back();
+            const double length = std::hypot(far.x, far.y);
+            expected[(*at)[2].length() > 0 ? "B" : "C"].push_back(
+                {far.x / length, -far.y / length});
+        }
+        const std::regex letter(
+            R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([CB])</word>)re");
+        std::map<std::string, int> found;
+        for (std::sregex_iterator at(boxes.output.begin(), boxes.output.end(), letter), end;
+             at != end; ++at) {
+            const double x = (std::stod((*at)[1]) + std::stod((*at)[3])) / 2.0 * 25.4 / 72.0;
+            const double y = (std::stod((*at)[2]) + std::stod((*at)[4])) / 2.0 * 25.4 / 72.0;
+            const double length = std::hypot(x - axis.x, y - axis.y);
+            const std::string name = (*at)[5];
+            bool along = false;
+            for (const Point& direction : expected[name]) {
+                const double cosine =
+                    ((x - axis.x) * direction.x + (y - axis.y) * direction.y) / length;
+                along = along || cosine > 0.9;
+            }
+            EXPECT_TRUE(along) << name << " at " << x - axis.x << ", " << y - axis.y;
+            ++found[name];
+        }
+        EXPECT_EQ(found["C"], 2);
+        EXPECT_EQ(found["B"], 2);
     }
 }
 
