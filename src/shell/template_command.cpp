@@ -168,6 +168,39 @@ std::optional<std::string> RefusalOfThinMast(const std::string& mastText, float 
            NumberWithoutSignPlace(least) + " mm)";
 }
 
+// The bends' finished-shape checks, the sheet's loop heights and the length of every tube.
+AssemblyFigures AssemblyFiguresOf(const std::vector<BendTemplate>& bends, const HelixDesign& design,
+                                  const SheetFigures& sheet, float allowanceMm) {
+    AssemblyFigures figures;
+    figures.smallApartText = bends[0].cutEndsApartText;
+    figures.largeApartText = bends[1].cutEndsApartText;
+    figures.smallHeightText = Figure(sheet.smallLoop.height);
+    figures.largeHeightText = Figure(sheet.largeLoop.height);
+    for (const LoopDimensions* loop : {&design.smallLoop, &design.largeLoop}) {
+        figures.totalCutMm += 2.0 * static_cast<double>(HelixCutMm(*loop, allowanceMm)) +
+                              static_cast<double>(DiameterCutMm(*loop, allowanceMm)) +
+                              2.0 * static_cast<double>(HalfDiameterCutMm(*loop, allowanceMm));
+    }
+    return figures;
+}
+
+// Why a bend's page of its own size would not go on a 36-inch roll, if it would not.
+std::optional<std::string> RefusalOfFullSizePages(const std::vector<BendTemplate>& bends) {
+    for (const BendTemplate& bend : bends) {
+        const BendLayout layout = LayOutBend(bend.formedRadiusMm, bend.helixLengthMm);
+        const PageFrame page = WholeDrawingPage(layout.width, layout.height).page;
+        if (std::min(page.widthMm, page.heightMm) > kWidestRollMm) {
+            char size[64];
+            std::snprintf(size, sizeof size, "%.0f x %.0f mm", page.widthMm, page.heightMm);
+            std::string loop = bend.loopName;
+            loop[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(loop[0])));
+            return "--paper full: the " + loop + " bend's page would be " + size +
+                   ", over 914 mm (a 36-inch roll) on its shorter side";
+        }
+    }
+    return std::nullopt;
+}
+
 std::string Refused(TemplateRequest& request, std::string problem) {
     request.problem = std::move(problem);
     request.pack.reset();
@@ -318,33 +351,14 @@ TemplateRequest ReadTemplateRequest(const std::vector<std::string>& arguments,
         Refused(request, "the model's feed is not two top halves on each terminal");
         return request;
     }
-    AssemblyFigures figures;
-    figures.smallApartText = pack.bends[0].cutEndsApartText;
-    figures.largeApartText = pack.bends[1].cutEndsApartText;
-    figures.smallHeightText = Figure(sheet->smallLoop.height);
-    figures.largeHeightText = Figure(sheet->largeLoop.height);
-    for (const LoopDimensions* loop : {&design.smallLoop, &design.largeLoop}) {
-        const float allowance = parameters.elbowAllowanceMm;
-        figures.totalCutMm += 2.0 * static_cast<double>(HelixCutMm(*loop, allowance)) +
-                              static_cast<double>(DiameterCutMm(*loop, allowance)) +
-                              2.0 * static_cast<double>(HalfDiameterCutMm(*loop, allowance));
-    }
-    pack.feed = FeedPageOf(*terminals, figures);
+    pack.feed = FeedPageOf(
+        *terminals, AssemblyFiguresOf(pack.bends, design, *sheet, parameters.elbowAllowanceMm));
     pack.overview = OverviewOf(parameters, *sheet, std::get<NecModel>(model), wires,
                                pack.mast ? pack.mast->mastDiameterMm : 0.0);
     if (pack.fullSize) {
-        for (const BendTemplate& bend : pack.bends) {
-            const BendLayout layout = LayOutBend(bend.formedRadiusMm, bend.helixLengthMm);
-            const PageFrame page = WholeDrawingPage(layout.width, layout.height).page;
-            if (std::min(page.widthMm, page.heightMm) > kWidestRollMm) {
-                char size[64];
-                std::snprintf(size, sizeof size, "%.0f x %.0f mm", page.widthMm, page.heightMm);
-                std::string loop = bend.loopName;
-                loop[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(loop[0])));
-                Refused(request, "--paper full: the " + loop + " bend's page would be " + size +
-                                     ", over 914 mm (a 36-inch roll) on its shorter side");
-                return request;
-            }
+        if (std::optional<std::string> refusal = RefusalOfFullSizePages(pack.bends)) {
+            Refused(request, *refusal);
+            return request;
         }
     }
     request.pack = std::move(pack);
