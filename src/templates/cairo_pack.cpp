@@ -498,8 +498,10 @@ void LoopColour(cairo_t* cr, bool large) {
 }
 
 // The aerial in the view, as large as fits the box; gives the scale, page mm to aerial mm.
+enum class CoaxShown { kNo, kYes };
+
 double DrawAerial(cairo_t* cr, const AerialPicture& picture, const View& view, double left,
-                  double top, double width, double height) {
+                  double top, double width, double height, CoaxShown coax = CoaxShown::kNo) {
     // The mast from a little above the top tubes to below the lowest.
     const double mastTop = -0.06 * picture.lowestMm;
     const double mastFoot = 1.2 * picture.lowestMm;
@@ -595,6 +597,24 @@ double DrawAerial(cairo_t* cr, const AerialPicture& picture, const View& view, d
             at({end.x / 3.0, end.y / 3.0, 0.0}, x1, y1);
             Text(cr, x1 + 1.0, y1 - 1.2, tube.terminal == FeedTerminal::kCoaxCentre ? "C" : "B");
         }
+    }
+    if (coax == CoaxShown::kYes) {
+        // The coax from the feed down the axis and out at the mast's foot, a choke of beads
+        // just below the feed.
+        at({0.0, 0.0, 0.0}, x0, y0);
+        at({0.0, 0.0, mastFoot}, x1, y1);
+        cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
+        Line(cr, x0, y0, x1, y1, 1.0);
+        Line(cr, x1, y1, x1 + 12.0, y1 + 4.0, 1.0);
+        for (int bead = 0; bead < 4; ++bead) {
+            at({0.0, 0.0, picture.lowestMm * (0.04 + 0.025 * bead)}, x0, y0);
+            cairo_rectangle(cr, x0 - 1.6, y0 - 0.9, 3.2, 1.8);
+            cairo_fill(cr);
+        }
+        Black(cr);
+        at({0.0, 0.0, picture.lowestMm * 0.08}, x0, y0);
+        Text(cr, x0 + 3.0, y0 + 1.0, "choke (advice)");
+        Text(cr, x1 + 13.0, y1 + 5.0, "coax out at the mast's foot");
     }
     return scale;
 }
@@ -716,6 +736,12 @@ void DrawFeed(cairo_t* cr, const TemplatePack& pack, const PageFrame& page) {
     section("The coax", feed.coaxNotes);
     section("Order of assembly", feed.assemblySteps);
     section("To buy", feed.materials);
+    // The coax's way through the assembled aerial, as on the overview.
+    const double bottom = page.heightMm - kPageMarginMm - kPageFooterMm - 4.0;
+    if (bottom - y > 60.0) {
+        DrawAerial(cr, pack.overview.picture, kObliqueView, left, y + 6.0, width * 0.6,
+                   bottom - y - 14.0, CoaxShown::kYes);
+    }
 }
 
 // ---- the document -----------------------------------------------------------------------
