@@ -52,7 +52,7 @@ TEST_F(TemplateCupsTest, OnePdfJobPrintedAtActualSizeOnTheQueuesOtherPaper) {
         files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files.size(), 17U);  // the overview and 8 tiles for each loop
+    EXPECT_EQ(files.size(), 10U);  // the overview, the feed page and 4 tiles for each loop
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.filename().string());
         const std::vector<Bar> bars = SolidBars(ReadPpm(file, 150.0));
