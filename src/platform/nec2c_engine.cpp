@@ -1,5 +1,6 @@
 #include "platform/nec2c_engine.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -155,8 +156,12 @@ EngineRun Outcome(const ProgramRun& run, const fs::path& folder,
 
 }  // namespace
 
-Nec2cEngine::Nec2cEngine(std::chrono::milliseconds timeLimit, std::string program)
-    : timeLimit_(timeLimit), program_(std::move(program)) {}
+Nec2cEngine::Nec2cEngine(std::chrono::milliseconds shortestLimit, std::string program)
+    : shortestLimit_(shortestLimit), timeLimit_(shortestLimit), program_(std::move(program)) {}
+
+void Nec2cEngine::SetTimeLimit(std::chrono::milliseconds limit) {
+    timeLimit_ = std::max(shortestLimit_, limit);
+}
 
 EngineRun Nec2cEngine::Run(const std::string& deck) {
     EngineBatch batch = RunAll({deck}, 1);
@@ -200,7 +205,7 @@ EngineBatch Nec2cEngine::RunAll(const std::vector<std::string>& decks, int jobs)
             ReportProgress(++done, decks.size());
             return true;
         };
-        const ProgramBatch runs = RunPrograms(requests, jobs, timeLimit_, goesOn);
+        const ProgramBatch runs = RunPrograms(requests, jobs, goesOn);
         if (!batch.failure && runs.stoppedBy) {
             batch.failure =
                 Outcome(runs.runs[*runs.stoppedBy], folders[*runs.stoppedBy]->Path(), timeLimit_);

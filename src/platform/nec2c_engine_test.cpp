@@ -147,11 +147,10 @@ TEST_F(Nec2cEngineTest, AnEngineThatNeverFinishesIsStoppedAtTheTimeLimit) {
 }
 
 TEST_F(Nec2cEngineTest, AtTheTimeLimitThePartialOutputIsNotQuotedAsTheReason) {
-    Nec2cEngine engine(
-        milliseconds{10'000},
-        FakeEngine("slow", R"(echo 'FREQUENCY 140 MHZ' > "${2#-o}"; exec sleep 30)"));
-    engine.SetTimeLimit(milliseconds{500});
-    const EngineRun run = engine.Run(kDipoleDeck);
+    const EngineRun run =
+        Nec2cEngine(milliseconds{500},
+                    FakeEngine("slow", R"(echo 'FREQUENCY 140 MHZ' > "${2#-o}"; exec sleep 30)"))
+            .Run(kDipoleDeck);
     EXPECT_EQ(run.outcome, EngineRun::Outcome::kFailed);
     EXPECT_EQ(run.message,
               "nec2c did not finish within 0.5 s and was stopped, without a word of explanation");
@@ -312,19 +311,38 @@ TEST_F(Nec2cEngineTest, AFailingRunStopsTheBatchAndIsTheOneReported) {
     EXPECT_TRUE(TmpdirIsEmpty());
 }
 
-TEST_F(Nec2cEngineTest, TheTimeLimitRunsOverTheWholeBatch) {
-    const std::string program = FakeEngine("slow-copy", R"(sleep 0.6; cp "${1#-i}" "${2#-o}")");
-    const std::vector<std::string> decks{"CM a\n", "CM b\n", "CM c\n"};
+// Each run has the limit from its own start: one at a time, the three take 1.8 s, past the
+// limit of any one of them, and finish; one that never ends is stopped at its own.
+TEST_F(Nec2cEngineTest, EachRunHasItsOwnLimitAndTheBatchNone) {
+    const std::string program = FakeEngine(
+        "slow-copy",
+        R"(if grep -q HANG "${1#-i}"; then exec sleep 60; fi; sleep 0.6; cp "${1#-i}" "${2#-o}")");
     Nec2cEngine engine(milliseconds{1'200}, program);
-    // One at a time the three take 1.8 s; side by side, 0.6 s.
+    const std::vector<std::string> decks{"CM a\n", "CM b\n", "CM c\n"};
     const EngineBatch inTurn = engine.RunAll(decks, 1);
-    ASSERT_TRUE(inTurn.failure);
-    EXPECT_EQ(inTurn.failure->message,
+    ASSERT_FALSE(inTurn.failure) << inTurn.failure->message;
+    EXPECT_EQ(inTurn.outputs, decks);
+
+    const auto started = std::chrono::steady_clock::now();
+    const EngineBatch hung = engine.RunAll({"CM a\n", "CM HANG\n", "CM c\n"}, 1);
+    const auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_TRUE(hung.failure);
+    EXPECT_EQ(hung.failure->message,
               "nec2c did not finish within 1.2 s and was stopped, without a word of explanation");
-    const EngineBatch sideBySide = engine.RunAll(decks, 3);
-    ASSERT_FALSE(sideBySide.failure) << sideBySide.failure->message;
-    EXPECT_EQ(sideBySide.outputs, decks);
+    EXPECT_GE(took, milliseconds{1'800});  // the first, then the whole limit of the second
+    EXPECT_LT(took, milliseconds{4'000});
     EXPECT_TRUE(TmpdirIsEmpty());
+}
+
+// No run is given less than the engine's shortest limit, however quick its estimate.
+TEST_F(Nec2cEngineTest, ALimitBelowTheShortestIsRaisedToIt) {
+    Nec2cEngine engine(milliseconds{1'500}, FakeEngine("sleeper", "exec sleep 60"));
+    engine.SetTimeLimit(milliseconds{100});
+    EXPECT_EQ(engine.Run(kDipoleDeck).message,
+              "nec2c did not finish within 1.5 s and was stopped, without a word of explanation");
+    engine.SetTimeLimit(milliseconds{1'700});
+    EXPECT_EQ(engine.Run(kDipoleDeck).message,
+              "nec2c did not finish within 1.7 s and was stopped, without a word of explanation");
 }
 
 TEST_F(Nec2cEngineTest, AnEngineOnThePathThatCannotBeRunIsReportedAsSuch) {

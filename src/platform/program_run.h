@@ -80,7 +80,8 @@ struct ProgramRun {
     std::string problem;
 };
 
-// Runs the program in its own process group, waits for it at most the time limit, and
+// Runs the program in its own process group, waits for it at most the time limit (time
+// stopped by Ctrl+Z aside), and
 // kills the group when the program ends or is stopped, so that nothing it started is left
 // behind to write into the working folder. SIGINT, SIGTERM and SIGHUP are held off while
 // it runs: one stops the program and ends the run as kInterrupted (so does one that comes as
@@ -107,19 +108,28 @@ class InterruptionsHeldOff {
 struct ProgramBatch {
     std::vector<ProgramRun> runs;  // in the order of the requests
     // The run that ended the batch early: the one `goesOn` refused, or the first of those
-    // running when the batch's time ran out or a signal came.
+    // running when a signal came.
     std::optional<std::size_t> stoppedBy;
     int interruption = 0;  // the signal that came while the batch ran, or 0
+    // When the system had no room for another process (fork's EAGAIN, a process limit): the
+    // fewest at once the batch went on with; 0 when it ran as many as it was asked to.
+    std::size_t fewestAtOnce = 0;
 };
 
 // Asked as each run ends, in the order they end: whether the batch goes on.
 using BatchGoesOn = std::function<bool(std::size_t index, const ProgramRun& run)>;
 
 // Runs the programs as RunProgram runs one, at most `atOnce` at a time in the order given,
-// all waited for from this one thread. `timeLimit` runs over the whole batch; a request's
-// own limit counts from its start. A signal, the time limit, or a run that `goesOn` refuses
-// kills every running program's group at once; the runs still to start are not started.
+// all waited for from this one thread, which sleeps until one writes, ends or passes its
+// time. Each request's limit counts from its own start, so a batch takes as long as its runs
+// do. A signal, or a run that `goesOn` refuses, kills every running program's group at once;
+// the runs still to start are not started. When the system refuses another process, the
+// batch goes on with those it has (down to one at a time); a run that cannot start even
+// alone ends kNotStarted.
+// Ctrl+Z (SIGTSTP, where its action is to stop) stops the programs' groups, then this
+// process; once continued, they continue too, and the time stopped does not count against
+// their limits (nor does a stop by SIGSTOP, seen only as it ends).
 ProgramBatch RunPrograms(const std::vector<ProgramRequest>& requests, int atOnce,
-                         std::chrono::milliseconds timeLimit, const BatchGoesOn& goesOn);
+                         const BatchGoesOn& goesOn);
 
 }  // namespace loopcalc

@@ -380,8 +380,8 @@ TEST(ProgramRunTest, ABatchRunsAtMostSoManyAtOnceAndKeepsTheOrderOfTheRequests) 
         int mostSeen;
     } cases[] = {{1, 1}, {3, 3}, {8, 6}};
     for (const auto& item : cases) {
-        const ProgramBatch batch = RunPrograms(ShellBatch(script, 6, scratch.Path()), item.atOnce,
-                                               milliseconds{60'000}, ExitedWell);
+        const ProgramBatch batch =
+            RunPrograms(ShellBatch(script, 6, scratch.Path()), item.atOnce, ExitedWell);
         ASSERT_EQ(batch.runs.size(), 6U);
         EXPECT_EQ(batch.stoppedBy, std::nullopt);
         EXPECT_EQ(batch.interruption, 0);
@@ -404,12 +404,11 @@ TEST(ProgramRunTest, ARunTheBatchRefusesStopsEveryOtherAndStartsNoMore) {
     const std::string script =
         "echo $$ > pid-$1; if [ $1 = 1 ]; then sleep 0.2; echo bad >&2; exit 5; fi; exec sleep 60";
     std::vector<std::size_t> asked;
-    const ProgramBatch batch =
-        RunPrograms(ShellBatch(script, 5, scratch.Path()), 3, milliseconds{60'000},
-                    [&](std::size_t index, const ProgramRun& run) {
-                        asked.push_back(index);
-                        return ExitedWell(index, run);
-                    });
+    const ProgramBatch batch = RunPrograms(ShellBatch(script, 5, scratch.Path()), 3,
+                                           [&](std::size_t index, const ProgramRun& run) {
+                                               asked.push_back(index);
+                                               return ExitedWell(index, run);
+                                           });
     EXPECT_EQ(batch.stoppedBy, std::optional<std::size_t>{1});
     EXPECT_EQ(asked, std::vector<std::size_t>{1});
     EXPECT_EQ(batch.runs[1].ending, ProgramRun::Ending::kExited);
@@ -426,26 +425,25 @@ TEST(ProgramRunTest, ARunTheBatchRefusesStopsEveryOtherAndStartsNoMore) {
     }
 }
 
-TEST(ProgramRunTest, ABatchsTimeLimitRunsOverTheWholeOfIt) {
+// A limit says that a run has hung: one at a time, runs each well within its own limit
+// take together far longer than any of them may.
+TEST(ProgramRunTest, ABatchTakesAsLongAsItsRunsEachWithinItsOwnLimit) {
     const ScratchFolder scratch;
-    // One at a time, each well within its own limit, the third past the batch's.
-    const ProgramBatch batch =
-        RunPrograms(ShellBatch("echo $$ > pid-$1; exec sleep 1", 4, scratch.Path()), 1,
-                    milliseconds{2'500}, ExitedWell);
-    EXPECT_EQ(batch.stoppedBy, std::optional<std::size_t>{2});
-    EXPECT_EQ(batch.runs[0].ending, ProgramRun::Ending::kExited);
-    EXPECT_EQ(batch.runs[1].ending, ProgramRun::Ending::kExited);
-    EXPECT_EQ(batch.runs[2].ending, ProgramRun::Ending::kTimedOut);
-    EXPECT_EQ(batch.runs[3].ending, ProgramRun::Ending::kCancelled);
-    EXPECT_TRUE(IsGone(std::stoi(ReadFile(scratch.Path() / "pid-2"))));
-    EXPECT_FALSE(fs::exists(scratch.Path() / "pid-3"));
+    const auto started = std::chrono::steady_clock::now();
+    const ProgramBatch batch = RunPrograms(
+        ShellBatch("exec sleep 0.4", 5, scratch.Path(), milliseconds{800}), 1, ExitedWell);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, milliseconds{2'000});
+    EXPECT_EQ(batch.stoppedBy, std::nullopt);
+    for (std::size_t index = 0; index < batch.runs.size(); ++index) {
+        EXPECT_EQ(batch.runs[index].ending, ProgramRun::Ending::kExited) << index;
+    }
 }
 
 TEST(ProgramRunTest, AProgramPastItsOwnLimitIsStoppedAndTheBatchAsked) {
     const ScratchFolder scratch;
     std::vector<ProgramRequest> requests = ShellBatch("exit 0", 2, scratch.Path());
     requests[0] = {"sh", {"-c", "exec sleep 60"}, scratch.Path(), milliseconds{300}};
-    const ProgramBatch batch = RunPrograms(requests, 2, milliseconds{60'000}, ExitedWell);
+    const ProgramBatch batch = RunPrograms(requests, 2, ExitedWell);
     EXPECT_EQ(batch.stoppedBy, std::optional<std::size_t>{0});
     EXPECT_EQ(batch.runs[0].ending, ProgramRun::Ending::kTimedOut);
     EXPECT_EQ(batch.runs[1].ending, ProgramRun::Ending::kExited);
@@ -477,8 +475,7 @@ TEST(ProgramRunTest, ASignalDuringABatchStopsEveryProgramAndLeavesNothing) {
                                         folders.back()->Path(),
                                         milliseconds{60'000}});
                 }
-                const ProgramBatch batch =
-                    RunPrograms(requests, 3, milliseconds{60'000}, ExitedWell);
+                const ProgramBatch batch = RunPrograms(requests, 3, ExitedWell);
                 const bool allStopped = batch.runs[0].ending == ProgramRun::Ending::kInterrupted &&
                                         batch.runs[2].ending == ProgramRun::Ending::kInterrupted &&
                                         batch.runs[3].ending == ProgramRun::Ending::kCancelled;

@@ -129,11 +129,11 @@ void ReadGroundCheckOptions(const DesignArguments& read, CheckRequest& request) 
 constexpr double kLongRunSeconds = 10.0;
 // The estimate is good to a factor of two or so; a run is stopped only well past it.
 constexpr double kTimeLimitOverEstimate = 4.0;
-// The time limit for runs estimated to take these seconds.
-void GiveTime(double seconds, NecEngine& engine) {
-    const auto needed =
-        std::chrono::milliseconds{std::llround(seconds * kTimeLimitOverEstimate * 1000.0)};
-    engine.SetTimeLimit(std::max(kNec2cTimeLimit, needed));
+// The time limit of each run, estimated to take these seconds (the engine gives none less
+// than its shortest, 30 s for nec2c).
+void GiveTime(double secondsARun, NecEngine& engine) {
+    engine.SetTimeLimit(
+        std::chrono::milliseconds{std::llround(secondsARun * kTimeLimitOverEstimate * 1000.0)});
 }
 
 // A large model is given the time it needs, and the builder is told to expect the wait: the
@@ -144,8 +144,9 @@ void AllowTimeFor(const NecModel& model, const CheckRequest& request, NecEngine&
     const int sideBySide = std::min({parts, request.jobs, UsableProcessors()});
     const int rounds = (parts + sideBySide - 1) / sideBySide;
     const int largestPart = (request.sweep.points + parts - 1) / parts;
-    const double seconds = EstimatedNec2cSeconds(model.segmentCount, largestPart * rounds) *
-                           GroundSlowdown(model.ground);
+    const double secondsAPart =
+        EstimatedNec2cSeconds(model.segmentCount, largestPart) * GroundSlowdown(model.ground);
+    const double seconds = secondsAPart * rounds;
     if (seconds > kLongRunSeconds) {
         errors << "loopcalc check: warning: nec2c will take about " << std::lround(seconds)
                << " s for " << model.segmentCount << " segments at " << request.sweep.points
@@ -155,7 +156,7 @@ void AllowTimeFor(const NecModel& model, const CheckRequest& request, NecEngine&
         }
         errors << '\n' << std::flush;
     }
-    GiveTime(seconds, engine);
+    GiveTime(secondsAPart, engine);
 }
 
 // Runs the engine on the model, its sweep in parts side by side, and checks what it printed.
@@ -257,15 +258,16 @@ void AllowTimeForSurvey(const NecModel& model, std::size_t heights, int jobs, Ne
     const int sideBySide =
         engine.RunsSideBySide() ? std::min({count, jobs, UsableProcessors()}) : 1;
     const int rounds = (count + sideBySide - 1) / sideBySide;
-    const double seconds =
-        EstimatedNec2cSeconds(model.segmentCount, rounds) * GroundSlowdown(model.ground);
+    const double secondsAHeight =
+        EstimatedNec2cSeconds(model.segmentCount, 1) * GroundSlowdown(model.ground);
+    const double seconds = secondsAHeight * rounds;
     if (seconds > kLongRunSeconds) {
         errors << "loopcalc check: warning: nec2c will take about " << std::lround(seconds)
                << " s for " << model.segmentCount << " segments at " << heights << " heights, "
                << sideBySide << " at once\n"
                << std::flush;
     }
-    GiveTime(seconds, engine);
+    GiveTime(secondsAHeight, engine);
 }
 
 // The survey's models, one at each height at the centre frequency alone, each segmented as

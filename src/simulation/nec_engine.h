@@ -34,8 +34,9 @@ struct EngineBatch {
 class NecEngine {
   public:
     virtual ~NecEngine() = default;
-    // The longest a run (or a whole batch) may take before it is stopped; a large model needs
-    // more than most.
+    // The longest one run (each run of a batch, from its own start) may take before it is
+    // taken to have hung and is stopped; a large model needs more than most. An engine may
+    // hold to a shortest limit of its own.
     virtual void SetTimeLimit(std::chrono::milliseconds limit) = 0;
     virtual EngineRun Run(const std::string& deck) = 0;
     // Runs every deck, at most `jobs` at once where the engine can; the first that does not
