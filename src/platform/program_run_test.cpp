@@ -1,5 +1,6 @@
 #include "platform/program_run.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -207,6 +208,22 @@ TEST(ProgramRunTest, KeepsABoundedPartOfAFloodOfOutputWithoutBlocking) {
     EXPECT_EQ(run.ending, ProgramRun::Ending::kExited);
     EXPECT_EQ(run.standardOutput, std::string(kCapturedBytes, '\0'));
     EXPECT_EQ(run.standardError, std::string(kCapturedBytes, '\0'));
+}
+
+// The runner sleeps until a program writes, closes its output or ends: a second of a program
+// that says nothing costs a handful of wakeups of this thread (each is a voluntary context
+// switch), whether or not it still holds its output open.
+TEST(ProgramRunTest, WaitingForAQuietProgramWakesOnlyWhenSomethingHappens) {
+    const ScratchFolder scratch;
+    for (const char* script : {"exec sleep 1", "exec >&- 2>&-; exec sleep 1"}) {
+        rusage before{};
+        ::getrusage(RUSAGE_THREAD, &before);
+        const ProgramRun run = RunShell(script, scratch.Path());
+        rusage after{};
+        ::getrusage(RUSAGE_THREAD, &after);
+        EXPECT_EQ(run.ending, ProgramRun::Ending::kExited) << script;
+        EXPECT_LT(after.ru_nvcsw - before.ru_nvcsw, 10) << script;
+    }
 }
 
 TEST(ProgramRunTest, TheTemporaryRootIsTmpdirOrElseTmp) {
