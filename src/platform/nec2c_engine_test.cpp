@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/nec2c_output_size.h"
 #include "simulation/nec_output.h"
 #include "simulation/radiation_figures.h"
 
@@ -343,6 +344,31 @@ TEST_F(Nec2cEngineTest, ALimitBelowTheShortestIsRaisedToIt) {
     engine.SetTimeLimit(milliseconds{1'700});
     EXPECT_EQ(engine.Run(kDipoleDeck).message,
               "nec2c did not finish within 1.7 s and was stopped, without a word of explanation");
+}
+
+// An engine that floods its output file is stopped as it passes sixteen times what the deck
+// makes nec2c write, and none of it is read; within the bound, all of it is.
+TEST_F(Nec2cEngineTest, AFloodOfOutputIsAFailureAndIsNotRead) {
+    const std::uintmax_t most = kMostOutputOverExpected * ExpectedNec2cOutputBytes(kDipoleDeck);
+    const struct {
+        std::uintmax_t bytes;
+        bool fails;
+    } cases[] = {{200'000'000, true}, {most + 1, true}, {most, false}};
+    for (const auto& item : cases) {
+        const std::string program = FakeEngine(
+            "flood", "yes FLOOD | head -c " + std::to_string(item.bytes) + " > \"${2#-o}\"");
+        const EngineRun run = Nec2cEngine(milliseconds{60'000}, program).Run(kDipoleDeck);
+        if (item.fails) {
+            EXPECT_EQ(run.outcome, EngineRun::Outcome::kFailed) << item.bytes;
+            EXPECT_EQ(run.message,
+                      "nec2c wrote more than 235 kB of output where 15 kB was "
+                      "expected, and was stopped; its output is not read");
+        } else {
+            ASSERT_EQ(run.outcome, EngineRun::Outcome::kFinished) << run.message;
+            EXPECT_EQ(run.output.size(), most);
+        }
+        EXPECT_TRUE(TmpdirIsEmpty());
+    }
 }
 
 TEST_F(Nec2cEngineTest, AnEngineOnThePathThatCannotBeRunIsReportedAsSuch) {

@@ -289,6 +289,27 @@ TEST_F(ParallelCheckE2eTest, AFailingPartStopsTheOthersAndIsReported) {
     ExpectNothingLeft();
 }
 
+// An engine that floods its output (200 MB) is stopped at a bound from what the model asks
+// for; the check says so, and never holds the flood: its peak memory stays under 100 MB.
+TEST_F(ParallelCheckE2eTest, AFloodingEngineIsStoppedAndNotHeldInMemory) {
+    const std::string path =
+        FakeEngine("yes 'FLOOD FLOOD FLOOD' | head -c 200000000 > \"${2#-o}\"");
+    const std::vector<std::string> cases[] = {{"--jobs", "1"},
+                                              {"--ground-heights", "1:3:0.5", "--jobs", "2"}};
+    for (const std::vector<std::string>& options : cases) {
+        const Outcome outcome = Check(kSampleDesign, options, path);
+        EXPECT_EQ(outcome.exitStatus, 1) << options[0];
+        EXPECT_NE(outcome.errors.find("loopcalc check: nec2c wrote more than "), std::string::npos)
+            << outcome.errors;
+        EXPECT_NE(outcome.errors.find(" was expected, and was stopped; its output is not read"),
+                  std::string::npos)
+            << outcome.errors;
+        EXPECT_GT(outcome.peakKilobytes, 0);
+        EXPECT_LT(outcome.peakKilobytes, 100'000) << options[0];
+        ExpectNothingLeft();
+    }
+}
+
 // Two parts, of four and three frequencies: once the shorter is done, past a second, the
 // terminal shows it, and the line is gone when the check ends. Into a pipe, nothing.
 TEST_F(ParallelCheckE2eTest, ProgressShowsOnATerminalOnlyAndGoesAtTheEnd) {
