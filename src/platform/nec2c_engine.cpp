@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* kFolderPrefix = "loopcalc-nec2c-";
 constexpr const char* kDeckName = "model.nec";
 constexpr const char* kOutputName = "model.out";
 
@@ -180,7 +181,10 @@ EngineRun Outcome(const ProgramRun& run, const fs::path& folder,
 }  // namespace
 
 Nec2cEngine::Nec2cEngine(std::chrono::milliseconds shortestLimit, std::string program)
-    : shortestLimit_(shortestLimit), timeLimit_(shortestLimit), program_(std::move(program)) {}
+    : shortestLimit_(shortestLimit), timeLimit_(shortestLimit), program_(std::move(program)) {
+    // What a loopcalc killed outright left behind goes before any of ours is made.
+    RemoveStaleFolders(kFolderPrefix);
+}
 
 void Nec2cEngine::SetTimeLimit(std::chrono::milliseconds limit) {
     timeLimit_ = std::max(shortestLimit_, limit);
@@ -204,7 +208,7 @@ EngineBatch Nec2cEngine::RunAll(const std::vector<std::string>& decks, int jobs)
         std::vector<std::uintmax_t> mostOutput;
         for (const std::string& deck : decks) {
             const PrivateFolder& folder =
-                *folders.emplace_back(std::make_unique<PrivateFolder>("loopcalc-nec2c-"));
+                *folders.emplace_back(std::make_unique<PrivateFolder>(kFolderPrefix));
             if (!WriteDeck(folder.Path(), deck)) {
                 batch.failure =
                     Failed("cannot write the deck for nec2c into " + folder.Path().string());

@@ -21,7 +21,8 @@ inline constexpr const char* kNec2cInstallHint =
 class Nec2cEngine final : public NecEngine {
   public:
     // The program is looked up on PATH (a name with a slash is taken as a path). No run is
-    // given less than `shortestLimit`.
+    // given less than `shortestLimit`. The private folders that the engine of a loopcalc
+    // killed outright left under TMPDIR are removed.
     explicit Nec2cEngine(std::chrono::milliseconds shortestLimit = kNec2cTimeLimit,
                          std::string program = "nec2c");
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -557,7 +558,8 @@ fs::path TemporaryRoot() {
 }
 
 PrivateFolder::PrivateFolder(std::string_view namePrefix) {
-    std::string pattern = (TemporaryRoot() / namePrefix).string() + "XXXXXX";
+    std::string pattern =
+        (TemporaryRoot() / namePrefix).string() + std::to_string(::getpid()) + "-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::system_error(errno, std::generic_category(),
                                 "cannot make a private folder under " + TemporaryRoot().string());
@@ -585,6 +587,37 @@ PrivateFolder::~PrivateFolder() {
         }
     }
     fs::remove_all(path_, ignored);
+}
+
+void RemoveStaleFolders(std::string_view namePrefix) {
+    const uid_t self = ::geteuid();
+    std::error_code failed;
+    for (const fs::directory_entry& entry : fs::directory_iterator(TemporaryRoot(), failed)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(namePrefix)) {
+            continue;
+        }
+        // prefix, pid, '-', the six characters mkdtemp chose.
+        const std::string_view rest = std::string_view(name).substr(namePrefix.size());
+        const std::size_t dash = rest.find('-');
+        pid_t owner = 0;
+        const auto [end, error] = std::from_chars(rest.data(), rest.data() + dash, owner);
+        if (dash == std::string_view::npos || error != std::errc{} || end != rest.data() + dash ||
+            owner <= 0 || rest.size() - dash - 1 != 6) {
+            continue;
+        }
+        struct stat status {};
+        if (::lstat(entry.path().c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+            status.st_uid != self) {
+            continue;
+        }
+        // A process that exists (ours or, for EPERM, another user's) keeps its folder.
+        if (::kill(owner, 0) == 0 || errno != ESRCH) {
+            continue;
+        }
+        std::error_code ignored;
+        fs::remove_all(entry.path(), ignored);
+    }
 }
 
 std::optional<fs::path> FindProgram(std::string_view name, std::string_view searchPath) {

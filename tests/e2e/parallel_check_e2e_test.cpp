@@ -234,6 +234,30 @@ TEST_F(ParallelCheckE2eTest, ASignalStopsEveryPartAndLeavesNothing) {
     }
 }
 
+// A check killed outright (SIGKILL) cannot clean up: its nec2c runs die with it, and the next
+// check removes the folders they leave.
+TEST_F(ParallelCheckE2eTest, TheFoldersOfACheckKilledOutrightGoWithTheNextCheck) {
+    std::vector<pid_t> engines;
+    const Outcome killed = Check(SlowDesign(), {"--jobs", "3"}, "", [&](pid_t check) {
+        Eventually(
+            [&] {
+                engines = ProcessesWorkingUnder(folder_ / "tmp");
+                return engines.size() == 3;
+            },
+            20s);
+        ::kill(check, SIGKILL);
+    });
+    EXPECT_EQ(killed.signal, SIGKILL);
+    EXPECT_TRUE(Eventually([&] { return ProcessesWorkingUnder(folder_ / "tmp").empty(); }, 10s));
+    for (const pid_t engine : engines) {
+        ::kill(engine, SIGKILL);  // should the test fail, not left running
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "tmp"), fs::directory_iterator()), 3);
+    const Outcome next = Check(kSampleDesign, {"--points", "3"});
+    EXPECT_EQ(next.exitStatus, 0) << next.errors;
+    ExpectNothingLeft();
+}
+
 // A model that takes long is announced with the time of its parts side by side (twice 21 and
 // 20 frequencies of 1763 segments, about 8 s each), and stopped here once both have started.
 TEST_F(ParallelCheckE2eTest, ALongCheckIsAnnouncedWithTheTimeOfItsParts) {
