@@ -1,6 +1,7 @@
 #include "platform/nec2c_engine.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -235,7 +236,16 @@ EngineBatch Nec2cEngine::RunAll(const std::vector<std::string>& decks, int jobs)
             ReportProgress(++done, decks.size());
             return true;
         };
-        const ProgramBatch runs = RunPrograms(requests, jobs, goesOn);
+        const ProgramBatch runs =
+            RunPrograms(requests, mostAtOnce_ > 0 ? std::min(jobs, mostAtOnce_) : jobs, goesOn);
+        if (runs.fewestAtOnce > 0) {
+            if (mostAtOnce_ == 0) {
+                Warn("the system has no room for more processes (" +
+                     std::string(std::strerror(EAGAIN)) + "): nec2c runs " +
+                     std::to_string(runs.fewestAtOnce) + " at once");
+            }
+            mostAtOnce_ = static_cast<int>(runs.fewestAtOnce);
+        }
         if (!batch.failure && runs.stoppedBy) {
             batch.failure = Outcome(runs.runs[*runs.stoppedBy], folders[*runs.stoppedBy]->Path(),
                                     timeLimit_, mostOutput[*runs.stoppedBy]);

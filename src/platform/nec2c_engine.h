@@ -31,8 +31,10 @@ class Nec2cEngine final : public NecEngine {
     EngineRun Run(const std::string& deck) override;
     // At most `jobs` nec2c processes at once, each in a private folder of its own and each
     // with the time limit from its own start; the first run that fails (or a signal) stops
-    // all of them. SIGINT, SIGTERM and SIGHUP are held off in the calling thread only: any
-    // other thread of the process must hold them off too.
+    // all of them. Where the system has no room for so many processes, the batch and those
+    // after it run as many as it had room for, and the engine warns of it once. SIGINT, SIGTERM and
+    // SIGHUP are held off in the calling thread only: any other thread of the process must hold
+    // them off too.
     EngineBatch RunAll(const std::vector<std::string>& decks, int jobs) override;
     bool RunsSideBySide() const override { return true; }
 
@@ -40,6 +42,7 @@ class Nec2cEngine final : public NecEngine {
     std::chrono::milliseconds shortestLimit_;
     std::chrono::milliseconds timeLimit_;
     std::string program_;
+    int mostAtOnce_ = 0;  // once the system had room for no more; 0 while it had
 };
 
 }  // namespace loopcalc

@@ -18,6 +18,7 @@
 #include "platform/nec2c_output_size.h"
 #include "simulation/nec_output.h"
 #include "simulation/radiation_figures.h"
+#include "support/process_limit.h"
 
 namespace loopcalc {
 namespace {
@@ -369,6 +370,41 @@ TEST_F(Nec2cEngineTest, AFloodOfOutputIsAFailureAndIsNotRead) {
         }
         EXPECT_TRUE(TmpdirIsEmpty());
     }
+}
+
+// With room for two processes, batches asked to run four at once run two, all their runs
+// finish, and the engine warns of it once.
+TEST_F(Nec2cEngineTest, WithRoomForFewerProcessesTheBatchesGoOnAndSaySoOnce) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can run a test process as another user with a process limit";
+    }
+    // One process a run (sh becomes python3), a third of a second each.
+    const std::string program = FakeEngine(
+        "copy",
+        R"(exec python3 -c 'import shutil, sys, time; time.sleep(0.3); shutil.copy(sys.argv[1][2:], sys.argv[2][2:])' "$@")");
+    // Nobody must reach the engine and write its folders.
+    fs::permissions(tmpdir().parent_path(), fs::perms::owner_all | fs::perms::others_exec);
+    fs::permissions(fakes(),
+                    fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(program,
+                    fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    ASSERT_EQ(::chown(tmpdir().c_str(), test_support::kNobody, test_support::kNobody), 0);
+    const std::vector<std::string> decks{"CM a\n", "CM b\n", "CM c\n", "CM d\n"};
+    const std::string said = test_support::AsNobodyWithRoomFor(2, [&] {
+        Nec2cEngine engine(milliseconds{10'000}, program);
+        std::string warnings;
+        engine.SetWarning([&](const std::string& line) { warnings += line + "\n"; });
+        std::string outcome;
+        for (int batch = 0; batch < 2; ++batch) {
+            const EngineBatch ran = engine.RunAll(decks, 4);
+            outcome += ran.failure ? ran.failure->message : ran.outputs == decks ? "ok " : "wrong ";
+        }
+        return outcome + warnings;
+    });
+    EXPECT_EQ(said,
+              "ok ok the system has no room for more processes (Resource temporarily "
+              "unavailable): nec2c runs 2 at once\n");
+    EXPECT_TRUE(TmpdirIsEmpty());
 }
 
 TEST_F(Nec2cEngineTest, AnEngineOnThePathThatCannotBeRunIsReportedAsSuch) {

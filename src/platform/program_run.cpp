@@ -541,8 +541,8 @@ std::string NoRoomForAProcess() {
     std::string problem = std::string("no process could be started: ") + std::strerror(EAGAIN);
     struct rlimit processes {};
     if (::getrlimit(RLIMIT_NPROC, &processes) == 0 && processes.rlim_cur != RLIM_INFINITY) {
-        problem += " (this user may have at most " + std::to_string(processes.rlim_cur) +
-                   " processes, ulimit -u)";
+        problem += " (the limit of processes for this user, ulimit -u, is " +
+                   std::to_string(processes.rlim_cur) + ")";
     }
     return problem;
 }

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/process_limit.h"
+
 namespace loopcalc {
 namespace {
 
@@ -518,6 +520,40 @@ TEST(ProgramRunTest, AProgramPastItsOwnLimitIsStoppedAndTheBatchAsked) {
     EXPECT_EQ(batch.stoppedBy, std::optional<std::size_t>{0});
     EXPECT_EQ(batch.runs[0].ending, ProgramRun::Ending::kTimedOut);
     EXPECT_EQ(batch.runs[1].ending, ProgramRun::Ending::kExited);
+}
+
+// With room for two processes, a batch asked to run four at once runs two and finishes; with
+// room for none, its first run fails with the reason and the limit.
+TEST(ProgramRunTest, ABatchGoesOnWithTheProcessesTheSystemHasRoomFor) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can run a test process as another user with a process limit";
+    }
+    const auto batch = [](std::size_t runs) {
+        std::vector<ProgramRequest> requests(runs, {"sleep", {"0.3"}, "/", milliseconds{10'000}});
+        return RunPrograms(requests, 4, ExitedWell);
+    };
+    EXPECT_EQ(test_support::AsNobodyWithRoomFor(
+                  2,
+                  [&] {
+                      const ProgramBatch ran = batch(5);
+                      std::string said = std::to_string(ran.fewestAtOnce);
+                      for (const ProgramRun& run : ran.runs) {
+                          said += run.ending == ProgramRun::Ending::kExited ? " exited"
+                                                                            : " " + run.problem;
+                      }
+                      return said;
+                  }),
+              "2 exited exited exited exited exited");
+    const std::string none = test_support::AsNobodyWithRoomFor(0, [&] {
+        const ProgramBatch ran = batch(2);
+        return std::to_string(ran.fewestAtOnce) + " " + std::to_string(*ran.stoppedBy) + " " +
+               (ran.runs[0].ending == ProgramRun::Ending::kNotStarted ? ran.runs[0].problem : "");
+    });
+    EXPECT_TRUE(
+        none.starts_with("0 0 no process could be started: Resource temporarily "
+                         "unavailable (the limit of processes for this user, ulimit -u, "
+                         "is "))
+        << none;
 }
 
 // Each signal from outside during a batch: every program of it is stopped, every folder

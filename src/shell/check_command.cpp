@@ -336,6 +336,9 @@ int RunSurvey(const CheckRequest& request, NecEngine& engine, std::ostream& out,
         return 2;
     }
     const auto& built = std::get<std::vector<NecModel>>(models);
+    const EngineWarnings warnings(engine, [&errors](const std::string& line) {
+        errors << "loopcalc check: warning: " << line << '\n' << std::flush;
+    });
     const auto checks = SurveyChecks(built, centre, request, engine, errors);
     if (const auto* problem = std::get_if<CheckProblem>(&checks)) {
         if (problem->interruptingSignal != 0) {
@@ -398,6 +401,10 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
     std::variant<DesignCheck, CheckProblem> result;
     ProgressLine progress(errors, errorsIsATerminal, "loopcalc check: ", "parts");
     engine.SetProgress([&](std::size_t done, std::size_t total) { progress.Show(done, total); });
+    const EngineWarnings warnings(engine, [&](const std::string& line) {
+        progress.Clear();
+        errors << "loopcalc check: warning: " << line << '\n' << std::flush;
+    });
     if (!request.tune) {
         result = Simulate(request.parameters, given, request, engine, errors);
     } else if (auto tuned = Tune(request, given, engine, errors);

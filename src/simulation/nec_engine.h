@@ -49,15 +49,40 @@ class NecEngine {
     using Progress = std::function<void(std::size_t done, std::size_t total)>;
     void SetProgress(Progress progress) { progress_ = std::move(progress); }
 
+    // Told, in one line, of what the builder should know although the runs went on (fewer at
+    // once than asked, say).
+    using Warning = std::function<void(const std::string& line)>;
+    void SetWarning(Warning warning) { warning_ = std::move(warning); }
+
   protected:
     void ReportProgress(std::size_t done, std::size_t total) const {
         if (progress_) {
             progress_(done, total);
         }
     }
+    void Warn(const std::string& line) const {
+        if (warning_) {
+            warning_(line);
+        }
+    }
 
   private:
     Progress progress_;
+    Warning warning_;
+};
+
+// The engine's warnings go to `warning` for as long as the object lives, and nowhere after.
+class EngineWarnings {
+  public:
+    EngineWarnings(NecEngine& engine, NecEngine::Warning warning) : engine_(engine) {
+        engine_.SetWarning(std::move(warning));
+    }
+    ~EngineWarnings() { engine_.SetWarning(nullptr); }
+    EngineWarnings(const EngineWarnings&) = delete;
+    EngineWarnings& operator=(const EngineWarnings&) = delete;
+
+  private:
+    NecEngine& engine_;
 };
 
 }  // namespace loopcalc
