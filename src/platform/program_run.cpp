@@ -600,10 +600,12 @@ void RemoveStaleFolders(std::string_view namePrefix) {
         // prefix, pid, '-', the six characters mkdtemp chose.
         const std::string_view rest = std::string_view(name).substr(namePrefix.size());
         const std::size_t dash = rest.find('-');
+        if (dash == std::string_view::npos || rest.size() - dash - 1 != 6) {
+            continue;
+        }
         pid_t owner = 0;
         const auto [end, error] = std::from_chars(rest.data(), rest.data() + dash, owner);
-        if (dash == std::string_view::npos || error != std::errc{} || end != rest.data() + dash ||
-            owner <= 0 || rest.size() - dash - 1 != 6) {
+        if (error != std::errc{} || end != rest.data() + dash || owner <= 0) {
             continue;
         }
         struct stat status {};

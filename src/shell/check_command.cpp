@@ -11,7 +11,6 @@
 #include "console/number_text.h"
 #include "console/progress_line.h"
 #include "platform/file_replacement.h"
-#include "platform/nec2c_engine.h"
 #include "platform/processors.h"
 #include "shell/command_ending.h"
 #include "shell/design_options.h"
