@@ -382,15 +382,16 @@ TEST_F(Nec2cEngineTest, WithRoomForFewerProcessesTheBatchesGoOnAndSaySoOnce) {
     const std::string program = FakeEngine(
         "copy",
         R"(exec python3 -c 'import shutil, sys, time; time.sleep(0.3); shutil.copy(sys.argv[1][2:], sys.argv[2][2:])' "$@")");
-    // Nobody must reach the engine and write its folders.
+    // The test's user must reach the engine and write its folders.
     fs::permissions(tmpdir().parent_path(), fs::perms::owner_all | fs::perms::others_exec);
     fs::permissions(fakes(),
                     fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(program,
                     fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
-    ASSERT_EQ(::chown(tmpdir().c_str(), test_support::kNobody, test_support::kNobody), 0);
+    ASSERT_EQ(
+        ::chown(tmpdir().c_str(), test_support::kEngineTestUser, test_support::kEngineTestUser), 0);
     const std::vector<std::string> decks{"CM a\n", "CM b\n", "CM c\n", "CM d\n"};
-    const std::string said = test_support::AsNobodyWithRoomFor(2, [&] {
+    const std::string said = test_support::AsUserWithRoomFor(test_support::kEngineTestUser, 2, [&] {
         Nec2cEngine engine(milliseconds{10'000}, program);
         std::string warnings;
         engine.SetWarning([&](const std::string& line) { warnings += line + "\n"; });

@@ -532,8 +532,8 @@ TEST(ProgramRunTest, ABatchGoesOnWithTheProcessesTheSystemHasRoomFor) {
         std::vector<ProgramRequest> requests(runs, {"sleep", {"0.3"}, "/", milliseconds{10'000}});
         return RunPrograms(requests, 4, ExitedWell);
     };
-    EXPECT_EQ(test_support::AsNobodyWithRoomFor(
-                  2,
+    EXPECT_EQ(test_support::AsUserWithRoomFor(
+                  test_support::kRunnerTestUser, 2,
                   [&] {
                       const ProgramBatch ran = batch(5);
                       std::string said = std::to_string(ran.fewestAtOnce);
@@ -544,7 +544,7 @@ TEST(ProgramRunTest, ABatchGoesOnWithTheProcessesTheSystemHasRoomFor) {
                       return said;
                   }),
               "2 exited exited exited exited exited");
-    const std::string none = test_support::AsNobodyWithRoomFor(0, [&] {
+    const std::string none = test_support::AsUserWithRoomFor(test_support::kRunnerTestUser, 0, [&] {
         const ProgramBatch ran = batch(2);
         return std::to_string(ran.fewestAtOnce) + " " + std::to_string(*ran.stoppedBy) + " " +
                (ran.runs[0].ending == ProgramRun::Ending::kNotStarted ? ran.runs[0].problem : "");

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "program_run.h"
+#include "support/process_limit.h"
 #include "tmux_harness.h"
 
 namespace {
@@ -332,6 +333,54 @@ TEST_F(ParallelCheckE2eTest, AFloodingEngineIsStoppedAndNotHeldInMemory) {
         EXPECT_LT(outcome.peakKilobytes, 100'000) << options[0];
         ExpectNothingLeft();
     }
+}
+
+// As a user of its own with room for two processes besides the check, four parts asked to run
+// at once run two at a time, with one warning and the figures of the check as it is; with room
+// for none, the check fails with the limit in words.
+TEST_F(ParallelCheckE2eTest, WithRoomForFewerProcessesTheCheckGoesOnAndSaysSoOnce) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can run the check as another user with a process limit";
+    }
+    fs::permissions(folder_, fs::perms::others_exec, fs::perm_options::add);
+    ASSERT_EQ(::chown((folder_ / "tmp").c_str(), test_support::kCheckTestUser,
+                      test_support::kCheckTestUser),
+              0);
+    const std::vector<std::string> options = {"--points", "13", "--jobs", "4"};
+    const auto limited = [&](rlim_t room) {
+        std::vector<std::string> words = {
+            "prlimit",
+            "--nproc=" +
+                std::to_string(test_support::ProcessesOf(test_support::kCheckTestUser) + 1 + room),
+            "setpriv",
+            "--reuid=" + std::to_string(test_support::kCheckTestUser),
+            "--regid=" + std::to_string(test_support::kCheckTestUser),
+            "--clear-groups",
+            "env",
+            "TMPDIR=" + (folder_ / "tmp").string(),
+            LOOPCALC_BINARY,
+            "check"};
+        words.insert(words.end(), kSampleDesign.begin(), kSampleDesign.end());
+        words.insert(words.end(), options.begin(), options.end());
+        return RunProgram(words);
+    };
+    const Outcome asItIs = Check(kSampleDesign, options);
+    ASSERT_EQ(asItIs.exitStatus, 0) << asItIs.errors;
+    const Outcome two = limited(2);
+    EXPECT_EQ(two.exitStatus, 0) << two.errors;
+    EXPECT_EQ(two.errors,
+              "loopcalc check: warning: the system has no room for more processes (Resource "
+              "temporarily unavailable): nec2c runs 2 at once\n");
+    EXPECT_EQ(two.output, asItIs.output);
+    const Outcome none = limited(0);
+    EXPECT_EQ(none.exitStatus, 1);
+    EXPECT_EQ(none.errors.rfind("loopcalc check: nec2c could not be started: no process could "
+                                "be started: Resource temporarily unavailable (the limit of "
+                                "processes for this user, ulimit -u, is ",
+                                0),
+              0U)
+        << none.errors;
+    ExpectNothingLeft();
 }
 
 // Two parts, of four and three frequencies: once the shorter is done, past a second, the

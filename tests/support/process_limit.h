@@ -1,5 +1,7 @@
-// Test support: a child process that runs as the user nobody under a process limit, so that
-// fork fails with EAGAIN as it does on a machine out of processes.
+// Test support: a child process that runs as a user of its own under a process limit, so that
+// fork fails with EAGAIN as it does on a machine out of processes. Each test takes a user id
+// no other test takes (none needs an account), since the limit counts all of the user's
+// processes and the tests run side by side.
 #pragma once
 
 #include <grp.h>
@@ -14,7 +16,10 @@
 
 namespace test_support {
 
-inline constexpr uid_t kNobody = 65534;
+// The user ids of the tests, one each.
+inline constexpr uid_t kRunnerTestUser = 65531;
+inline constexpr uid_t kEngineTestUser = 65532;
+inline constexpr uid_t kCheckTestUser = 65533;
 
 // How many processes the user has now.
 inline rlim_t ProcessesOf(uid_t user) {
@@ -32,9 +37,10 @@ inline rlim_t ProcessesOf(uid_t user) {
     return count;
 }
 
-// What `body` says, run in a child process as the user nobody with room for `room`
-// processes more than the child itself (a process limit binds no root).
-inline std::string AsNobodyWithRoomFor(rlim_t room, const std::function<std::string()>& body) {
+// What `body` says, run in a child process as `user` with room for `room` processes more
+// than the child itself (a process limit binds no root).
+inline std::string AsUserWithRoomFor(uid_t user, rlim_t room,
+                                     const std::function<std::string()>& body) {
     int ends[2];
     if (::pipe(ends) != 0) {
         return "no pipe";
@@ -42,11 +48,11 @@ inline std::string AsNobodyWithRoomFor(rlim_t room, const std::function<std::str
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(ends[0]);
-        const rlim_t most = ProcessesOf(kNobody) + 1 + room;
+        const rlim_t most = ProcessesOf(user) + 1 + room;
         const rlimit limit{most, most};
-        std::string said = "cannot become nobody";
+        std::string said = "cannot become user " + std::to_string(user);
         if (::setrlimit(RLIMIT_NPROC, &limit) == 0 && ::setgroups(0, nullptr) == 0 &&
-            ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0) {
+            ::setgid(user) == 0 && ::setuid(user) == 0) {
             said = body();
         }
         [[maybe_unused]] const ssize_t written = ::write(ends[1], said.data(), said.size());
