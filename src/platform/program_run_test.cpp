@@ -212,9 +212,17 @@ TEST(ProgramRunTest, KeepsABoundedPartOfAFloodOfOutputWithoutBlocking) {
     EXPECT_EQ(run.standardError, std::string(kCapturedBytes, '\0'));
 }
 
+// The processor time a thread has used, in user and system mode.
+milliseconds ProcessorTime(const rusage& usage) {
+    const auto time = [](const timeval& value) {
+        return std::chrono::seconds{value.tv_sec} + std::chrono::microseconds{value.tv_usec};
+    };
+    return std::chrono::duration_cast<milliseconds>(time(usage.ru_utime) + time(usage.ru_stime));
+}
+
 // The runner sleeps until a program writes, closes its output or ends: a second of a program
-// that says nothing costs a handful of wakeups of this thread (each is a voluntary context
-// switch), whether or not it still holds its output open.
+// that says nothing costs a handful of wakeups of this thread (each a voluntary context
+// switch) and next to no processor time, whether or not it still holds its output open.
 TEST(ProgramRunTest, WaitingForAQuietProgramWakesOnlyWhenSomethingHappens) {
     const ScratchFolder scratch;
     for (const char* script : {"exec sleep 1", "exec >&- 2>&-; exec sleep 1"}) {
@@ -225,6 +233,7 @@ TEST(ProgramRunTest, WaitingForAQuietProgramWakesOnlyWhenSomethingHappens) {
         ::getrusage(RUSAGE_THREAD, &after);
         EXPECT_EQ(run.ending, ProgramRun::Ending::kExited) << script;
         EXPECT_LT(after.ru_nvcsw - before.ru_nvcsw, 10) << script;
+        EXPECT_LT(ProcessorTime(after) - ProcessorTime(before), milliseconds{200}) << script;
     }
 }
 
