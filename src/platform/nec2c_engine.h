@@ -32,9 +32,9 @@ class Nec2cEngine final : public NecEngine {
     // At most `jobs` nec2c processes at once, each in a private folder of its own and each
     // with the time limit from its own start; the first run that fails (or a signal) stops
     // all of them. Where the system has no room for so many processes, the batch and those
-    // after it run as many as it had room for, and the engine warns of it once. SIGINT, SIGTERM and
-    // SIGHUP are held off in the calling thread only: any other thread of the process must hold
-    // them off too.
+    // after it run as many as it had room for, and the engine warns of it once. SIGINT,
+    // SIGTERM and SIGHUP are held off in the calling thread only: any other thread of the
+    // process must hold them off too.
     EngineBatch RunAll(const std::vector<std::string>& decks, int jobs) override;
     bool RunsSideBySide() const override { return true; }
 

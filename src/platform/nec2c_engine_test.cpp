@@ -379,9 +379,10 @@ TEST_F(Nec2cEngineTest, WithRoomForFewerProcessesTheBatchesGoOnAndSaySoOnce) {
         GTEST_SKIP() << "only root can run a test process as another user with a process limit";
     }
     // One process a run (sh becomes python3), a third of a second each.
-    const std::string program = FakeEngine(
-        "copy",
-        R"(exec python3 -c 'import shutil, sys, time; time.sleep(0.3); shutil.copy(sys.argv[1][2:], sys.argv[2][2:])' "$@")");
+    const std::string program =
+        FakeEngine("copy",
+                   "exec python3 -c 'import shutil, sys, time; time.sleep(0.3); "
+                   "shutil.copy(sys.argv[1][2:], sys.argv[2][2:])' \"$@\"");
     // The test's user must reach the engine and write its folders.
     fs::permissions(tmpdir().parent_path(), fs::perms::owner_all | fs::perms::others_exec);
     fs::permissions(fakes(),

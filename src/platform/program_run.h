@@ -88,12 +88,11 @@ struct ProgramRun {
 };
 
 // Runs the program in its own process group, waits for it at most the time limit (time
-// stopped by Ctrl+Z aside), and
-// kills the group when the program ends or is stopped, so that nothing it started is left
-// behind to write into the working folder. SIGINT, SIGTERM and SIGHUP are held off while
-// it runs: one stops the program and ends the run as kInterrupted (so does one that comes as
-// the program ends), and the caller, once it has cleaned up, ends as that signal says; a
-// caller whose cleanup no signal may cut short holds them off around the call too
+// stopped by Ctrl+Z aside), and kills the group when the program ends or is stopped, so that
+// nothing it started is left behind to write into the working folder. SIGINT, SIGTERM and SIGHUP
+// are held off while it runs: one stops the program and ends the run as kInterrupted (so does one
+// that comes as the program ends), and the caller, once it has cleaned up, ends as that signal
+// says; a caller whose cleanup no signal may cut short holds them off around the call too
 // (InterruptionsHeldOff). The program is also killed should this process die some other way.
 ProgramRun RunProgram(const ProgramRequest& request);
 
