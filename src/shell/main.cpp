@@ -22,6 +22,7 @@
 #include "shell/main_sequence.h"
 #include "shell/nec_command.h"
 #include "shell/optimise_command.h"
+#include "shell/option_answer.h"
 #include "shell/printer_choice.h"
 #include "shell/sheet_command.h"
 #include "shell/template_command.h"
@@ -34,11 +35,15 @@ namespace {
 constexpr std::chrono::milliseconds kQueueLookUpTimeout{1'000};
 
 int RunInteractive(const CommandLine& commandLine) {
-    // A queue that does not exist is refused before any value is typed in for it.
-    if (const std::string missing = MissingCupsQueue(commandLine.printerPath, kQueueLookUpTimeout);
-        !missing.empty()) {
-        std::cerr << "loopcalc: " << missing << '\n';
-        return 2;
+    // A queue that does not exist, or a device that cannot be opened, is refused before any
+    // value is typed in for it; one that fails later is the error trap's.
+    for (const std::string& refusal :
+         {MissingCupsQueue(commandLine.printerPath, kQueueLookUpTimeout),
+          UnusablePrinterDevice(commandLine.printerPath, commandLine.printerNamed)}) {
+        if (!refusal.empty()) {
+            std::cerr << "loopcalc: " << refusal << '\n';
+            return 2;
+        }
     }
     std::string whyNot;
     std::unique_ptr<Terminal> terminal;
@@ -91,10 +96,10 @@ int main(int argc, char** argv) {
     switch (commandLine.action) {
         case CommandLine::Action::kHelp:
             std::cout << loopcalc::UsageText();
-            return 0;
+            return loopcalc::Flushed(std::cout, std::cerr, "");
         case CommandLine::Action::kVersion:
-            std::cout << "loopcalc " << LOOPCALC_VERSION << '\n';
-            return 0;
+            std::cout << loopcalc::VersionLine();
+            return loopcalc::Flushed(std::cout, std::cerr, "");
         case CommandLine::Action::kUsageError:
             std::cerr << "loopcalc: " << commandLine.problem << '\n' << loopcalc::UsageText();
             return 2;
