@@ -11,7 +11,6 @@
 #include "console/number_text.h"
 #include "console/progress_line.h"
 #include "platform/file_replacement.h"
-#include "platform/nec2c_engine.h"
 #include "platform/processors.h"
 #include "shell/command_ending.h"
 #include "shell/design_options.h"
@@ -100,11 +99,11 @@ void ReadGroundCheckOptions(const DesignArguments& read, CheckRequest& request) 
 constexpr double kLongRunSeconds = 10.0;
 // The estimate is good to a factor of two or so; a run is stopped only well past it.
 constexpr double kTimeLimitOverEstimate = 4.0;
-// The time limit for runs estimated to take these seconds.
-void GiveTime(double seconds, NecEngine& engine) {
-    const auto needed =
-        std::chrono::milliseconds{std::llround(seconds * kTimeLimitOverEstimate * 1000.0)};
-    engine.SetTimeLimit(std::max(kNec2cTimeLimit, needed));
+// The time limit of each run, estimated to take these seconds (the engine gives none less
+// than its shortest, 30 s for nec2c).
+void GiveTime(double secondsARun, NecEngine& engine) {
+    engine.SetTimeLimit(
+        std::chrono::milliseconds{std::llround(secondsARun * kTimeLimitOverEstimate * 1000.0)});
 }
 
 // A large model is given the time it needs, and the builder is told to expect the wait: the
@@ -115,8 +114,9 @@ void AllowTimeFor(const NecModel& model, const CheckRequest& request, NecEngine&
     const int sideBySide = std::min({parts, request.jobs, UsableProcessors()});
     const int rounds = (parts + sideBySide - 1) / sideBySide;
     const int largestPart = (request.sweep.points + parts - 1) / parts;
-    const double seconds = EstimatedNec2cSeconds(model.segmentCount, largestPart * rounds) *
-                           GroundSlowdown(model.ground);
+    const double secondsAPart =
+        EstimatedNec2cSeconds(model.segmentCount, largestPart) * GroundSlowdown(model.ground);
+    const double seconds = secondsAPart * rounds;
     if (seconds > kLongRunSeconds) {
         errors << "loopcalc check: warning: nec2c will take about " << std::lround(seconds)
                << " s for " << model.segmentCount << " segments at " << request.sweep.points
@@ -126,7 +126,7 @@ void AllowTimeFor(const NecModel& model, const CheckRequest& request, NecEngine&
         }
         errors << '\n' << std::flush;
     }
-    GiveTime(seconds, engine);
+    GiveTime(secondsAPart, engine);
 }
 
 // Runs the engine on the model, its sweep in parts side by side, and checks what it printed.
@@ -219,15 +219,16 @@ void AllowTimeForSurvey(const NecModel& model, std::size_t heights, int jobs, Ne
     const int sideBySide =
         engine.RunsSideBySide() ? std::min({count, jobs, UsableProcessors()}) : 1;
     const int rounds = (count + sideBySide - 1) / sideBySide;
-    const double seconds =
-        EstimatedNec2cSeconds(model.segmentCount, rounds) * GroundSlowdown(model.ground);
+    const double secondsAHeight =
+        EstimatedNec2cSeconds(model.segmentCount, 1) * GroundSlowdown(model.ground);
+    const double seconds = secondsAHeight * rounds;
     if (seconds > kLongRunSeconds) {
         errors << "loopcalc check: warning: nec2c will take about " << std::lround(seconds)
                << " s for " << model.segmentCount << " segments at " << heights << " heights, "
                << sideBySide << " at once\n"
                << std::flush;
     }
-    GiveTime(seconds, engine);
+    GiveTime(secondsAHeight, engine);
 }
 
 // The survey's models, one at each height at the centre frequency alone, each segmented as
@@ -296,6 +297,9 @@ int RunSurvey(const CheckRequest& request, NecEngine& engine, std::ostream& out,
         return 2;
     }
     const auto& built = std::get<std::vector<NecModel>>(models);
+    const EngineWarnings warnings(engine, [&errors](const std::string& line) {
+        errors << "loopcalc check: warning: " << line << '\n' << std::flush;
+    });
     const auto checks = SurveyChecks(built, centre, request, engine, errors);
     if (const auto* problem = std::get_if<CheckProblem>(&checks)) {
         if (problem->interruptingSignal != 0) {
@@ -356,6 +360,10 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
     std::variant<DesignCheck, CheckProblem> result;
     ProgressLine progress(errors, errorsIsATerminal, "loopcalc check: ", "parts");
     engine.SetProgress([&](std::size_t done, std::size_t total) { progress.Show(done, total); });
+    const EngineWarnings warnings(engine, [&](const std::string& line) {
+        progress.Clear();
+        errors << "loopcalc check: warning: " << line << '\n' << std::flush;
+    });
     if (!request.tune) {
         result = Simulate(request.parameters, given, request, engine, errors);
     } else if (auto tuned = Tune(request, given, engine, errors);

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 namespace loopcalc {
@@ -52,8 +53,13 @@ std::variant<NecOutput, OutputProblem> JoinedOutput(const std::vector<std::strin
     // are read side by side too.
     std::vector<std::future<std::variant<NecOutput, OutputProblem>>> reads;
     for (const std::string& output : outputs) {
-        reads.push_back(
-            std::async(std::launch::async, [&output] { return ReadNecOutput(output); }));
+        const auto read = [&output] { return ReadNecOutput(output); };
+        try {
+            reads.push_back(std::async(std::launch::async, read));
+        } catch (const std::system_error&) {
+            // No room for another thread (a process limit): this one reads it.
+            reads.push_back(std::async(std::launch::deferred, read));
+        }
     }
     NecOutput joined;
     std::optional<OutputProblem> firstProblem;
