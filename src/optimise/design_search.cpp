@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <csignal>
@@ -12,6 +13,8 @@
 #include <map>
 #include <mutex>
 #include <nlopt.hpp>
+#include <set>
+#include <system_error>
 #include <thread>
 #include <tuple>
 
@@ -37,11 +40,13 @@ DesignKey KeyOf(const TypedDesign& design) {
     return {design.mean, design.deviation, design.aspect};
 }
 
-// Every design evaluated once: a design asked for again is answered from here.
+// Every design evaluated once: a design asked for again is answered from here, and one asked
+// for while another thread has it evaluated waits for those figures.
 class EvaluationCache {
   public:
     explicit EvaluationCache(const DesignEvaluator& evaluate) : evaluate_(evaluate) {}
 
+    // From the calling thread while no search runs.
     std::optional<std::vector<DesignFigures>> Evaluate(const std::vector<TypedDesign>& designs) {
         std::vector<TypedDesign> missing;
         for (const TypedDesign& design : designs) {
@@ -57,6 +62,7 @@ class EvaluationCache {
             if (!figures || figures->size() != missing.size()) {
                 return std::nullopt;
             }
+            const std::lock_guard lock(mutex_);
             for (std::size_t index = 0; index < missing.size(); ++index) {
                 known_[KeyOf(missing[index])] = {missing[index], (*figures)[index]};
             }
@@ -68,72 +74,107 @@ class EvaluationCache {
         return result;
     }
 
+    // From any search's thread: `evaluate` is asked for a design none has asked for yet.
+    using OneDesign = std::function<std::optional<DesignFigures>(const TypedDesign&)>;
+    std::optional<DesignFigures> Evaluate(const TypedDesign& design, const OneDesign& evaluate) {
+        const DesignKey key = KeyOf(design);
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return failed_ || !inFlight_.contains(key); });
+        if (failed_) {
+            return std::nullopt;
+        }
+        if (const auto known = known_.find(key); known != known_.end()) {
+            return known->second.second;
+        }
+        inFlight_.insert(key);
+        lock.unlock();
+        const std::optional<DesignFigures> figures = evaluate(design);
+        lock.lock();
+        inFlight_.erase(key);
+        if (figures) {
+            known_[key] = {design, *figures};
+        } else {
+            failed_ = true;
+        }
+        changed_.notify_all();
+        return figures;
+    }
+
+    int Count() {
+        const std::lock_guard lock(mutex_);
+        return static_cast<int>(known_.size());
+    }
+
+    // Once no search runs.
     const std::map<DesignKey, std::pair<TypedDesign, DesignFigures>>& Known() const {
         return known_;
     }
 
   private:
     const DesignEvaluator& evaluate_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
     std::map<DesignKey, std::pair<TypedDesign, DesignFigures>> known_;
+    std::set<DesignKey> inFlight_;
+    bool failed_ = false;
 };
 
-// The local searches run in threads of their own, each asking for one design at a time; the
-// calling thread waits until every search still running has asked, and evaluates their
-// designs as one batch.
-class Lockstep {
+// A batch evaluator as the searches' service: the designs waiting when it looks go as one
+// batch.
+class BatchService final : public DesignService {
   public:
-    Lockstep(int searches, EvaluationCache& cache, std::function<void()> afterBatch)
-        : active_(searches), cache_(cache), afterBatch_(std::move(afterBatch)) {}
+    explicit BatchService(const DesignEvaluator& evaluate) : evaluate_(evaluate) {}
 
-    // From a search thread: nullopt once the evaluator has failed.
-    std::optional<DesignFigures> Evaluate(const TypedDesign& design) {
+    std::optional<DesignFigures> Evaluate(const TypedDesign& design) override {
         Request request{design, std::nullopt, false};
         std::unique_lock lock(mutex_);
         if (failed_) {
             return std::nullopt;
         }
         pending_.push_back(&request);
-        coordinator_.notify_one();
-        searches_.wait(lock, [&] { return request.done; });
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return request.done; });
         return request.figures;
     }
 
-    void Finished() {
-        const std::lock_guard lock(mutex_);
-        --active_;
-        coordinator_.notify_one();
-    }
-
-    // In the calling thread, until every search has finished; false when the evaluator failed.
-    bool Serve() {
+    bool Serve(const std::function<void()>& answered) override {
         std::unique_lock lock(mutex_);
         for (;;) {
-            coordinator_.wait(
-                lock, [&] { return active_ == 0 || static_cast<int>(pending_.size()) == active_; });
+            changed_.wait(lock, [&] { return closed_ || !pending_.empty(); });
             if (pending_.empty()) {
                 return !failed_;
             }
             std::vector<Request*> batch;
             batch.swap(pending_);
-            lock.unlock();
-            std::vector<TypedDesign> designs;
-            for (const Request* request : batch) {
-                designs.push_back(request->design);
+            std::optional<std::vector<DesignFigures>> figures;
+            // Those that came while a failed batch ran get no figures either.
+            if (!failed_) {
+                lock.unlock();
+                std::vector<TypedDesign> designs;
+                for (const Request* request : batch) {
+                    designs.push_back(request->design);
+                }
+                figures = evaluate_(designs);
+                lock.lock();
             }
-            const std::optional<std::vector<DesignFigures>> figures = cache_.Evaluate(designs);
-            if (afterBatch_) {
-                afterBatch_();
-            }
-            lock.lock();
-            failed_ = failed_ || !figures;
+            failed_ = failed_ || !figures || figures->size() != batch.size();
             for (std::size_t index = 0; index < batch.size(); ++index) {
-                if (figures) {
+                if (!failed_) {
                     batch[index]->figures = (*figures)[index];
                 }
                 batch[index]->done = true;
             }
-            searches_.notify_all();
+            changed_.notify_all();
+            lock.unlock();
+            answered();
+            lock.lock();
         }
+    }
+
+    void Close() override {
+        const std::lock_guard lock(mutex_);
+        closed_ = true;
+        changed_.notify_all();
     }
 
   private:
@@ -142,14 +183,12 @@ class Lockstep {
         std::optional<DesignFigures> figures;
         bool done = false;
     };
+    const DesignEvaluator& evaluate_;
     std::mutex mutex_;
-    std::condition_variable coordinator_;
-    std::condition_variable searches_;
+    std::condition_variable changed_;
     std::vector<Request*> pending_;
-    int active_;
+    bool closed_ = false;
     bool failed_ = false;
-    EvaluationCache& cache_;
-    std::function<void()> afterBatch_;
 };
 
 // The box in unit coordinates: mean, the deviation's share of its range above the touching
@@ -250,10 +289,11 @@ struct LocalSearch {
     std::vector<double> start;
 };
 
-// One COBYLA search, run in its own thread: the objective and the constraints of a point
-// come from one evaluation.
+using DesignFiguresOf = std::function<std::optional<DesignFigures>(const TypedDesign&)>;
+
+// One COBYLA search: the objective and the constraints of a point come from one evaluation.
 void RunLocalSearch(const LocalSearch& search, const UnitBox& unitBox, int mostEvaluations,
-                    Lockstep& lockstep) {
+                    const DesignFiguresOf& evaluate) {
     struct Memo {
         std::vector<double> unit;
         DesignFigures figures;
@@ -262,7 +302,7 @@ void RunLocalSearch(const LocalSearch& search, const UnitBox& unitBox, int mostE
     const FiguresAt figuresAt = [&](const double* x, unsigned n) -> const DesignFigures& {
         std::vector<double> unit(x, x + n);
         if (unit != memo.unit) {
-            const std::optional<DesignFigures> figures = lockstep.Evaluate(unitBox.DesignAt(unit));
+            const std::optional<DesignFigures> figures = evaluate(unitBox.DesignAt(unit));
             if (!figures) {
                 throw nlopt::forced_stop();
             }
@@ -311,12 +351,30 @@ void RunLocalSearch(const LocalSearch& search, const UnitBox& unitBox, int mostE
     }
 }
 
-// Runs every search at once, their designs evaluated in batches; false when the evaluator
-// failed.
+// Runs every search at once, each in a thread of its own as far as the system has room for
+// them, their designs asked of the service; false when the evaluation failed.
 bool RunLocalSearches(const std::vector<LocalSearch>& searches, const UnitBox& unitBox,
-                      int mostEvaluations, EvaluationCache& cache,
-                      const std::function<void()>& afterBatch) {
-    Lockstep lockstep(static_cast<int>(searches.size()), cache, afterBatch);
+                      int mostEvaluations, EvaluationCache& cache, DesignService& service,
+                      const DesignEvaluator& evaluate, const std::function<void()>& answered) {
+    std::atomic<std::size_t> nextSearch = 0;
+    // The threads still taking searches, and the calling thread while it starts them: the
+    // last to finish closes the service.
+    std::atomic<int> taking = 1;
+    const auto finished = [&] {
+        if (--taking == 0) {
+            service.Close();
+        }
+    };
+    const auto takeSearches = [&] {
+        const DesignFiguresOf figuresOf = [&](const TypedDesign& design) {
+            return cache.Evaluate(design,
+                                  [&](const TypedDesign& d) { return service.Evaluate(d); });
+        };
+        for (std::size_t at = nextSearch++; at < searches.size(); at = nextSearch++) {
+            RunLocalSearch(searches[at], unitBox, mostEvaluations, figuresOf);
+        }
+        finished();
+    };
     std::vector<std::thread> threads;
     // The searches never take the signals that stop the engine: the calling thread waits for
     // those while it runs.
@@ -324,14 +382,42 @@ bool RunLocalSearches(const std::vector<LocalSearch>& searches, const UnitBox& u
     sigset_t previous;
     sigfillset(&all);
     ::pthread_sigmask(SIG_BLOCK, &all, &previous);
-    for (const LocalSearch& search : searches) {
-        threads.emplace_back([&, search] {
-            RunLocalSearch(search, unitBox, mostEvaluations, lockstep);
-            lockstep.Finished();
-        });
+    while (threads.size() < searches.size()) {
+        ++taking;
+        try {
+            threads.emplace_back(takeSearches);
+        } catch (const std::system_error&) {
+            // No room for another thread (a process limit): those started take the rest.
+            --taking;
+            break;
+        }
     }
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    const bool served = lockstep.Serve();
+    if (threads.empty()) {
+        // Not even one: this thread runs them, each design a batch of its own.
+        const DesignFiguresOf figuresOf = [&](const TypedDesign& design) {
+            return cache.Evaluate(
+                design, [&](const TypedDesign& d) -> std::optional<DesignFigures> {
+                    const std::optional<std::vector<DesignFigures>> figures = evaluate({d});
+                    answered();
+                    if (!figures || figures->size() != 1) {
+                        return std::nullopt;
+                    }
+                    return figures->front();
+                });
+        };
+        bool failed = false;
+        for (const LocalSearch& search : searches) {
+            RunLocalSearch(search, unitBox, mostEvaluations, [&](const TypedDesign& design) {
+                std::optional<DesignFigures> figures = failed ? std::nullopt : figuresOf(design);
+                failed = !figures;
+                return figures;
+            });
+        }
+        return !failed;
+    }
+    finished();
+    const bool served = service.Serve(answered);
     for (std::thread& thread : threads) {
         thread.join();
     }
@@ -506,7 +592,8 @@ std::vector<TypedDesign> GridDesigns(const SearchBox& box, double meanStep, doub
 }
 
 SearchOutcome SearchDesigns(const SearchBox& box, const std::vector<double>& maxSwrLimits,
-                            const DesignEvaluator& evaluate, const SearchSettings& settings) {
+                            const DesignEvaluator& evaluate, const SearchSettings& settings,
+                            DesignService* service) {
     SearchOutcome outcome;
     EvaluationCache cache(evaluate);
     const UnitBox unitBox(box);
@@ -519,7 +606,7 @@ SearchOutcome SearchDesigns(const SearchBox& box, const std::vector<double>& max
                      (static_cast<int>(maxSwrLimits.size()) + 1) * ringSize;
     const auto report = [&] {
         if (settings.progress) {
-            settings.progress(static_cast<int>(cache.Known().size()), most);
+            settings.progress(cache.Count(), most);
         }
     };
 
@@ -543,7 +630,9 @@ SearchOutcome SearchDesigns(const SearchBox& box, const std::vector<double>& max
             searches.push_back({maxSwr, std::move(start)});
         }
     }
-    if (!RunLocalSearches(searches, unitBox, settings.mostEvaluationsPerSearch, cache, report)) {
+    BatchService batches(evaluate);
+    if (!RunLocalSearches(searches, unitBox, settings.mostEvaluationsPerSearch, cache,
+                          service != nullptr ? *service : batches, evaluate, report)) {
         outcome.failed = true;
         return outcome;
     }

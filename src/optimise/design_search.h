@@ -2,8 +2,9 @@
 // (and, where it is freed, the aspect ratio) that give the lowest zenith axial ratio at the
 // design frequency with the SWR under a limit and the main lobe at the zenith, in the hand
 // asked for. A coarse grid over the box, evaluated in one batch, chooses the starts; COBYLA
-// (NLopt) searches locally from the best of them, every search of every limit in step, so
-// that each round of their designs is one batch for the engine.
+// (NLopt) searches locally from the best of them, every search of every limit at once, each
+// in a thread of its own that asks for its next design as soon as it has the last one's
+// figures, so that the engine never waits for the slowest search of a round.
 #pragma once
 
 #include <functional>
@@ -41,6 +42,20 @@ bool MeetsLimit(const DesignFigures& figures, double maxSwr);
 // keeps the reason).
 using DesignEvaluator =
     std::function<std::optional<std::vector<DesignFigures>>(const std::vector<TypedDesign>&)>;
+
+// The local searches' designs, asked for one at a time from the searches' threads while the
+// calling thread serves them.
+class DesignService {
+  public:
+    virtual ~DesignService() = default;
+    // From a search's thread: nullopt once the evaluation has failed.
+    virtual std::optional<DesignFigures> Evaluate(const TypedDesign& design) = 0;
+    // In the calling thread, until closed and every design asked for is answered; `answered`
+    // is called there as designs are. False when the evaluation failed.
+    virtual bool Serve(const std::function<void()>& answered) = 0;
+    // No design will be asked for any more.
+    virtual void Close() = 0;
+};
 
 struct SearchBox {
     double leastMean = 0.95;
@@ -83,8 +98,13 @@ struct SearchSettings {
 };
 
 // Searches the box for each limit; the aspect ratio of a fixed box is box.leastAspect as given.
+// The grid and the typed designs go to `evaluate` in batches, the local searches' designs to
+// `service` (without one, to `evaluate` in batches of those waiting). Where the system has no
+// room for a thread per search, fewer threads take the searches in turn, and with none the
+// calling thread runs them one after another, through `evaluate`.
 SearchOutcome SearchDesigns(const SearchBox& box, const std::vector<double>& maxSwrLimits,
-                            const DesignEvaluator& evaluate, const SearchSettings& settings = {});
+                            const DesignEvaluator& evaluate, const SearchSettings& settings = {},
+                            DesignService* service = nullptr);
 
 // A value rounded to `decimals` places, as the prompt reads its text.
 float TypedValue(double value, int decimals);

@@ -1,6 +1,7 @@
 #include "optimise/design_search.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -9,9 +10,12 @@
 #include <limits>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
+
+#include "support/process_limit.h"
 
 namespace loopcalc {
 namespace {
@@ -290,6 +294,42 @@ TEST(SearchDesignsTest, ProgressCountsTheDesignsUpToTheMost) {
         }
     }
     EXPECT_EQ(reports.back().first, outcome.designsEvaluated);
+}
+
+// What a search chose, in words that compare exactly.
+std::string OutcomeText(const SearchOutcome& outcome) {
+    std::ostringstream text;
+    text.precision(17);
+    text << (outcome.failed ? "failed" : "done") << ' ' << outcome.designsEvaluated;
+    for (const LimitChoice& choice : outcome.limits) {
+        text << " | " << choice.maxSwr << ' ' << choice.met << ' ' << choice.design.mean << ' '
+             << choice.design.deviation << ' ' << choice.design.aspect << ' '
+             << choice.figures.axialRatioDb << ' ' << choice.figures.swr;
+    }
+    return text.str();
+}
+
+// Threads count against the process limit: with room for a few, or for none, the search goes
+// on with the threads it has, down to the calling thread alone, and chooses as it does with
+// a thread for each search.
+TEST(SearchDesignsTest, WithRoomForFewerThreadsTheSearchChoosesTheSame) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can search as another user with a process limit";
+    }
+    const SearchBox box = Box();
+    const std::vector<double> limits(std::begin(kTradeOffLimits), std::end(kTradeOffLimits));
+    const auto search = [&] {
+        CountingEvaluator evaluator{kTradeOff, box, {}, 0, 0, 0, 0};
+        return OutcomeText(SearchDesigns(
+            box, limits, [&](const std::vector<TypedDesign>& d) { return evaluator(d); }));
+    };
+    const std::string asItIs = search();
+    ASSERT_EQ(asItIs.rfind("done ", 0), 0U) << asItIs;
+    for (const rlim_t room : {rlim_t{0}, rlim_t{1}, rlim_t{4}}) {
+        EXPECT_EQ(test_support::AsUserWithRoomFor(test_support::kSearchTestUser, room, search),
+                  asItIs)
+            << "room for " << room;
+    }
 }
 
 struct TypedCase {

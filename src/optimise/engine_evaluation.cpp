@@ -97,24 +97,78 @@ std::optional<std::vector<DesignFigures>> EngineEvaluator::Evaluate(
     EngineBatch batch = engine_.RunAll(decks, jobs_);
     engineRuns_ += static_cast<int>(decks.size());
     if (batch.failure) {
-        failure_ = CheckProblem{batch.failure->message, batch.failure->signalNumber};
+        Fail(CheckProblem{batch.failure->message, batch.failure->signalNumber});
         return std::nullopt;
     }
     for (std::size_t at = 0; at < modelled.size(); ++at) {
-        const auto output = ReadNecOutput(batch.outputs[at]);
-        if (const auto* problem = std::get_if<OutputProblem>(&output)) {
-            failure_ = CheckProblem{"nec2c's output could not be read: " + problem->reason};
+        const std::optional<DesignFigures> read = FiguresOfOutput(models[at], batch.outputs[at]);
+        if (!read) {
             return std::nullopt;
         }
-        const auto check = CheckDesign(models[at], pointSweep_, std::get<NecOutput>(output),
-                                       target_.sense, target_.lineOhm);
-        if (const auto* problem = std::get_if<CheckProblem>(&check)) {
-            failure_ = *problem;
-            return std::nullopt;
-        }
-        figures[modelled[at]] = FiguresOf(std::get<DesignCheck>(check));
+        figures[modelled[at]] = *read;
     }
     return figures;
+}
+
+std::optional<DesignFigures> EngineEvaluator::EvaluateQueued(const TypedDesign& design,
+                                                             DeckQueue& queue) {
+    const auto model = BuildNecModel(ParametersOf(target_, design), target_.sense, pointSweep_);
+    const auto* built = std::get_if<NecModel>(&model);
+    if (built == nullptr) {
+        return DesignFigures{};
+    }
+    const EngineRun run = queue.Run(built->deck);
+    if (run.outcome != EngineRun::Outcome::kFinished) {
+        Fail(CheckProblem{run.message, run.signalNumber});
+        return std::nullopt;
+    }
+    ++engineRuns_;
+    return FiguresOfOutput(*built, run.output);
+}
+
+std::optional<CheckProblem> EngineEvaluator::Failure() const {
+    const std::lock_guard lock(failureMutex_);
+    return failure_;
+}
+
+std::optional<DesignFigures> EngineEvaluator::FiguresOfOutput(const NecModel& model,
+                                                              const std::string& output) {
+    const auto read = ReadNecOutput(output);
+    if (const auto* problem = std::get_if<OutputProblem>(&read)) {
+        Fail(CheckProblem{"nec2c's output could not be read: " + problem->reason});
+        return std::nullopt;
+    }
+    const auto check =
+        CheckDesign(model, pointSweep_, std::get<NecOutput>(read), target_.sense, target_.lineOhm);
+    if (const auto* problem = std::get_if<CheckProblem>(&check)) {
+        Fail(*problem);
+        return std::nullopt;
+    }
+    return FiguresOf(std::get<DesignCheck>(check));
+}
+
+void EngineEvaluator::Fail(CheckProblem problem) {
+    // The first failure is the one to tell: those after it follow from it.
+    const std::lock_guard lock(failureMutex_);
+    if (!failure_) {
+        failure_ = std::move(problem);
+    }
+}
+
+std::optional<DesignFigures> EngineDesignService::Evaluate(const TypedDesign& design) {
+    return evaluator_.EvaluateQueued(design, queue_);
+}
+
+bool EngineDesignService::Serve(const std::function<void()>& answered) {
+    queue_.SetAnswered(answered);
+    const std::optional<EngineRun> failure =
+        evaluator_.Engine().RunQueued(queue_, evaluator_.Jobs());
+    queue_.SetAnswered(nullptr);
+    return !failure && !evaluator_.Failure();
+}
+
+void EngineDesignService::Close() {
+    queue_.Close();
 }
 
 }  // namespace loopcalc

@@ -3,11 +3,16 @@
 // there as `loopcalc check` checks the centre of its sweep.
 #pragma once
 
+#include <atomic>
+#include <functional>
+#include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "design/design_parameters.h"
 #include "optimise/design_search.h"
+#include "simulation/deck_queue.h"
 #include "simulation/design_check.h"
 #include "simulation/nec_engine.h"
 #include "simulation/nec_model.h"
@@ -48,16 +53,43 @@ class EngineEvaluator {
     // (Failure() says why); a design the model refuses is outside the box, not a failure.
     std::optional<std::vector<DesignFigures>> Evaluate(const std::vector<TypedDesign>& designs);
 
+    // One design, from any thread while the queue is served: its model built and its output
+    // read in the calling thread, its deck run by the queue's engine.
+    std::optional<DesignFigures> EvaluateQueued(const TypedDesign& design, DeckQueue& queue);
+
     int EngineRuns() const { return engineRuns_; }
-    const std::optional<CheckProblem>& Failure() const { return failure_; }
+    std::optional<CheckProblem> Failure() const;
+    NecEngine& Engine() const { return engine_; }
+    int Jobs() const { return jobs_; }
 
   private:
+    // The figures of a design's checked output; nullopt, with the failure kept, when the
+    // output cannot be read or checked.
+    std::optional<DesignFigures> FiguresOfOutput(const NecModel& model, const std::string& output);
+    void Fail(CheckProblem problem);
+
     const OptimiseTarget& target_;
     NecEngine& engine_;
     int jobs_;
     FrequencySweep pointSweep_;
-    int engineRuns_ = 0;
+    std::atomic<int> engineRuns_ = 0;
+    mutable std::mutex failureMutex_;
     std::optional<CheckProblem> failure_;
+};
+
+// The local searches' designs evaluated by the engine as they are asked for: the calling
+// thread runs the engine over a queue of decks, at most the evaluator's jobs at once.
+class EngineDesignService final : public DesignService {
+  public:
+    explicit EngineDesignService(EngineEvaluator& evaluator) : evaluator_(evaluator) {}
+
+    std::optional<DesignFigures> Evaluate(const TypedDesign& design) override;
+    bool Serve(const std::function<void()>& answered) override;
+    void Close() override;
+
+  private:
+    EngineEvaluator& evaluator_;
+    DeckQueue queue_;
 };
 
 }  // namespace loopcalc

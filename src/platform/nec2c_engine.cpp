@@ -14,6 +14,7 @@
 
 #include "platform/nec2c_output_size.h"
 #include "platform/program_run.h"
+#include "simulation/deck_queue.h"
 
 namespace loopcalc {
 
@@ -236,16 +237,8 @@ EngineBatch Nec2cEngine::RunAll(const std::vector<std::string>& decks, int jobs)
             ReportProgress(++done, decks.size());
             return true;
         };
-        const ProgramBatch runs =
-            RunPrograms(requests, mostAtOnce_ > 0 ? std::min(jobs, mostAtOnce_) : jobs, goesOn);
-        if (runs.fewestAtOnce > 0) {
-            if (mostAtOnce_ == 0) {
-                Warn("the system has no room for more processes (" +
-                     std::string(std::strerror(EAGAIN)) + "): nec2c runs " +
-                     std::to_string(runs.fewestAtOnce) + " at once");
-            }
-            mostAtOnce_ = static_cast<int>(runs.fewestAtOnce);
-        }
+        const ProgramBatch runs = RunPrograms(requests, AtOnce(jobs), goesOn);
+        NoteRoom(runs.fewestAtOnce);
         if (!batch.failure && runs.stoppedBy) {
             batch.failure = Outcome(runs.runs[*runs.stoppedBy], folders[*runs.stoppedBy]->Path(),
                                     timeLimit_, mostOutput[*runs.stoppedBy]);
@@ -260,6 +253,89 @@ EngineBatch Nec2cEngine::RunAll(const std::vector<std::string>& decks, int jobs)
         batch.failure = Failed(std::string("nec2c could not be run: ") + failure.what());
     }
     return batch;
+}
+
+std::optional<EngineRun> Nec2cEngine::RunQueued(DeckQueue& queue, int jobs) {
+    std::optional<EngineRun> failure;
+    try {
+        const InterruptionsHeldOff heldOff;
+        const Wakeup wakeup;
+        queue.SetWake([&wakeup] { wakeup.Signal(); });
+        // Each run's deck and folder, in the order they were taken.
+        struct Taken {
+            std::size_t ticket = 0;
+            std::unique_ptr<PrivateFolder> folder;
+            std::uintmax_t mostOutput = 0;
+        };
+        std::vector<Taken> taken;
+        const auto next = [&]() -> std::optional<ProgramRequest> {
+            std::optional<DeckQueue::Deck> deck;
+            if (failure || !(deck = queue.Take())) {
+                return std::nullopt;
+            }
+            Taken& run = taken.emplace_back();
+            run.ticket = deck->ticket;
+            try {
+                run.folder = std::make_unique<PrivateFolder>(kFolderPrefix);
+            } catch (const std::exception& refused) {
+                failure = Failed(std::string("nec2c could not be run: ") + refused.what());
+                return std::nullopt;
+            }
+            if (!WriteDeck(run.folder->Path(), deck->text)) {
+                failure =
+                    Failed("cannot write the deck for nec2c into " + run.folder->Path().string());
+                return std::nullopt;
+            }
+            run.mostOutput = MostOutputBytes(deck->text);
+            return ProgramRequest{program_,
+                                  {std::string("-i") + kDeckName, std::string("-o") + kOutputName},
+                                  run.folder->Path(),
+                                  timeLimit_,
+                                  std::min(run.mostOutput + 1, kWrittenFileLimitBytes)};
+        };
+        const auto goesOn = [&](std::size_t index, const ProgramRun& program) {
+            Taken& run = taken[index];
+            EngineRun ended = Outcome(program, run.folder->Path(), timeLimit_, run.mostOutput);
+            run.folder.reset();
+            if (ended.outcome != EngineRun::Outcome::kFinished) {
+                failure = std::move(ended);
+                return false;
+            }
+            queue.Answer(run.ticket, std::move(ended));
+            return !failure;
+        };
+        const ProgramFeed feed{next, [&] { return failure.has_value() || queue.Ended(); },
+                               wakeup.Descriptor()};
+        const ProgramBatch runs = RunFedPrograms(feed, AtOnce(jobs), goesOn);
+        queue.SetWake(nullptr);
+        NoteRoom(runs.fewestAtOnce);
+        if (!failure && runs.stoppedBy) {
+            const Taken& run = taken[*runs.stoppedBy];
+            failure =
+                Outcome(runs.runs[*runs.stoppedBy], run.folder->Path(), timeLimit_, run.mostOutput);
+        }
+        if (!failure && runs.interruption != 0) {
+            failure = Interrupted(runs.interruption);
+        }
+    } catch (const std::exception& problem) {
+        queue.SetWake(nullptr);
+        failure = Failed(std::string("nec2c could not be run: ") + problem.what());
+    }
+    if (failure) {
+        queue.Fail(*failure);
+    }
+    return failure;
+}
+
+void Nec2cEngine::NoteRoom(std::size_t fewestAtOnce) {
+    if (fewestAtOnce == 0) {
+        return;
+    }
+    if (mostAtOnce_ == 0) {
+        Warn("the system has no room for more processes (" + std::string(std::strerror(EAGAIN)) +
+             "): nec2c runs " + std::to_string(fewestAtOnce) + " at once");
+    }
+    mostAtOnce_ = static_cast<int>(fewestAtOnce);
 }
 
 }  // namespace loopcalc

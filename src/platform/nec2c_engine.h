@@ -2,7 +2,10 @@
 // afterwards, with a time limit.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,9 +39,16 @@ class Nec2cEngine final : public NecEngine {
     // SIGTERM and SIGHUP are held off in the calling thread only: any other thread of the
     // process must hold them off too.
     EngineBatch RunAll(const std::vector<std::string>& decks, int jobs) override;
+    // As RunAll, each deck started as soon as it comes and there is room for it.
+    std::optional<EngineRun> RunQueued(DeckQueue& queue, int jobs) override;
     bool RunsSideBySide() const override { return true; }
 
   private:
+    // At most `jobs` at once, or as many as the system last had room for; warns once when
+    // the batch found room for fewer.
+    int AtOnce(int jobs) const { return mostAtOnce_ > 0 ? std::min(jobs, mostAtOnce_) : jobs; }
+    void NoteRoom(std::size_t fewestAtOnce);
+
     std::chrono::milliseconds shortestLimit_;
     std::chrono::milliseconds timeLimit_;
     std::string program_;

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/signalfd.h>
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <charconv>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -446,8 +448,11 @@ Started Start(const ProgramRequest& request, std::size_t index, const StartConte
 
 // Sleeps until a program writes something or closes its output, a signal comes (a program's
 // end among them) or the nearest deadline passes, and reads what came.
-Signals Await(std::list<Running>& running, std::vector<ProgramRun>& runs, SignalWatch& signals) {
-    std::vector<pollfd> polled{pollfd{signals.Descriptor(), POLLIN, 0}};
+// A feed's `wake` that becomes readable ends the sleep too, and is read to clear it.
+Signals Await(std::list<Running>& running, std::vector<ProgramRun>& runs, SignalWatch& signals,
+              int feedWake) {
+    std::vector<pollfd> polled{pollfd{signals.Descriptor(), POLLIN, 0},
+                               pollfd{feedWake, POLLIN, 0}};
     std::vector<std::pair<Descriptor*, std::string*>> streams;
     Clock::time_point wake = Clock::time_point::max();
     for (Running& program : running) {
@@ -468,8 +473,12 @@ Signals Await(std::list<Running>& running, std::vector<ProgramRun>& runs, Signal
     if (::poll(polled.data(), polled.size(), timeout) <= 0) {
         return {};
     }
+    if (polled[1].revents != 0) {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t got = ::read(feedWake, &count, sizeof count);
+    }
     for (std::size_t i = 0; i < streams.size(); ++i) {
-        if (polled[i + 1].revents != 0 &&
+        if (polled[i + 2].revents != 0 &&
             ReadChunk(streams[i].first->Get(), *streams[i].second) == ReadResult::kEnd) {
             streams[i].first->Close();
         }
@@ -682,13 +691,23 @@ InterruptionsHeldOff::~InterruptionsHeldOff() {
     ::pthread_sigmask(SIG_SETMASK, &old_->set, nullptr);
 }
 
-ProgramBatch RunPrograms(const std::vector<ProgramRequest>& requests, int atOnce,
-                         const BatchGoesOn& goesOn) {
-    ProgramBatch batch;
-    batch.runs.resize(requests.size());
-    for (ProgramRun& run : batch.runs) {
-        run.ending = ProgramRun::Ending::kCancelled;
+Wakeup::Wakeup() : descriptor_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    if (descriptor_ < 0) {
+        throw std::system_error(errno, std::generic_category(), "cannot make an eventfd");
     }
+}
+
+Wakeup::~Wakeup() {
+    ::close(descriptor_);
+}
+
+void Wakeup::Signal() const {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(descriptor_, &one, sizeof one);
+}
+
+ProgramBatch RunFedPrograms(const ProgramFeed& feed, int atOnce, const BatchGoesOn& goesOn) {
+    ProgramBatch batch;
     const char* searchPath = std::getenv("PATH");
     const Descriptor nothing(::open("/dev/null", O_RDONLY | O_CLOEXEC));
     if (nothing.Get() < 0) {
@@ -716,19 +735,26 @@ ProgramBatch RunPrograms(const std::vector<ProgramRequest>& requests, int atOnce
     };
 
     std::list<Running> running;
-    std::size_t next = 0;
+    // Taken from the feed but not yet started: the system had no room for it.
+    std::optional<ProgramRequest> waiting;
     for (;;) {
-        while (stop == Stop::kNot && next < requests.size() && running.size() < room) {
-            const std::size_t index = next;
-            const Started started =
-                Start(requests[index], index, context, running, batch.runs[index]);
+        while (stop == Stop::kNot && running.size() < room) {
+            if (!waiting) {
+                waiting = feed.next();
+                if (!waiting) {
+                    break;
+                }
+                batch.runs.emplace_back().ending = ProgramRun::Ending::kCancelled;
+            }
+            const std::size_t index = batch.runs.size() - 1;
+            const Started started = Start(*waiting, index, context, running, batch.runs[index]);
             if (started == Started::kNoProcessNow && !running.empty()) {
                 // The rest go as those running end.
                 room = running.size();
                 batch.fewestAtOnce = room;
                 break;
             }
-            ++next;
+            waiting.reset();
             if (started == Started::kNoProcessNow) {
                 batch.runs[index].ending = ProgramRun::Ending::kNotStarted;
                 batch.runs[index].problem = NoRoomForAProcess();
@@ -737,11 +763,11 @@ ProgramBatch RunPrograms(const std::vector<ProgramRequest>& requests, int atOnce
                 ended(index);
             }
         }
-        if (stop != Stop::kNot || running.empty()) {
+        if (stop != Stop::kNot || (running.empty() && !waiting && feed.ended())) {
             break;
         }
         const Clock::time_point looked = Clock::now();
-        const Signals came = Await(running, batch.runs, signals);
+        const Signals came = Await(running, batch.runs, signals, feed.wake);
         if (came.continued) {
             // Stopped by a signal that cannot be seen (SIGSTOP): the stop is taken to have
             // begun at the last look, since nothing was seen after it.
@@ -790,6 +816,24 @@ ProgramBatch RunPrograms(const std::vector<ProgramRequest>& requests, int atOnce
     if (batch.interruption == 0) {
         batch.interruption = signals.Take().interruption;
     }
+    return batch;
+}
+
+ProgramBatch RunPrograms(const std::vector<ProgramRequest>& requests, int atOnce,
+                         const BatchGoesOn& goesOn) {
+    std::size_t next = 0;
+    const ProgramFeed all{[&]() -> std::optional<ProgramRequest> {
+                              if (next == requests.size()) {
+                                  return std::nullopt;
+                              }
+                              return requests[next++];
+                          },
+                          [] { return true; }, -1};
+    ProgramBatch batch = RunFedPrograms(all, atOnce, goesOn);
+    // Those never started are cancelled.
+    ProgramRun cancelled;
+    cancelled.ending = ProgramRun::Ending::kCancelled;
+    batch.runs.resize(requests.size(), cancelled);
     return batch;
 }
 

@@ -138,4 +138,34 @@ using BatchGoesOn = std::function<bool(std::size_t index, const ProgramRun& run)
 ProgramBatch RunPrograms(const std::vector<ProgramRequest>& requests, int atOnce,
                          const BatchGoesOn& goesOn);
 
+// Requests that come while a batch runs, from other threads.
+struct ProgramFeed {
+    // The next request waiting, if any: asked whenever there is room for another run.
+    std::function<std::optional<ProgramRequest>()> next;
+    // Whether, with none waiting, none will come any more.
+    std::function<bool()> ended;
+    // A descriptor (an eventfd, or -1 for none) that becomes readable once a request or the
+    // end has come; the batch reads it to clear it.
+    int wake = -1;
+};
+
+// What another thread signals to wake a fed batch: an eventfd, as ProgramFeed::wake takes it.
+class Wakeup {
+  public:
+    Wakeup();  // throws std::system_error when no eventfd can be made
+    ~Wakeup();
+    Wakeup(const Wakeup&) = delete;
+    Wakeup& operator=(const Wakeup&) = delete;
+
+    int Descriptor() const { return descriptor_; }
+    void Signal() const;
+
+  private:
+    int descriptor_;
+};
+
+// Runs the feed's requests as RunPrograms runs its own, each as it comes, until the feed has
+// ended and every run has; the runs are numbered in the order they were taken.
+ProgramBatch RunFedPrograms(const ProgramFeed& feed, int atOnce, const BatchGoesOn& goesOn);
+
 }  // namespace loopcalc

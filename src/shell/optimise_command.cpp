@@ -141,10 +141,11 @@ int RunOptimiseCommand(const std::vector<std::string>& arguments, NecEngine& eng
         progress.Clear();
         errors << "loopcalc optimise: warning: " << line << '\n' << std::flush;
     });
+    EngineDesignService service(evaluator);
     const SearchOutcome outcome = SearchDesigns(
         box, limits,
         [&](const std::vector<TypedDesign>& designs) { return evaluator.Evaluate(designs); },
-        settings);
+        settings, &service);
     progress.Clear();
     if (outcome.failed) {
         return Failed(evaluator.Failure().value_or(CheckProblem{"the search failed"}), out, errors);

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "simulation/deck_queue.h"
+
 namespace loopcalc {
 
 EngineBatch NecEngine::RunAll(const std::vector<std::string>& decks, int /*jobs*/) {
@@ -17,6 +19,18 @@ EngineBatch NecEngine::RunAll(const std::vector<std::string>& decks, int /*jobs*
         ReportProgress(batch.outputs.size(), decks.size());
     }
     return batch;
+}
+
+std::optional<EngineRun> NecEngine::RunQueued(DeckQueue& queue, int /*jobs*/) {
+    while (std::optional<DeckQueue::Deck> deck = queue.AwaitDeck()) {
+        EngineRun run = Run(deck->text);
+        if (run.outcome != EngineRun::Outcome::kFinished) {
+            queue.Fail(run);
+            return run;
+        }
+        queue.Answer(deck->ticket, std::move(run));
+    }
+    return std::nullopt;
 }
 
 }  // namespace loopcalc

@@ -12,6 +12,8 @@
 
 namespace loopcalc {
 
+class DeckQueue;
+
 struct EngineRun {
     enum class Outcome {
         kFinished,      // output holds the engine's whole output file
@@ -42,6 +44,11 @@ class NecEngine {
     // Runs every deck, at most `jobs` at once where the engine can; the first that does not
     // finish ends the batch. This one runs them one after another.
     virtual EngineBatch RunAll(const std::vector<std::string>& decks, int jobs);
+    // Runs the queue's decks as they come, at most `jobs` at once where the engine can,
+    // until it is closed and every deck has run; the first run that does not finish stops the
+    // engine, answers every deck asked for with it (see DeckQueue::Fail) and is returned. This
+    // one runs them one after another.
+    virtual std::optional<EngineRun> RunQueued(DeckQueue& queue, int jobs);
     // Whether RunAll runs decks side by side, so that splitting work into decks gains time.
     virtual bool RunsSideBySide() const { return false; }
 
