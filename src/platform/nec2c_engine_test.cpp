@@ -13,9 +13,11 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/nec2c_output_size.h"
+#include "simulation/deck_queue.h"
 #include "simulation/nec_output.h"
 #include "simulation/radiation_figures.h"
 #include "support/process_limit.h"
@@ -310,6 +312,78 @@ TEST_F(Nec2cEngineTest, AFailingRunStopsTheBatchAndIsTheOneReported) {
         EXPECT_NE(::kill(pid, 0), 0) << pid;  // reaped: gone
     }
     EXPECT_EQ(sleepers, 3);  // the fifth never started
+    EXPECT_TRUE(TmpdirIsEmpty());
+}
+
+// Decks asked for from several threads: each thread gets its own deck's output, and a deck
+// asked for while a slow one runs starts as soon as there is room, not once the slow one ends.
+TEST_F(Nec2cEngineTest, AQueuedDeckStartsAsSoonAsThereIsRoom) {
+    const std::string program = FakeEngine(
+        "copy-slow-or-quick",
+        R"(if grep -q SLOW "${1#-i}"; then sleep 1.5; else sleep 0.1; fi; cp "${1#-i}" "${2#-o}")");
+    Nec2cEngine engine(milliseconds{10'000}, program);
+    DeckQueue queue;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point started = Clock::now();
+    EngineRun slow;
+    Clock::duration slowTook{};
+    std::vector<EngineRun> quick;
+    Clock::duration quickTook{};
+    std::thread slowAsker([&] {
+        slow = queue.Run("CM SLOW\n");
+        slowTook = Clock::now() - started;
+    });
+    std::thread quickAsker([&] {
+        for (const char* deck : {"CM one\n", "CM two\n", "CM three\n"}) {
+            quick.push_back(queue.Run(deck));
+        }
+        quickTook = Clock::now() - started;
+    });
+    std::thread closer([&] {
+        slowAsker.join();
+        quickAsker.join();
+        queue.Close();
+    });
+    const std::optional<EngineRun> failure = engine.RunQueued(queue, 2);
+    closer.join();
+    ASSERT_FALSE(failure) << failure->message;
+    EXPECT_EQ(slow.output, "CM SLOW\n");
+    ASSERT_EQ(quick.size(), 3U);
+    EXPECT_EQ(quick[0].output, "CM one\n");
+    EXPECT_EQ(quick[1].output, "CM two\n");
+    EXPECT_EQ(quick[2].output, "CM three\n");
+    EXPECT_GE(slowTook, milliseconds{1'500});
+    EXPECT_LT(quickTook, milliseconds{1'200});  // the three one after another beside the slow one
+    EXPECT_TRUE(TmpdirIsEmpty());
+}
+
+// The first run that fails stops the engine: it is returned, every deck waiting gets it, and
+// so does a deck asked for after it.
+TEST_F(Nec2cEngineTest, AFailingQueuedRunIsEveryAskersAnswer) {
+    const std::string program =
+        FakeEngine("fails-on-mark",
+                   "if grep -q FAIL \"${1#-i}\"; then echo 'BAD CARD' >&2; exit 7; fi\n"
+                   "exec sleep 60");
+    Nec2cEngine engine(milliseconds{60'000}, program);
+    DeckQueue queue;
+    std::vector<EngineRun> answers(4);
+    std::vector<std::thread> askers;
+    for (std::size_t index = 0; index < answers.size(); ++index) {
+        askers.emplace_back(
+            [&, index] { answers[index] = queue.Run(index == 2 ? "CM FAIL\n" : "CM sleeps\n"); });
+    }
+    const std::optional<EngineRun> failure = engine.RunQueued(queue, 4);
+    for (std::thread& asker : askers) {
+        asker.join();
+    }
+    ASSERT_TRUE(failure);
+    const std::string said = "nec2c stopped with exit status 7; its last words:\n  BAD CARD";
+    EXPECT_EQ(failure->message, said);
+    for (const EngineRun& answer : answers) {
+        EXPECT_EQ(answer.outcome, EngineRun::Outcome::kFailed);
+        EXPECT_EQ(answer.message, said);
+    }
+    EXPECT_EQ(queue.Run("CM later\n").message, said);
     EXPECT_TRUE(TmpdirIsEmpty());
 }
 
