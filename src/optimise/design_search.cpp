@@ -100,6 +100,12 @@ class EvaluationCache {
         return figures;
     }
 
+    // Whether a design's evaluation failed: none is evaluated after it.
+    bool Failed() {
+        const std::lock_guard lock(mutex_);
+        return failed_;
+    }
+
     int Count() {
         const std::lock_guard lock(mutex_);
         return static_cast<int>(known_.size());
@@ -406,15 +412,10 @@ bool RunLocalSearches(const std::vector<LocalSearch>& searches, const UnitBox& u
                     return figures->front();
                 });
         };
-        bool failed = false;
         for (const LocalSearch& search : searches) {
-            RunLocalSearch(search, unitBox, mostEvaluations, [&](const TypedDesign& design) {
-                std::optional<DesignFigures> figures = failed ? std::nullopt : figuresOf(design);
-                failed = !figures;
-                return figures;
-            });
+            RunLocalSearch(search, unitBox, mostEvaluations, figuresOf);
         }
-        return !failed;
+        return !cache.Failed();
     }
     finished();
     const bool served = service.Serve(answered);

@@ -1,6 +1,7 @@
 // The designs of the search evaluated with the real check: each one's NEC-2 model run by the
-// engine at the design frequency alone (one batch of decks for many designs) and checked
-// there as `loopcalc check` checks the centre of its sweep.
+// engine at the design frequency alone (one batch of decks for many designs, or one deck at a
+// time from each search's thread) and checked there as `loopcalc check` checks the centre of
+// its sweep.
 #pragma once
 
 #include <atomic>

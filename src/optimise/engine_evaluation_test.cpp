@@ -202,5 +202,53 @@ TEST(EngineEvaluationTest, TheOptimiserFindsAtLeastTheFineGridsBestOnASmallBox) 
     EXPECT_LT(searchEvaluator.EngineRuns(), static_cast<int>(grid.size()));
 }
 
+// The searches' designs run as each search asks (from a queue) or in batches, the search
+// chooses the same designs with the same figures, from as many runs; a missing engine fails
+// the queued search with the hint.
+TEST(EngineEvaluationTest, TheQueuedSearchChoosesAsTheBatchedOne) {
+    const OptimiseTarget target = Target("10", 8.0F, 137.5F, 1.45F);
+    SearchBox box = BoxFor(target, std::nullopt);
+    box.leastMean = 1.05;
+    box.mostMean = 1.10;
+    box.mostDeviation = 4.5;
+    const std::vector<double> limits = {1.2, 1.5};
+    Nec2cEngine engine;
+    EngineEvaluator batched(target, engine, 4);
+    const SearchOutcome inBatches = SearchDesigns(
+        box, limits,
+        [&](const std::vector<TypedDesign>& designs) { return batched.Evaluate(designs); });
+    EngineEvaluator queued(target, engine, 4);
+    EngineDesignService service(queued);
+    const SearchOutcome fromQueue = SearchDesigns(
+        box, limits,
+        [&](const std::vector<TypedDesign>& designs) { return queued.Evaluate(designs); }, {},
+        &service);
+    ASSERT_FALSE(inBatches.failed);
+    ASSERT_FALSE(fromQueue.failed);
+    EXPECT_EQ(fromQueue.designsEvaluated, inBatches.designsEvaluated);
+    EXPECT_EQ(queued.EngineRuns(), batched.EngineRuns());
+    ASSERT_EQ(fromQueue.limits.size(), limits.size());
+    for (std::size_t index = 0; index < limits.size(); ++index) {
+        EXPECT_EQ(fromQueue.limits[index].design, inBatches.limits[index].design);
+        EXPECT_EQ(fromQueue.limits[index].figures.axialRatioDb,
+                  inBatches.limits[index].figures.axialRatioDb);
+        EXPECT_EQ(fromQueue.limits[index].figures.swr, inBatches.limits[index].figures.swr);
+    }
+
+    Nec2cEngine missing(kNec2cTimeLimit, "loopcalc-test-no-such-nec2c");
+    EngineEvaluator failing(target, missing, 4);
+    EngineDesignService failingService(failing);
+    // The grid by the real engine, the searches' designs through a queue with no engine.
+    const SearchOutcome failed = SearchDesigns(
+        box, limits,
+        [&](const std::vector<TypedDesign>& designs) {
+            return designs.size() > 1 ? batched.Evaluate(designs) : failing.Evaluate(designs);
+        },
+        {}, &failingService);
+    EXPECT_TRUE(failed.failed);
+    ASSERT_TRUE(failing.Failure());
+    EXPECT_EQ(failing.Failure()->reason, kNec2cInstallHint);
+}
+
 }  // namespace
 }  // namespace loopcalc
