@@ -304,8 +304,10 @@ void StopThisProcess() {
     ::sigaction(SIGTSTP, &previous, nullptr);
 }
 
-// Between fork and exec only async-signal-safe calls are allowed; everything is prepared
-// before the fork.
+// The child shares this process's memory until it execs (vfork: no copy of the page tables,
+// which for a process with many threads and a large heap costs more than the program's own
+// start), so between vfork and exec only system calls are made, and everything is prepared
+// before.
 struct ChildSetUp {
     const char* program;
     char* const* argv;
@@ -327,9 +329,16 @@ struct ChildSetUp {
     }
     // Dispositions set to ignore and blocked signals survive exec; the program gets the
     // defaults it expects (a write to a closed pipe must end it, not return EPIPE forever).
-    ::signal(SIGPIPE, SIG_DFL);
-    for (const int signal : kInterruptions) {
-        ::signal(signal, SIG_DFL);
+    // This process's handlers go too, before any signal is let through: one must not run
+    // on the memory the child shares.
+    for (int signal = 1; signal < NSIG; ++signal) {
+        struct sigaction action {};
+        if (::sigaction(signal, nullptr, &action) == 0 &&
+            (action.sa_handler != SIG_IGN || signal == SIGPIPE ||
+             std::find(kInterruptions.begin(), kInterruptions.end(), signal) !=
+                 kInterruptions.end())) {
+            ::signal(signal, SIG_DFL);
+        }
     }
     sigset_t none;
     sigemptyset(&none);
@@ -414,7 +423,21 @@ Started Start(const ProgramRequest& request, std::size_t index, const StartConte
     Pipe startReport;
 
     const Clock::time_point deadline = Clock::now() + request.timeLimit;
-    const pid_t child = ::fork();
+    // No handler of this process runs in the child before it has reset them all.
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t child = ::vfork();
+    if (child == 0) {
+        StartChild({programPath.c_str(), argv.data(), workingFolder.c_str(),
+                    static_cast<rlim_t>(request.fileSizeLimitBytes), context.standardInput,
+                    output.writing.Get(), errors.writing.Get(), startReport.writing.Get(),
+                    context.parent});
+    }
+    const int forkError = errno;
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    errno = forkError;
     if (child < 0) {
         if (errno == EAGAIN) {
             return Started::kNoProcessNow;
@@ -422,12 +445,6 @@ Started Start(const ProgramRequest& request, std::size_t index, const StartConte
         run.ending = ProgramRun::Ending::kNotStarted;
         run.problem = std::strerror(errno);
         return Started::kNo;
-    }
-    if (child == 0) {
-        StartChild({programPath.c_str(), argv.data(), workingFolder.c_str(),
-                    static_cast<rlim_t>(request.fileSizeLimitBytes), context.standardInput,
-                    output.writing.Get(), errors.writing.Get(), startReport.writing.Get(),
-                    context.parent});
     }
     // Set on both sides, so that the group exists whichever runs first.
     ::setpgid(child, child);
