@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <latch>
 #include <map>
 #include <mutex>
 #include <nlopt.hpp>
@@ -371,12 +372,19 @@ bool RunLocalSearches(const std::vector<LocalSearch>& searches, const UnitBox& u
             service.Close();
         }
     };
-    const auto takeSearches = [&] {
+    // A thread takes searches only once all are started, and only if it is kept: where the
+    // system had no room for more, half of them go, so that the engine has room for its
+    // processes too (threads and processes count against the same limit).
+    std::latch started(1);
+    std::size_t kept = 0;
+    const auto takeSearches = [&](std::size_t own) {
+        started.wait();
         const DesignFiguresOf figuresOf = [&](const TypedDesign& design) {
             return cache.Evaluate(design,
                                   [&](const TypedDesign& d) { return service.Evaluate(d); });
         };
-        for (std::size_t at = nextSearch++; at < searches.size(); at = nextSearch++) {
+        for (std::size_t at = own < kept ? nextSearch++ : searches.size(); at < searches.size();
+             at = nextSearch++) {
             RunLocalSearch(searches[at], unitBox, mostEvaluations, figuresOf);
         }
         finished();
@@ -388,19 +396,28 @@ bool RunLocalSearches(const std::vector<LocalSearch>& searches, const UnitBox& u
     sigset_t previous;
     sigfillset(&all);
     ::pthread_sigmask(SIG_BLOCK, &all, &previous);
+    bool noRoom = false;
     while (threads.size() < searches.size()) {
         ++taking;
         try {
-            threads.emplace_back(takeSearches);
+            threads.emplace_back(takeSearches, threads.size());
         } catch (const std::system_error&) {
-            // No room for another thread (a process limit): those started take the rest.
+            // No room for another thread (a process limit): those kept take the rest.
             --taking;
+            noRoom = true;
             break;
         }
     }
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    if (threads.empty()) {
-        // Not even one: this thread runs them, each design a batch of its own.
+    kept = noRoom ? threads.size() / 2 : threads.size();
+    started.count_down();
+    // Those not kept end at once; the room they leave is there before the engine starts.
+    for (std::size_t own = kept; own < threads.size(); ++own) {
+        threads[own].join();
+    }
+    threads.resize(kept);
+    if (kept == 0) {
+        // None kept: this thread runs them, each design a batch of its own.
         const DesignFiguresOf figuresOf = [&](const TypedDesign& design) {
             return cache.Evaluate(
                 design, [&](const TypedDesign& d) -> std::optional<DesignFigures> {

@@ -93,15 +93,17 @@ struct SearchSettings {
     int gridAspects = 5;
     int startsPerLimit = 3;
     int mostEvaluationsPerSearch = 150;
-    // Called after each batch with the designs evaluated so far and the most there can be.
+    // Called in the calling thread as designs are evaluated: how many are so far, and the
+    // most there can be.
     std::function<void(int done, int most)> progress;
 };
 
 // Searches the box for each limit; the aspect ratio of a fixed box is box.leastAspect as given.
 // The grid and the typed designs go to `evaluate` in batches, the local searches' designs to
 // `service` (without one, to `evaluate` in batches of those waiting). Where the system has no
-// room for a thread per search, fewer threads take the searches in turn, and with none the
-// calling thread runs them one after another, through `evaluate`.
+// room for a thread per search, half of those it had room for take the searches in turn (the
+// engine's processes need the rest), and with none the calling thread runs them one after
+// another, through `evaluate`.
 SearchOutcome SearchDesigns(const SearchBox& box, const std::vector<double>& maxSwrLimits,
                             const DesignEvaluator& evaluate, const SearchSettings& settings = {},
                             DesignService* service = nullptr);

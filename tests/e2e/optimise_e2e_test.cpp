@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "program_run.h"
+#include "support/process_limit.h"
 #include "support/text_lines.h"
 
 namespace {
@@ -91,8 +92,45 @@ class OptimiseE2eTest : public ::testing::Test {
 
     void ExpectNothingLeft() { EXPECT_TRUE(fs::is_empty(folder_ / "tmp")); }
 
+    // The report without its wall time, which no two runs share.
+    static std::string WithoutSeconds(std::string json) {
+        const std::size_t at = json.find("\"seconds\"");
+        return at == std::string::npos ? json : json.substr(0, at);
+    }
+
     fs::path folder_;
 };
+
+// Threads and processes count against the same limit: as a user of its own with room for
+// six besides itself, the search goes on with fewer threads than it has searches and leaves
+// room for nec2c, and chooses what it chooses without a limit.
+TEST_F(OptimiseE2eTest, WithRoomForFewThreadsTheSearchGoesOnAndChoosesTheSame) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can run the optimiser as another user with a process limit";
+    }
+    constexpr uid_t kUser = test_support::kOptimiseTestUser;
+    fs::permissions(folder_, fs::perms::others_exec, fs::perm_options::add);
+    ASSERT_EQ(::chown((folder_ / "tmp").c_str(), kUser, kUser), 0);
+    const std::vector<std::string> arguments = Sample("optimise", {"--jobs", "4", "--json"});
+    const Outcome asItIs = Run(arguments);
+    ASSERT_EQ(asItIs.exitStatus, 0) << asItIs.errors;
+    std::vector<std::string> words = {
+        "prlimit",
+        "--nproc=" + std::to_string(test_support::ProcessesOf(kUser) + 1 + 6),
+        "setpriv",
+        "--reuid=" + std::to_string(kUser),
+        "--regid=" + std::to_string(kUser),
+        "--clear-groups",
+        "env",
+        "TMPDIR=" + (folder_ / "tmp").string(),
+        LOOPCALC_BINARY};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    const Outcome limited = RunProgram(words);
+    EXPECT_EQ(limited.exitStatus, 0) << limited.errors;
+    EXPECT_EQ(limited.errors, "");
+    EXPECT_EQ(WithoutSeconds(limited.output), WithoutSeconds(asItIs.output));
+    ExpectNothingLeft();
+}
 
 // The design chosen for the sample target meets the limit, and the check command line it
 // prints finds the same figures at the design frequency, to the last digit.

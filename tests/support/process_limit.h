@@ -21,6 +21,7 @@ inline constexpr uid_t kRunnerTestUser = 65531;
 inline constexpr uid_t kEngineTestUser = 65532;
 inline constexpr uid_t kCheckTestUser = 65533;
 inline constexpr uid_t kSearchTestUser = 65530;
+inline constexpr uid_t kOptimiseTestUser = 65529;
 
 // How many processes the user has now.
 inline rlim_t ProcessesOf(uid_t user) {
