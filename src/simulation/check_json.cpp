@@ -11,9 +11,11 @@
 namespace loopcalc {
 namespace {
 
+using json::Integer;
 using json::Number;
 using json::ObjectWriter;
 using json::Pair;
+using json::ShortestNumber;
 using json::Text;
 
 // Frequencies to the kHz and a tenth, ohms and dB to a thousandth, SWR to 4 places.
@@ -55,7 +57,7 @@ std::string TuneObject(const TuneOutcome& tune, const CheckSubject& subject) {
     object.Field("target", Text(tune.target == TuneTarget::kSwr ? "swr" : "axial_ratio"));
     object.Field("converged", tune.converged ? "true" : "false");
     object.Field("frequency_to_enter_mhz", Mhz(static_cast<double>(tune.enteredMHz)));
-    object.Field("checks", std::to_string(tune.steps.size()));
+    object.Field("checks", Integer(static_cast<long long>(tune.steps.size())));
     std::string steps = "[";
     for (std::size_t index = 0; index < tune.steps.size(); ++index) {
         steps += (index == 0 ? "" : ", ") + std::string("{\"entered_mhz\": ") +
@@ -74,11 +76,11 @@ std::string TuneObject(const TuneOutcome& tune, const CheckSubject& subject) {
 std::string GroundObject(const GroundPlacement& ground) {
     const Soil& soil = ground.soil;
     std::ostringstream out;
-    out << "{\"height_m\": " << ShortestNumberText(ground.heightMetres)
+    out << "{\"height_m\": " << ShortestNumber(ground.heightMetres)
         << ", \"soil\": " << Text(std::string(soil.name)) << ", \"relative_permittivity\": "
-        << (soil.perfect ? "null" : ShortestNumberText(soil.relativePermittivity))
+        << (soil.perfect ? "null" : ShortestNumber(soil.relativePermittivity))
         << ", \"conductivity_s_per_m\": "
-        << (soil.perfect ? "null" : ShortestNumberText(soil.conductivitySPerM)) << "}";
+        << (soil.perfect ? "null" : ShortestNumber(soil.conductivitySPerM)) << "}";
     return out.str();
 }
 
@@ -88,6 +90,7 @@ std::string CheckJson(const DesignCheck& check, const CheckSubject& subject,
                       const TuneOutcome* tune) {
     std::ostringstream out;
     ObjectWriter object(out, "");
+    object.Field("format_version", Integer(json::kFormatVersion));
     object.Field("design_frequency_mhz",
                  Mhz(static_cast<double>(subject.parameters.centreFrequencyMHz)));
     object.Field("centre_frequency_mhz", Mhz(check.centreMHz));
@@ -111,11 +114,14 @@ std::string CheckJson(const DesignCheck& check, const CheckSubject& subject,
         object.Field(key + "_rhcp_dbic", Db(at.gain.rhcpDbic));
         object.Field(key + "_rhcp_min_dbic", Db(at.gain.rhcpLowestDbic));
         object.Field(key + "_lhcp_dbic", Db(at.gain.lhcpDbic));
+        object.Field(key + "_lhcp_min_dbic", Db(at.gain.lhcpLowestDbic));
     }
     object.Field("horizon_rhcp_dbic", Gain(check.horizon.rhcpDbic));
     object.Field("horizon_lhcp_dbic", Gain(check.horizon.lhcpDbic));
     object.Field("front_to_back_db", Db(check.frontToBackDb));
-    object.Field("front_to_back_rhcp_db", Db(check.frontToBackCircularDb));
+    object.Field(
+        check.sense == TwistSense::kRightHand ? "front_to_back_rhcp_db" : "front_to_back_lhcp_db",
+        Db(check.frontToBackCircularDb));
     object.Field("sense_as_asked", check.senseAsAsked ? "true" : "false");
     object.Field("main_lobe_up", check.mainLobeUp ? "true" : "false");
     object.Field("main_lobe_theta_deg", Number(check.mainLobeThetaDeg, 1));

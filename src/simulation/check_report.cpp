@@ -145,6 +145,7 @@ void CentreBlock(std::ostream& out, const DesignCheck& check) {
 std::string MinimumWhere(const SweepMinimum& minimum) {
     return Mhz(minimum.frequencyMHz) + (minimum.refined       ? " (between points)"
                                         : minimum.atSweepEdge ? " (end of the sweep)"
+                                        : minimum.coarse      ? " (the best point)"
                                                               : "");
 }
 
@@ -189,6 +190,9 @@ std::string Offset(const DesignCheck& check, const SweepMinimum& minimum) {
                         " the centre frequency";
     if (minimum.atSweepEdge) {
         words += ", at the end of the sweep: the minimum may lie further out (widen --span)";
+    } else if (minimum.coarse) {
+        words += ", the best point: with fewer than " + std::to_string(kFewestPointsToRefine) +
+                 " points the sweep is too coarse to place the minimum (raise --points)";
     } else if (IsOnCentre(minimum, check.centreMHz)) {
         words += ": on it";
     }
@@ -251,8 +255,10 @@ void Verdict(std::ostream& out, const DesignCheck& check, const CheckSubject& su
                            "): the twist is the wrong way round.",
                        "    ");
     }
-    if (!subject.tuned && (!IsOnCentre(check.bestAxialRatio, check.centreMHz) ||
-                           !IsOnCentre(check.lowestSwr, check.centreMHz))) {
+    // Tuning moves a minimum, not the lobe: a design whose lobe is not up needs the change above.
+    if (!subject.tuned && check.mainLobeUp &&
+        (!IsOnCentre(check.bestAxialRatio, check.centreMHz) ||
+         !IsOnCentre(check.lowestSwr, check.centreMHz))) {
         out << "  To put one of them on the centre frequency, run the same check with --tune\n"
             << "  (best axial ratio) or --tune swr (lowest SWR).\n";
     }

@@ -10,6 +10,7 @@
 
 #include "simulation/check_fixtures.h"
 #include "simulation/figure_text.h"
+#include "simulation/frequency_tuning.h"
 #include "support/text_lines.h"
 
 namespace loopcalc {
@@ -190,6 +191,9 @@ TEST(CheckReportTest, AMainLobeThatIsNotUpIsSaidWithWhatToChange) {
     EXPECT_THAT(text, HasSubstr("Main lobe: NOT up. RHCP is strongest at the nadir (theta 180"));
     EXPECT_THAT(text, HasSubstr("front-to-back -12.0 dB"));
     EXPECT_THAT(text, HasSubstr("enter --deviation 3.27"));
+    // Tuning moves a minimum along the band; it does not turn a lobe.
+    ASSERT_FALSE(IsOnCentre(check.lowestSwr, check.centreMHz));
+    EXPECT_THAT(text, Not(HasSubstr("--tune")));
     EXPECT_THAT(CheckReportText(HandMadeCheck(PlausibleFields), HandMadeSubject()),
                 HasSubstr("Main lobe: up, RHCP strongest at the zenith"));
 }
@@ -203,6 +207,25 @@ TEST(CheckReportTest, AMinimumAtTheEndOfTheSweepIsFlagged) {
     const std::string text = CheckReportText(check, HandMadeSubject());
     EXPECT_THAT(text, HasSubstr("151.250 MHz (end of the sweep)"));
     EXPECT_THAT(text, HasSubstr("the minimum may lie further out (widen --span)"));
+}
+
+// With 3 points, 10 % apart, no minimum is placed between them: the best point is given.
+TEST(CheckReportTest, ACoarseSweepGivesTheBestPointAndSaysWhy) {
+    const FrequencySweep sweep = CentredSweep(137.5, 10.0, 3);
+    const NecOutput output = HandMadeOutput(OneSourceModel(), sweep, PlausibleFields);
+    auto result = CheckDesign(OneSourceModel(), sweep, output, TwistSense::kRightHand, 50.0);
+    const DesignCheck& check = std::get<DesignCheck>(result);
+    CheckSubject subject = HandMadeSubject();
+    subject.sweep = sweep;
+    const std::string text = CheckReportText(check, subject);
+    EXPECT_THAT(text, HasSubstr("  Lowest SWR                  " + Fixed(check.swr, 2) +
+                                " at 137.500 MHz (the best point)\n"));
+    EXPECT_THAT(text, Not(HasSubstr("(between points)")));
+    EXPECT_THAT(text,
+                HasSubstr("with fewer than 7 points the sweep is too coarse to place the minimum"));
+    for (const std::string& line : test_support::Lines(text)) {
+        EXPECT_LE(line.size(), 80U) << line;
+    }
 }
 
 TEST(CheckReportTest, TheConventionsAreStated) {
