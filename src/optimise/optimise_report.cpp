@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "console/number_text.h"
+#include "simulation/check_json.h"
 #include "simulation/check_report.h"
 #include "simulation/figure_text.h"
 #include "simulation/frequency_tuning.h"
@@ -79,8 +80,7 @@ void Figures(std::ostream& out, const OptimiseResult& result) {
     Row(out, "Feed impedance", ImpedanceText(check.impedanceOhm));
     Row(out, "SWR", Fixed(check.swr, 2));
     out << "                                 RHCP          LHCP     axial ratio\n";
-    GainRow(out, "Zenith", check.zenith.rhcpDbic, check.zenith.lhcpDbic,
-            RightAligned(Fixed(check.zenith.axialRatioDb, 2), 9) + " dB");
+    GainRow(out, "Zenith", check.zenith);
     for (const int elevation : kReportedElevations) {
         const MeanCircularGain& gain = GainsAtElevation(check, elevation);
         const std::string at = std::to_string(elevation) + " deg elevation, ";
@@ -173,8 +173,8 @@ std::string FiguresJson(const DesignCheck& check) {
     figures.Field("impedance_ohm",
                   Pair(Number(check.impedanceOhm.real(), 3), Number(check.impedanceOhm.imag(), 3)));
     figures.Field("swr", Number(check.swr, 4));
-    figures.Field("zenith_rhcp_dbic", Number(check.zenith.rhcpDbic, 3));
-    figures.Field("zenith_lhcp_dbic", Number(check.zenith.lhcpDbic, 3));
+    figures.Field("zenith_rhcp_dbic", CircularGainJson(check.zenith.rhcpDbic, check.zenith));
+    figures.Field("zenith_lhcp_dbic", CircularGainJson(check.zenith.lhcpDbic, check.zenith));
     figures.Field("zenith_axial_ratio_db", Number(check.zenith.axialRatioDb, 3));
     figures.Field("front_to_back_db", Number(check.frontToBackDb, 3));
     figures.Field(CircularFrontToBackKey(check.sense), Number(check.frontToBackCircularDb, 3));

@@ -167,7 +167,7 @@ TEST(OptimiseReportTest, IsStrictJsonForEveryKindOfNumber) {
         result.target.lineOhm = value;
         result.maxSwr = value;
         result.check.swr = value;
-        result.check.zenith = {value, value, value};
+        result.check.zenith = {value, value, value, value};
         result.check.frontToBackDb = value;
         result.check.frontToBackCircularDb = value;
         for (ElevationGains& at : result.check.elevations) {

@@ -31,9 +31,8 @@ std::string Db(double value) {
 std::string Swr(double value) {
     return Number(value, 4);
 }
-// Where nec2c finds no field (the horizon over a lossy ground) there is no gain to give.
-std::string Gain(double dbic) {
-    return dbic <= kNoFieldDbi ? "null" : Db(dbic);
+std::string Gain(double dbic, const CircularGain& gain) {
+    return CircularGainJson(dbic, gain);
 }
 
 std::string SweepList(const DesignCheck& check) {
@@ -44,8 +43,8 @@ std::string SweepList(const DesignCheck& check) {
         out << (index == 0 ? "\n" : ",\n") << "    {\"frequency_mhz\": " << Mhz(point.frequencyMHz)
             << ", \"r_ohm\": " << Ohm(point.impedanceOhm.real())
             << ", \"x_ohm\": " << Ohm(point.impedanceOhm.imag()) << ", \"swr\": " << Swr(point.swr)
-            << ", \"zenith_rhcp_dbic\": " << Db(point.zenith.rhcpDbic)
-            << ", \"zenith_lhcp_dbic\": " << Db(point.zenith.lhcpDbic) << "}";
+            << ", \"zenith_rhcp_dbic\": " << Gain(point.zenith.rhcpDbic, point.zenith)
+            << ", \"zenith_lhcp_dbic\": " << Gain(point.zenith.lhcpDbic, point.zenith) << "}";
     }
     out << "\n  ]";
     return out.str();
@@ -86,6 +85,10 @@ std::string GroundObject(const GroundPlacement& ground) {
 
 }  // namespace
 
+std::string CircularGainJson(double dbic, const CircularGain& gain) {
+    return dbic <= kNoFieldDbi || !Resolved(dbic, gain) ? "null" : Db(dbic);
+}
+
 std::string CheckJson(const DesignCheck& check, const CheckSubject& subject,
                       const TuneOutcome* tune) {
     std::ostringstream out;
@@ -106,8 +109,8 @@ std::string CheckJson(const DesignCheck& check, const CheckSubject& subject,
                                  : std::string("null"));
     object.Field("best_axial_ratio_db", Db(check.bestAxialRatio.value));
     object.Field("best_axial_ratio_frequency_mhz", Mhz(check.bestAxialRatio.frequencyMHz));
-    object.Field("zenith_rhcp_dbic", Db(check.zenith.rhcpDbic));
-    object.Field("zenith_lhcp_dbic", Db(check.zenith.lhcpDbic));
+    object.Field("zenith_rhcp_dbic", Gain(check.zenith.rhcpDbic, check.zenith));
+    object.Field("zenith_lhcp_dbic", Gain(check.zenith.lhcpDbic, check.zenith));
     object.Field("zenith_axial_ratio_db", Db(check.zenith.axialRatioDb));
     for (const ElevationGains& at : check.elevations) {
         const std::string key = "elevation" + std::to_string(at.elevationDeg);
@@ -116,8 +119,12 @@ std::string CheckJson(const DesignCheck& check, const CheckSubject& subject,
         object.Field(key + "_lhcp_dbic", Db(at.gain.lhcpDbic));
         object.Field(key + "_lhcp_min_dbic", Db(at.gain.lhcpLowestDbic));
     }
-    object.Field("horizon_rhcp_dbic", Gain(check.horizon.rhcpDbic));
-    object.Field("horizon_lhcp_dbic", Gain(check.horizon.lhcpDbic));
+    const bool noField = NoFieldAtHorizon(check);
+    const auto horizon = [&](double dbic) {
+        return noField || dbic <= kNoFieldDbi ? "null" : Db(dbic);
+    };
+    object.Field("horizon_rhcp_dbic", horizon(check.horizon.rhcpDbic));
+    object.Field("horizon_lhcp_dbic", horizon(check.horizon.lhcpDbic));
     object.Field("front_to_back_db", Db(check.frontToBackDb));
     object.Field(
         check.sense == TwistSense::kRightHand ? "front_to_back_rhcp_db" : "front_to_back_lhcp_db",

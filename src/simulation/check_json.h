@@ -23,6 +23,10 @@ namespace loopcalc {
 // conductivity_s_per_m} (the constants null for a perfect ground), twist, feed, conventions,
 // and with a tuning its outcome under "tune". A figure that is not finite is null: over
 // ground both front-to-back figures.
+// A hand's gain of one direction in dBic; null where nec2c finds no field or its printed digits
+// do not resolve the hand.
+std::string CircularGainJson(double dbic, const CircularGain& gain);
+
 std::string CheckJson(const DesignCheck& check, const CheckSubject& subject,
                       const TuneOutcome* tune = nullptr);
 

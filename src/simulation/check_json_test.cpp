@@ -146,7 +146,7 @@ TEST(CheckJsonTest, IsStrictJsonForEveryKindOfNumber) {
         check.lowestSwr.value = value;
         check.lowestSwr.frequencyMHz = value;
         check.bestAxialRatio.value = value;
-        check.zenith = {value, value, value};
+        check.zenith = {value, value, value, value};
         check.horizon = {value, value, value, value};
         for (ElevationGains& at : check.elevations) {
             at.gain = {value, value, value, value};
@@ -157,7 +157,7 @@ TEST(CheckJsonTest, IsStrictJsonForEveryKindOfNumber) {
         check.mainLobeDbic = value;
         check.swrBelow2 = FrequencyBand{value, value, false, false};
         for (SweepFigures& point : check.sweep) {
-            point = {value, {value, value}, value, {value, value, value}};
+            point = {value, {value, value}, value, {value, value, value, value}};
         }
         const std::string json = CheckJson(check, subject);
         EXPECT_EQ(testing::StrictJson::ProblemIn(json), "") << value << "\n" << json;

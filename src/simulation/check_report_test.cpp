@@ -3,12 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "simulation/check_fixtures.h"
+#include "simulation/check_json.h"
 #include "simulation/figure_text.h"
 #include "simulation/frequency_tuning.h"
 #include "support/text_lines.h"
@@ -19,6 +21,7 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
+using test_support::Joined;
 using test_support::Lines;
 
 TEST(CheckReportTest, EveryLineFitsAnEightyColumnTerminal) {
@@ -226,6 +229,29 @@ TEST(CheckReportTest, ACoarseSweepGivesTheBestPointAndSaysWhy) {
     for (const std::string& line : test_support::Lines(text)) {
         EXPECT_LE(line.size(), 80U) << line;
     }
+}
+
+// A circular wave so pure at the zenith that the printed digits leave the other hand unresolved:
+// "below" its floor, the axial ratio "under 0.01 dB", the margin a bound; the JSON's gain null.
+TEST(CheckReportTest, AHandThePrintedDigitsCannotResolveIsSaidToBeBelowTheirFloor) {
+    const auto pure = [](double frequency) {
+        FrequencyFields fields = PlausibleFields(frequency);
+        fields.zenithLeftOverRight = 1e-6;  // 120 dB down
+        return fields;
+    };
+    const DesignCheck check = HandMadeCheck(pure);
+    ASSERT_FALSE(Resolved(check.zenith.lhcpDbic, check.zenith));
+    const std::string floor = Fixed(std::ceil(check.zenith.floorDbic), 0);
+    const std::string text = CheckReportText(check, HandMadeSubject());
+    EXPECT_THAT(text,
+                HasSubstr("  Zenith                         " + Fixed(check.zenith.rhcpDbic, 2) +
+                          " dBic below " + floor + " dBic under 0.01 dB\n"));
+    EXPECT_THAT(text, HasSubstr("   below " + floor + " under 0.01\n"));  // the sweep's rows
+    EXPECT_THAT(Joined(text), HasSubstr("as asked (LHCP more than 77 dB below RHCP)"));
+    const std::string json = CheckJson(check, HandMadeSubject());
+    EXPECT_THAT(json, HasSubstr("\n  \"zenith_lhcp_dbic\": null,\n"));
+    EXPECT_THAT(json, HasSubstr("\"zenith_lhcp_dbic\": null}"));
+    EXPECT_THAT(json, HasSubstr("\n  \"zenith_rhcp_dbic\": " + Fixed(check.zenith.rhcpDbic, 3)));
 }
 
 TEST(CheckReportTest, TheConventionsAreStated) {
