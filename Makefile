@@ -13,7 +13,8 @@ PRINTER_FILE := $(BUILD)/printer-output.prn
 # The CUPS client library builds the program; the tests run nec2c, check the check's SVG and
 # JSON with xmllint and python3, run a scheduler of their own with the text filters and read
 # PDF pages back with pdftotext, and build and unpack the Debian package. The templates are
-# drawn with cairo (found through pkg-config) in DejaVu Sans.
+# drawn with cairo (found through pkg-config) in DejaVu Sans. Every command's JSON is checked
+# against its schema with python3-jsonschema.
 REQUIRED := g++:g++ cmake:cmake tmux:tmux dpkg-shlibdeps:dpkg-dev file:file nec2c:nec2c \
             xmllint:libxml2-utils python3:python3 lpstat:cups-client pdftotext:poppler-utils \
             lintian:lintian pkg-config:pkg-config
@@ -24,7 +25,8 @@ REQUIRED_FILES := /usr/include/gtest/gtest.h:googletest:libgtest-dev \
                   /usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd:cups-filters \
                   /usr/include/cairo/cairo-pdf.h:libcairo2-dev \
                   /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf:fonts-dejavu-core \
-                  /usr/include/nlopt.hpp:libnlopt-cxx-dev
+                  /usr/include/nlopt.hpp:libnlopt-cxx-dev \
+                  /usr/lib/python3/dist-packages/jsonschema/__init__.py:python3-jsonschema
 
 .PHONY: all build run test unit e2e asan install deb deb-test clang-build clang-deps bench exhaustive \
         fuzz clean deps

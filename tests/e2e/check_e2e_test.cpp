@@ -125,9 +125,11 @@ TEST_P(CheckSenseE2eTest, TheMainLobeIsAtTheZenithInTheHandAskedFor) {
     EXPECT_THAT(json, HasSubstr("\"sense_as_asked\": true"));
     EXPECT_THAT(json, HasSubstr("\"main_lobe_up\": true"));
     EXPECT_THAT(json, HasSubstr(std::string("\"sense\": \"") + sense.sense + "\""));
-    // The total front-to-back is the same in both hands; each is well above 10 dB here.
+    // The total front-to-back is the same in both hands; each is well above 10 dB here. The
+    // hand's own is named for it.
     const auto total = JsonNumber(json, "front_to_back_db");
-    const auto circular = JsonNumber(json, "front_to_back_rhcp_db");
+    const auto circular = JsonNumber(json, std::string("front_to_back_") + sense.wanted + "_db");
+    EXPECT_THAT(json, Not(HasSubstr(std::string("front_to_back_") + sense.other)));
     ASSERT_TRUE(total && circular) << json;
     EXPECT_GT(*total, 10.0) << json;
     EXPECT_GT(*circular, 10.0) << json;
@@ -154,7 +156,7 @@ TEST_P(CheckSenseE2eTest, TheMainLobeIsAtTheZenithInTheHandAskedFor) {
                             "horizon_rhcp_dbic",
                             "horizon_lhcp_dbic",
                             "front_to_back_db",
-                            "front_to_back_rhcp_db",
+                            "format_version",
                             "feed",
                             "sweep",
                             "frequency_mhz",
