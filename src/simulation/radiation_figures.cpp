@@ -76,7 +76,8 @@ CircularGain CircularGainOf(const PatternPoint& point) {
 }
 
 bool Resolved(double gainDbic, const CircularGain& gain) {
-    return gainDbic > gain.floorDbic;
+    // Where there is no field at all there are no digits to fall short.
+    return gain.floorDbic <= kNoFieldDbi || gainDbic > gain.floorDbic;
 }
 
 double ResolvedSpanDb() {

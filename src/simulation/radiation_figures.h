@@ -30,7 +30,7 @@ struct CircularGain {
     double floorDbic = kNoFieldDbi;
 };
 
-// Whether the printed digits resolve that hand's gain.
+// Whether the printed digits resolve that hand's gain; where there is no field, they do.
 bool Resolved(double gainDbic, const CircularGain& gain);
 // The axial ratio below which a wave with an unresolved hand certainly lies: the floor is at
 // most 1.4e-4 of the stronger hand's amplitude, an axial ratio of 0.0024 dB.

@@ -48,6 +48,10 @@ TEST(ReportRowsTest, AnUnresolvedHandIsShownAsBelowItsFloor) {
     const CircularGain resolved{5.11, -24.4, 0.57, -72.15};
     EXPECT_EQ(CircularGainText(resolved.lhcpDbic, resolved), "-24.40");
     EXPECT_EQ(AxialRatioText(resolved), "0.57");
+    // No field at all: nec2c's own figures, as they stand.
+    const CircularGain none{kNoFieldDbi, kNoFieldDbi, kLinearAxialRatioDb, kNoFieldDbi};
+    EXPECT_EQ(CircularGainText(none.lhcpDbic, none), "-999.99");
+    EXPECT_EQ(AxialRatioText(none), "99.99");
     std::ostringstream out;
     GainRow(out, "Zenith", gain);
     GainRow(out, "Zenith", resolved);
