@@ -2,7 +2,8 @@
 """Checks the --json output of every command against its schema in doc/json.
 
 Each doc/json/<command>.schema.json needs its sample command lines in SAMPLES (one line adds
-a command); a schema without samples is a failure. Every output is read strictly (no NaN,
+a command; {source} in an argument stands for the source tree, for a sample's input file); a
+schema without samples is a failure. Every output is read strictly (no NaN,
 no Infinity, no duplicate key), validated against JSON Schema draft 2020-12, and every key
 the schema names must carry a description.
 
@@ -15,6 +16,8 @@ import subprocess
 import sys
 
 import jsonschema
+
+SOURCE = pathlib.Path(__file__).resolve().parent.parent
 
 SAMPLE = ["--tube", "10", "--allowance", "8", "--frequency", "137.5", "--aspect", "1.45",
           "--mean", "1.07", "--deviation", "3.27"]
@@ -84,8 +87,7 @@ def main(argv):
         print(__doc__.strip(), file=sys.stderr)
         return 2
     program = argv[1]
-    folder = pathlib.Path(argv[2] if len(argv) == 3 else
-                          pathlib.Path(__file__).resolve().parent.parent / "doc" / "json")
+    folder = pathlib.Path(argv[2] if len(argv) == 3 else SOURCE / "doc" / "json")
     problems = []
     schemas = sorted(folder.glob("*.schema.json"))
     if not schemas:
@@ -101,8 +103,9 @@ def main(argv):
             problems.append(f"{path.name}: no sample command lines for '{command}'")
         for arguments in SAMPLES.get(command, []):
             line = "loopcalc " + " ".join(arguments)
-            run = subprocess.run([program, *arguments], capture_output=True, text=True,
-                                 timeout=600, check=False)
+            run = subprocess.run(
+                [program, *(word.replace("{source}", str(SOURCE)) for word in arguments)],
+                capture_output=True, text=True, timeout=600, check=False)
             if run.returncode not in (0, 1) or not run.stdout:
                 problems.append(f"{line}: status {run.returncode}: {run.stderr.strip()}")
                 continue
