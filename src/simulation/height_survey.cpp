@@ -188,7 +188,8 @@ std::string HeightSurveyJson(const HeightSurvey& survey, const CheckSubject& sub
         << "  \"centre_frequency_mhz\": " << Number(survey.centreMHz, 4) << ",\n"
         << "  \"sense\": \"" << SenseKey(survey.sense) << "\",\n"
         << "  \"line_ohm\": " << Number(survey.lineOhm, 3) << ",\n"
-        << "  \"ground\": {\"soil\": \"" << survey.soil.name << "\", \"relative_permittivity\": "
+        << "  \"ground\": {\"soil\": " << json::Text(std::string(survey.soil.name))
+        << ", \"relative_permittivity\": "
         << (survey.soil.perfect ? "null" : ShortestNumber(survey.soil.relativePermittivity))
         << ", \"conductivity_s_per_m\": "
         << (survey.soil.perfect ? "null" : ShortestNumber(survey.soil.conductivitySPerM)) << "},\n"
