@@ -13,11 +13,12 @@ PRINTER_FILE := $(BUILD)/printer-output.prn
 # The CUPS client library builds the program; the tests run nec2c, check the check's SVG and
 # JSON with xmllint and python3, run a scheduler of their own with the text filters and read
 # PDF pages back with pdftotext, and build and unpack the Debian package. The templates are
-# drawn with cairo (found through pkg-config) in DejaVu Sans. Every command's JSON is checked
-# against its schema with python3-jsonschema.
+# drawn with cairo (found through pkg-config) in DejaVu Sans. strace holds a write or a sync
+# of the program's output file, so that a test can signal it there. Every command's JSON is
+# checked against its schema with python3-jsonschema.
 REQUIRED := g++:g++ cmake:cmake tmux:tmux dpkg-shlibdeps:dpkg-dev file:file nec2c:nec2c \
             xmllint:libxml2-utils python3:python3 lpstat:cups-client pdftotext:poppler-utils \
-            lintian:lintian pkg-config:pkg-config
+            lintian:lintian pkg-config:pkg-config strace:strace
 REQUIRED_FILES := /usr/include/gtest/gtest.h:googletest:libgtest-dev \
                   /usr/include/gmock/gmock.h:googletest:libgmock-dev \
                   /usr/include/cups/cups.h:libcups2-dev \
@@ -96,7 +97,8 @@ install: build
 # built there, and CPack installs what is built. A packager's compiler may warn where ours
 # does not, so warnings stop it only under `make test`, which checks the -O3 build this way.
 # Debian's hardening flags come from dpkg-buildflags: fortify, the stack protector, relro and
-# (asked for, as it is not on by default) bind-now; -O3 of the Release build comes after -O2.
+# (asked for, as it is not on by default) bind-now, for the program and the templates' module
+# alike; -O3 of the Release build comes after -O2.
 DEB_WERROR ?= OFF
 DEB_HARDENING := DEB_BUILD_MAINT_OPTIONS=hardening=+all
 deb: deps
@@ -104,7 +106,8 @@ deb: deps
 	    -DLOOPCALC_WERROR=$(DEB_WERROR) -DLOOPCALC_BENCH=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
 	    -DCMAKE_CXX_FLAGS="$$($(DEB_HARDENING) dpkg-buildflags --get CPPFLAGS) \
 	        $$($(DEB_HARDENING) dpkg-buildflags --get CXXFLAGS)" \
-	    -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_HARDENING) dpkg-buildflags --get LDFLAGS)"
+	    -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_HARDENING) dpkg-buildflags --get LDFLAGS)" \
+	    -DCMAKE_MODULE_LINKER_FLAGS="$$($(DEB_HARDENING) dpkg-buildflags --get LDFLAGS)"
 	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target loopcalc man_page changelog
 	rm -f $(RELEASE_BUILD)/loopcalc_*.deb
 	cd $(RELEASE_BUILD) && cpack -G DEB
@@ -134,18 +137,22 @@ clang-deps: deps
 # libFuzzer targets, built with clang.
 # The key decoder never holds more than one unfinished sequence of at most 32 bytes, so
 # inputs of 128 bytes reach every state it has; the line input needs room for a full line
-# of 255 characters and the edits around it.
+# of 255 characters and the edits around it; the sweep reader needs room for a header and
+# the eleven points a sweep must have at least.
 fuzz: clang-deps
 	CXX=$(CLANG_CXX) cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOOPCALC_FUZZ=ON \
 	    -DLOOPCALC_BENCH=OFF -DLOOPCALC_WERROR=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target line_input_fuzz key_decoder_fuzz
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target line_input_fuzz key_decoder_fuzz \
+	    measurement_reader_fuzz
 	@echo "Run each in a corpus folder of its own (created first; .fuzz*/ stays out of git):"
-	@echo "  mkdir -p .fuzz-line-input .fuzz-key-decoder"
+	@echo "  mkdir -p .fuzz-line-input .fuzz-key-decoder .fuzz-measurement"
 	@echo "  $(FUZZ_BUILD)/line_input_fuzz -max_total_time=600 -max_len=2048 .fuzz-line-input"
 	@echo "  $(FUZZ_BUILD)/key_decoder_fuzz -max_total_time=600 -max_len=128 \\"
 	@echo "      -dict=tests/fuzz/key_decoder.dict \\"
 	@echo "      .fuzz-key-decoder tests/fuzz/key_decoder"
-	@echo "Add -jobs=N -workers=N to either to run N at once."
+	@echo "  $(FUZZ_BUILD)/measurement_reader_fuzz -max_total_time=600 -max_len=4096 \\"
+	@echo "      .fuzz-measurement tests/fuzz/measurement"
+	@echo "Add -jobs=N -workers=N to any of them to run N at once."
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD) $(CLANG_BUILD)

@@ -105,6 +105,13 @@ void ReadGroundCheckOptions(const DesignArguments& read, CheckRequest& request) 
     const std::optional<std::string> heights = read.Value(kGroundHeightsOption.name);
     if (!heights) {
         request.ground = ReadGroundOptions(read, problem);
+        if (request.ground) {
+            if (auto tooFar =
+                    GroundTooFarBelow(request.ground->heightMetres, request.sweep.lowMHz)) {
+                problem = kGroundOption.name + " " + Quoted(*read.Value(kGroundOption.name)) +
+                          ": " + *tooFar;
+            }
+        }
         return;
     }
     for (const CommandOption* other :
@@ -123,6 +130,15 @@ void ReadGroundCheckOptions(const DesignArguments& read, CheckRequest& request) 
     }
     request.surveySoil = *soil;
     request.surveyHeights = ReadGroundHeights(*heights, problem);
+    // The survey checks each height at the centre frequency alone.
+    const double centreMHz = DecimalOf(read.parameters.centreFrequencyMHz);
+    if (!request.surveyHeights.empty()) {
+        if (auto tooFar = GroundTooFarBelow(request.surveyHeights.back(), centreMHz)) {
+            problem = kGroundHeightsOption.name + " " + Quoted(*heights) + ": its height " +
+                      ShortestNumberText(request.surveyHeights.back()) + " m is " + *tooFar;
+            request.surveyHeights.clear();
+        }
+    }
 }
 
 // Past this the check says how long nec2c will be busy.

@@ -1,12 +1,10 @@
 #include "shell/nec_command.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <optional>
 #include <ostream>
 #include <variant>
 
+#include "platform/file_replacement.h"
 #include "shell/design_options.h"
 #include "shell/ground_options.h"
 #include "simulation/nec_model.h"
@@ -70,6 +68,12 @@ int RunNecCommand(const std::vector<std::string>& arguments, std::ostream& outpu
     if (!problem.empty()) {
         return Refuse(errors, problem);
     }
+    if (ground) {
+        if (auto tooFar = GroundTooFarBelow(ground->heightMetres, sweep->lowMHz)) {
+            return Refuse(errors, kGroundOption.name + " " +
+                                      Quoted(*read.Value(kGroundOption.name)) + ": " + *tooFar);
+        }
+    }
     const auto built = BuildNecModel(read.parameters, *sense, *sweep, ground);
     if (const ModelRefusal* refusal = std::get_if<ModelRefusal>(&built)) {
         errors << "loopcalc nec: " << refusal->reason << '\n';
@@ -83,14 +87,9 @@ int RunNecCommand(const std::vector<std::string>& arguments, std::ostream& outpu
         output << model.deck;
         return Flushed(output, errors);
     }
-    std::ofstream file(*path, std::ios::binary | std::ios::trunc);
-    if (file.is_open()) {
-        file << model.deck;
-        file.close();
-    }
-    if (!file) {
-        const int reason = errno;
-        errors << "loopcalc nec: cannot write " << *path << ": " << std::strerror(reason) << '\n';
+    // The deck replaces the file whole, or leaves whatever was there as it was.
+    if (std::string whyNot; !ReplaceFile(*path, model.deck, whyNot)) {
+        errors << "loopcalc nec: cannot write " << *path << ": " << whyNot << '\n';
         return 1;
     }
     return 0;

@@ -14,9 +14,9 @@
 #include "console/run_time_error.h"
 #include "design/design_report.h"
 #include "design/helix_design.h"
-#include "platform/cups_printer.h"
 #include "platform/file_replacement.h"
 #include "platform/system_paper.h"
+#include "shell/cups_document.h"
 #include "shell/design_options.h"
 #include "shell/error_trap.h"
 #include "shell/printer_choice.h"
@@ -281,24 +281,6 @@ RenderTemplatePackFunction* LoadRenderer(std::string& whyNot) {
     return nullptr;
 }
 
-// One application/pdf job, printed without the printer's scaling to fit; a failure is reported
-// as `loopcalc sheet` reports one, before a job it held back is withdrawn.
-int PrintPack(const std::string& destination, const std::string& pdf, const std::string& title,
-              std::ostream& errors) {
-    CupsPrinterPort printer(destination, &errors, kCupsConnectTimeout, kCupsFollowTime,
-                            {"application/pdf", {{"print-scaling", "none"}}});
-    printer.Write({reinterpret_cast<const unsigned char*>(pdf.data()), pdf.size()});
-    const PrinterFailure failure = printer.EndDocument(title);
-    if (failure != PrinterFailure::kNone) {
-        errors << CannotPrintLine("template",
-                                  PrinterLabel(std::string(kCupsPrinterPrefix) + destination),
-                                  PrinterFailureError(failure))
-               << '\n';
-    }
-    printer.Close();
-    return failure == PrinterFailure::kNone ? 0 : 1;
-}
-
 }  // namespace
 
 int RunTemplateCommand(const std::vector<std::string>& arguments, std::ostream& errors) {
@@ -325,7 +307,7 @@ int RunTemplateCommand(const std::vector<std::string>& arguments, std::ostream& 
         }
         return 0;
     }
-    return PrintPack(request.printer, pdf, request.pack->title, errors);
+    return PrintPdfThroughCups("template", request.printer, pdf, request.pack->title, errors);
 }
 
 const char* TemplateUsageText() {

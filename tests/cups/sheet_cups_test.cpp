@@ -54,6 +54,17 @@ TEST_F(SheetCupsTest, TheDefaultDestinationTakesTheSheet) {
     EXPECT_EQ(cups_.PrintedJobs(PrivateCups::kRawQueue).size(), 1U);
 }
 
+// The sheet is text that the printer lays out on its own paper: its job names none.
+TEST_F(SheetCupsTest, TheJobNamesNoPaperTheTextIsLaidOutOnTheQueuesOwn) {
+    const std::string queue = PrivateCups::kLetterOnlyQueue;
+    const CommandResult result = RunCommand(SampleCommand("sheet", {"--printer", "cups:" + queue}));
+    EXPECT_EQ(result.status, 0) << result.output;
+    const std::vector<fs::path> jobs = cups_.PrintedJobs(queue);
+    ASSERT_EQ(jobs.size(), 1U) << result.output;
+    EXPECT_EQ(PrivateCups::OptionsOf(jobs.front()).find("media="), std::string::npos)
+        << PrivateCups::OptionsOf(jobs.front());
+}
+
 // The text as a regular expression that matches only itself.
 std::string Literal(const std::string& text) {
     return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");

@@ -1,0 +1,21 @@
+// The part of a sweep the fit looks at: the design's centre frequency +/-15 %.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "measurement/measured_sweep.h"
+
+namespace loopcalc {
+
+inline constexpr double kMeasurementBandFraction = 0.15;
+
+bool WithinMeasurementBand(double frequencyMHz, double centreMHz);
+
+// How many of the sweep's points lie within the band.
+std::size_t PointsWithinBand(const MeasuredSweep& sweep, double centreMHz);
+
+// Empty, or the one line ("FILE: ...") saying that no point lies within the band.
+std::string MeasurementBandProblem(const MeasuredSweep& sweep, double centreMHz);
+
+}  // namespace loopcalc
