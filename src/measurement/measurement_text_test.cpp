@@ -51,7 +51,8 @@ TEST(MeasurementTextTest, AFrequencyIsShownToTheHertzWithoutTrailingZeros) {
 TEST(MeasurementTextTest, AProblemNamesFileAndLineAndShowsNoControlCharacter) {
     EXPECT_EQ(ProblemAtLine("a.s1p", 7, "'x' is not a number"), "a.s1p:7: 'x' is not a number");
     EXPECT_EQ(ProblemInFile("a.s1p", "no data"), "a.s1p: no data");
-    EXPECT_EQ(ProblemAtLine("a\x1b[2J.s1p", 1, "'\r\x7f\xc3\xa9'"), "a?[2J.s1p:1: '??\xc3\xa9'");
+    EXPECT_EQ(ProblemAtLine("a\x1b[2J.s1p", 1, "'\r\x7f\xc3\xa9'"),
+              "a\\e[2J.s1p:1: '\\r\\x7f\xc3\xa9'");
 }
 
 }  // namespace

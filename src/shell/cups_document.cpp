@@ -1,6 +1,9 @@
 #include "shell/cups_document.h"
 
+#include <string>
+
 #include "console/printer_channel.h"
+#include "shell/prefixed_lines.h"
 #include "shell/printer_choice.h"
 #include "shell/sheet_command.h"
 
@@ -12,7 +15,9 @@ CupsJobFormat PdfJobFormat(std::string_view pdf) {
 
 int PrintPdfThroughCups(std::string_view command, const std::string& destination,
                         std::string_view pdf, const std::string& title, std::ostream& errors) {
-    CupsPrinterPort printer(destination, &errors, kCupsConnectTimeout, kCupsFollowTime,
+    // The spooler's notices read as the command's own lines.
+    PrefixedLines notices(errors, "loopcalc " + std::string(command) + ": ");
+    CupsPrinterPort printer(destination, &notices, kCupsConnectTimeout, kCupsFollowTime,
                             PdfJobFormat(pdf));
     printer.Write({reinterpret_cast<const unsigned char*>(pdf.data()), pdf.size()});
     const PrinterFailure failure = printer.EndDocument(title);

@@ -4,34 +4,16 @@
 #include <ostream>
 #include <variant>
 
+#include "console/message_text.h"
 #include "platform/file_replacement.h"
 #include "shell/design_options.h"
 #include "shell/ground_options.h"
+#include "shell/option_answer.h"
 #include "simulation/nec_model.h"
 
 namespace loopcalc {
 
 namespace {
-
-const std::vector<CommandOption>& NecOptions() {
-    static const std::vector<CommandOption> options = {{"--output", OptionKind::kValue, {}},
-                                                       kSenseOption,
-                                                       kSpanOption,
-                                                       kPointsOption,
-                                                       kGroundOption,
-                                                       kSoilOption};
-    return options;
-}
-
-// What was written to standard output reached it; a full disk or a closed pipe says not.
-int Flushed(std::ostream& output, std::ostream& errors) {
-    output << std::flush;
-    if (!output) {
-        errors << "loopcalc nec: cannot write standard output\n";
-        return 1;
-    }
-    return 0;
-}
 
 int Refuse(std::ostream& errors, const std::string& problem) {
     errors << "loopcalc nec: " << problem << " (see loopcalc nec --help)\n";
@@ -43,38 +25,30 @@ int Refuse(std::ostream& errors, const std::string& problem) {
 int RunNecCommand(const std::vector<std::string>& arguments, std::ostream& output,
                   std::ostream& errors) {
     const DesignArguments read = ReadDesignArguments(arguments, NecOptions());
-    if (read.help) {
-        output << NecUsageText();
-        return Flushed(output, errors);
+    if (read.help || read.version) {
+        return AnswerHelpOrVersion(read, NecUsageText(), output, errors, "nec");
     }
     if (!read.problem.empty()) {
         return Refuse(errors, read.problem);
     }
     std::string problem;
-    const std::optional<TwistSense> sense = ReadSenseOption(read, problem);
-    if (!sense) {
-        return Refuse(errors, problem);
-    }
-    const std::optional<FrequencySweep> sweep =
-        ReadSweepOptions(read, read.parameters.centreFrequencyMHz, problem);
-    if (!sweep) {
-        return Refuse(errors, problem);
-    }
-    const std::optional<std::string> path = read.Value("--output");
-    if (path && path->empty()) {
-        return Refuse(errors, "--output needs a file name");
-    }
-    const std::optional<GroundPlacement> ground = ReadGroundOptions(read, problem);
+    const std::optional<GroundPlacement> ground = GroundOf(read, problem);
     if (!problem.empty()) {
         return Refuse(errors, problem);
     }
+    const TwistSense sense = SenseOf(read);
+    const FrequencySweep sweep = SweepOf(read, read.parameters.centreFrequencyMHz);
     if (ground) {
-        if (auto tooFar = GroundTooFarBelow(ground->heightMetres, sweep->lowMHz)) {
-            return Refuse(errors, kGroundOption.name + " " +
+        if (auto tooFar = GroundTooFarBelow(ground->heightMetres, sweep.lowMHz)) {
+            return Refuse(errors, std::string(kGroundOption.name) + " " +
                                       Quoted(*read.Value(kGroundOption.name)) + ": " + *tooFar);
         }
     }
-    const auto built = BuildNecModel(read.parameters, *sense, *sweep, ground);
+    std::optional<std::string> path = read.Value(kOutputOption.name);
+    if (path == kStandardOutputPath) {
+        path.reset();
+    }
+    const auto built = BuildNecModel(read.parameters, sense, sweep, ground);
     if (const ModelRefusal* refusal = std::get_if<ModelRefusal>(&built)) {
         errors << "loopcalc nec: " << refusal->reason << '\n';
         return 2;
@@ -85,20 +59,18 @@ int RunNecCommand(const std::vector<std::string>& arguments, std::ostream& outpu
     }
     if (!path) {
         output << model.deck;
-        return Flushed(output, errors);
+        return Flushed(output, errors, "nec");
     }
     // The deck replaces the file whole, or leaves whatever was there as it was.
     if (std::string whyNot; !ReplaceFile(*path, model.deck, whyNot)) {
-        errors << "loopcalc nec: cannot write " << *path << ": " << whyNot << '\n';
+        errors << "loopcalc nec: cannot write " << OnePlainLine(*path) << ": " << whyNot << '\n';
         return 1;
     }
     return 0;
 }
 
-const char* NecUsageText() {
-    return "Usage: loopcalc nec --tube MM --allowance A --frequency F --aspect AR --mean MR\n"
-           "                    --deviation DEV [--sense rhcp|lhcp] [--span PERCENT]\n"
-           "                    [--points N] [--ground H [--soil KIND]] [--output FILE]\n"
+std::string NecUsageText() {
+    return SynopsisOf(NecOptions(), "Usage: ") +
            "\n"
            "Writes a NEC-2 card deck of the aerial that `loopcalc sheet` gives for the same\n"
            "values, for nec2c, xnec2c or another NEC-2 program: the loops to tube centres,\n"
@@ -128,8 +100,10 @@ const char* NecUsageText() {
            "                    0.001, 3 and 0.0001; a Sommerfeld-Norton ground), or\n"
            "                    perfect (a perfectly conducting plane, a metal roof)\n"
            "  --output FILE     write the deck to FILE (replacing it) instead of standard\n"
-           "                    output\n"
-           "  --help            this text\n"
+           "                    output (- standard output)\n"
+           "  --help            this text (or -h); --version the program's version\n"
+           "\n"
+           "Every option also takes its value as --name=VALUE; -- ends the options.\n"
            "\n"
            "Each value is read as the program's prompts read it. The comment cards name the\n"
            "design and say in words which way the helix tubes turn. The input impedance is\n"

@@ -16,6 +16,8 @@
 #include "platform/printer_device.h"
 #include "shell/design_options.h"
 #include "shell/error_trap.h"
+#include "shell/option_answer.h"
+#include "shell/prefixed_lines.h"
 #include "shell/printer_choice.h"
 
 namespace loopcalc {
@@ -41,19 +43,15 @@ class QuietRunner final : public StatementRunner {
 }  // namespace
 
 SheetRequest ParseSheetArguments(const std::vector<std::string>& arguments) {
-    const DesignArguments read =
-        ReadDesignArguments(arguments, {{"--printer", OptionKind::kValue, {}}});
+    const DesignArguments read = ReadDesignArguments(arguments, SheetOptions());
     SheetRequest request;
     request.parameters = read.parameters;
     request.help = read.help;
+    request.version = read.version;
     request.problem = read.problem;
-    if (!request.help && request.problem.empty()) {
-        if (const std::optional<std::string> printer = read.Value("--printer")) {
-            request.printerPath = *printer;
-            if (request.printerPath.empty()) {
-                request.problem = "--printer needs a path";
-            }
-        }
+    request.printerPath = read.Value(kPrinterOption.name).value_or("");
+    if (request.printerPath == kStandardOutputPath) {
+        request.printerPath.clear();
     }
     return request;
 }
@@ -121,7 +119,8 @@ std::vector<std::string> NegativeCutWarnings(const DesignParameters& parameters)
 int PrintSheet(const DesignParameters& parameters, PrinterPort& device,
                std::string_view destination, std::ostream& errors) {
     PrinterChannel printer(device);
-    OverflowReportingRunner runner(errors);
+    PrefixedLines warnings(errors, "loopcalc sheet: ");
+    OverflowReportingRunner runner(warnings);
     bool printerFailed = false;
     try {
         PrintDesignReport(parameters, printer, runner);
@@ -136,9 +135,9 @@ int PrintSheet(const DesignParameters& parameters, PrinterPort& device,
 
 int RunSheetCommand(const std::vector<std::string>& arguments, std::ostream& errors) {
     const SheetRequest request = ParseSheetArguments(arguments);
-    if (request.help) {
-        std::cout << SheetUsageText() << std::flush;
-        return 0;
+    if (request.help || request.version) {
+        std::cout << (request.help ? SheetUsageText() : VersionLine());
+        return Flushed(std::cout, errors, "sheet");
     }
     if (!request.problem.empty()) {
         errors << "loopcalc sheet: " << request.problem << " (see loopcalc sheet --help)\n";
@@ -153,15 +152,16 @@ int RunSheetCommand(const std::vector<std::string>& arguments, std::ostream& err
         DescriptorPrinterDevice standardOutput(STDOUT_FILENO);
         return PrintSheet(request.parameters, standardOutput, "standard output", errors);
     }
-    // A spooler's request id and messages go with the program's own, as lp writes them.
+    // A spooler's request id and messages go with the program's own, as lp writes them, each
+    // line the command's.
+    PrefixedLines notices(errors, "loopcalc sheet: ");
     const std::unique_ptr<PrinterPort> printer =
-        MakePrinterPort(request.printerPath, true, &errors);
+        MakePrinterPort(request.printerPath, true, &notices);
     return PrintSheet(request.parameters, *printer, PrinterLabel(request.printerPath), errors);
 }
 
-const char* SheetUsageText() {
-    return "Usage: loopcalc sheet --tube TEXT --allowance A --frequency F --aspect AR\n"
-           "                      --mean MR --deviation DEV [--printer PRINTER]\n"
+std::string SheetUsageText() {
+    return SynopsisOf(SheetOptions(), "Usage: ") +
            "\n"
            "Prints the design sheet of a half-turn quadrifilar helix aerial, the sheet that\n"
            "menu option 2 prints, to standard output or to PRINTER.\n"
@@ -175,8 +175,10 @@ const char* SheetUsageText() {
            "  --printer PRINTER cups:QUEUE (or cups:QUEUE/INSTANCE, as lp -d names them) for\n"
            "                    a CUPS print queue, cups: for your default one; otherwise a\n"
            "                    printer device (/dev/lp0, /dev/usb/lp0) or a file, which the\n"
-           "                    sheet is added to at its end\n"
-           "  --help            this text\n"
+           "                    sheet is added to at its end; - standard output, the default\n"
+           "  --help            this text (or -h); --version the program's version\n"
+           "\n"
+           "Every option also takes its value as --name=VALUE; -- ends the options.\n"
            "\n"
            "Each value is read as the program's prompts read it (1 000 is 1000; 2.5D3 is\n"
            "2500); a tube text with a comma needs double quotes. The sheet has CR LF line\n"

@@ -110,7 +110,7 @@ TEST(SheetCommandTest, ARefusedArgumentNamesTheOptionAndTheProblem) {
         {With("--tube", "15,"), "--tube \"15,\": not a text"},
         {danglingValue, "--printer needs a value"},
         {unknown, "unknown option \"--colour\""},
-        {emptyPrinter, "--printer needs a path"},
+        {emptyPrinter, "--printer needs a value"},
     };
     for (const auto& item : cases) {
         const SheetRequest request = ParseSheetArguments(item.arguments);
@@ -146,7 +146,7 @@ TEST(SheetCommandTest, EachOverflowIsReportedAndTheSheetCompleted) {
     EXPECT_EQ(printer.paper, ReadGoldenSheet("tiny_frequency_sheet.prn"));
     std::string warnings;
     for (int count = 0; count < 5; ++count) {
-        warnings += "Overflow - bad data - results not valid\n";
+        warnings += "loopcalc sheet: Overflow - bad data - results not valid\n";
     }
     EXPECT_EQ(errors.str(), warnings);
 }

@@ -19,6 +19,8 @@ struct TemplateRequest {
     std::string printer;     // --printer cups:[QUEUE]: the destination after "cups:"
     bool toPrinter = false;
     bool help = false;
+    bool version = false;
+    bool systemPaperUnknown = false;  // the system's paper was asked for, and A4 stands in
     std::string problem;
 };
 // `systemPaper` is the paper name the system is set to ("" when none): A4 when it is not one
@@ -31,6 +33,6 @@ TemplateRequest ReadTemplateRequest(const std::vector<std::string>& arguments,
 // refused and nothing was written.
 int RunTemplateCommand(const std::vector<std::string>& arguments, std::ostream& errors);
 
-const char* TemplateUsageText();
+std::string TemplateUsageText();
 
 }  // namespace loopcalc

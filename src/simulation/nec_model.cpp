@@ -166,13 +166,6 @@ std::vector<Wire> LoopWires(const LoopShape& loop, double azimuthDeg, double tur
             helix(azimuthDeg + 180.0, topB, bottomB, firstTag + 3), bottom};
 }
 
-// A text for a one-line message: control characters would break the line.
-std::string OnOneLine(std::string text) {
-    std::replace_if(
-        text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < ' '; }, ' ');
-    return text;
-}
-
 // A length for a message: four significant digits are enough to see what is wrong.
 std::string Brief(double value) {
     char text[32];
@@ -183,7 +176,7 @@ std::string Brief(double value) {
 std::optional<std::string> RefusalOfValues(const DesignParameters& parameters,
                                            const NumberReading& tube) {
     if (tube.outcome != NumberReading::Outcome::kAccepted || !(tube.value > 0.0F)) {
-        return "tube \"" + CutForMessage(OnOneLine(parameters.tubeSizeText)) +
+        return "tube \"" + OnePlainLine(CutForMessage(parameters.tubeSizeText)) +
                "\": the model needs the tube's outside diameter as a number of mm above 0";
     }
     if (!(parameters.centreFrequencyMHz > 0.0F)) {

@@ -33,7 +33,8 @@ TEST_F(TemplateCupsTest, OnePdfJobPrintedAtActualSizeOnTheQueuesOtherPaper) {
     const std::vector<fs::path> jobs = cups_.PrintedJobs(queue);
     ASSERT_EQ(jobs.size(), 1U) << result.output;
     const std::string number = jobs.front().filename().string().substr(4);
-    EXPECT_EQ(result.output, "request id is " + queue + "-" + number + " (1 file(s))\n");
+    EXPECT_EQ(result.output,
+              "loopcalc template: request id is " + queue + "-" + number + " (1 file(s))\n");
     EXPECT_EQ(PrivateCups::TitleOf(jobs.front()), "QFH 137.5 MHz, 10mm tube: templates");
     EXPECT_NE((" " + PrivateCups::OptionsOf(jobs.front()) + " ").find(" print-scaling=none "),
               std::string::npos)
@@ -51,7 +52,7 @@ TEST_F(TemplateCupsTest, OnePdfJobPrintedAtActualSizeOnTheQueuesOtherPaper) {
         files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files.size(), 17U);  // the overview and 8 tiles for each loop
+    EXPECT_EQ(files.size(), 10U);  // the overview, the feed page and 4 tiles for each loop
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.filename().string());
         const std::vector<Bar> bars = SolidBars(ReadPpm(file, 150.0));
@@ -140,8 +141,9 @@ TEST_F(TemplateCupsTest, APaperTheQueueLacksIsRefusedBeforeAnythingIsSent) {
             RunCommand(SampleCommand("template", {"--paper", item.paper, "--printer", printer}));
         EXPECT_EQ(result.status, 1) << result.output;
         EXPECT_TRUE(std::regex_match(
-            result.output, std::regex(item.refusal + "\n" + "loopcalc template: cannot print to " +
-                                      printer + ": Device I/O error\n")))
+            result.output,
+            std::regex("loopcalc template: " + item.refusal + "\n" +
+                       "loopcalc template: cannot print to " + printer + ": Device I/O error\n")))
             << result.output;
         EXPECT_FALSE(cups_.BackendHasStarted(item.queue));
         EXPECT_EQ(RunCommand(everyJob).output, jobsBefore);
