@@ -118,7 +118,7 @@ double AxialRatioDbOfCrossPowerRatio(double crossPowerRatio) {
 }
 
 // The lowest of equally spaced values, refined by the parabola through it and its
-// neighbours where it has two.
+// neighbours where it has two and the sweep is fine enough.
 SweepMinimum LowestOf(const FrequencySweep& sweep, const std::vector<double>& values) {
     const auto lowest = std::min_element(values.begin(), values.end());
     const auto at = static_cast<std::size_t>(lowest - values.begin());
@@ -127,6 +127,10 @@ SweepMinimum LowestOf(const FrequencySweep& sweep, const std::vector<double>& va
     minimum.value = *lowest;
     minimum.atSweepEdge = at == 0 || at + 1 == values.size();
     if (minimum.atSweepEdge) {
+        return minimum;
+    }
+    if (values.size() < static_cast<std::size_t>(kFewestPointsToRefine)) {
+        minimum.coarse = true;
         return minimum;
     }
     const double before = values[at - 1];

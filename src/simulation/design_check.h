@@ -30,7 +30,13 @@ struct SweepMinimum {
     double value = 0.0;
     bool refined = false;      // from the parabola
     bool atSweepEdge = false;  // the lowest point is the first or the last
+    bool coarse = false;       // fewer than kFewestPointsToRefine: the lowest point stands
 };
+
+// Below this many sweep points the points lie too far apart for a parabola through three of
+// them to place a minimum: at 3 points, 10 % apart, the sample design's lowest SWR comes out
+// 1.14 at +1.71 %, where 41 points give 1.32 at -0.26 %.
+inline constexpr int kFewestPointsToRefine = 7;
 
 struct FrequencyBand {
     double lowMHz = 0.0;

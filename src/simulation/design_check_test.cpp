@@ -101,6 +101,34 @@ TEST(DesignCheckTest, BestAxialRatioIsRefinedBetweenSweepPoints) {
     EXPECT_LT(OffsetMHz(check, check.bestAxialRatio.frequencyMHz), 0.0);
 }
 
+// Points 10 % apart are too far for a parabola through three of them: below 7 points the
+// lowest point stands, said to be coarse; from 7 points on the parabola places the minimum.
+TEST(DesignCheckTest, ASweepOfFewPointsKeepsItsLowestPoint) {
+    const double bestMHz = 139.1;
+    const auto fields = [&](double frequency) {
+        const double offset = (frequency - bestMHz) / kCentreMHz;
+        FrequencyFields each;
+        each.impedanceOhm = {ResistanceOfReflection(std::sqrt(0.01 + 2.0 * offset * offset), 50.0),
+                             0.0};
+        each.zenithLeftOverRight = std::sqrt(0.0004 + 3.0 * offset * offset);
+        return each;
+    };
+    for (const int points : {3, 5, 7, 9}) {
+        const FrequencySweep sweep = CentredSweep(kCentreMHz, 10.0, points);
+        const DesignCheck check =
+            Checked(HandMadeOutput(OneSourceModel(), sweep, fields), TwistSense::kRightHand, sweep);
+        const bool coarse = points < kFewestPointsToRefine;
+        EXPECT_EQ(check.lowestSwr.coarse, coarse) << points;
+        EXPECT_EQ(check.lowestSwr.refined, !coarse) << points;
+        EXPECT_EQ(check.bestAxialRatio.coarse, coarse) << points;
+        EXPECT_FALSE(check.lowestSwr.atSweepEdge) << points;
+        if (coarse) {
+            EXPECT_NEAR(check.lowestSwr.frequencyMHz, kCentreMHz, 1e-9) << points;
+            EXPECT_NEAR(check.lowestSwr.value, check.swr, 1e-12) << points;
+        }
+    }
+}
+
 TEST(DesignCheckTest, AMinimumAtAnEndOfTheSweepStaysThereAndSaysSo) {
     const NecOutput output = HandMadeOutput(OneSourceModel(), Sweep(), [](double frequency) {
         FrequencyFields fields;
