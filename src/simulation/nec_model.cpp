@@ -317,6 +317,35 @@ LoopShape ShapeOf(const LoopDimensions& loop, double longest) {
     return shape;
 }
 
+// A loop's wires grown about the feed point, where the top diameter tubes cross the axis.
+void ScaleBy(std::vector<Wire>::iterator first, std::vector<Wire>::iterator last, double factor) {
+    for (; first != last; ++first) {
+        for (Point& point : first->points) {
+            point = {point.x * factor, point.y * factor, point.z * factor};
+        }
+    }
+}
+
+// A loop built larger or smaller than designed.
+std::optional<std::string> RefusalOfScale(const LoopScale& scale, const HelixDesign& design,
+                                          double tubeMm) {
+    for (const auto& [name, factor] :
+         {std::pair{"small", scale.small}, std::pair{"large", scale.large}}) {
+        if (!(factor > 0.0) || !std::isfinite(factor)) {
+            return std::string(name) + " loop's size factor " + Brief(factor) +
+                   ": must be a number above 0";
+        }
+    }
+    const auto smallHeight = static_cast<double>(design.smallLoop.heightMm);
+    const auto largeHeight = static_cast<double>(design.largeLoop.heightMm);
+    const double gapMm = largeHeight * scale.large - smallHeight * scale.small;
+    if (!(std::abs(gapMm) > tubeMm) || (gapMm > 0.0) != (largeHeight > smallHeight)) {
+        return "loops scaled by " + Brief(scale.small) + " (small) and " + Brief(scale.large) +
+               " (large): their bottom tubes would touch or change places";
+    }
+    return std::nullopt;
+}
+
 // The whole aerial moved up, its shape unchanged.
 void RaiseBy(std::vector<Wire>& wires, double metres) {
     for (Wire& wire : wires) {
@@ -504,7 +533,7 @@ FrequencySweep CentredSweep(double centreMHz, double spanPercent, int points) {
 std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& parameters,
                                                    TwistSense sense, const FrequencySweep& sweep,
                                                    const std::optional<GroundPlacement>& ground,
-                                                   double segmentedForMHz) {
+                                                   double segmentedForMHz, const LoopScale& scale) {
     const NumberReading tube = ReadNumber(parameters.tubeSizeText);
     if (std::optional<std::string> refusal = RefusalOfValues(parameters, tube)) {
         return ModelRefusal{*refusal};
@@ -538,6 +567,12 @@ std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& param
             return ModelRefusal{*refusal};
         }
     }
+    const bool scaled = scale.small != 1.0 || scale.large != 1.0;
+    if (scaled) {
+        if (std::optional<std::string> refusal = RefusalOfScale(scale, design, tubeMm)) {
+            return ModelRefusal{*refusal};
+        }
+    }
 
     NecModel model;
     // The default twist is the one that puts right-hand circular polarisation on the zenith;
@@ -551,13 +586,17 @@ std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& param
     const std::vector<Wire> largeWires =
         LoopWires(large, 90.0 * mirror, 180.0 * mirror, sourceLength, longest, 6);
     deck.wires.insert(deck.wires.end(), largeWires.begin(), largeWires.end());
+    const auto firstLarge = deck.wires.begin() + static_cast<std::ptrdiff_t>(largeWires.size());
+    ScaleBy(deck.wires.begin(), firstLarge, scale.small);
+    ScaleBy(firstLarge, deck.wires.end(), scale.large);
     deck.wireRadius = tubeMm / 2.0 * kMetresPerMm;
     deck.decimals = CoordinateDecimals(topWavelength);
     deck.sweep = sweep;
     deck.ground = ground;
     // The loops hang from the top plane: the taller one's bottom tube is the lowest.
-    const double topPlane =
-        ground ? ground->heightMetres + std::max(small.height, large.height) : 0.0;
+    const double topPlane = ground ? ground->heightMetres + std::max(small.height * scale.small,
+                                                                     large.height * scale.large)
+                                   : 0.0;
     if (ground) {
         RaiseBy(deck.wires, topPlane);
     }
@@ -590,6 +629,11 @@ std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& param
     model.feedWords = FeedWords(sense);
     deck.comments = DesignComments(parameters, design, sense, model.twistWords, model.feedWords,
                                    tubeMm, ground ? Fixed(topPlane, deck.decimals) : "0");
+    if (scaled) {
+        AddWrapped(deck.comments, "as built: the small loop scaled by " +
+                                      TwelveDigits(scale.small) + ", the large loop by " +
+                                      TwelveDigits(scale.large) + " (diameter and height)");
+    }
     if (ground) {
         AddWrapped(deck.comments, GroundWords(*ground, design));
     }
