@@ -132,18 +132,22 @@ clang-deps: deps
 # libFuzzer targets, built with clang.
 # The key decoder never holds more than one unfinished sequence of at most 32 bytes, so
 # inputs of 128 bytes reach every state it has; the line input needs room for a full line
-# of 255 characters and the edits around it.
+# of 255 characters and the edits around it; the sweep reader needs room for a header and
+# the eleven points a sweep must have at least.
 fuzz: clang-deps
 	CXX=$(CLANG_CXX) cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOOPCALC_FUZZ=ON \
 	    -DLOOPCALC_BENCH=OFF -DLOOPCALC_WERROR=OFF
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target line_input_fuzz key_decoder_fuzz
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target line_input_fuzz key_decoder_fuzz \
+	    measurement_reader_fuzz
 	@echo "Run each in a corpus folder of its own (created first; .fuzz*/ stays out of git):"
-	@echo "  mkdir -p .fuzz-line-input .fuzz-key-decoder"
+	@echo "  mkdir -p .fuzz-line-input .fuzz-key-decoder .fuzz-measurement"
 	@echo "  $(FUZZ_BUILD)/line_input_fuzz -max_total_time=600 -max_len=2048 .fuzz-line-input"
 	@echo "  $(FUZZ_BUILD)/key_decoder_fuzz -max_total_time=600 -max_len=128 \\"
 	@echo "      -dict=tests/fuzz/key_decoder.dict \\"
 	@echo "      .fuzz-key-decoder tests/fuzz/key_decoder"
-	@echo "Add -jobs=N -workers=N to either to run N at once."
+	@echo "  $(FUZZ_BUILD)/measurement_reader_fuzz -max_total_time=600 -max_len=4096 \\"
+	@echo "      .fuzz-measurement tests/fuzz/measurement"
+	@echo "Add -jobs=N -workers=N to any of them to run N at once."
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(RELEASE_BUILD) $(CLANG_BUILD)

@@ -26,6 +26,8 @@ struct MeasuredSweep {
     std::vector<std::complex<double>> impedanceOhm;
     // kSwrTable only: the SWR read, one per frequency, referred to the analyser's own line.
     std::vector<double> swr;
+    // The file's reference impedance (Touchstone R or [Reference]); 50 for a table.
+    double referenceOhm = 50.0;
     std::vector<std::string> warnings;  // one line each, for standard error
 };
 

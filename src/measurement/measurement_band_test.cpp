@@ -1,0 +1,33 @@
+#include "measurement/measurement_band.h"
+
+#include <gtest/gtest.h>
+
+namespace loopcalc {
+namespace {
+
+MeasuredSweep SweepAt(std::vector<double> frequencies) {
+    MeasuredSweep sweep;
+    sweep.file = "s.s1p";
+    sweep.frequencyMHz = std::move(frequencies);
+    return sweep;
+}
+
+TEST(MeasurementBandTest, TheBandIsTheCentreFrequencyPlusOrMinus15Percent) {
+    // 137.5 MHz +/-15 %: 116.875 to 158.125 MHz.
+    const MeasuredSweep sweep = SweepAt({100.0, 116.87, 116.88, 137.5, 158.12, 158.13, 200.0});
+    EXPECT_EQ(PointsWithinBand(sweep, 137.5), 3u);
+    EXPECT_EQ(MeasurementBandProblem(sweep, 137.5), "");
+    EXPECT_FALSE(WithinMeasurementBand(116.87, 137.5));
+    EXPECT_TRUE(WithinMeasurementBand(158.12, 137.5));
+}
+
+TEST(MeasurementBandTest, ASweepBesideTheBandIsNamedWithTheBandAndWhatItCovers) {
+    const MeasuredSweep sweep = SweepAt({100.0, 116.87, 158.13, 200.0});
+    EXPECT_EQ(PointsWithinBand(sweep, 137.5), 0u);
+    EXPECT_EQ(MeasurementBandProblem(sweep, 137.5),
+              "s.s1p: no point lies within 116.875-158.125 MHz, 137.5 MHz +/-15 %: the sweep "
+              "covers 100-200 MHz");
+}
+
+}  // namespace
+}  // namespace loopcalc
