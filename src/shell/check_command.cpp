@@ -1,13 +1,13 @@
 #include "shell/check_command.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <variant>
 
+#include "console/message_text.h"
 #include "console/number_text.h"
 #include "console/progress_line.h"
 #include "platform/file_replacement.h"
@@ -16,6 +16,7 @@
 #include "shell/command_ending.h"
 #include "shell/design_options.h"
 #include "shell/ground_options.h"
+#include "shell/option_answer.h"
 #include "simulation/check_json.h"
 #include "simulation/check_report.h"
 #include "simulation/check_svg.h"
@@ -32,71 +33,28 @@ namespace {
 
 // The lowest point of the sweep needs a neighbour on each side to be refined.
 constexpr int kFewestCheckPoints = 3;
-// No feed line is below an ohm; a smaller figure is a slip of the unit.
-constexpr float kLowestLineOhm = 1.0F;
 
-const CommandOption kImpedanceOption{"--impedance", OptionKind::kValue, {}};
-const CommandOption kJsonOption{"--json", OptionKind::kFlag, {}};
-const CommandOption kSvgOption{"--svg", OptionKind::kValue, {}};
-const CommandOption kTuneOption{"--tune", OptionKind::kOptionalValue, {"swr", "ar"}};
-const CommandOption kJobsOption{"--jobs", OptionKind::kValue, {}};
-
-// --jobs N: a whole number of nec2c runs at once, at least 1; the CPUs this process may use
-// when not given.
-std::optional<int> ReadJobsOption(const DesignArguments& read, std::string& problem) {
-    const std::optional<std::string> text = read.Value(kJobsOption.name);
-    if (!text) {
-        return UsableProcessors();
-    }
-    int jobs = 0;
-    const char* end = text->data() + text->size();
-    const auto [stop, error] = std::from_chars(text->data(), end, jobs);
-    if (text->empty() || error != std::errc{} || stop != end || jobs < 1) {
-        problem = "--jobs " + Quoted(*text) + ": must be a whole number of at least 1";
-        return std::nullopt;
-    }
-    return jobs;
-}
-
-// The check's own values, once the design values have been read; stops at the first problem.
+// The check's own values, once every option's value has been checked; stops at the first
+// problem.
 void ReadCheckOptions(const DesignArguments& read, CheckRequest& request) {
     std::string& problem = request.problem;
-    const std::optional<TwistSense> sense = ReadSenseOption(read, problem);
-    if (!sense) {
+    request.sense = SenseOf(read);
+    request.sweep = SweepOf(read, read.parameters.centreFrequencyMHz);
+    if (request.sweep.points < kFewestCheckPoints) {
+        problem = std::string(kPointsOption.name) + " " + Quoted(*read.Value(kPointsOption.name)) +
+                  ": the check needs at least 3 points, one each side of the lowest";
         return;
     }
-    request.sense = *sense;
-    const std::optional<FrequencySweep> sweep =
-        ReadSweepOptions(read, read.parameters.centreFrequencyMHz, problem, kFewestCheckPoints);
-    if (!sweep) {
-        return;
-    }
-    request.sweep = *sweep;
-    if (const std::optional<std::string> line = read.Value(kImpedanceOption.name)) {
-        const float ohm = ReadNumberOption(kImpedanceOption.name, *line, problem);
-        if (!problem.empty()) {
-            return;
-        }
-        if (!(ohm >= kLowestLineOhm)) {
-            problem = "--impedance " + Quoted(*line) + ": must be at least 1 (ohms)";
-            return;
-        }
-        request.lineOhm = static_cast<double>(ohm);
+    if (read.Given(kImpedanceOption.name)) {
+        request.lineOhm = static_cast<double>(NumberOf(read, kImpedanceOption));
     }
     request.json = read.Given(kJsonOption.name);
     request.svgPath = read.Value(kSvgOption.name).value_or("");
-    if (read.Given(kSvgOption.name) && request.svgPath.empty()) {
-        problem = "--svg needs a file name";
-        return;
-    }
     if (const std::optional<std::string> tune = read.Value(kTuneOption.name)) {
         request.tune = *tune == "swr" ? TuneTarget::kSwr : TuneTarget::kAxialRatio;
     }
-    const std::optional<int> jobs = ReadJobsOption(read, problem);
-    if (!jobs) {
-        return;
-    }
-    request.jobs = *jobs;
+    const std::optional<std::string> jobs = read.Value(kJobsOption.name);
+    request.jobs = jobs ? std::stoi(*jobs) : UsableProcessors();
 }
 
 // --ground, or the survey's --ground-heights with --soil and none of the sweep's options.
@@ -104,25 +62,21 @@ void ReadGroundCheckOptions(const DesignArguments& read, CheckRequest& request) 
     std::string& problem = request.problem;
     const std::optional<std::string> heights = read.Value(kGroundHeightsOption.name);
     if (!heights) {
-        request.ground = ReadGroundOptions(read, problem);
+        request.ground = GroundOf(read, problem);
         return;
     }
-    for (const CommandOption* other :
+    for (const OptionDeclaration* other :
          {&kGroundOption, &kTuneOption, &kSvgOption, &kSpanOption, &kPointsOption}) {
         if (read.Given(other->name)) {
-            problem = kGroundHeightsOption.name +
-                      " checks each height at the centre frequency "
-                      "alone: " +
-                      other->name + " does not go with it";
+            problem =
+                std::string(kGroundHeightsOption.name) +
+                " checks each height at the centre frequency alone: " + std::string(other->name) +
+                " does not go with it";
             return;
         }
     }
-    const std::optional<Soil> soil = ReadSoilOption(read, problem);
-    if (!soil) {
-        return;
-    }
-    request.surveySoil = *soil;
-    request.surveyHeights = ReadGroundHeights(*heights, problem);
+    request.surveySoil = SoilOf(read);
+    request.surveyHeights = GroundHeightsOf(*heights, problem);
 }
 
 // Past this the check says how long nec2c will be busy.
@@ -235,18 +189,9 @@ bool WriteSvg(const std::string& path, const std::string& svg, std::ostream& err
     if (ReplaceFile(path, svg, whyNot)) {
         return true;
     }
-    errors << "loopcalc check: cannot write the picture to " << path << ": " << whyNot << '\n';
+    errors << "loopcalc check: cannot write the picture to " << OnePlainLine(path) << ": " << whyNot
+           << '\n';
     return false;
-}
-
-// What was written to standard output reached it; a full disk or a closed pipe says not.
-int Flushed(std::ostream& out, std::ostream& errors) {
-    out << std::flush;
-    if (!out) {
-        errors << "loopcalc check: cannot write standard output\n";
-        return 1;
-    }
-    return 0;
 }
 
 // The survey's batch, one model at each height, up to --jobs of them side by side, is given
@@ -346,24 +291,22 @@ int RunSurvey(const CheckRequest& request, NecEngine& engine, std::ostream& out,
     const CheckSubject subject{request.parameters, built.front().twistWords, centre,
                                built.front().feedWords};
     out << (request.json ? HeightSurveyJson(survey, subject) : HeightSurveyText(survey, subject));
-    return Flushed(out, errors);
+    return Flushed(out, errors, "check");
 }
 
 }  // namespace
 
 CheckRequest ParseCheckArguments(const std::vector<std::string>& arguments) {
-    const DesignArguments read =
-        ReadDesignArguments(arguments, {kSenseOption, kSpanOption, kPointsOption, kImpedanceOption,
-                                        kJsonOption, kSvgOption, kTuneOption, kJobsOption,
-                                        kGroundOption, kSoilOption, kGroundHeightsOption});
+    const DesignArguments read = ReadDesignArguments(arguments, CheckOptions());
     CheckRequest request;
     request.parameters = read.parameters;
     request.help = read.help;
+    request.version = read.version;
     request.problem = read.problem;
-    if (!request.help && request.problem.empty()) {
+    if (!request.help && !request.version && request.problem.empty()) {
         ReadCheckOptions(read, request);
     }
-    if (!request.help && request.problem.empty()) {
+    if (!request.help && !request.version && request.problem.empty()) {
         ReadGroundCheckOptions(read, request);
     }
     return request;
@@ -372,9 +315,9 @@ CheckRequest ParseCheckArguments(const std::vector<std::string>& arguments) {
 int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine, std::ostream& out,
                     std::ostream& errors, bool errorsIsATerminal) {
     const CheckRequest request = ParseCheckArguments(arguments);
-    if (request.help) {
-        out << CheckUsageText();
-        return Flushed(out, errors);
+    if (request.help || request.version) {
+        out << (request.help ? CheckUsageText() : VersionLine());
+        return Flushed(out, errors, "check");
     }
     if (!request.problem.empty()) {
         errors << "loopcalc check: " << request.problem << " (see loopcalc check --help)\n";
@@ -421,6 +364,11 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
         return 1;
     }
     const DesignCheck& check = std::get<DesignCheck>(result);
+    if (request.svgPath == kStandardOutputPath) {
+        // The picture alone: a report after it would make it no SVG.
+        out << CheckSvg(check, subject);
+        return Flushed(out, errors, "check");
+    }
     if (!request.svgPath.empty() && !WriteSvg(request.svgPath, CheckSvg(check, subject), errors)) {
         return 1;
     }
@@ -432,15 +380,11 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
         }
         out << CheckReportText(check, subject);
     }
-    return Flushed(out, errors);
+    return Flushed(out, errors, "check");
 }
 
-const char* CheckUsageText() {
-    return "Usage: loopcalc check --tube MM --allowance A --frequency F --aspect AR\n"
-           "                      --mean MR --deviation DEV [--sense rhcp|lhcp]\n"
-           "                      [--span PERCENT] [--points N] [--impedance OHM] [--json]\n"
-           "                      [--svg FILE] [--tune [ar|swr]] [--jobs N]\n"
-           "                      [--ground H | --ground-heights LO:HI:STEP] [--soil KIND]\n"
+std::string CheckUsageText() {
+    return SynopsisOf(CheckOptions(), "Usage: ") +
            "\n"
            "Simulates the design's NEC-2 model (as `loopcalc nec` writes it) with nec2c over\n"
            "the centre frequency F +/- PERCENT and reports the feed impedance, SWR, circular\n"

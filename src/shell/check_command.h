@@ -27,6 +27,7 @@ struct CheckRequest {
     std::optional<TuneTarget> tune;
     int jobs = 1;  // nec2c runs at once
     bool help = false;
+    bool version = false;
     std::string problem;  // one line naming the option and what is wrong with it
 
     // --ground (none: free space); or the survey's --ground-heights over its --soil.
@@ -39,14 +40,14 @@ struct CheckRequest {
 // reads them, and the check's own options.
 CheckRequest ParseCheckArguments(const std::vector<std::string>& arguments);
 
-// The whole command: 0 checked (or --help); 1 the engine is missing or failed, its output
-// was unreadable or the model has a free segment end, or --tune found no frequency (nothing
+// The whole command: 0 checked (or --help, --version); 1 the engine is missing or failed, its
+// output was unreadable or the model has a free segment end, or --tune found no frequency (nothing
 // written); 2 the arguments or the design were refused before the engine ran.
 // Progress goes to the error stream when it is a terminal.
 int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine, std::ostream& out,
                     std::ostream& errors, bool errorsIsATerminal = false);
 
 // The usage text of `loopcalc check --help`.
-const char* CheckUsageText();
+std::string CheckUsageText();
 
 }  // namespace loopcalc

@@ -164,10 +164,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Too few for a check, and the same words whether the count could be a sweep or not.
         RefusalCase{"PointsZero",
                     {"--points", "0"},
-                    "--points \"0\": must be an odd whole number from 3 to 401"},
-        RefusalCase{"PointsOne",
-                    {"--points", "1"},
-                    "--points \"1\": must be an odd whole number from 3 to 401"},
+                    "--points \"0\": must be an odd whole number from 1 to 401"},
+        RefusalCase{
+            "PointsOne", {"--points", "1"}, "--points \"1\": the check needs at least 3 points"},
         RefusalCase{"PointsFraction", {"--points", "4.5"}, "must be an odd whole number"},
         RefusalCase{"ImpedanceNegative",
                     {"--impedance", "-50"},
@@ -178,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{
             "ImpedanceWord", {"--impedance", "fifty"}, "--impedance \"fifty\": not a number"},
         RefusalCase{"SvgWithoutFile", {"--svg"}, "--svg needs a value"},
-        RefusalCase{"SvgEmpty", {"--svg", ""}, "--svg needs a file name"},
+        RefusalCase{"SvgEmpty", {"--svg", ""}, "--svg needs a value"},
         RefusalCase{"Printer", {"--printer", "x"}, "unknown option \"--printer\""},
         RefusalCase{"UnknownOption", {"--colour"}, "unknown option \"--colour\""},
         // The design values, through the sheet's reader and then the model's.

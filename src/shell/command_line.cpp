@@ -1,6 +1,7 @@
 #include "shell/command_line.h"
 
-#include "shell/design_options.h"
+#include "shell/option_reader.h"
+#include "shell/option_table.h"
 
 namespace loopcalc {
 
@@ -32,57 +33,30 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         result.optimiseArguments.assign(arguments.begin() + 1, arguments.end());
         return result;
     }
-    for (std::size_t at = 0; at < arguments.size(); ++at) {
-        const std::string& argument = arguments[at];
-        if (argument == "--help" || argument == "-h") {
-            result.action = CommandLine::Action::kHelp;
-            return result;
-        }
-        if (argument == "--version") {
-            result.action = CommandLine::Action::kVersion;
-            return result;
-        }
-        if (argument == "--printer" || argument.starts_with("--printer=")) {
-            std::string path;
-            if (argument != "--printer") {
-                path = argument.substr(std::string("--printer=").size());
-            } else if (at + 1 < arguments.size() && !arguments[at + 1].starts_with("--")) {
-                path = arguments[++at];
-            }
-            if (path.empty()) {
-                result.action = CommandLine::Action::kUsageError;
-                result.problem = "option --printer needs a path";
-                return result;
-            }
-            result.printerPath = path;
-            result.printerNamed = true;
-            continue;
-        }
-        result.action = CommandLine::Action::kUsageError;
-        result.problem = (argument.starts_with("-") ? "unknown option " : "unexpected argument ") +
-                         CutForMessage(argument);
+    const OptionValues read = ReadOptions(arguments, ProgramOptions());
+    if (read.help || read.version) {
+        result.action = read.help ? CommandLine::Action::kHelp : CommandLine::Action::kVersion;
         return result;
+    }
+    if (!read.problem.empty()) {
+        result.action = CommandLine::Action::kUsageError;
+        result.problem = read.problem;
+        return result;
+    }
+    if (const std::optional<std::string> printer = read.Value(kPrinterOption.name)) {
+        result.printerPath = *printer;
+        result.printerNamed = true;
     }
     return result;
 }
 
-const char* UsageText() {
-    return "usage: loopcalc [--printer PRINTER]\n"
-           "       loopcalc sheet --tube TEXT --allowance A --frequency F --aspect AR\n"
-           "                      --mean MR --deviation DEV [--printer PRINTER]\n"
-           "       loopcalc nec --tube MM --allowance A --frequency F --aspect AR\n"
-           "                    --mean MR --deviation DEV [--sense rhcp|lhcp]\n"
-           "                    [--span PERCENT] [--points N] [--output FILE]\n"
-           "       loopcalc check --tube MM --allowance A --frequency F --aspect AR\n"
-           "                      --mean MR --deviation DEV [--sense rhcp|lhcp] [--json]\n"
-           "                      [--svg FILE] [--tune [ar|swr]] [...]\n"
-           "       loopcalc template --tube MM --allowance A --frequency F --aspect AR\n"
-           "                         --mean MR --deviation DEV [--mast MM]\n"
-           "                         [--paper a4|letter|full] (--output FILE.pdf |\n"
-           "                         --printer cups:[QUEUE])\n"
-           "       loopcalc optimise --tube MM --allowance A --frequency F\n"
-           "                         --aspect AR|LO:HI [--max-swr S] [--json] [...]\n"
-           "       loopcalc --help | --version\n"
+std::string UsageText() {
+    std::string text = SynopsisOf(ProgramOptions(), "usage: ");
+    for (const CommandOptions* command : EveryCommandsOptions()) {
+        text += SynopsisOf(*command, "       ");
+    }
+    return text +
+           "       loopcalc [COMMAND] --help | --version\n"
            "\n"
            "Interactive design calculator for a half-turn quadrifilar helix aerial built\n"
            "from copper tube and 90-degree elbows; it prints a one-page design sheet.\n"
@@ -103,7 +77,11 @@ const char* UsageText() {
            "                     (see loopcalc template --help)\n"
            "  optimise           search the mean ratio and deviation with nec2c for the best\n"
            "                     circularity under an SWR limit\n"
-           "                     (see loopcalc optimise --help)\n";
+           "                     (see loopcalc optimise --help)\n"
+           "\n"
+           "The commands' options, each read the same way by every command that takes it\n"
+           "(--name VALUE or --name=VALUE; -- ends the options):\n" +
+           OptionHelpOf(EveryCommandsOptions());
 }
 
 }  // namespace loopcalc

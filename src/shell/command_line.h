@@ -35,6 +35,6 @@ struct CommandLine {
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // The usage text for --help and after a usage error.
-const char* UsageText();
+std::string UsageText();
 
 }  // namespace loopcalc

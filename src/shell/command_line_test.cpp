@@ -8,6 +8,7 @@
 #include "shell/check_command.h"
 #include "shell/nec_command.h"
 #include "shell/optimise_command.h"
+#include "shell/option_table.h"
 #include "shell/sheet_command.h"
 #include "shell/template_command.h"
 
@@ -92,20 +93,24 @@ TEST(CommandLineTest, HelpVersionAndUsageErrors) {
     const UsageCase cases[] = {
         {{"--help"}, Action::kHelp, ""},
         {{"--version"}, Action::kVersion, ""},
-        {{"--printer"}, Action::kUsageError, "option --printer needs a path"},
-        {{"--printer="}, Action::kUsageError, "option --printer needs a path"},
-        {{"--colour"}, Action::kUsageError, "unknown option --colour"},
-        {{"extra"}, Action::kUsageError, "unexpected argument extra"},
-        // A word starting with "--" is never the printer.
-        {{"--printer", "--help"}, Action::kUsageError, "option --printer needs a path"},
+        {{"-h"}, Action::kHelp, ""},
+        {{"--printer", "x", "--version"}, Action::kVersion, ""},
+        {{"--printer"}, Action::kUsageError, "--printer needs a value"},
+        {{"--printer="}, Action::kUsageError, "--printer needs a value"},
+        {{"--colour"}, Action::kUsageError, "unknown option \"--colour\""},
+        {{"extra"}, Action::kUsageError, "unexpected argument \"extra\""},
+        {{"--", "--printer"}, Action::kUsageError, "unexpected argument \"--printer\""},
+        {{"--printer", "--tube"}, Action::kUsageError, "--printer needs a value"},
         {{"--printer", "-"}, Action::kRun, ""},
-        // A long word is cut in the message.
+        {{"--printer", "out.prn", "--"}, Action::kRun, ""},
+        // A long word is cut in the message, a control character written out.
         {{std::string(70, 'x')},
          Action::kUsageError,
-         "unexpected argument " + std::string(60, 'x') + "..."},
+         "unexpected argument \"" + std::string(60, 'x') + "...\""},
         {{"--" + std::string(70, 'y')},
          Action::kUsageError,
-         "unknown option --" + std::string(58, 'y') + "..."},
+         "unknown option \"--" + std::string(58, 'y') + "...\""},
+        {{"a\x1b[2Jb"}, Action::kUsageError, "unexpected argument \"a\\e[2Jb\""},
     };
     for (const UsageCase& usage : cases) {
         const CommandLine parsed = ParseCommandLine(usage.arguments);
@@ -114,11 +119,27 @@ TEST(CommandLineTest, HelpVersionAndUsageErrors) {
     }
 }
 
+// The program's --help shows every command's options, as each command reads them.
+TEST(CommandLineTest, TheUsageShowsEveryCommandsOptions) {
+    const std::string usage = UsageText();
+    for (const CommandOptions* command : EveryCommandsOptions()) {
+        EXPECT_NE(usage.find(SynopsisOf(*command, "       ")), std::string::npos)
+            << command->command;
+        for (const OptionDeclaration* option : command->options) {
+            EXPECT_NE(usage.find("\n  " + std::string(option->name) + " "), std::string::npos)
+                << option->name;
+            EXPECT_NE(usage.find(std::string(option->help) + "\n"), std::string::npos)
+                << option->name;
+        }
+    }
+    EXPECT_NE(usage.find("[--ground H] [--soil KIND] [--output FILE]"), std::string::npos);
+}
+
 // Every --help is read on a terminal of 80 columns: a longer line wraps in the middle of a word.
 TEST(CommandLineTest, EveryUsageTextFitsAnEightyColumnTerminal) {
     const struct {
         const char* command;
-        const char* text;
+        std::string text;
     } usages[] = {
         {"loopcalc", UsageText()},         {"sheet", SheetUsageText()},
         {"nec", NecUsageText()},           {"check", CheckUsageText()},

@@ -4,8 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "console/number_reading.h"
+#include "shell/design_options.h"
+#include "shell/option_table.h"
+
 namespace loopcalc {
 namespace {
+
+constexpr const char* kNotThreeNumbers = "needs LO:HI:STEP, three numbers of metres";
 
 // Heights a step apart stay the decimals they stand for: 1.1 + 3 x 0.1 is 1.4, not
 // 1.4000000000000001.
@@ -16,92 +22,67 @@ double TwelveDigitsOf(double value) {
 }
 
 // One of LO, HI, STEP as a prompt reads it.
-std::optional<double> HeightNumber(const std::string& range, const std::string& part,
-                                   std::string& problem) {
-    std::string refused;
-    const float value = ReadNumberOption(kGroundHeightsOption.name, part, refused);
-    if (!refused.empty() || part.empty()) {
-        problem = kGroundHeightsOption.name + " " + Quoted(range) +
-                  ": needs LO:HI:STEP, three numbers of metres";
+std::optional<double> HeightNumber(const std::string& part) {
+    if (part.empty() || !NumberProblem(part).empty()) {
         return std::nullopt;
     }
-    return DecimalOf(value);
+    return DecimalOf(ReadNumber(part).value);
 }
 
 }  // namespace
 
-std::optional<Soil> ReadSoilOption(const DesignArguments& arguments, std::string& problem) {
-    const std::optional<std::string> name = arguments.Value(kSoilOption.name);
-    if (!name) {
-        return DefaultSoil();
-    }
-    std::optional<Soil> soil = SoilNamed(*name);
-    if (!soil) {
-        problem = kSoilOption.name + " " + Quoted(*name) + ": must be " + SoilNameList();
-    }
-    return soil;
+std::string GroundHeightsProblem(const std::string& value) {
+    std::string reason;
+    GroundHeightsOf(value, reason);
+    return reason;
 }
 
-std::optional<GroundPlacement> ReadGroundOptions(const DesignArguments& arguments,
-                                                 std::string& problem) {
-    const std::optional<std::string> height = arguments.Value(kGroundOption.name);
-    if (!height) {
-        if (arguments.Given(kSoilOption.name)) {
-            problem = kSoilOption.name + " needs " + kGroundOption.name +
+Soil SoilOf(const OptionValues& read) {
+    const std::optional<std::string> name = read.Value(kSoilOption.name);
+    return name ? SoilNamed(*name).value_or(DefaultSoil()) : DefaultSoil();
+}
+
+std::optional<GroundPlacement> GroundOf(const OptionValues& read, std::string& problem) {
+    if (!read.Given(kGroundOption.name)) {
+        if (read.Given(kSoilOption.name)) {
+            problem = std::string(kSoilOption.name) + " needs " + std::string(kGroundOption.name) +
                       " H, the height over that ground";
         }
         return std::nullopt;
     }
-    const float metres = ReadNumberOption(kGroundOption.name, *height, problem);
-    if (!problem.empty()) {
-        return std::nullopt;
-    }
-    if (!(metres > 0.0F)) {
-        problem = kGroundOption.name + " " + Quoted(*height) +
-                  ": must be above 0 (metres from the ground to the lowest tube centre)";
-        return std::nullopt;
-    }
-    const std::optional<Soil> soil = ReadSoilOption(arguments, problem);
-    if (!soil) {
-        return std::nullopt;
-    }
-    return GroundPlacement{DecimalOf(metres), *soil};
+    return GroundPlacement{DecimalOf(NumberOf(read, kGroundOption)), SoilOf(read)};
 }
 
-std::vector<double> ReadGroundHeights(const std::string& text, std::string& problem) {
+std::vector<double> GroundHeightsOf(const std::string& text, std::string& reason) {
     const std::size_t first = text.find(':');
     const std::size_t second = first == std::string::npos ? first : text.find(':', first + 1);
     if (second == std::string::npos || text.find(':', second + 1) != std::string::npos) {
-        problem = kGroundHeightsOption.name + " " + Quoted(text) +
-                  ": needs LO:HI:STEP, three numbers of metres";
+        reason = kNotThreeNumbers;
         return {};
     }
-    const std::optional<double> low = HeightNumber(text, text.substr(0, first), problem);
-    const std::optional<double> high =
-        low ? HeightNumber(text, text.substr(first + 1, second - first - 1), problem)
-            : std::nullopt;
-    const std::optional<double> step =
-        high ? HeightNumber(text, text.substr(second + 1), problem) : std::nullopt;
-    if (!step) {
+    const std::optional<double> low = HeightNumber(text.substr(0, first));
+    const std::optional<double> high = HeightNumber(text.substr(first + 1, second - first - 1));
+    const std::optional<double> step = HeightNumber(text.substr(second + 1));
+    if (!low || !high || !step) {
+        reason = kNotThreeNumbers;
         return {};
     }
-    const std::string given = kGroundHeightsOption.name + " " + Quoted(text) + ": ";
     if (!(*low > 0.0)) {
-        problem = given + "LO must be above 0 (metres from the ground to the lowest tube centre)";
+        reason = "LO must be above 0 (metres from the ground to the lowest tube centre)";
         return {};
     }
     if (*high < *low) {
-        problem = given + "HI must not be below LO";
+        reason = "HI must not be below LO";
         return {};
     }
     if (!(*step > 0.0)) {
-        problem = given + "STEP must be above 0";
+        reason = "STEP must be above 0";
         return {};
     }
     // A height within a millionth of a step of HI is HI: the decimals do not add up exactly.
     const double count = std::floor((*high - *low) / *step + 1e-6) + 1.0;
     if (!(count <= kMostSurveyHeights)) {
-        problem = given + "more than " + std::to_string(kMostSurveyHeights) + " heights";
+        reason = "more than " + std::to_string(kMostSurveyHeights) + " heights";
         return {};
     }
     std::vector<double> heights;

@@ -7,63 +7,47 @@
 #include <vector>
 
 #include "design/sample_design.h"
+#include "shell/option_table.h"
 
 namespace loopcalc {
 namespace {
 
 using ::testing::HasSubstr;
 
-DesignArguments Read(const std::vector<std::string>& extra) {
-    const DesignArguments read = ReadDesignArguments(
-        SampleDesignArguments(extra), {kGroundOption, kSoilOption, kGroundHeightsOption});
+OptionValues Read(const std::vector<std::string>& extra) {
+    const OptionValues read = ReadOptions(SampleDesignArguments(extra), CheckOptions());
     EXPECT_EQ(read.problem, "");
     return read;
 }
 
 TEST(GroundOptionsTest, WithoutGroundTheAerialIsInFreeSpace) {
     std::string problem;
-    EXPECT_FALSE(ReadGroundOptions(Read({}), problem));
+    EXPECT_FALSE(GroundOf(Read({}), problem));
     EXPECT_EQ(problem, "");
 }
 
 TEST(GroundOptionsTest, TheHeightIsTheDecimalGivenOverTheSoilNamed) {
     std::string problem;
-    const std::optional<GroundPlacement> average =
-        ReadGroundOptions(Read({"--ground", "1.7"}), problem);
+    const std::optional<GroundPlacement> average = GroundOf(Read({"--ground", "1.7"}), problem);
     ASSERT_TRUE(average) << problem;
     EXPECT_EQ(average->heightMetres, 1.7);  // not 1.70000005, the single nearest to it
     EXPECT_EQ(average->soil.name, "average");
     const std::optional<GroundPlacement> sea =
-        ReadGroundOptions(Read({"--soil", "sea", "--ground", "0.5"}), problem);
+        GroundOf(Read({"--soil", "sea", "--ground=0.5"}), problem);
     ASSERT_TRUE(sea) << problem;
     EXPECT_EQ(sea->heightMetres, 0.5);
     EXPECT_EQ(sea->soil.name, "sea");
 }
 
-TEST(GroundOptionsTest, RefusedValuesNameTheOption) {
-    const struct {
-        std::vector<std::string> extra;
-        const char* problem;
-    } cases[] = {
-        {{"--ground", "0"}, "--ground \"0\": must be above 0"},
-        {{"--ground", "-1.5"}, "--ground \"-1.5\": must be above 0"},
-        {{"--ground", "high"}, "--ground \"high\": not a number"},
-        {{"--ground", "1", "--soil", "clay"},
-         "--soil \"clay\": must be sea, fresh, wet, average, city, very-dry or perfect"},
-        {{"--soil", "wet"}, "--soil needs --ground H"},
-    };
-    for (const auto& item : cases) {
-        std::string problem;
-        EXPECT_FALSE(ReadGroundOptions(Read(item.extra), problem)) << item.problem;
-        EXPECT_THAT(problem, HasSubstr(item.problem));
-    }
+TEST(GroundOptionsTest, ASoilWithoutAHeightIsRefused) {
+    std::string problem;
+    EXPECT_FALSE(GroundOf(Read({"--soil", "wet"}), problem));
+    EXPECT_EQ(problem, "--soil needs --ground H, the height over that ground");
 }
 
 TEST(GroundOptionsTest, TheSurveysSoilDefaultsToAverage) {
-    std::string problem;
-    EXPECT_EQ(ReadSoilOption(Read({}), problem)->name, "average");
-    EXPECT_EQ(ReadSoilOption(Read({"--soil", "perfect"}), problem)->name, "perfect");
-    EXPECT_EQ(problem, "");
+    EXPECT_EQ(SoilOf(Read({})).name, "average");
+    EXPECT_EQ(SoilOf(Read({"--soil", "perfect"})).name, "perfect");
 }
 
 struct HeightsCase {
@@ -75,9 +59,9 @@ class GroundHeightsTest : public ::testing::TestWithParam<HeightsCase> {};
 
 // Each height the decimal it stands for, up to HI within the rounding of the steps.
 TEST_P(GroundHeightsTest, StepsFromLowToHigh) {
-    std::string problem;
-    EXPECT_EQ(ReadGroundHeights(GetParam().text, problem), GetParam().heights);
-    EXPECT_EQ(problem, "");
+    std::string reason;
+    EXPECT_EQ(GroundHeightsOf(GetParam().text, reason), GetParam().heights);
+    EXPECT_EQ(reason, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, GroundHeightsTest,
@@ -88,14 +72,14 @@ INSTANTIATE_TEST_SUITE_P(Ranges, GroundHeightsTest,
                                            HeightsCase{"0.3:0.9:0.3", {0.3, 0.6, 0.9}}));
 
 TEST(GroundHeightsTest, AtMostAHundredHeights) {
-    std::string problem;
-    const std::vector<double> hundred = ReadGroundHeights("0.1:10:0.1", problem);
-    EXPECT_EQ(problem, "");
+    std::string reason;
+    const std::vector<double> hundred = GroundHeightsOf("0.1:10:0.1", reason);
+    EXPECT_EQ(reason, "");
     ASSERT_EQ(hundred.size(), 100U);
     EXPECT_EQ(hundred.back(), 10.0);
     EXPECT_EQ(hundred[36], 3.7);
-    EXPECT_TRUE(ReadGroundHeights("0.1:10.1:0.1", problem).empty());
-    EXPECT_THAT(problem, HasSubstr("more than 100 heights"));
+    EXPECT_TRUE(GroundHeightsOf("0.1:10.1:0.1", reason).empty());
+    EXPECT_EQ(reason, "more than 100 heights");
 }
 
 TEST(GroundHeightsTest, RefusalsSayWhatIsWrong) {
@@ -111,10 +95,10 @@ TEST(GroundHeightsTest, RefusalsSayWhatIsWrong) {
         {"a:2:0.5", "needs LO:HI:STEP"},           {"", "needs LO:HI:STEP"},
     };
     for (const auto& item : cases) {
-        std::string problem;
-        EXPECT_TRUE(ReadGroundHeights(item.text, problem).empty()) << item.text;
-        EXPECT_THAT(problem, HasSubstr(std::string("--ground-heights \"") + item.text +
-                                       "\": " + item.problem));
+        std::string reason;
+        EXPECT_TRUE(GroundHeightsOf(item.text, reason).empty()) << item.text;
+        EXPECT_THAT(reason, HasSubstr(item.problem)) << item.text;
+        EXPECT_EQ(GroundHeightsProblem(item.text), reason);
     }
 }
 

@@ -22,6 +22,7 @@
 #include "shell/main_sequence.h"
 #include "shell/nec_command.h"
 #include "shell/optimise_command.h"
+#include "shell/option_answer.h"
 #include "shell/printer_choice.h"
 #include "shell/sheet_command.h"
 #include "shell/template_command.h"
@@ -91,10 +92,10 @@ int main(int argc, char** argv) {
     switch (commandLine.action) {
         case CommandLine::Action::kHelp:
             std::cout << loopcalc::UsageText();
-            return 0;
+            return loopcalc::Flushed(std::cout, std::cerr, "");
         case CommandLine::Action::kVersion:
-            std::cout << "loopcalc " << LOOPCALC_VERSION << '\n';
-            return 0;
+            std::cout << loopcalc::VersionLine();
+            return loopcalc::Flushed(std::cout, std::cerr, "");
         case CommandLine::Action::kUsageError:
             std::cerr << "loopcalc: " << commandLine.problem << '\n' << loopcalc::UsageText();
             return 2;

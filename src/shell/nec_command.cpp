@@ -7,33 +7,15 @@
 #include <ostream>
 #include <variant>
 
+#include "console/message_text.h"
 #include "shell/design_options.h"
 #include "shell/ground_options.h"
+#include "shell/option_answer.h"
 #include "simulation/nec_model.h"
 
 namespace loopcalc {
 
 namespace {
-
-const std::vector<CommandOption>& NecOptions() {
-    static const std::vector<CommandOption> options = {{"--output", OptionKind::kValue, {}},
-                                                       kSenseOption,
-                                                       kSpanOption,
-                                                       kPointsOption,
-                                                       kGroundOption,
-                                                       kSoilOption};
-    return options;
-}
-
-// What was written to standard output reached it; a full disk or a closed pipe says not.
-int Flushed(std::ostream& output, std::ostream& errors) {
-    output << std::flush;
-    if (!output) {
-        errors << "loopcalc nec: cannot write standard output\n";
-        return 1;
-    }
-    return 0;
-}
 
 int Refuse(std::ostream& errors, const std::string& problem) {
     errors << "loopcalc nec: " << problem << " (see loopcalc nec --help)\n";
@@ -45,32 +27,24 @@ int Refuse(std::ostream& errors, const std::string& problem) {
 int RunNecCommand(const std::vector<std::string>& arguments, std::ostream& output,
                   std::ostream& errors) {
     const DesignArguments read = ReadDesignArguments(arguments, NecOptions());
-    if (read.help) {
-        output << NecUsageText();
-        return Flushed(output, errors);
+    if (read.help || read.version) {
+        return AnswerHelpOrVersion(read, NecUsageText(), output, errors, "nec");
     }
     if (!read.problem.empty()) {
         return Refuse(errors, read.problem);
     }
     std::string problem;
-    const std::optional<TwistSense> sense = ReadSenseOption(read, problem);
-    if (!sense) {
-        return Refuse(errors, problem);
-    }
-    const std::optional<FrequencySweep> sweep =
-        ReadSweepOptions(read, read.parameters.centreFrequencyMHz, problem);
-    if (!sweep) {
-        return Refuse(errors, problem);
-    }
-    const std::optional<std::string> path = read.Value("--output");
-    if (path && path->empty()) {
-        return Refuse(errors, "--output needs a file name");
-    }
-    const std::optional<GroundPlacement> ground = ReadGroundOptions(read, problem);
+    const std::optional<GroundPlacement> ground = GroundOf(read, problem);
     if (!problem.empty()) {
         return Refuse(errors, problem);
     }
-    const auto built = BuildNecModel(read.parameters, *sense, *sweep, ground);
+    const TwistSense sense = SenseOf(read);
+    const FrequencySweep sweep = SweepOf(read, read.parameters.centreFrequencyMHz);
+    std::optional<std::string> path = read.Value(kOutputOption.name);
+    if (path == kStandardOutputPath) {
+        path.reset();
+    }
+    const auto built = BuildNecModel(read.parameters, sense, sweep, ground);
     if (const ModelRefusal* refusal = std::get_if<ModelRefusal>(&built)) {
         errors << "loopcalc nec: " << refusal->reason << '\n';
         return 2;
@@ -81,7 +55,7 @@ int RunNecCommand(const std::vector<std::string>& arguments, std::ostream& outpu
     }
     if (!path) {
         output << model.deck;
-        return Flushed(output, errors);
+        return Flushed(output, errors, "nec");
     }
     std::ofstream file(*path, std::ios::binary | std::ios::trunc);
     if (file.is_open()) {
@@ -90,16 +64,15 @@ int RunNecCommand(const std::vector<std::string>& arguments, std::ostream& outpu
     }
     if (!file) {
         const int reason = errno;
-        errors << "loopcalc nec: cannot write " << *path << ": " << std::strerror(reason) << '\n';
+        errors << "loopcalc nec: cannot write " << OnePlainLine(*path) << ": "
+               << std::strerror(reason) << '\n';
         return 1;
     }
     return 0;
 }
 
-const char* NecUsageText() {
-    return "Usage: loopcalc nec --tube MM --allowance A --frequency F --aspect AR --mean MR\n"
-           "                    --deviation DEV [--sense rhcp|lhcp] [--span PERCENT]\n"
-           "                    [--points N] [--ground H [--soil KIND]] [--output FILE]\n"
+std::string NecUsageText() {
+    return SynopsisOf(NecOptions(), "Usage: ") +
            "\n"
            "Writes a NEC-2 card deck of the aerial that `loopcalc sheet` gives for the same\n"
            "values, for nec2c, xnec2c or another NEC-2 program: the loops to tube centres,\n"

@@ -16,6 +16,6 @@ int RunNecCommand(const std::vector<std::string>& arguments, std::ostream& outpu
                   std::ostream& errors);
 
 // The usage text of `loopcalc nec --help`.
-const char* NecUsageText();
+std::string NecUsageText();
 
 }  // namespace loopcalc

@@ -60,7 +60,7 @@ TEST(NecCommandTest, RefusalsAreOneLineOnTheErrorStreamWithStatus2) {
         {SampleDesignArguments({"--points", "40"}),
          "loopcalc nec: --points \"40\": must be an odd"},
         {SampleDesignArguments({"--span", "0"}), "loopcalc nec: --span \"0\""},
-        {SampleDesignArguments({"--output", ""}), "loopcalc nec: --output needs a file name"},
+        {SampleDesignArguments({"--output", ""}), "loopcalc nec: --output needs a value"},
         {SampleDesignArguments({"--output"}), "loopcalc nec: --output needs a value"},
         {{"--tube", "10"}, "loopcalc nec: --allowance is missing"},
         {SampleDesignArguments({"--frequency", "0"}),

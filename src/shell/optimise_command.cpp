@@ -7,6 +7,7 @@
 #include <iterator>
 #include <variant>
 
+#include "console/number_reading.h"
 #include "console/progress_line.h"
 #include "optimise/design_search.h"
 #include "optimise/optimise_report.h"
@@ -14,123 +15,35 @@
 #include "platform/processors.h"
 #include "shell/command_ending.h"
 #include "shell/design_options.h"
+#include "shell/option_answer.h"
 #include "simulation/nec_output.h"
 #include "simulation/sweep_parts.h"
 
 namespace loopcalc {
 namespace {
 
-const CommandOption kImpedanceOption{"--impedance", OptionKind::kValue, {}};
-const CommandOption kMaxSwrOption{"--max-swr", OptionKind::kValue, {}};
-const CommandOption kJobsOption{"--jobs", OptionKind::kValue, {}};
-const CommandOption kJsonOption{"--json", OptionKind::kFlag, {}};
-const std::vector<CommandOption> kOwnOptions = {kSenseOption, kImpedanceOption, kMaxSwrOption,
-                                                kJobsOption, kJsonOption};
-constexpr int kMostJobs = 1024;
-
-// The values that take the next argument, as ReadDesignArguments reads them.
-bool TakesValue(const std::string& argument) {
-    static const char* const kValues[] = {"--tube",      "--allowance", "--frequency", "--aspect",
-                                          "--impedance", "--max-swr",   "--jobs",      "--sense"};
-    return std::any_of(std::begin(kValues), std::end(kValues),
-                       [&](const char* name) { return argument == name; });
-}
-
-// The arguments as the design reader takes them: the aspect's range replaced by its low end,
-// and a mean and deviation that the search replaces. A --mean or --deviation given is refused.
-std::vector<std::string> DesignReaderArguments(const std::vector<std::string>& arguments,
-                                               std::optional<std::string>& aspectRange,
-                                               std::string& problem) {
-    std::vector<std::string> read = arguments;
-    for (std::size_t index = 0; index < read.size(); ++index) {
-        const std::string& argument = read[index];
-        if ((argument == "--mean" || argument == "--deviation") && problem.empty()) {
-            problem = argument +
-                      " is not taken: the search chooses the mean ratio and the "
-                      "deviation";
-        }
-        if (!TakesValue(argument) || index + 1 >= read.size()) {
-            continue;
-        }
-        ++index;
-        const std::size_t colon = read[index].find(':');
-        if (argument == "--aspect" && colon != std::string::npos) {
-            aspectRange = read[index];
-            read[index] = read[index].substr(0, colon);
-        }
-    }
-    read.insert(read.end(), {"--mean", "1", "--deviation", "1"});
-    return read;
-}
-
+// --aspect LO:HI: the range the search chooses the aspect ratio in, its low end the design's.
 void ReadAspectRange(const std::string& text, OptimiseRequest& request) {
     const std::size_t colon = text.find(':');
-    std::string& problem = request.problem;
-    const float low = ReadNumberOption("--aspect", text.substr(0, colon), problem);
-    const float high =
-        problem.empty() ? ReadNumberOption("--aspect", text.substr(colon + 1), problem) : 0.0F;
-    if (!problem.empty()) {
-        problem = "--aspect " + Quoted(text) + ": LO:HI must be two numbers";
-        return;
-    }
-    if (!(low > 0.0F && high > low)) {
-        problem = "--aspect " + Quoted(text) + ": LO:HI must be above 0, LO below HI";
-        return;
-    }
+    const float low = ReadNumber(text.substr(0, colon)).value;
+    const float high = ReadNumber(text.substr(colon + 1)).value;
     request.aspectRange = std::pair{low, high};
     request.target.values.aspectRatio = low;
 }
 
-// Reads a number option into `value`; false (with the problem set) when it is refused.
-bool ReadPositive(const DesignArguments& read, const CommandOption& option, double above,
-                  const char* what, double& value, std::string& problem) {
-    const std::optional<std::string> text = read.Value(option.name);
-    if (!text) {
-        return true;
-    }
-    const float number = ReadNumberOption(option.name, *text, problem);
-    if (!problem.empty()) {
-        return false;
-    }
-    if (!(static_cast<double>(number) > above) || !std::isfinite(number)) {
-        problem = option.name + " " + Quoted(*text) + ": " + what;
-        return false;
-    }
-    value = DecimalOf(number);
-    return true;
-}
-
 void ReadOwnOptions(const DesignArguments& read, OptimiseRequest& request) {
-    std::string& problem = request.problem;
-    const std::optional<TwistSense> sense = ReadSenseOption(read, problem);
-    if (!sense) {
-        return;
+    request.target.sense = SenseOf(read);
+    if (read.Given(kImpedanceOption.name)) {
+        request.target.lineOhm = DecimalOf(NumberOf(read, kImpedanceOption));
     }
-    request.target.sense = *sense;
-    if (!ReadPositive(read, kImpedanceOption, 0.0, "must be above 0 (ohms)", request.target.lineOhm,
-                      problem) ||
-        !ReadPositive(read, kMaxSwrOption, 1.0, "must be above 1 (an SWR)", request.maxSwr,
-                      problem)) {
-        return;
+    if (read.Given(kMaxSwrOption.name)) {
+        request.maxSwr = DecimalOf(NumberOf(read, kMaxSwrOption));
     }
     if (const std::optional<std::string> jobs = read.Value(kJobsOption.name)) {
-        const float count = ReadNumberOption(kJobsOption.name, *jobs, problem);
-        if (!problem.empty()) {
-            return;
-        }
-        if (!(std::floor(count) == count && count >= 1.0F &&
-              count <= static_cast<float>(kMostJobs))) {
-            problem = "--jobs " + Quoted(*jobs) + ": must be a whole number from 1 to " +
-                      std::to_string(kMostJobs);
-            return;
-        }
-        request.jobs = static_cast<int>(count);
+        request.jobs = std::stoi(*jobs);
     }
     request.json = read.Given(kJsonOption.name);
-    if (std::optional<FrequencySweep> sweep =
-            ReadSweepOptions(read, request.target.values.centreFrequencyMHz, problem)) {
-        request.target.sweep = *sweep;
-    }
+    request.target.sweep = SweepOf(read, request.target.values.centreFrequencyMHz);
 }
 
 // The design of the box whose loops' bottom tubes lie furthest apart: the largest mean and
@@ -179,24 +92,17 @@ int Failed(const CheckProblem& problem, std::ostream& out, std::ostream& errors)
 
 OptimiseRequest ParseOptimiseArguments(const std::vector<std::string>& arguments) {
     OptimiseRequest request;
-    std::optional<std::string> aspectRange;
-    std::string refused;
-    const DesignArguments read =
-        ReadDesignArguments(DesignReaderArguments(arguments, aspectRange, refused), kOwnOptions);
+    const DesignArguments read = ReadDesignArguments(arguments, OptimiseOptions());
     request.help = read.help;
-    if (request.help) {
-        return request;
-    }
-    request.problem = !refused.empty() ? refused : read.problem;
-    if (!request.problem.empty()) {
+    request.version = read.version;
+    request.problem = read.problem;
+    if (request.help || request.version || !request.problem.empty()) {
         return request;
     }
     request.target.values = read.parameters;
-    if (aspectRange) {
-        ReadAspectRange(*aspectRange, request);
-        if (!request.problem.empty()) {
-            return request;
-        }
+    if (const std::optional<std::string> aspect = read.Value(kAspectRangeOption.name);
+        aspect->find(':') != std::string::npos) {
+        ReadAspectRange(*aspect, request);
     }
     ReadOwnOptions(read, request);
     return request;
@@ -206,9 +112,9 @@ int RunOptimiseCommand(const std::vector<std::string>& arguments, NecEngine& eng
                        std::ostream& out, std::ostream& errors, bool errorsIsATerminal) {
     const auto started = std::chrono::steady_clock::now();
     const OptimiseRequest request = ParseOptimiseArguments(arguments);
-    if (request.help) {
-        out << OptimiseUsageText() << std::flush;
-        return out ? 0 : 1;
+    if (request.help || request.version) {
+        out << (request.help ? OptimiseUsageText() : VersionLine());
+        return Flushed(out, errors, "optimise");
     }
     if (!request.problem.empty()) {
         errors << "loopcalc optimise: " << request.problem << " (see loopcalc optimise --help)\n";
@@ -267,18 +173,15 @@ int RunOptimiseCommand(const std::vector<std::string>& arguments, NecEngine& eng
     result.engineRuns = evaluator.EngineRuns() + SweepPartCount(request.target.sweep, engine, jobs);
     result.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    out << (request.json ? OptimiseJson(result) : OptimiseReportText(result)) << std::flush;
-    if (!out) {
-        errors << "loopcalc optimise: cannot write standard output\n";
+    out << (request.json ? OptimiseJson(result) : OptimiseReportText(result));
+    if (Flushed(out, errors, "optimise") != 0) {
         return 1;
     }
     return result.met ? 0 : 1;
 }
 
-const char* OptimiseUsageText() {
-    return "Usage: loopcalc optimise --tube MM --allowance A --frequency F --aspect AR|LO:HI\n"
-           "                         [--max-swr S] [--sense rhcp|lhcp] [--impedance OHM]\n"
-           "                         [--jobs N] [--json]\n"
+std::string OptimiseUsageText() {
+    return SynopsisOf(OptimiseOptions(), "Usage: ") +
            "\n"
            "Searches the mean perimeter ratio (0.95 to 1.25) and the deviation (from where\n"
            "the loops' bottom tubes would touch to 15 %) for the lowest zenith axial ratio\n"

@@ -22,6 +22,7 @@ struct OptimiseRequest {
     int jobs = 0;  // 0: every CPU this process may run on
     bool json = false;
     bool help = false;
+    bool version = false;
     std::string problem;  // one line naming the option and what is wrong with it
 };
 
@@ -37,6 +38,6 @@ OptimiseRequest ParseOptimiseArguments(const std::vector<std::string>& arguments
 int RunOptimiseCommand(const std::vector<std::string>& arguments, NecEngine& engine,
                        std::ostream& out, std::ostream& errors, bool errorsIsATerminal = false);
 
-const char* OptimiseUsageText();
+std::string OptimiseUsageText();
 
 }  // namespace loopcalc

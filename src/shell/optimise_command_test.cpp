@@ -80,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusalCase{{"--allowance", "8", "--frequency", "137.5", "--aspect", "1.45"},
                     "--tube is missing"},
-        RefusalCase{Sample({"--mean", "1.07"}), "--mean is not taken"},
-        RefusalCase{Sample({"--deviation", "3.27"}), "--deviation is not taken"},
+        RefusalCase{Sample({"--mean", "1.07"}), "unknown option \"--mean\""},
+        RefusalCase{Sample({"--deviation", "3.27"}), "unknown option \"--deviation\""},
         RefusalCase{
             {"--tube", "10", "--allowance", "8", "--frequency", "137.5", "--aspect", "2.2:1.0"},
             "--aspect \"2.2:1.0\": LO:HI must be above 0, LO below HI"},
@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{Sample({"--max-swr", "low"}), "--max-swr \"low\": not a number"},
         RefusalCase{Sample({"--jobs", "0"}), "--jobs \"0\": must be a whole number from 1"},
         RefusalCase{Sample({"--jobs", "2.5"}), "--jobs \"2.5\": must be a whole number"},
-        RefusalCase{Sample({"--impedance", "0"}), "--impedance \"0\": must be above 0"},
+        RefusalCase{Sample({"--impedance", "0"}), "--impedance \"0\": must be at least 1 (ohms)"},
         RefusalCase{Sample({"--sense", "both"}), "--sense \"both\": must be rhcp or lhcp"},
         RefusalCase{Sample({"--points", "3"}), "unknown option \"--points\""},
         RefusalCase{{"--tube", "10", "--allowance", "8", "--frequency", "0", "--aspect", "1.45"},

@@ -16,6 +16,7 @@
 #include "platform/printer_device.h"
 #include "shell/design_options.h"
 #include "shell/error_trap.h"
+#include "shell/option_answer.h"
 #include "shell/printer_choice.h"
 
 namespace loopcalc {
@@ -41,19 +42,15 @@ class QuietRunner final : public StatementRunner {
 }  // namespace
 
 SheetRequest ParseSheetArguments(const std::vector<std::string>& arguments) {
-    const DesignArguments read =
-        ReadDesignArguments(arguments, {{"--printer", OptionKind::kValue, {}}});
+    const DesignArguments read = ReadDesignArguments(arguments, SheetOptions());
     SheetRequest request;
     request.parameters = read.parameters;
     request.help = read.help;
+    request.version = read.version;
     request.problem = read.problem;
-    if (!request.help && request.problem.empty()) {
-        if (const std::optional<std::string> printer = read.Value("--printer")) {
-            request.printerPath = *printer;
-            if (request.printerPath.empty()) {
-                request.problem = "--printer needs a path";
-            }
-        }
+    request.printerPath = read.Value(kPrinterOption.name).value_or("");
+    if (request.printerPath == kStandardOutputPath) {
+        request.printerPath.clear();
     }
     return request;
 }
@@ -136,9 +133,9 @@ int PrintSheet(const DesignParameters& parameters, PrinterPort& device,
 
 int RunSheetCommand(const std::vector<std::string>& arguments, std::ostream& errors) {
     const SheetRequest request = ParseSheetArguments(arguments);
-    if (request.help) {
-        std::cout << SheetUsageText() << std::flush;
-        return 0;
+    if (request.help || request.version) {
+        std::cout << (request.help ? SheetUsageText() : VersionLine());
+        return Flushed(std::cout, errors, "sheet");
     }
     if (!request.problem.empty()) {
         errors << "loopcalc sheet: " << request.problem << " (see loopcalc sheet --help)\n";
@@ -159,9 +156,8 @@ int RunSheetCommand(const std::vector<std::string>& arguments, std::ostream& err
     return PrintSheet(request.parameters, *printer, PrinterLabel(request.printerPath), errors);
 }
 
-const char* SheetUsageText() {
-    return "Usage: loopcalc sheet --tube TEXT --allowance A --frequency F --aspect AR\n"
-           "                      --mean MR --deviation DEV [--printer PRINTER]\n"
+std::string SheetUsageText() {
+    return SynopsisOf(SheetOptions(), "Usage: ") +
            "\n"
            "Prints the design sheet of a half-turn quadrifilar helix aerial, the sheet that\n"
            "menu option 2 prints, to standard output or to PRINTER.\n"

@@ -17,6 +17,7 @@ struct SheetRequest {
     DesignParameters parameters;
     std::string printerPath;  // a device, a file or cups:DESTINATION; empty: standard output
     bool help = false;
+    bool version = false;
     std::string problem;  // one line naming the option and what is wrong with it
 };
 
@@ -63,6 +64,6 @@ int PrintSheet(const DesignParameters& parameters, PrinterPort& device,
 int RunSheetCommand(const std::vector<std::string>& arguments, std::ostream& errors);
 
 // The usage text of `loopcalc sheet --help`.
-const char* SheetUsageText();
+std::string SheetUsageText();
 
 }  // namespace loopcalc

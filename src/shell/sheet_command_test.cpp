@@ -110,7 +110,7 @@ TEST(SheetCommandTest, ARefusedArgumentNamesTheOptionAndTheProblem) {
         {With("--tube", "15,"), "--tube \"15,\": not a text"},
         {danglingValue, "--printer needs a value"},
         {unknown, "unknown option \"--colour\""},
-        {emptyPrinter, "--printer needs a path"},
+        {emptyPrinter, "--printer needs a value"},
     };
     for (const auto& item : cases) {
         const SheetRequest request = ParseSheetArguments(item.arguments);

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <variant>
 
+#include "console/message_text.h"
 #include "console/number_reading.h"
 #include "console/number_text.h"
 #include "console/printer_channel.h"
@@ -19,6 +20,7 @@
 #include "platform/system_paper.h"
 #include "shell/design_options.h"
 #include "shell/error_trap.h"
+#include "shell/option_answer.h"
 #include "shell/printer_choice.h"
 #include "shell/sheet_command.h"
 #include "simulation/nec_model.h"
@@ -129,32 +131,24 @@ std::string Refused(TemplateRequest& request, std::string problem) {
 TemplateRequest ReadTemplateRequest(const std::vector<std::string>& arguments,
                                     const std::string& systemPaper) {
     TemplateRequest request;
-    const DesignArguments read =
-        ReadDesignArguments(arguments, {{"--mast", OptionKind::kValue, {}},
-                                        {"--paper", OptionKind::kValue, {}},
-                                        {"--output", OptionKind::kValue, {}},
-                                        {"--printer", OptionKind::kValue, {}},
-                                        kSenseOption});
+    const DesignArguments read = ReadDesignArguments(arguments, TemplateOptions());
     request.help = read.help;
-    if (read.help) {
+    request.version = read.version;
+    if (read.help || read.version) {
         return request;
     }
     if (!read.problem.empty()) {
         Refused(request, read.problem);
         return request;
     }
-    const std::optional<std::string> output = read.Value("--output");
-    const std::optional<std::string> printer = read.Value("--printer");
+    const std::optional<std::string> output = read.Value(kOutputOption.name);
+    const std::optional<std::string> printer = read.Value(kPrinterOption.name);
     if (output.has_value() == printer.has_value()) {
         Refused(request, output ? "--output and --printer: give one of them, not both"
                                 : "--output FILE.pdf or --printer cups:[QUEUE] is missing");
         return request;
     }
     if (output) {
-        if (output->empty()) {
-            Refused(request, "--output needs a file name");
-            return request;
-        }
         request.outputPath = *output;
     } else {
         if (!NamesCupsDestination(*printer)) {
@@ -165,27 +159,12 @@ TemplateRequest ReadTemplateRequest(const std::vector<std::string>& arguments,
         request.toPrinter = true;
         request.printer = printer->substr(kCupsPrinterPrefix.size());
     }
-    std::string problem;
-    const std::optional<TwistSense> sense = ReadSenseOption(read, problem);
-    if (!sense) {
-        Refused(request, problem);
-        return request;
-    }
+    const TwistSense sense = SenseOf(read);
     TemplatePack pack;
-    const std::string paperName = read.Value("--paper").value_or("");
-    if (paperName == "full") {
-        pack.fullSize = true;
-        pack.paper = KnownPaper(systemPaper).value_or(kA4Paper);
-    } else if (!paperName.empty() || read.Given("--paper")) {
-        const std::optional<PaperSize> paper = KnownPaper(paperName);
-        if (!paper) {
-            Refused(request, "--paper " + Quoted(paperName) + ": must be a4, letter or full");
-            return request;
-        }
-        pack.paper = *paper;
-    } else {
-        pack.paper = KnownPaper(systemPaper).value_or(kA4Paper);
-    }
+    const std::optional<std::string> paperName = read.Value(kPaperOption.name);
+    pack.fullSize = paperName == "full";
+    pack.paper =
+        KnownPaper(paperName && !pack.fullSize ? *paperName : systemPaper).value_or(kA4Paper);
 
     const DesignParameters& parameters = read.parameters;
     const NumberReading tube = ReadNumber(parameters.tubeSizeText);
@@ -215,24 +194,15 @@ TemplateRequest ReadTemplateRequest(const std::vector<std::string>& arguments,
         }
     }
     const std::variant<NecModel, ModelRefusal> model =
-        BuildNecModel(parameters, *sense,
+        BuildNecModel(parameters, sense,
                       CentredSweep(static_cast<double>(parameters.centreFrequencyMHz), 0.0, 1));
     if (const ModelRefusal* refusal = std::get_if<ModelRefusal>(&model)) {
         Refused(request, refusal->reason);
         return request;
     }
-    if (const std::optional<std::string> mastText = read.Value("--mast")) {
-        const float mast = ReadNumberOption("--mast", *mastText, problem);
-        if (!problem.empty()) {
-            Refused(request, problem);
-            return request;
-        }
+    if (const std::optional<std::string> mastText = read.Value(kMastOption.name)) {
+        const float mast = NumberOf(read, kMastOption);
         const float room = design.smallLoop.diameterMm - 2.0F * tube.value;
-        if (!(mast > 0.0F)) {
-            Refused(request,
-                    "--mast " + Quoted(*mastText) + ": the mast's diameter must be above 0");
-            return request;
-        }
         if (!(mast <= room)) {
             Refused(request, "--mast " + Quoted(*mastText) +
                                  ": too wide for the small loop with two tubes' room (at most " +
@@ -244,7 +214,7 @@ TemplateRequest ReadTemplateRequest(const std::vector<std::string>& arguments,
     }
     pack.title = "QFH " + NumberWithoutSignPlace(parameters.centreFrequencyMHz) + " MHz, " +
                  parameters.tubeSizeText + "mm tube: templates";
-    pack.overview = OverviewOf(parameters, design, *sheet, std::get<NecModel>(model), *sense);
+    pack.overview = OverviewOf(parameters, design, *sheet, std::get<NecModel>(model), sense);
     pack.bends = {BendOf("Small loop", design.smallLoop, sheet->smallLoop, *sheet,
                          parameters.elbowAllowanceMm),
                   BendOf("Large loop", design.largeLoop, sheet->largeLoop, *sheet,
@@ -303,9 +273,9 @@ int PrintPack(const std::string& destination, const std::string& pdf, const std:
 
 int RunTemplateCommand(const std::vector<std::string>& arguments, std::ostream& errors) {
     const TemplateRequest request = ReadTemplateRequest(arguments, SystemPaperName());
-    if (request.help) {
-        std::cout << TemplateUsageText() << std::flush;
-        return 0;
+    if (request.help || request.version) {
+        std::cout << (request.help ? TemplateUsageText() : VersionLine());
+        return Flushed(std::cout, errors, "template");
     }
     if (!request.pack) {
         errors << kCommand << request.problem << " (see loopcalc template --help)\n";
@@ -318,9 +288,14 @@ int RunTemplateCommand(const std::vector<std::string>& arguments, std::ostream& 
         errors << kCommand << whyNot << '\n';
         return 1;
     }
+    if (request.outputPath == kStandardOutputPath) {
+        std::cout.write(pdf.data(), static_cast<std::streamsize>(pdf.size()));
+        return Flushed(std::cout, errors, "template");
+    }
     if (!request.toPrinter) {
         if (!ReplaceFile(request.outputPath, pdf, whyNot)) {
-            errors << kCommand << "cannot write " << request.outputPath << ": " << whyNot << '\n';
+            errors << kCommand << "cannot write " << OnePlainLine(request.outputPath) << ": "
+                   << whyNot << '\n';
             return 1;
         }
         return 0;
@@ -328,11 +303,8 @@ int RunTemplateCommand(const std::vector<std::string>& arguments, std::ostream& 
     return PrintPack(request.printer, pdf, request.pack->title, errors);
 }
 
-const char* TemplateUsageText() {
-    return "Usage: loopcalc template --tube MM --allowance A --frequency F --aspect AR\n"
-           "                         --mean MR --deviation DEV [--mast MM]\n"
-           "                         [--paper a4|letter|full] [--sense rhcp|lhcp]\n"
-           "                         (--output FILE.pdf | --printer cups:[QUEUE])\n"
+std::string TemplateUsageText() {
+    return SynopsisOf(TemplateOptions(), "Usage: ") +
            "\n"
            "Makes the builder's pack as one PDF: an overview with the cut list, the loop\n"
            "heights and the top tubes seen from above; a 1:1 bend template for each loop's\n"

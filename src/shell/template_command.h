@@ -19,6 +19,7 @@ struct TemplateRequest {
     std::string printer;     // --printer cups:[QUEUE]: the destination after "cups:"
     bool toPrinter = false;
     bool help = false;
+    bool version = false;
     std::string problem;
 };
 // `systemPaper` is the paper name the system is set to ("" when none): A4 when it is not one
@@ -31,6 +32,6 @@ TemplateRequest ReadTemplateRequest(const std::vector<std::string>& arguments,
 // refused and nothing was written.
 int RunTemplateCommand(const std::vector<std::string>& arguments, std::ostream& errors);
 
-const char* TemplateUsageText();
+std::string TemplateUsageText();
 
 }  // namespace loopcalc

@@ -167,12 +167,12 @@ TEST_F(ParallelCheckE2eTest, TheSplitSweepGivesTheFiguresOfOneRunToTheLastDigit)
     }
 }
 
-TEST_F(ParallelCheckE2eTest, JobsBelowOneOrNotAWholeNumberAreRefused) {
-    for (const std::string jobs : {"0", "-2", "1.5", "four", "", "3x"}) {
+TEST_F(ParallelCheckE2eTest, JobsOutsideOneTo1024OrNotInDigitsAreRefused) {
+    for (const std::string jobs : {"0", "-2", "1.5", "2.0", "four", "3x", "1025", "5000"}) {
         const Outcome outcome = Check(kSampleDesign, {"--jobs", jobs});
         EXPECT_EQ(outcome.exitStatus, 2) << jobs;
         EXPECT_EQ(outcome.errors, "loopcalc check: --jobs \"" + jobs +
-                                      "\": must be a whole number of at least 1 (see loopcalc "
+                                      "\": must be a whole number from 1 to 1024 (see loopcalc "
                                       "check --help)\n")
             << jobs;
         EXPECT_EQ(outcome.output, "");

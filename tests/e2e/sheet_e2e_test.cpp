@@ -72,9 +72,9 @@ TEST(SheetEndToEnd, AHugeValueIsNotEchoedWhole) {
     arguments.push_back(std::string(10'000, '9') + "x");
     const Outcome outcome = RunLoopcalc(arguments);
     EXPECT_EQ(outcome.exitStatus, 2);
-    EXPECT_EQ(
-        outcome.errors.find("loopcalc sheet: unknown option \"" + std::string(60, '9') + "...\""),
-        0U)
+    EXPECT_EQ(outcome.errors.find("loopcalc sheet: unexpected argument \"" + std::string(60, '9') +
+                                  "...\""),
+              0U)
         << outcome.errors.substr(0, 200);
     EXPECT_LT(outcome.errors.size(), 200U);
 }

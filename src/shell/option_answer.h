@@ -1,0 +1,24 @@
+// What a command answers to --help and --version, and how it tells that its standard output
+// could not be written (a full disk, a closed pipe).
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "shell/option_reader.h"
+
+namespace loopcalc {
+
+// "loopcalc 1.2.0", the line of --version.
+std::string VersionLine();
+
+// Flushes `out`: 0 when all written to it reached it; 1 when not, with "loopcalc COMMAND:
+// cannot write standard output" on `errors` (COMMAND left out for the program's own word).
+int Flushed(std::ostream& out, std::ostream& errors, std::string_view command);
+
+// For `read.help` the usage text, for `read.version` the version line, written and flushed.
+int AnswerHelpOrVersion(const OptionValues& read, const std::string& usage, std::ostream& out,
+                        std::ostream& errors, std::string_view command);
+
+}  // namespace loopcalc

@@ -1,0 +1,87 @@
+// The command line's reader: every option declared once (its name, what it takes, the check
+// of its value, its help line) and a command's arguments read against the list it takes.
+//
+// Usage:
+//   const OptionValues read = ReadOptions(arguments, CheckCommandOptions());
+//   if (read.help) { ...the usage text on standard output, exit 0 }
+//   if (!read.problem.empty()) { ...one line on standard error, exit 2 }
+//   read.Value("--output")   its value (the last one given), or nullopt when not given
+//   read.Given("--json")     whether the option was given
+#pragma once
+
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace loopcalc {
+
+enum class OptionKind {
+    kValue,          // "--name VALUE" or "--name=VALUE"
+    kFlag,           // takes none
+    kOptionalValue,  // takes the next argument only when it is one of the option's words
+};
+
+// Why a value is refused, in the words after `--name "VALUE": `; empty when it is taken.
+using OptionCheck = std::string (*)(const std::string& value);
+
+struct OptionDeclaration {
+    std::string_view name;  // with its dashes: "--jobs"
+    OptionKind kind = OptionKind::kValue;
+    std::string_view valueName;               // as the usage shows it: "N", "rhcp|lhcp"
+    std::span<const std::string_view> words;  // kOptionalValue: the values it takes
+    OptionCheck check = nullptr;              // none: any value that is not empty
+    bool required = false;
+    std::string_view help;    // one line of at most kHelpLineWidth characters
+    bool takesEmpty = false;  // "" is a value, as an empty line is at a prompt
+};
+
+inline constexpr std::size_t kHelpLineWidth = 56;
+
+using OptionList = std::vector<const OptionDeclaration*>;
+
+// A command's word, the operand it takes (none, or one such as "FILE") and its options.
+struct CommandOptions {
+    std::string_view command;  // "check"
+    std::string_view operand;  // empty: none
+    OptionList options;
+};
+
+struct OptionValues {
+    std::map<std::string, std::string, std::less<>> given;  // name to its last value
+    std::vector<std::string> operands;
+    bool help = false;
+    bool version = false;
+    std::string problem;  // one line naming the option and what is wrong with it
+
+    bool Given(std::string_view name) const;
+    std::optional<std::string> Value(std::string_view name) const;
+};
+
+// Reads the arguments after the command's word. --help (or -h) and --version anywhere before
+// "--" win over any problem, the first of them given. Otherwise the first problem is kept: in
+// the order of the arguments an unknown option, a missing value (at the end, empty unless the
+// option takes it, or where the next word starts with "--", which is never a value), a value given
+// to a flag; then an operand too many or missing, a required option missing, a value refused by its
+// check, in the order of the command's list. "--" ends the options: every word after it is an
+// operand.
+OptionValues ReadOptions(const std::vector<std::string>& arguments, const CommandOptions& command);
+
+// The text in double quotes, as the messages show a value given: "--points \"40\"", cut and
+// on one line as CutForMessage and OnePlainLine make it.
+std::string Quoted(std::string_view text);
+
+// "-" as an output path: standard output.
+inline constexpr std::string_view kStandardOutputPath = "-";
+
+// `lead` then "loopcalc check --tube MM ... [--json]", its lines within 80 columns, the later
+// ones under the first option.
+std::string SynopsisOf(const CommandOptions& command, std::string_view lead);
+
+// "  --jobs N            nec2c runs at once, ..." for each option of the commands, once each,
+// in the order they first come.
+std::string OptionHelpOf(std::span<const CommandOptions* const> commands);
+
+}  // namespace loopcalc
