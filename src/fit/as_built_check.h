@@ -18,6 +18,9 @@ struct AsBuilt {
     double lineOhm = 50.0;
     LoopScale factors;
     double inductanceH = 0.0;
+    // The fit's model was segmented for this frequency: the check's model is segmented as it,
+    // or for its own sweep's top where that is higher.
+    double segmentedForMHz = 0.0;
 };
 
 std::variant<DesignCheck, CheckProblem> AsBuiltCheck(const AsBuilt& built,

@@ -50,10 +50,10 @@ TEST(AsBuiltCheckTest, TheRebuildBuiltWithTheSameErrorsLandsWhereTheDesignDoes) 
     const Rebuild rebuild = RebuildFor(SampleDesignParameters(), fit.factors);
 
     const DesignCheck design = Checked(AsDesigned(), engine);
-    const DesignCheck asBuilt =
-        Checked({SampleDesignParameters(), TwistSense::kRightHand, 50.0, built.scale}, engine);
+    const DesignCheck asBuilt = Checked(
+        {SampleDesignParameters(), TwistSense::kRightHand, 50.0, built.scale, 0.0, 0.0}, engine);
     const DesignCheck rebuilt =
-        Checked({rebuild.parameters, TwistSense::kRightHand, 50.0, built.scale}, engine);
+        Checked({rebuild.parameters, TwistSense::kRightHand, 50.0, built.scale, 0.0, 0.0}, engine);
     const double designMHz = design.lowestSwr.frequencyMHz;
     EXPECT_NEAR(rebuilt.lowestSwr.frequencyMHz, designMHz, 0.001 * designMHz);
     EXPECT_GT(std::abs(asBuilt.lowestSwr.frequencyMHz - designMHz), 0.003 * designMHz);
@@ -64,7 +64,7 @@ TEST(AsBuiltCheckTest, TheFeedInductanceChangesTheMatchAndNotThePattern) {
     Nec2cEngine engine;
     const DesignCheck plain = Checked(AsDesigned(), engine);
     const DesignCheck leads =
-        Checked({SampleDesignParameters(), TwistSense::kRightHand, 50.0, {}, 10e-9}, engine);
+        Checked({SampleDesignParameters(), TwistSense::kRightHand, 50.0, {}, 10e-9, 0.0}, engine);
     EXPECT_NEAR(leads.impedanceOhm.imag() - plain.impedanceOhm.imag(), 8.639, 0.001);
     EXPECT_EQ(leads.zenith.axialRatioDb, plain.zenith.axialRatioDb);
     EXPECT_NE(leads.swr, plain.swr);

@@ -129,6 +129,9 @@ void CheckBlock(std::ostream& out, const DesignCheck& check) {
 }
 
 std::string ChangeWords(double mm) {
+    if (Fixed(std::abs(mm), 1) == "0.0") {
+        return "none";
+    }
     return (mm < 0.0 ? "shorten by " : "lengthen by ") + Fixed(std::abs(mm), 1) + " mm";
 }
 

@@ -13,6 +13,7 @@
 #include "design/sample_design.h"
 #include "platform/nec2c_engine.h"
 #include "shell/check_command.h"
+#include "shell/fit_command.h"
 #include "shell/nec_command.h"
 #include "shell/optimise_command.h"
 #include "shell/sheet_command.h"
@@ -89,8 +90,21 @@ const std::vector<OptionCase>& Table() {
         {&kMaxSwrOption, "1.3", {{"1", "must be above 1 (an SWR)"}}},
         {&kMastOption, "40", {{"0", "the mast's diameter must be above 0"}}},
         {&kPaperOption, "letter", {{"a3", "must be a4, letter or full"}}},
+        {&kS1pOption, "-", {}},
+        {&kCableOption, "1.5", {{"0", "must be above 0 (metres of coax)"}}},
+        {&kVelocityOption,
+         "0.66",
+         {{"1.5", "must be above 0 and at most 1 (the coax's velocity factor)"}}},
+        {&kCableOhmOption, "75", {{"0.5", "must be at least 1 (ohms)"}}},
+        {&kCableLossOption, "5", {{"-1", "must be 0 or more (dB per 100 m at 100 MHz)"}}},
     };
     return table;
+}
+
+std::vector<std::string> With(std::vector<std::string> arguments,
+                              const std::vector<std::string>& more) {
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
 }
 
 using Run = std::function<int(const std::vector<std::string>&, std::ostream&, std::ostream&)>;
@@ -123,6 +137,11 @@ const std::vector<Command>& Commands() {
              Nec2cEngine engine;
              return RunOptimiseCommand(arguments, engine, out, errors);
          }},
+        {&FitOptions(), With({"never-read.s1p"}, SampleDesignArguments()),
+         [](const auto& arguments, std::ostream& out, std::ostream& errors) {
+             Nec2cEngine engine;
+             return RunFitCommand(arguments, engine, out, errors);
+         }},
     };
     return commands;
 }
@@ -130,12 +149,6 @@ const std::vector<Command>& Commands() {
 bool Takes(const CommandOptions& command, const OptionDeclaration* option) {
     return std::find(command.options.begin(), command.options.end(), option) !=
            command.options.end();
-}
-
-std::vector<std::string> With(std::vector<std::string> arguments,
-                              const std::vector<std::string>& more) {
-    arguments.insert(arguments.end(), more.begin(), more.end());
-    return arguments;
 }
 
 // The refusal as the command gives it: nothing written, one line, exit 2.
