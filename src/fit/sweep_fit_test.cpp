@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <complex>
+#include <ostream>
 #include <vector>
 
 #include "design/sample_design.h"
@@ -34,6 +35,10 @@ struct FitCase {
     BuiltAerial built;
     bool swrTable = false;
 };
+
+void PrintTo(const FitCase& fitCase, std::ostream* out) {
+    *out << fitCase.name;
+}
 
 class SyntheticSweepFitTest : public ::testing::TestWithParam<FitCase> {};
 
