@@ -78,8 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (sweep) {
             loopcalc::RequireSweepKeepsItsPromises(*sweep, name);
         } else {
-            loopcalc::Require(!problem.empty() && problem.find('\n') == std::string::npos,
-                              "a refusal without one problem line");
+            loopcalc::Require(!problem.empty(), "a refusal without a problem");
+            for (const char c : problem) {
+                loopcalc::Require(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F,
+                                  "a control character in a problem");
+            }
             loopcalc::Require(problem.starts_with(std::string(name) + ":"),
                               "a problem that does not name the file");
         }

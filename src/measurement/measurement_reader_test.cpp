@@ -115,6 +115,9 @@ TEST(MeasurementReaderTest, EachRefusalNamesTheFileAndTheLineAtFault) {
          "m.s1p:4: data before [Network Data]"},
         {"m.s1p", "[Version] 2.0\n[Number of Ports] 1\n[Number of Frequencies] 1.5\n",
          "m.s1p:3: [Number of Frequencies] needs a whole number above 0"},
+        {"m.s1p", "[Version] 2.0\n[Number of Ports] 1\n[Number of Frequencies] 1e300\n",
+         "m.s1p:3: more than 100000 points"},
+        {"m.s1p", kVersion2 + Rows(11) + "[End] 0\n", "m.s1p:17: [End] takes nothing after it"},
         {"m.s1p",
          "[Version] 2.0\n# MHz S RI R 50\n[Number of Ports] 1\n[Number of Frequencies] 12\n"
          "[Network Data]\n" +

@@ -94,12 +94,25 @@ std::string MegahertzText(double frequencyMHz) {
     return result == "-0" ? "0" : result;
 }
 
+namespace {
+
+// A problem quotes the file's own words: no control character of theirs reaches the terminal.
+std::string Printable(std::string text) {
+    for (char& c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        c = byte < 0x20 || byte == 0x7F ? '?' : c;
+    }
+    return text;
+}
+
+}  // namespace
+
 std::string ProblemAtLine(std::string_view name, std::size_t line, std::string_view what) {
-    return std::string(name) + ":" + std::to_string(line) + ": " + std::string(what);
+    return Printable(std::string(name) + ":" + std::to_string(line) + ": " + std::string(what));
 }
 
 std::string ProblemInFile(std::string_view name, std::string_view what) {
-    return std::string(name) + ": " + std::string(what);
+    return Printable(std::string(name) + ": " + std::string(what));
 }
 
 }  // namespace loopcalc

@@ -40,7 +40,7 @@ bool ReadFiniteNumber(std::string_view word, double& value);
 // A frequency to the hertz, without trailing zeros: "137.5", "0.001".
 std::string MegahertzText(double frequencyMHz);
 
-// "NAME:LINE: what" and "NAME: what".
+// "NAME:LINE: what" and "NAME: what", each control character shown as "?".
 std::string ProblemAtLine(std::string_view name, std::size_t line, std::string_view what);
 std::string ProblemInFile(std::string_view name, std::string_view what);
 

@@ -48,5 +48,11 @@ TEST(MeasurementTextTest, AFrequencyIsShownToTheHertzWithoutTrailingZeros) {
     EXPECT_EQ(MegahertzText(-0.0000001), "0");
 }
 
+TEST(MeasurementTextTest, AProblemNamesFileAndLineAndShowsNoControlCharacter) {
+    EXPECT_EQ(ProblemAtLine("a.s1p", 7, "'x' is not a number"), "a.s1p:7: 'x' is not a number");
+    EXPECT_EQ(ProblemInFile("a.s1p", "no data"), "a.s1p: no data");
+    EXPECT_EQ(ProblemAtLine("a\x1b[2J.s1p", 1, "'\r\x7f\xc3\xa9'"), "a?[2J.s1p:1: '??\xc3\xa9'");
+}
+
 }  // namespace
 }  // namespace loopcalc

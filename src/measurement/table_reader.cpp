@@ -42,7 +42,8 @@ std::vector<std::string_view> HeaderNames(std::string_view header, Separator sep
         const bool unitOnly = !field.empty() && (field.front() == '(' || field.front() == '[');
         if (separator == Separator::kBlanks && unitOnly && !names.empty()) {
             const char* const start = names.back().data();
-            names.back() = std::string_view(start, field.data() + field.size() - start);
+            names.back() = std::string_view(
+                start, static_cast<std::size_t>(field.data() + field.size() - start));
         } else {
             names.push_back(field);
         }
@@ -54,9 +55,7 @@ enum class Column { kOther, kFrequency, kSwr, kResistance, kReactance };
 
 Column ColumnOf(std::string_view name) {
     const std::string lower = LowerCase(name);
-    const std::string word = lower.substr(0, std::find_if(lower.begin(), lower.end(), [](char c) {
-                                                 return c < 'a' || c > 'z';
-                                             }) - lower.begin());
+    const std::string word = lower.substr(0, lower.find_first_not_of("abcdefghijklmnopqrstuvwxyz"));
     const auto is = [&word](std::initializer_list<std::string_view> words) {
         return std::find(words.begin(), words.end(), word) != words.end();
     };

@@ -7,6 +7,8 @@
 #include <set>
 #include <vector>
 
+#include "measurement/measurement_reader.h"
+
 namespace loopcalc {
 
 namespace {
@@ -176,7 +178,7 @@ class TouchstoneParse {
         const bool takesNothing =
             keyword == "begin information" || keyword == "network data" || keyword == "end";
         if (takesNothing && !argument.empty()) {
-            return Refuse(line, shown + " has nothing after it on its line");
+            return Refuse(line, shown + " takes nothing after it");
         }
         if (keyword == "number of ports") {
             double ports = 0.0;
@@ -201,7 +203,11 @@ class TouchstoneParse {
             if (!ReadCount(argument, count) || count < 1.0) {
                 return Refuse(line, "[Number of Frequencies] needs a whole number above 0");
             }
-            declaredFrequencies_ = count;
+            if (count > static_cast<double>(kMaxMeasurementPoints)) {
+                return Refuse(line,
+                              "more than " + std::to_string(kMaxMeasurementPoints) + " points");
+            }
+            declaredFrequencies_ = static_cast<std::size_t>(count);
             declaredLine_ = line;
         } else if (keyword == "reference") {
             if (ports_ == 0) {
@@ -217,7 +223,7 @@ class TouchstoneParse {
         } else if (keyword == "begin information") {
             inInformation_ = true;
         } else if (keyword == "network data") {
-            if (ports_ == 0 || declaredFrequencies_ == 0.0) {
+            if (ports_ == 0 || declaredFrequencies_ == 0) {
                 return Refuse(
                     line, "[Network Data] before [Number of Ports] and [Number of Frequencies]");
             }
@@ -252,13 +258,11 @@ class TouchstoneParse {
         if (!numbers_.empty()) {
             return Refuse(pointLine_, PartialPointText());
         }
-        const double points = static_cast<double>(result_.sweep.frequencyMHz.size());
+        const std::size_t points = result_.sweep.frequencyMHz.size();
         if (points != declaredFrequencies_) {
-            return Refuse(declaredLine_,
-                          "[Number of Frequencies] says " +
-                              std::to_string(static_cast<long>(declaredFrequencies_)) +
-                              ", the network data hold " +
-                              std::to_string(static_cast<long>(points)));
+            return Refuse(declaredLine_, "[Number of Frequencies] says " +
+                                             std::to_string(declaredFrequencies_) +
+                                             ", the network data hold " + std::to_string(points));
         }
         ended_ = true;
         return true;
@@ -396,7 +400,7 @@ class TouchstoneParse {
     Options options_;
     int ports_ = 0;
     std::set<std::string> keywordsSeen_;
-    double declaredFrequencies_ = 0.0;
+    std::size_t declaredFrequencies_ = 0;
     MeasurementLine declaredLine_;
     std::vector<double> references_;
     std::size_t referencesWanted_ = 0;

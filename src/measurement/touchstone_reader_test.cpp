@@ -229,6 +229,28 @@ TEST(TouchstoneReaderTest, VersionTwoReadsItsNumbersAsAStreamOverAnyLines) {
     EXPECT_EQ(sweep->impedanceOhm[7], Complex(47.0, -7.0));
 }
 
+TEST(TouchstoneReaderTest, WithoutItsExtensionAVersionOneFileTellsItsPortsByItsFirstRow) {
+    struct Case {
+        const char* row;  // after the frequency
+        MeasurementKind kind;
+    };
+    const Case cases[] = {{" 0.2 0.1", MeasurementKind::kTouchstone1},
+                          {" 0.2 0.1 0.5 0 0.5 0 0 0", MeasurementKind::kTwoPortS11}};
+    for (const Case& c : cases) {
+        std::string text = "# MHz S RI R 50\n";
+        for (int index = 0; index < 11; ++index) {
+            text += std::to_string(130 + index) + c.row + "\n";
+        }
+        std::string problem;
+        const std::optional<MeasuredSweep> sweep = ReadMeasurementText(text, "sweep.txt", problem);
+        ASSERT_TRUE(sweep.has_value()) << problem;
+        EXPECT_EQ(sweep->kind, c.kind);
+        // 50 (1.2 + 0.1j) / (0.8 - 0.1j)
+        EXPECT_LT(std::abs(sweep->impedanceOhm[0] - 50.0 * Complex(1.2, 0.1) / Complex(0.8, -0.1)),
+                  1e-12);
+    }
+}
+
 TEST(TouchstoneReaderTest, ANameGivesTheVersionOnePortCount) {
     EXPECT_EQ(TouchstonePortsOfName("sweep.s1p"), 1);
     EXPECT_EQ(TouchstonePortsOfName("dir.s2p/SWEEP.S2P"), 2);
