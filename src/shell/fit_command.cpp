@@ -4,13 +4,16 @@
 #include <iostream>
 #include <variant>
 
+#include "console/message_text.h"
 #include "console/progress_line.h"
 #include "fit/as_built_check.h"
 #include "fit/fit_report.h"
+#include "fit/fit_svg.h"
 #include "fit/sweep_fit.h"
 #include "measurement/feed_line.h"
 #include "measurement/measurement_band.h"
 #include "measurement/measurement_reader.h"
+#include "platform/file_replacement.h"
 #include "platform/processors.h"
 #include "shell/command_ending.h"
 #include "shell/design_options.h"
@@ -90,6 +93,7 @@ FitRequest ParseFitArguments(const std::vector<std::string>& arguments) {
     const std::optional<std::string> jobs = read.Value(kJobsOption.name);
     request.jobs = jobs ? std::stoi(*jobs) : UsableProcessors();
     request.json = read.Given(kJsonOption.name);
+    request.svgPath = read.Value(kSvgOption.name).value_or("");
     ReadLineOptions(read, request);
     return request;
 }
@@ -134,8 +138,8 @@ int RunFitCommand(const std::vector<std::string>& arguments, NecEngine& engine, 
     ProgressLine progress(errors, errorsIsATerminal, "loopcalc fit: ", "runs");
     engine.SetProgress([&](std::size_t done, std::size_t total) { progress.Show(done, total); });
     const FitTarget target{request.parameters, request.sense, request.lineOhm, request.jobs};
-    const auto fitted =
-        FitSweep(target, ReflectionsWithinBand(atFeed, centreMHz, request.lineOhm), engine);
+    const MeasuredReflections measured = ReflectionsWithinBand(atFeed, centreMHz, request.lineOhm);
+    const auto fitted = FitSweep(target, measured, engine);
     std::variant<DesignCheck, CheckProblem> asBuilt = CheckProblem{};
     if (const auto* fit = std::get_if<SweepFit>(&fitted)) {
         asBuilt = AsBuiltCheck(
@@ -166,6 +170,18 @@ int RunFitCommand(const std::vector<std::string>& arguments, NecEngine& engine, 
     subject.lowMHz = read->frequencyMHz.front();
     subject.highMHz = read->frequencyMHz.back();
     subject.line = request.line;
+    if (request.svgPath == kStandardOutputPath) {
+        out << FitSvg(findings, subject, measured);  // the picture alone
+        return Flushed(out, errors, "fit");
+    }
+    if (!request.svgPath.empty()) {
+        std::string whyNot;
+        if (!ReplaceFile(request.svgPath, FitSvg(findings, subject, measured), whyNot)) {
+            errors << "loopcalc fit: cannot write the picture to " << OnePlainLine(request.svgPath)
+                   << ": " << whyNot << '\n';
+            return 1;
+        }
+    }
     out << (request.json ? FitJson(findings, subject) : FitReportText(findings, subject));
     return Flushed(out, errors, "fit");
 }
@@ -197,6 +213,9 @@ std::string FitUsageText() {
            "  --jobs N          nec2c runs at once (default: the processors this process may\n"
            "                    use)\n"
            "  --json            the findings as one JSON object instead of the text\n"
+           "  --svg FILE        also draw the measured, the fitted and the design's SWR\n"
+           "                    against frequency, the axial ratio as built and a Smith chart\n"
+           "                    of the three in an SVG file (- alone to standard output)\n"
            "  --help            this text\n"
            "\n"
            "A fit takes a few seconds: about a hundred models of the design over the band,\n"

@@ -23,6 +23,7 @@ struct FitRequest {
     std::optional<FeedLine> line;
     int jobs = 1;
     bool json = false;
+    std::string svgPath;  // empty: no picture; "-": the picture alone on standard output
     bool help = false;
     bool version = false;
     std::string problem;  // one line naming the option and what is wrong with it

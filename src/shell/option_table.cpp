@@ -277,7 +277,7 @@ const CommandOptions& FitOptions() {
         "fit", "FILE",
         Joined({kDesignGroup,
                 {&kSenseOption, &kImpedanceOption, &kCableOption, &kVelocityOption,
-                 &kCableOhmOption, &kCableLossOption, &kJobsOption, &kJsonOption}})};
+                 &kCableOhmOption, &kCableLossOption, &kJobsOption, &kJsonOption, &kSvgOption}})};
     return options;
 }
 

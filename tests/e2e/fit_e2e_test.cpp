@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "../../src/simulation/svg_layout_check.h"
 #include "program_run.h"
 
 namespace {
@@ -95,7 +97,9 @@ TEST_F(FitE2eTest, AnAerialBuiltTwoPerCentTooLargeIsFoundSoAndTheRebuildSaysHowM
         }
     }
 
-    const Outcome json = RunProgram(Loopcalc(With({"fit", s1p, "--json", "--jobs", "4"}, kDesign)));
+    const fs::path svg = folder_ / "fit.svg";
+    const Outcome json = RunProgram(
+        Loopcalc(With({"fit", s1p, "--json", "--jobs", "4", "--svg", svg.string()}, kDesign)));
     ASSERT_EQ(json.exitStatus, 0) << json.errors;
     EXPECT_THAT(json.output, StartsWith("{\n  \"format_version\": 1,\n"));
     const fs::path file = folder_ / "fit.json";
@@ -106,6 +110,12 @@ TEST_F(FitE2eTest, AnAerialBuiltTwoPerCentTooLargeIsFoundSoAndTheRebuildSaysHowM
                                        "d['changes_mm']['small_loop'] < 0)",
                                        file.string()});
     EXPECT_EQ(parsed.exitStatus, 0) << parsed.errors;
+    const Outcome xml = RunProgram({"xmllint", "--noout", svg.string()});
+    EXPECT_EQ(xml.exitStatus, 0) << xml.errors;
+    std::ifstream picture(svg);
+    const std::string drawn((std::istreambuf_iterator<char>(picture)),
+                            std::istreambuf_iterator<char>());
+    loopcalc::svg_layout::ExpectTextClearOfTextAndCurves(drawn, 1000.0, 660.0);
     EXPECT_THAT(parsed.output,
                 ::testing::MatchesRegex("loopcalc sheet --tube 10 --allowance 8 --frequency "
                                         "137\\.5 --aspect 1\\.45 --mean 1\\.049[01]? "
