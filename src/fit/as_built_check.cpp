@@ -13,7 +13,8 @@ std::variant<DesignCheck, CheckProblem> AsBuiltCheck(const AsBuilt& built,
         return CheckProblem{"the aerial as built: " + refusal->reason};
     }
     const NecModel& scaled = std::get<NecModel>(model);
-    auto output = SimulateSweep(built.parameters, built.sense, sweep, scaled, engine, jobs);
+    auto output =
+        SimulateSweep(built.parameters, built.sense, sweep, scaled, engine, jobs, built.factors);
     if (auto* problem = std::get_if<CheckProblem>(&output)) {
         return std::move(*problem);
     }

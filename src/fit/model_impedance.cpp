@@ -30,13 +30,6 @@ ImpedanceBatch RunImpedanceModels(const ImpedanceModels& models,
     const int partsEach =
         engine.RunsSideBySide() ? std::max(1, (models.jobs + built - 1) / std::max(built, 1)) : 1;
     const std::vector<SweepPart> parts = SplitSweep(models.sweep, partsEach);
-    std::vector<std::string> partCards;
-    for (const SweepPart& part : parts) {
-        const auto partModel = BuildNecModel(models.parameters, models.sense, part.sweep);
-        partCards.push_back(std::holds_alternative<NecModel>(partModel)
-                                ? std::get<NecModel>(partModel).deck
-                                : std::string());
-    }
     std::vector<NecModel> modelled;
     std::vector<std::size_t> modelledIndex;
     std::vector<std::string> decks;
@@ -47,8 +40,17 @@ ImpedanceBatch RunImpedanceModels(const ImpedanceModels& models,
             continue;
         }
         const std::string deck = ZenithOnlyDeck(std::get<NecModel>(model).deck);
-        for (std::size_t part = 0; part < parts.size(); ++part) {
-            decks.push_back(parts.size() == 1 ? deck : WithFrequencyCard(deck, partCards[part]));
+        for (const SweepPart& part : parts) {
+            if (parts.size() == 1) {
+                decks.push_back(deck);
+                break;
+            }
+            // The part's frequency card, from the same loops' model of the part alone.
+            const auto partModel = BuildNecModel(models.parameters, models.sense, part.sweep,
+                                                 std::nullopt, 0.0, scales[index]);
+            decks.push_back(std::holds_alternative<NecModel>(partModel)
+                                ? WithFrequencyCard(deck, std::get<NecModel>(partModel).deck)
+                                : deck);
         }
         modelled.push_back(std::move(std::get<NecModel>(model)));
         modelledIndex.push_back(index);

@@ -16,8 +16,11 @@
 namespace loopcalc {
 namespace {
 
-// The coarse grid: this many factors along each loop's axis, ends included.
+// The coarse grid: this many factors along each loop's axis, ends included; the local
+// searches start from the best of its points that are not neighbours on it (an SWR table's
+// mismatch has more than one valley: a loop's size trades against the feed inductance).
 constexpr int kGridSteps = 7;
+constexpr int kSearchStarts = 3;
 // The local search: its first step, its end and its most models, in factor units.
 constexpr double kFirstStep = 0.01;
 constexpr double kFactorTolerance = 1e-5;
@@ -104,6 +107,30 @@ std::vector<LoopScale> StartGrid() {
         }
     }
     return grid;
+}
+
+// The best grid points, no two of them neighbours on the grid.
+std::vector<LoopScale> StartsOf(const std::vector<LoopScale>& grid, const ObjectiveCache& cache) {
+    std::vector<LoopScale> sorted = grid;
+    std::stable_sort(sorted.begin(), sorted.end(), [&](const LoopScale& a, const LoopScale& b) {
+        return cache.At(a).objective.meanSquare < cache.At(b).objective.meanSquare;
+    });
+    const double step = (kMostLoopFactor - kLeastLoopFactor) / (kGridSteps - 1);
+    std::vector<LoopScale> starts;
+    for (const LoopScale& point : sorted) {
+        if (static_cast<int>(starts.size()) == kSearchStarts ||
+            !(cache.At(point).objective.meanSquare < kRefusedObjective)) {
+            break;
+        }
+        const bool crowded = std::any_of(starts.begin(), starts.end(), [&](const LoopScale& start) {
+            return std::abs(start.small - point.small) < 1.5 * step &&
+                   std::abs(start.large - point.large) < 1.5 * step;
+        });
+        if (!crowded) {
+            starts.push_back(point);
+        }
+    }
+    return starts;
 }
 
 LoopScale BestKnown(const ObjectiveCache& cache) {
@@ -304,14 +331,17 @@ std::variant<SweepFit, FitFailure> FitSweep(const FitTarget& target,
                       std::max(4, target.modelPoints)};
     const ImpedanceModels models{target.parameters, target.sense, fit.modelSweep, target.jobs};
     ObjectiveCache cache(target, measured, models, engine);
-    std::vector<LoopScale> grid = StartGrid();
-    grid.push_back({1.0, 1.0});  // the design, for the picture
-    if (!cache.Evaluate(grid)) {
+    const std::vector<LoopScale> grid = StartGrid();
+    std::vector<LoopScale> modelled = grid;
+    modelled.push_back({1.0, 1.0});  // the design, for the picture
+    if (!cache.Evaluate(modelled)) {
         return *cache.Failure();
     }
-    SearchFrom(BestKnown(cache), cache);
-    if (cache.Failure()) {
-        return *cache.Failure();
+    for (const LoopScale& start : StartsOf(grid, cache)) {
+        SearchFrom(start, cache);
+        if (cache.Failure()) {
+            return *cache.Failure();
+        }
     }
     fit.factors = BestKnown(cache);
     const ObjectiveCache::Entry& best = cache.At(fit.factors);

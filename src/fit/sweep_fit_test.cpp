@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "design/sample_design.h"
+#include "fit/as_built_check.h"
 #include "fit/fit_fixtures.h"
+#include "fit/rebuild_values.h"
 #include "measurement/feed_line.h"
 #include "platform/nec2c_engine.h"
 #include "platform/processors.h"
@@ -86,6 +88,25 @@ TEST_P(SyntheticSweepFitTest, FindsEachLoopsFactorAndTheFeedInductance) {
     ASSERT_EQ(fit.fittedImpedanceOhm.size(), static_cast<std::size_t>(kFitModelPoints));
     ASSERT_EQ(fit.designImpedanceOhm.size(), static_cast<std::size_t>(kFitModelPoints));
     EXPECT_GT(fit.engineRuns, fit.modelsRun);  // the search's models ran in parts
+
+    // The rebuild values, built with the same errors, put the lowest SWR where the design has
+    // it, within 0.1 %; the aerial as built has it elsewhere.
+    const auto checked = [&](const DesignParameters& parameters, const LoopScale& scale) {
+        AsBuilt aerial;
+        aerial.parameters = parameters;
+        aerial.factors = scale;
+        const auto check =
+            AsBuiltCheck(aerial, CentredSweep(kCentreMHz, 10.0, 41), engine, UsableProcessors());
+        EXPECT_TRUE(std::holds_alternative<DesignCheck>(check));
+        return std::holds_alternative<DesignCheck>(check)
+                   ? std::get<DesignCheck>(check).lowestSwr.frequencyMHz
+                   : 0.0;
+    };
+    const double designMHz = checked(SampleDesignParameters(), {});
+    const Rebuild rebuild = RebuildFor(SampleDesignParameters(), fit.factors);
+    EXPECT_NEAR(checked(rebuild.parameters, built.scale), designMHz, 0.001 * designMHz);
+    EXPECT_GT(std::abs(checked(SampleDesignParameters(), built.scale) - designMHz),
+              0.003 * designMHz);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -108,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                  kNoise,
                  3}},
         FitCase{"FromAnSwrTable",
-                {SampleDesignParameters(), {1.01, 0.995}, 4e-9, std::nullopt, kNoise, 4},
+                {SampleDesignParameters(), {1.015, 0.99}, 10e-9, std::nullopt, kNoise, 4},
                 true}),
     [](const ::testing::TestParamInfo<FitCase>& param) { return std::string(param.param.name); });
 

@@ -238,7 +238,7 @@ double SkinDepthMm(double frequencyMHz) {
 // segments or too thin for its copper, too many segments, bottom tubes that touch.
 std::optional<std::string> RefusalOfModelLimits(const HelixDesign& design, double tubeMm,
                                                 const FrequencySweep& sweep, double topMHz,
-                                                double longest) {
+                                                double longest, bool scaled) {
     const double wireRadius = tubeMm / 2.0 * kMetresPerMm;
     if (longest < kLeastSegmentRadii * wireRadius) {
         return "tube " + Brief(tubeMm) + " mm: too thick for thin-wire modelling at " +
@@ -259,8 +259,9 @@ std::optional<std::string> RefusalOfModelLimits(const HelixDesign& design, doubl
                " wavelengths of tube need more than " + Brief(kMostSegments) +
                " segments, more than nec2c solves in reasonable time";
     }
+    // Loops built larger or smaller have their bottom tubes' gap checked as built.
     const double bottomGapMm = BottomGapMm(design);
-    if (!(bottomGapMm > tubeMm)) {
+    if (!scaled && !(bottomGapMm > tubeMm)) {
         return "the two loops' bottom tubes, " + Brief(bottomGapMm) +
                " mm apart between centres, would touch (tube " + Brief(tubeMm) +
                " mm): the deviation is too small for this tube";
@@ -558,8 +559,9 @@ std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& param
     const double topMHz = std::max(sweep.highMHz, segmentedForMHz);
     const double topWavelength = kWavelengthMmTimesMHz / topMHz * kMetresPerMm;
     const double longest = topWavelength / kWavelengthsPerSegment;
+    const bool scaled = scale.small != 1.0 || scale.large != 1.0;
     if (std::optional<std::string> refusal =
-            RefusalOfModelLimits(design, tubeMm, sweep, topMHz, longest)) {
+            RefusalOfModelLimits(design, tubeMm, sweep, topMHz, longest, scaled)) {
         return ModelRefusal{*refusal};
     }
     if (ground) {
@@ -567,7 +569,6 @@ std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& param
             return ModelRefusal{*refusal};
         }
     }
-    const bool scaled = scale.small != 1.0 || scale.large != 1.0;
     if (scaled) {
         if (std::optional<std::string> refusal = RefusalOfScale(scale, design, tubeMm)) {
             return ModelRefusal{*refusal};
@@ -625,7 +626,9 @@ std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& param
                            : "seen from above, going down, each helix tube turns clockwise (a "
                              "right-hand helix)";
     model.warnings =
-        LimitWarnings(shortest, tubeMm, kWavelengthMmTimesMHz / sweep.lowMHz, BottomGapMm(design));
+        LimitWarnings(shortest, tubeMm, kWavelengthMmTimesMHz / sweep.lowMHz,
+                      std::abs(static_cast<double>(design.largeLoop.heightMm) * scale.large -
+                               static_cast<double>(design.smallLoop.heightMm) * scale.small));
     model.feedWords = FeedWords(sense);
     deck.comments = DesignComments(parameters, design, sense, model.twistWords, model.feedWords,
                                    tubeMm, ground ? Fixed(topPlane, deck.decimals) : "0");

@@ -83,5 +83,19 @@ TEST(NecModelScaleTest, LoopsWhoseBottomTubesWouldTouchOrSwapAreRefused) {
     EXPECT_FALSE(Built({1.03, 0.99}).deck.empty());  // 14.0 mm apart
 }
 
+// A design whose bottom tubes would touch as designed is modelled when its loops are built far
+// enough apart, as a rebuild's values are meant to be built.
+TEST(NecModelScaleTest, TheBottomTubesGapIsTheOneAsBuilt) {
+    DesignParameters close = SampleDesignParameters();
+    close.deviationPercent = 0.8F;  // 8.7 mm between centres as designed
+    const FrequencySweep sweep = CentredSweep(137.5, 10.0, 41);
+    EXPECT_TRUE(
+        std::holds_alternative<ModelRefusal>(BuildNecModel(close, TwistSense::kRightHand, sweep)));
+    const auto apart = BuildNecModel(close, TwistSense::kRightHand, sweep, std::nullopt, 0.0,
+                                     {0.975, 1.025});  // 35 mm apart as built
+    ASSERT_TRUE(std::holds_alternative<NecModel>(apart));
+    EXPECT_TRUE(std::get<NecModel>(apart).warnings.empty());
+}
+
 }  // namespace
 }  // namespace loopcalc
