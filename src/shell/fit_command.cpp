@@ -218,7 +218,7 @@ std::string FitUsageText() {
            "                    of the three in an SVG file (- alone to standard output)\n"
            "  --help            this text\n"
            "\n"
-           "A fit takes a few seconds: about a hundred models of the design over the band,\n"
+           "A fit takes a few seconds: about 150 models of the design over the band,\n"
            "each in parts side by side. A reflection magnitude above 1.05 (a calibration\n"
            "fault) is a warning on standard error.\n"
            "\n"
