@@ -23,7 +23,7 @@ constexpr int kGridSteps = 7;
 constexpr int kSearchStarts = 3;
 // The local search: its first step, its end and its most models, in factor units.
 constexpr double kFirstStep = 0.01;
-constexpr double kFactorTolerance = 1e-5;
+constexpr double kFactorTolerance = 1e-4;
 constexpr int kMostSearchModels = 120;
 // The curvature's stencil: a step well above the search's end, well below the ranges.
 constexpr double kCurvatureStep = 0.004;

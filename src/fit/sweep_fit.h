@@ -23,7 +23,7 @@ inline constexpr double kMostLoopFactor = 1.15;
 inline constexpr double kMostFeedInductanceH = 50e-9;
 // The model's sweep over the measured band: coarser than most measurements, the model is
 // interpolated between its points.
-inline constexpr int kFitModelPoints = 31;
+inline constexpr int kFitModelPoints = 21;
 // The model explains a sweep whose residual is at most this share of the measured values'
 // spread about their mean.
 inline constexpr double kExplainedResidualShare = 0.2;

@@ -148,7 +148,7 @@ TEST(SweepFitTest, ASweepThroughCoaxNotDeEmbeddedIsNotExplained) {
     EXPECT_GT(fit.residualRms, kExplainedResidualShare * fit.spreadRms);
 }
 
-// The model's sweep of 31 points over a band of +/-15 %, interpolated, gives the factors that
+// The model's sweep of 21 points over a band of +/-15 %, interpolated, gives the factors that
 // a model at every measured point gives.
 TEST(SweepFitTest, TheInterpolatedModelGivesTheFactorsOfAModelAtEveryPoint) {
     Nec2cEngine engine;
@@ -161,7 +161,7 @@ TEST(SweepFitTest, TheInterpolatedModelGivesTheFactorsOfAModelAtEveryPoint) {
     ASSERT_TRUE(std::holds_alternative<SweepFit>(full));
     const SweepFit& a = std::get<SweepFit>(coarse);
     const SweepFit& b = std::get<SweepFit>(full);
-    EXPECT_EQ(a.modelSweep.points, 31);
+    EXPECT_EQ(a.modelSweep.points, kFitModelPoints);
     EXPECT_EQ(b.modelSweep.points, 61);
     EXPECT_NEAR(a.factors.small, b.factors.small, 0.0005);
     EXPECT_NEAR(a.factors.large, b.factors.large, 0.0005);
