@@ -13,10 +13,11 @@ PRINTER_FILE := $(BUILD)/printer-output.prn
 # The CUPS client library builds the program; the tests run nec2c, check the check's SVG and
 # JSON with xmllint and python3, run a scheduler of their own with the text filters and read
 # PDF pages back with pdftotext, and build and unpack the Debian package. The templates are
-# drawn with cairo (found through pkg-config) in DejaVu Sans.
+# drawn with cairo (found through pkg-config) in DejaVu Sans. strace holds a write or a sync
+# of the program's output file, so that a test can signal it there.
 REQUIRED := g++:g++ cmake:cmake tmux:tmux dpkg-shlibdeps:dpkg-dev file:file nec2c:nec2c \
             xmllint:libxml2-utils python3:python3 lpstat:cups-client pdftotext:poppler-utils \
-            lintian:lintian pkg-config:pkg-config
+            lintian:lintian pkg-config:pkg-config strace:strace
 REQUIRED_FILES := /usr/include/gtest/gtest.h:googletest:libgtest-dev \
                   /usr/include/gmock/gmock.h:googletest:libgmock-dev \
                   /usr/include/cups/cups.h:libcups2-dev \
@@ -94,7 +95,8 @@ install: build
 # built there, and CPack installs what is built. A packager's compiler may warn where ours
 # does not, so warnings stop it only under `make test`, which checks the -O3 build this way.
 # Debian's hardening flags come from dpkg-buildflags: fortify, the stack protector, relro and
-# (asked for, as it is not on by default) bind-now; -O3 of the Release build comes after -O2.
+# (asked for, as it is not on by default) bind-now, for the program and the templates' module
+# alike; -O3 of the Release build comes after -O2.
 DEB_WERROR ?= OFF
 DEB_HARDENING := DEB_BUILD_MAINT_OPTIONS=hardening=+all
 deb: deps
@@ -102,7 +104,8 @@ deb: deps
 	    -DLOOPCALC_WERROR=$(DEB_WERROR) -DLOOPCALC_BENCH=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
 	    -DCMAKE_CXX_FLAGS="$$($(DEB_HARDENING) dpkg-buildflags --get CPPFLAGS) \
 	        $$($(DEB_HARDENING) dpkg-buildflags --get CXXFLAGS)" \
-	    -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_HARDENING) dpkg-buildflags --get LDFLAGS)"
+	    -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_HARDENING) dpkg-buildflags --get LDFLAGS)" \
+	    -DCMAKE_MODULE_LINKER_FLAGS="$$($(DEB_HARDENING) dpkg-buildflags --get LDFLAGS)"
 	cmake --build $(RELEASE_BUILD) -j $(JOBS) --target loopcalc man_page changelog
 	rm -f $(RELEASE_BUILD)/loopcalc_*.deb
 	cd $(RELEASE_BUILD) && cpack -G DEB

@@ -132,14 +132,6 @@ PrinterFailure FailureOfRequest(int connectionError, int status, bool destinatio
     }
 }
 
-std::chrono::milliseconds FollowPause(int looksSoFar) {
-    std::chrono::milliseconds pause = kFirstFollowPause;
-    for (int look = 0; look < looksSoFar && pause < kLongestFollowPause; ++look) {
-        pause *= 2;
-    }
-    return std::min(pause, kLongestFollowPause);
-}
-
 JobProgress ProgressOfJob(int jobState, const std::vector<std::string>& reasons) {
     switch (jobState) {
         case IPP_JSTATE_COMPLETED:
@@ -288,7 +280,8 @@ PrinterFailure CupsPrinterPort::Resolve() {
 // is queued on it.
 PrinterFailure CupsPrinterPort::CheckDestinationState() {
     static const char* const kAttributes[] = {"printer-state", "printer-is-accepting-jobs",
-                                              "printer-state-reasons", "printer-state-message"};
+                                              "printer-state-reasons", "printer-state-message",
+                                              "media-supported"};
     ipp_t* request = NewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES, destination_, kAttributes);
     ipp_t* response = Cups().cupsDoRequest(http_, request, "/");
     if (response == nullptr || !Succeeded(Cups().cupsLastError())) {
@@ -302,14 +295,34 @@ PrinterFailure CupsPrinterPort::CheckDestinationState() {
     const bool isAccepting = accepting == nullptr || Cups().ippGetBoolean(accepting, 0) != 0;
     const std::vector<std::string> reasons = KeywordsOf(response, "printer-state-reasons");
     const std::string message = TextOf(response, "printer-state-message");
+    const std::vector<std::string> media = KeywordsOf(response, "media-supported");
     Cups().ippDelete(response);
     const PrinterFailure failure = FailureOfDestinationState(state, isAccepting, reasons);
     if (failure != PrinterFailure::kNone) {
         Notice(std::string(destination_->name) + " is " +
                (isAccepting ? "stopped" : "not accepting jobs") +
                (message.empty() ? "" : ": " + message));
+        return failure;
     }
-    return failure;
+    return CheckPaper(media);
+}
+
+// A page that the destination has no paper for would come out cropped or scaled. A
+// destination that lists no paper at all (a raw queue) passes the document to the printer as
+// it is, and says nothing against any.
+PrinterFailure CupsPrinterPort::CheckPaper(const std::vector<std::string>& mediaSupported) {
+    if (mediaSupported.empty()) {
+        return PrinterFailure::kNone;
+    }
+    for (const MediaSize& page : format_.pages) {
+        if (!QueueTakesMedia(mediaSupported, page)) {
+            Notice(std::string(kCupsLabelPrefix) + destination_->name + " has no paper for a " +
+                   MediaSizeText(page) + " page (" + MediaKeyword(page) + "): nothing was sent");
+            collected_.clear();  // refused for good: never part of a later document
+            return PrinterFailure::kOther;
+        }
+    }
+    return PrinterFailure::kNone;
 }
 
 PrinterFailure CupsPrinterPort::Submit(std::string_view title) {
@@ -325,6 +338,10 @@ PrinterFailure CupsPrinterPort::Submit(std::string_view title) {
     }
     for (const auto& [option, value] : format_.options) {
         optionCount = Cups().cupsAddOption(option.c_str(), value.c_str(), optionCount, &options);
+    }
+    if (!format_.pages.empty()) {
+        optionCount = Cups().cupsAddOption(
+            "media", MediaKeyword(PaperForPages(format_.pages)).c_str(), optionCount, &options);
     }
     int jobId = 0;
     const ipp_status_t created = Cups().cupsCreateDestJob(
@@ -388,7 +405,6 @@ PrinterFailure CupsPrinterPort::FollowJob() {
     static const char* const kAttributes[] = {"job-state", "job-state-reasons",
                                               "job-printer-state-message"};
     const Clock::time_point deadline = Clock::now() + followTime_;
-    int looks = 0;
     for (;;) {
         ipp_t* request = NewRequest(IPP_OP_GET_JOB_ATTRIBUTES, destination_, kAttributes);
         Cups().ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", jobId_);
@@ -430,7 +446,7 @@ PrinterFailure CupsPrinterPort::FollowJob() {
             collected_.clear();
             return PrinterFailure::kNone;
         }
-        std::this_thread::sleep_for(FollowPause(looks++));
+        std::this_thread::sleep_for(kFollowPause);
     }
 }
 

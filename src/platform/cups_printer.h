@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/printer_port.h"
+#include "platform/cups_media.h"
 
 // libcups types, kept out of the users' translation units.
 struct cups_dest_s;
@@ -59,18 +60,23 @@ enum class JobProgress {
 // From its job-state (the IPP enum) and job-state-reasons (keywords).
 JobProgress ProgressOfJob(int jobState, const std::vector<std::string>& reasons);
 
-// The pause before a followed job is looked at again, after `looksSoFar` looks: short at
-// first, since a job for an idle printer is done within milliseconds, then doubling up to
-// the longest, so that a slow printer is not asked ten times a second for half a minute.
-inline constexpr std::chrono::milliseconds kFirstFollowPause{2};
-inline constexpr std::chrono::milliseconds kLongestFollowPause{100};
-std::chrono::milliseconds FollowPause(int looksSoFar);
+// The pause before a followed job is looked at again. A job for an idle printer is done
+// within milliseconds; a pause that grew with the wait made the command end up to a pause
+// later than the job, where a fixed short one costs the server one small request per pause.
+// The scheduler's pull notifications would not save those requests: it answers a
+// Get-Notifications at once, even one that asks to wait for the next event.
+inline constexpr std::chrono::milliseconds kFollowPause{5};
 
-// What a job is sent as: its document format, and the job options sent on top of the
-// destination's own (such as print-scaling=none).
+// What a job is sent as: its document format, the job options sent on top of the
+// destination's own (such as print-scaling=none), and the sizes of its pages when the job must
+// name its paper: a destination whose media-supported lacks one of them (one that lists none,
+// a raw queue, lacks none) is refused before anything is sent, and the job carries `media` for the
+// paper that holds every page. With no pages (the sheet's text) the job prints on the destination's
+// own paper.
 struct CupsJobFormat {
     std::string documentFormat = "text/plain";
     std::vector<std::pair<std::string, std::string>> options;
+    std::vector<MediaSize> pages;
 };
 
 class CupsPrinterPort final : public PrinterPort {
@@ -105,6 +111,7 @@ class CupsPrinterPort final : public PrinterPort {
     PrinterFailure Connect();
     PrinterFailure Resolve();
     PrinterFailure CheckDestinationState();
+    PrinterFailure CheckPaper(const std::vector<std::string>& mediaSupported);
     PrinterFailure Submit(std::string_view title);
     PrinterFailure CancelPartSubmitted(const char* step);
     PrinterFailure FollowJob();

@@ -119,22 +119,5 @@ TEST(CupsPrinterTest, JobStatesNameTheirProgress) {
     }
 }
 
-// A job is looked at again within a few milliseconds at first, then less and less often,
-// never less often than the longest pause.
-TEST(CupsPrinterTest, AFollowedJobIsLookedAtSoonThenLessOften) {
-    using std::chrono::milliseconds;
-    const struct {
-        int looksSoFar;
-        milliseconds pause;
-    } cases[] = {
-        {0, milliseconds(2)},     {1, milliseconds(4)},           {2, milliseconds(8)},
-        {5, milliseconds(64)},    {6, milliseconds(100)},         {7, milliseconds(100)},
-        {300, milliseconds(100)}, {1'000'000, milliseconds(100)},
-    };
-    for (const auto& item : cases) {
-        EXPECT_EQ(FollowPause(item.looksSoFar), item.pause) << item.looksSoFar;
-    }
-}
-
 }  // namespace
 }  // namespace loopcalc

@@ -1,14 +1,20 @@
 #include "platform/file_replacement.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace loopcalc {
@@ -76,6 +82,127 @@ TEST_F(FileReplacementTest, AFailureGivesTheSystemsReasonAndLeavesTheFolderAsItW
         EXPECT_EQ(whyNot, item.reason);
         EXPECT_EQ(Entries(folder_), std::vector<std::string>{"kept"});
         EXPECT_EQ(Contents(folder_ / "kept"), "old");
+    }
+}
+
+// A link is followed to the file it names whether that file is there yet or not, through a
+// chain of links, relative to the folder of each link; the links stay links.
+TEST_F(FileReplacementTest, ALinkLiveOrDanglingIsWrittenThroughToItsTarget) {
+    fs::create_directories(folder_ / "packs");
+    fs::create_symlink("packs/live.pdf", folder_ / "live");
+    std::ofstream(folder_ / "packs" / "live.pdf") << "old";
+    fs::create_symlink("packs/new.pdf", folder_ / "dangling");
+    fs::create_symlink("../chained", folder_ / "packs" / "first");
+    fs::create_symlink("packs/final.pdf", folder_ / "chained");
+    const struct {
+        const char* link;
+        fs::path target;
+    } cases[] = {
+        {"live", folder_ / "packs" / "live.pdf"},
+        {"dangling", folder_ / "packs" / "new.pdf"},
+        {"packs/first", folder_ / "packs" / "final.pdf"},
+    };
+    for (const auto& item : cases) {
+        std::string whyNot;
+        ASSERT_TRUE(ReplaceFile((folder_ / item.link).string(), item.link, whyNot)) << whyNot;
+        EXPECT_TRUE(fs::is_symlink(folder_ / item.link)) << item.link;
+        EXPECT_EQ(Contents(item.target), item.link);
+    }
+    EXPECT_EQ(Entries(folder_), (std::vector<std::string>{"chained", "dangling", "live", "packs"}));
+    EXPECT_EQ(Entries(folder_ / "packs"),
+              (std::vector<std::string>{"final.pdf", "first", "live.pdf", "new.pdf"}));
+}
+
+TEST_F(FileReplacementTest, ALinkIntoAMissingFolderOrALoopOfLinksIsRefused) {
+    fs::create_symlink("nowhere/new.pdf", folder_ / "into-missing");
+    fs::create_symlink("loop-b", folder_ / "loop-a");
+    fs::create_symlink("loop-a", folder_ / "loop-b");
+    const struct {
+        const char* link;
+        const char* reason;
+    } cases[] = {
+        {"into-missing", "No such file or directory"},
+        {"loop-a", "Too many levels of symbolic links"},
+    };
+    for (const auto& item : cases) {
+        std::string whyNot;
+        EXPECT_FALSE(ReplaceFile((folder_ / item.link).string(), "new", whyNot));
+        EXPECT_EQ(whyNot, item.reason);
+    }
+    EXPECT_EQ(Entries(folder_), (std::vector<std::string>{"into-missing", "loop-a", "loop-b"}));
+}
+
+// A FIFO no program reads is refused at once rather than waited on; one that is read gets
+// the bytes as they are.
+TEST_F(FileReplacementTest, AFifoIsWrittenOnlyWhenAProgramIsReadingIt) {
+    const fs::path fifo = folder_ / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // In a child that an alarm ends, should the write wait after all.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(10);
+        std::string whyNot;
+        const bool written = ReplaceFile(fifo.string(), "unread", whyNot);
+        std::_Exit(!written && whyNot == "no program is reading the pipe" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::string whyNot;
+
+    // More than a pipe holds, so that the write must wait for the reader.
+    const std::string bytes(1 << 20, 'q');
+    std::string received;
+    std::thread reader([&] {
+        std::ifstream pipe(fifo, std::ios::binary);
+        received.assign(std::istreambuf_iterator<char>(pipe), std::istreambuf_iterator<char>());
+    });
+    // The reader has the FIFO open once a non-blocking writer can open it.
+    for (int descriptor = -1; descriptor < 0;) {
+        descriptor = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (descriptor >= 0) {
+            // Held open, so that the reader sees no end before the bytes come.
+            EXPECT_TRUE(ReplaceFile(fifo.string(), bytes, whyNot)) << whyNot;
+            ::close(descriptor);
+        }
+    }
+    reader.join();
+    EXPECT_EQ(received.size(), bytes.size());
+    EXPECT_EQ(received, bytes);
+    EXPECT_EQ(Entries(folder_), std::vector<std::string>{"pipe"});
+}
+
+// Past the file size limit the write fails with SIGXFSZ held: the new file is removed, the
+// old one kept, and then the signal ends the process as it would have; where the signal is
+// ignored, the write fails with the system's reason.
+TEST_F(FileReplacementTest, PastTheFileSizeLimitNothingIsLeftAndTheSignalActs) {
+    const fs::path target = folder_ / "pack.pdf";
+    for (const bool ignored : {false, true}) {
+        std::ofstream(target) << "old";
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (ignored) {
+                std::signal(SIGXFSZ, SIG_IGN);
+            }
+            const struct rlimit limit { 4096, 4096 };
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            const struct rlimit noCore {};  // SIGXFSZ's default action dumps core
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            std::string whyNot;
+            const bool written = ReplaceFile(target.string(), std::string(10000, 'x'), whyNot);
+            std::_Exit(!written && whyNot == "File too large" ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (ignored) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+        }
+        EXPECT_EQ(Entries(folder_), std::vector<std::string>{"pack.pdf"});
+        EXPECT_EQ(Contents(target), "old");
     }
 }
 

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -28,6 +30,11 @@ std::chrono::milliseconds TimeLeft(Clock::time_point deadline) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     return std::max(left, std::chrono::milliseconds{0});
+}
+
+// A missing path becomes a new file only when the user named it, and never below /dev.
+bool MayCreateAt(std::string_view path, bool namedByUser) {
+    return namedByUser && !path.starts_with("/dev/");
 }
 
 }  // namespace
@@ -124,6 +131,35 @@ void IgnoreBrokenPipeSignal() {
     ::sigaction(SIGPIPE, &ignore, nullptr);
 }
 
+std::string PrinterDeviceProblem(const std::string& path, bool namedByUser) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0) {
+        if (S_ISFIFO(status.st_mode)) {
+            return ::access(path.c_str(), W_OK) == 0 ? "" : std::strerror(errno);
+        }
+        const int descriptor =
+            ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_APPEND | O_CLOEXEC);
+        if (descriptor < 0) {
+            return std::strerror(errno);
+        }
+        ::close(descriptor);
+        return "";
+    }
+    const int missing = errno;
+    if (missing != ENOENT || !MayCreateAt(path, namedByUser)) {
+        return std::strerror(missing);
+    }
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const std::string folderPath = folder.empty() ? "." : folder.string();
+    if (::stat(folderPath.c_str(), &status) != 0) {
+        return std::strerror(errno);
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        return std::strerror(ENOTDIR);
+    }
+    return ::access(folderPath.c_str(), W_OK | X_OK) == 0 ? "" : std::strerror(errno);
+}
+
 LinuxPrinterDevice::LinuxPrinterDevice(std::string path, bool namedByUser,
                                        std::chrono::milliseconds timeout)
     : path_(std::move(path)), namedByUser_(namedByUser), timeout_(timeout) {}
@@ -133,7 +169,7 @@ LinuxPrinterDevice::~LinuxPrinterDevice() {
 }
 
 bool LinuxPrinterDevice::MayCreate() const {
-    return namedByUser_ && !std::string_view(path_).starts_with("/dev/");
+    return MayCreateAt(path_, namedByUser_);
 }
 
 PrinterFailure LinuxPrinterDevice::Open() {

@@ -33,6 +33,13 @@ PortWrite WriteWithin(int descriptor, std::span<const unsigned char> bytes,
 // program: SIGPIPE is ignored for the whole process from the first open of a printer on.
 void IgnoreBrokenPipeSignal();
 
+// Why a printer at this path cannot be used at all, as LinuxPrinterDevice would open it
+// (the system's words, "No such file or directory"); empty when it can. An existing path must
+// open for writing (a FIFO need only be writable: its reader may come later); a missing one
+// needs a folder it may be created in, where LinuxPrinterDevice may create it. Nothing is
+// created or written.
+std::string PrinterDeviceProblem(const std::string& path, bool namedByUser);
+
 // A printer at a path. An existing character device is opened write-only and never created;
 // a parallel or USB printer (one that answers LPGETSTATUS) is told to report failures instead
 // of blocking (LPABORT). An existing regular file is appended to. A path that does not exist

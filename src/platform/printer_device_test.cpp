@@ -128,6 +128,36 @@ TEST_F(PrinterDeviceFileTest, AMissingDeviceIsNeverCreatedEvenWhenNamed) {
     fs::remove(path);
 }
 
+// What the interactive program refuses at its start: a printer it could never print to.
+// Nothing is created or written by the look.
+TEST_F(PrinterDeviceFileTest, APrinterThatCanNeverBeOpenedIsNamedWithItsReason) {
+    const fs::path existing = folder / "sheets.prn";
+    std::ofstream(existing, std::ios::binary) << "earlier sheet\r\n";
+    const fs::path fifo = folder / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        bool namedByUser;
+        std::string problem;
+    } cases[] = {
+        {"/dev/full", false, ""},
+        {existing.string(), true, ""},
+        {fifo.string(), true, ""},  // its reader may come before the sheet is printed
+        {(folder / "new.prn").string(), true, ""},
+        {(folder / "new.prn").string(), false, "No such file or directory"},
+        {"/dev/loopcalc-missing-printer", true, "No such file or directory"},
+        {(folder / "missing" / "sheet.prn").string(), true, "No such file or directory"},
+        {(existing / "sheet.prn").string(), true, "Not a directory"},
+        {folder.string(), true, "Is a directory"},
+    };
+    for (const auto& item : cases) {
+        EXPECT_EQ(PrinterDeviceProblem(item.path, item.namedByUser), item.problem)
+            << item.path << (item.namedByUser ? " named" : "");
+    }
+    EXPECT_FALSE(fs::exists(folder / "new.prn"));
+    EXPECT_EQ(Contents(existing), "earlier sheet\r\n");
+}
+
 TEST_F(PrinterDeviceFileTest, OperatingSystemFaultsBecomeTheirErrors) {
     const fs::path fifo = folder / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

@@ -1,5 +1,6 @@
 #include "platform/renderer.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/cp437.h"
@@ -119,6 +120,55 @@ std::string ColourChange(int from, unsigned char to) {
     return std::string(kCsi) + parameters + 'm';
 }
 
+constexpr int kPcRed = 4;
+
+// How an attribute looks without colour.
+struct Emphasis {
+    bool bold = false;
+    bool reverse = false;
+    bool blink = false;
+    bool operator==(const Emphasis&) const = default;
+};
+
+Emphasis EmphasisOf(unsigned char attribute) {
+    return {Foreground(attribute) % 8 == kPcRed, Background(attribute) == kPcRed,
+            Blinks(attribute)};
+}
+
+std::string EmphasisChange(int from, unsigned char to) {
+    const Emphasis next = EmphasisOf(to);
+    std::string parameters;
+    auto add = [&parameters](int number) {
+        if (!parameters.empty()) {
+            parameters.push_back(';');
+        }
+        parameters += std::to_string(number);
+    };
+    Emphasis pen;
+    if (from < 0) {
+        add(0);
+    } else {
+        pen = EmphasisOf(static_cast<unsigned char>(from));
+        if (pen == next) {
+            return "";
+        }
+    }
+    if (next.bold != pen.bold) {
+        add(next.bold ? 1 : 22);
+    }
+    if (next.reverse != pen.reverse) {
+        add(next.reverse ? 7 : 27);
+    }
+    if (next.blink != pen.blink) {
+        add(next.blink ? 5 : 25);
+    }
+    return std::string(kCsi) + parameters + 'm';
+}
+
+constexpr std::array<std::string_view, 14> kTerminalFamilies = {
+    "xterm", "vte", "gnome", "konsole", "rxvt",   "alacritty", "foot",
+    "kitty", "st",  "putty", "wezterm", "screen", "tmux",      "linux"};
+
 void AppendCell(const Cell& cell, std::string& out) {
     out += Cp437Utf8(cell.character);
 }
@@ -134,8 +184,24 @@ int BackgroundSgr(int pcColour) {
     return 40 + kAnsiOfPc[static_cast<std::size_t>(pcColour % 8)];
 }
 
-TerminalKind TerminalKindOf(std::string_view termName) {
-    return termName.starts_with("linux") ? TerminalKind::kLinuxConsole : TerminalKind::kXterm;
+std::optional<TerminalKind> TerminalKindOf(std::string_view termName) {
+    const std::string_view family = termName.substr(0, termName.find_first_of("-."));
+    if (std::find(kTerminalFamilies.begin(), kTerminalFamilies.end(), family) ==
+        kTerminalFamilies.end()) {
+        return std::nullopt;
+    }
+    return family == "linux" ? TerminalKind::kLinuxConsole : TerminalKind::kXterm;
+}
+
+ColourMode ColourModeOf(const char* noColour) {
+    return noColour != nullptr && *noColour != '\0' ? ColourMode::kNoColour : ColourMode::kColour;
+}
+
+std::string AttributeChange(int from, unsigned char to, ColourMode mode) {
+    if (mode == ColourMode::kNoColour) {
+        return EmphasisChange(from, to);
+    }
+    return ColourChange(from, to);
 }
 
 std::string CursorMove(int fromRow, int fromColumn, int toRow, int toColumn) {
@@ -212,7 +278,7 @@ std::optional<std::string> Renderer::Rewrite(int column, const ScreenImage& next
 
 void Renderer::SetAttribute(unsigned char attribute, std::string& out) {
     if (attribute != penAttribute_) {
-        out += ColourChange(penAttribute_, attribute);
+        out += AttributeChange(penAttribute_, attribute, colours_);
         penAttribute_ = attribute;
     }
 }
@@ -237,7 +303,7 @@ void Renderer::SetCursorShape(CursorShape shape, std::string& out) {
     cursorShape_ = shape;
 }
 
-std::string RenderRowsInline(const ScreenImage& image, int rowCount) {
+std::string RenderRowsInline(const ScreenImage& image, int rowCount, ColourMode colours) {
     std::string out;
     for (int row = 1; row <= rowCount; ++row) {
         // The normal screen's colours are not ours: each row starts from a complete colour.
@@ -245,7 +311,7 @@ std::string RenderRowsInline(const ScreenImage& image, int rowCount) {
         for (int column = 1; column <= kScreenColumns; ++column) {
             const Cell& cell = image.At(row, column);
             if (cell.attribute != attribute) {
-                out += ColourChange(attribute, cell.attribute);
+                out += AttributeChange(attribute, cell.attribute, colours);
                 attribute = cell.attribute;
             }
             AppendCell(cell, out);

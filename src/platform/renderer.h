@@ -26,12 +26,28 @@ std::string CursorMove(int fromRow, int fromColumn, int toRow, int toColumn);
 // which it sets with its own private sequence; DECSCUSR would leave a stray letter there.
 enum class TerminalKind { kXterm, kLinuxConsole };
 
-// The kind of terminal that a TERM value names.
-TerminalKind TerminalKindOf(std::string_view termName);
+// The kind of terminal that a TERM value names; nothing for "dumb", an empty name and any
+// terminal whose family (the name up to its first '-' or '.') is not one that takes these
+// sequences: xterm and its kin (VTE, konsole, rxvt, alacritty, foot, kitty, st, PuTTY,
+// WezTerm), tmux, screen and the Linux console.
+std::optional<TerminalKind> TerminalKindOf(std::string_view termName);
+
+// Whether the screens are drawn in their colours. Without colour (NO_COLOR set and not
+// empty: no-color.org) red marks what asks for attention, as on the colour screens: a red
+// background (the error lines) becomes reverse video, a red foreground (the prompts to press
+// a key, the missing-data heading) bold, and every other colour the terminal's own.
+enum class ColourMode { kColour, kNoColour };
+ColourMode ColourModeOf(const char* noColour);
+
+// The SGR sequence from one attribute (-1: not known) to another; empty when the two look
+// the same.
+std::string AttributeChange(int from, unsigned char to, ColourMode mode);
 
 class Renderer {
   public:
-    explicit Renderer(TerminalKind kind = TerminalKind::kXterm) : kind_(kind) {}
+    explicit Renderer(TerminalKind kind = TerminalKind::kXterm,
+                      ColourMode colours = ColourMode::kColour)
+        : kind_(kind), colours_(colours) {}
 
     // The bytes that bring the terminal to show `next`: every cell after the first call or
     // after Invalidate(), otherwise only the differences (nothing when nothing changed).
@@ -49,6 +65,7 @@ class Renderer {
     std::optional<std::string> Rewrite(int column, const ScreenImage& next) const;
 
     TerminalKind kind_;
+    ColourMode colours_;
     std::optional<ScreenImage> shown_;
     int penRow_ = 0;  // 0: unknown
     int penColumn_ = 0;
@@ -59,7 +76,8 @@ class Renderer {
 // What stays on the normal screen when the program ends: rows 1 to `rowCount` of the
 // image, written from the terminal's cursor in their colours, each row followed by a reset
 // of the colours and a line end.
-std::string RenderRowsInline(const ScreenImage& image, int rowCount);
+std::string RenderRowsInline(const ScreenImage& image, int rowCount,
+                             ColourMode colours = ColourMode::kColour);
 
 // How many rows of the last image to leave: those above the cursor, and the cursor's row
 // too when something stands left of the cursor.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <string>
 
 namespace loopcalc {
@@ -140,11 +142,93 @@ TEST(RendererTest, CellsAreWrittenOverOnlyOnThePensOwnRow) {
     EXPECT_EQ(renderer.Render(image), "1");
 }
 
-TEST(RendererTest, LinuxConsoleCursorShapesUseItsOwnSequence) {
-    EXPECT_EQ(TerminalKindOf("linux"), TerminalKind::kLinuxConsole);
-    EXPECT_EQ(TerminalKindOf("xterm-256color"), TerminalKind::kXterm);
-    EXPECT_EQ(TerminalKindOf("tmux-256color"), TerminalKind::kXterm);
+// Terminals are known by their family; a dumb terminal, a missing TERM and any other family
+// are not, so that the program says so rather than drawing escape sequences as text.
+TEST(RendererTest, TerminalKindsByTheirFamily) {
+    const struct {
+        const char* term;
+        std::optional<TerminalKind> kind;
+    } cases[] = {
+        {"linux", TerminalKind::kLinuxConsole},
+        {"linux-16color", TerminalKind::kLinuxConsole},
+        {"xterm", TerminalKind::kXterm},
+        {"xterm-256color", TerminalKind::kXterm},
+        {"xterm-kitty", TerminalKind::kXterm},
+        {"tmux-256color", TerminalKind::kXterm},
+        {"screen", TerminalKind::kXterm},
+        {"screen.xterm-256color", TerminalKind::kXterm},
+        {"rxvt-unicode-256color", TerminalKind::kXterm},
+        {"vte-256color", TerminalKind::kXterm},
+        {"konsole", TerminalKind::kXterm},
+        {"alacritty", TerminalKind::kXterm},
+        {"foot", TerminalKind::kXterm},
+        {"st-256color", TerminalKind::kXterm},
+        {"dumb", std::nullopt},
+        {"", std::nullopt},
+        {"vt52", std::nullopt},
+        {"emacs", std::nullopt},
+        {"xtermish", std::nullopt},
+        {"linuxconsole", std::nullopt},
+        {"-256color", std::nullopt},
+    };
+    for (const auto& item : cases) {
+        EXPECT_EQ(TerminalKindOf(item.term), item.kind) << item.term;
+    }
+}
 
+TEST(RendererTest, NoColourOnlyWhenNoColorIsSetAndNotEmpty) {
+    EXPECT_EQ(ColourModeOf(nullptr), ColourMode::kColour);
+    EXPECT_EQ(ColourModeOf(""), ColourMode::kColour);
+    EXPECT_EQ(ColourModeOf("1"), ColourMode::kNoColour);
+    EXPECT_EQ(ColourModeOf("0"), ColourMode::kNoColour);
+}
+
+// Without colour the working screen is the terminal's own; red marks attention as bold (a red
+// foreground) or reverse video (a red background), and changes between attributes that look
+// alike write nothing.
+TEST(RendererTest, WithoutColourAttentionIsBoldOrReverseVideo) {
+    const struct {
+        int from;
+        unsigned char to;
+        const char* sequence;
+    } cases[] = {
+        {-1, 0x1E, "\x1b[0m"},        // yellow on blue: the working screen
+        {-1, 0x07, "\x1b[0m"},        // light grey on black: the closing notice
+        {-1, 0x4F, "\x1b[0;7m"},      // white on red: an error line
+        {-1, 0x1C, "\x1b[0;1m"},      // light red on blue: press any key
+        {-1, 0x9E, "\x1b[0;5m"},      // blinking
+        {-1, 0xCC, "\x1b[0;1;7;5m"},  // all three
+        {0x1E, 0x07, ""},
+        {0x1E, 0x4F, "\x1b[7m"},
+        {0x4F, 0x1E, "\x1b[27m"},
+        {0x1E, 0x1C, "\x1b[1m"},
+        {0x1C, 0x4F, "\x1b[22;7m"},
+        {0x9E, 0x1E, "\x1b[25m"},
+    };
+    for (const auto& item : cases) {
+        EXPECT_EQ(AttributeChange(item.from, item.to, ColourMode::kNoColour), item.sequence)
+            << item.from << " to " << static_cast<int>(item.to);
+    }
+    EXPECT_EQ(AttributeChange(-1, 0x1E, ColourMode::kColour), "\x1b[0;93;44m");
+    EXPECT_EQ(AttributeChange(0x1E, 0x4F, ColourMode::kColour), "\x1b[97;41m");
+
+    Renderer renderer(TerminalKind::kXterm, ColourMode::kNoColour);
+    ScreenImage image = BlankImage();
+    Put(image, 1, 1, "working", 0x1E);
+    Put(image, 2, 1, "error", 0x4F);
+    Put(image, 3, 1, "press", 0x1C);
+    const std::string frame = renderer.Render(image);
+    EXPECT_EQ(frame.find(";3"), std::string::npos) << frame;  // no colour number at all
+    EXPECT_EQ(frame.find(";4"), std::string::npos) << frame;
+    EXPECT_EQ(frame.find(";9"), std::string::npos) << frame;
+    EXPECT_NE(frame.find("\x1b[7merror"), std::string::npos) << frame;
+    EXPECT_NE(frame.find("\x1b[1mpress"), std::string::npos) << frame;
+    EXPECT_EQ(RenderRowsInline(image, 2, ColourMode::kNoColour),
+              "\x1b[0mworking" + std::string(73, ' ') + "\x1b[0m\r\n" + "\x1b[0;7merror" +
+                  "\x1b[27m" + std::string(75, ' ') + "\x1b[0m\r\n");
+}
+
+TEST(RendererTest, LinuxConsoleCursorShapesUseItsOwnSequence) {
     Renderer renderer(TerminalKind::kLinuxConsole);
     ScreenImage image = BlankImage();
     renderer.Render(image);

@@ -25,15 +25,16 @@ std::string PaperNameInConfiguration(std::string_view text) {
     return {};
 }
 
-std::string SystemPaperName() {
+SystemPaper SystemPaperSetting() {
     if (const char* named = std::getenv("PAPERSIZE"); named != nullptr && *named != '\0') {
-        return PaperNameInConfiguration(named);
+        return {PaperNameInConfiguration(named), "PAPERSIZE"};
     }
     const char* file = std::getenv("PAPERCONF");
-    std::ifstream configuration(file != nullptr && *file != '\0' ? file : "/etc/papersize");
+    const std::string path = file != nullptr && *file != '\0' ? file : "/etc/papersize";
+    std::ifstream configuration(path);
     const std::string text{std::istreambuf_iterator<char>(configuration),
                            std::istreambuf_iterator<char>()};
-    return PaperNameInConfiguration(text);
+    return {PaperNameInConfiguration(text), path};
 }
 
 }  // namespace loopcalc

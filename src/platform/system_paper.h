@@ -11,7 +11,12 @@ namespace loopcalc {
 // when there is none.
 std::string PaperNameInConfiguration(std::string_view text);
 
-// The paper name the system is set to; empty when it says none.
-std::string SystemPaperName();
+// The paper name the system is set to (empty when it says none) and where it was read, for a
+// message: "PAPERSIZE" or the file's name.
+struct SystemPaper {
+    std::string name;
+    std::string source;
+};
+SystemPaper SystemPaperSetting();
 
 }  // namespace loopcalc

@@ -32,9 +32,11 @@ TEST(SystemPaperTest, TheVariableWinsOverTheFile) {
     std::ofstream(file) << "letter\n";
     ASSERT_EQ(setenv("PAPERCONF", file.c_str(), 1), 0);
     ASSERT_EQ(setenv("PAPERSIZE", "A4", 1), 0);
-    EXPECT_EQ(SystemPaperName(), "a4");
+    EXPECT_EQ(SystemPaperSetting().name, "a4");
+    EXPECT_EQ(SystemPaperSetting().source, "PAPERSIZE");
     ASSERT_EQ(unsetenv("PAPERSIZE"), 0);
-    EXPECT_EQ(SystemPaperName(), "letter");
+    EXPECT_EQ(SystemPaperSetting().name, "letter");
+    EXPECT_EQ(SystemPaperSetting().source, file.string());
     ASSERT_EQ(unsetenv("PAPERCONF"), 0);
     std::filesystem::remove(file);
 }

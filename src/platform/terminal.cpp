@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "console/key_codes.h"
 #include "console/program_exit.h"
@@ -225,6 +227,15 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& whyNot) {
         whyNot = "the terminal is already in use";
         return nullptr;
     }
+    const char* termName = std::getenv("TERM");
+    const std::optional<TerminalKind> kind = TerminalKindOf(termName != nullptr ? termName : "");
+    if (!kind) {
+        whyNot = (termName != nullptr && *termName != '\0' ? "TERM=" + std::string(termName)
+                                                           : std::string("TERM is not set")) +
+                 ": the screens cannot be drawn on this terminal; they need one that takes "
+                 "xterm's control sequences (TERM xterm, xterm-256color, screen, tmux, linux)";
+        return nullptr;
+    }
     termios cooked{};
     if (::tcgetattr(STDIN_FILENO, &cooked) != 0) {
         whyNot = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
@@ -242,8 +253,6 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& whyNot) {
     gState.cooked = cooked;
     gState.raw = RawMode(cooked);
     gState.jobControl = ShellHasJobControl();
-    const char* termName = std::getenv("TERM");
-    const TerminalKind kind = TerminalKindOf(termName != nullptr ? termName : "");
     if (kind == TerminalKind::kLinuxConsole) {
         gState.enterScreen = kEnterLinuxConsole;
         gState.leaveScreen = kLeaveLinuxConsole;
@@ -256,8 +265,8 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& whyNot) {
         return nullptr;
     }
     InstallHandlers();
-    std::unique_ptr<Terminal> terminal(
-        new Terminal(STDIN_FILENO, STDOUT_FILENO, gState.jobControl, kind));
+    std::unique_ptr<Terminal> terminal(new Terminal(STDIN_FILENO, STDOUT_FILENO, gState.jobControl,
+                                                    *kind, ColourModeOf(std::getenv("NO_COLOR"))));
     terminal->Write(std::string(gState.enterScreen));
     terminal->CheckSize();
     if (terminal->tooSmall_) {
@@ -271,12 +280,14 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& whyNot) {
     return terminal;
 }
 
-Terminal::Terminal(int inputDescriptor, int outputDescriptor, bool jobControl, TerminalKind kind)
+Terminal::Terminal(int inputDescriptor, int outputDescriptor, bool jobControl, TerminalKind kind,
+                   ColourMode colours)
     : input_(inputDescriptor),
       output_(outputDescriptor),
       jobControl_(jobControl),
       alternateScreen_(kind != TerminalKind::kLinuxConsole),
-      renderer_(kind) {}
+      colours_(colours),
+      renderer_(kind, colours) {}
 
 Terminal::~Terminal() {
     Close();
@@ -291,7 +302,7 @@ void Terminal::Close() {
     std::string bytes(gState.leaveScreen);
     const int rowsKept = hasImage_ ? RowsToKeep(last_) : 0;
     if (alternateScreen_) {
-        bytes += RenderRowsInline(last_, rowsKept);
+        bytes += RenderRowsInline(last_, rowsKept, colours_);
     } else if (rowsKept < kScreenRows) {
         bytes += CursorMove(0, 0, rowsKept + 1, 1);  // the rows are still there
     } else {

@@ -27,8 +27,10 @@ inline constexpr std::chrono::milliseconds kResizeAnswerTimeout{250};
 
 class Terminal final : public Display, public KeySource {
   public:
-    // The terminal on standard input and output. Null, with the reason, when either is not
-    // a terminal (nothing has been written then) or when it cannot be put into raw mode.
+    // The terminal on standard input and output, drawn in colour unless NO_COLOR is set and
+    // not empty. Null, with the reason, when either is not a terminal, when TERM names none
+    // the screens can be drawn on (nothing has been written then) or when it cannot be put
+    // into raw mode.
     // One terminal at a time.
     static std::unique_ptr<Terminal> Open(std::string& whyNot);
     ~Terminal() override;
@@ -53,7 +55,8 @@ class Terminal final : public Display, public KeySource {
     void Close();
 
   private:
-    Terminal(int inputDescriptor, int outputDescriptor, bool jobControl, TerminalKind kind);
+    Terminal(int inputDescriptor, int outputDescriptor, bool jobControl, TerminalKind kind,
+             ColourMode colours);
 
     // Waits up to `timeout` (negative: for ever) for typed bytes or a signal; false when the
     // time ran out with nothing.
@@ -72,6 +75,7 @@ class Terminal final : public Display, public KeySource {
     int output_;
     bool jobControl_;
     bool alternateScreen_;
+    ColourMode colours_;
     bool closed_ = false;
     bool tooSmall_ = false;
     int columns_ = 0;

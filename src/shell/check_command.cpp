@@ -65,6 +65,13 @@ void ReadGroundCheckOptions(const DesignArguments& read, CheckRequest& request) 
     const std::optional<std::string> heights = read.Value(kGroundHeightsOption.name);
     if (!heights) {
         request.ground = GroundOf(read, problem);
+        if (request.ground) {
+            if (auto tooFar =
+                    GroundTooFarBelow(request.ground->heightMetres, request.sweep.lowMHz)) {
+                problem = std::string(kGroundOption.name) + " " +
+                          Quoted(*read.Value(kGroundOption.name)) + ": " + *tooFar;
+            }
+        }
         return;
     }
     for (const OptionDeclaration* other :
@@ -79,6 +86,16 @@ void ReadGroundCheckOptions(const DesignArguments& read, CheckRequest& request) 
     }
     request.surveySoil = SoilOf(read);
     request.surveyHeights = GroundHeightsOf(*heights, problem);
+    // The survey checks each height at the centre frequency alone.
+    const double centreMHz = DecimalOf(read.parameters.centreFrequencyMHz);
+    if (!request.surveyHeights.empty()) {
+        if (auto tooFar = GroundTooFarBelow(request.surveyHeights.back(), centreMHz)) {
+            problem = std::string(kGroundHeightsOption.name) + " " + Quoted(*heights) +
+                      ": its height " + ShortestNumberText(request.surveyHeights.back()) +
+                      " m is " + *tooFar;
+            request.surveyHeights.clear();
+        }
+    }
 }
 
 // Past this the check says how long nec2c will be busy.
@@ -436,9 +453,10 @@ std::string CheckUsageText() {
            "                    (default rhcp, right-hand as IEEE defines it)\n"
            "  --span PERCENT    half the width of the sweep, per cent of F (default 10)\n"
            "  --points N        frequencies in the sweep, odd so that F is one (default 41)\n"
-           "  --impedance OHM   the feed line's impedance for the SWR (default 50)\n"
+           "  --impedance OHM   the feed line's impedance for the SWR, at least 1 (50)\n"
            "  --json            the figures as one JSON object instead of the text\n"
            "  --svg FILE        also draw the SWR and the elevation pattern in an SVG file\n"
+           "                    (- the picture alone on standard output, without the report)\n"
            "  --tune [ar|swr]   search the design frequency to enter, the other values kept,\n"
            "                    that puts the best zenith axial ratio (ar, the default; or\n"
            "                    with swr the lowest SWR) on F within 0.05 %; prints it, the\n"
@@ -457,13 +475,16 @@ std::string CheckUsageText() {
            "                    the heights whose lowest RHCP from 10 to 30 degrees is\n"
            "                    below -3 dBic marked as nulls, and the best height, where\n"
            "                    that is highest (the hand asked for with --sense lhcp)\n"
-           "  --jobs N          run the sweep in up to N parts, one nec2c each, side by side\n"
-           "                    (default: the processors this process may use); with\n"
-           "                    --ground-heights, N heights at a time\n"
+           "  --jobs N          run the sweep in up to N parts, one nec2c each, side by\n"
+           "                    side, N from 1 to 1024 (default: the processors this\n"
+           "                    process may use); with --ground-heights, N heights at a\n"
+           "                    time\n"
            "  --s1p FILE        also write the model's sweep as a Touchstone 1.1 one-port\n"
            "                    (# MHz S RI R OHM), to overlay on a measurement in the\n"
            "                    analyser's software; - writes it alone to standard output\n"
-           "  --help            this text\n"
+           "  --help            this text (or -h); --version the program's version\n"
+           "\n"
+           "Every option also takes its value as --name=VALUE; -- ends the options.\n"
            "\n"
            "nec2c must be on PATH (Debian: apt-get install nec2c); one check takes about a\n"
            "second. A model of many segments takes longer (the time grows as their cube,\n"

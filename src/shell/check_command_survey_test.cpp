@@ -233,7 +233,22 @@ INSTANTIATE_TEST_SUITE_P(
                       "ground height 0.005 m: the lowest tube (10 mm) would touch the ground"},
         SurveyRefusal{"SurveyOnTheGround",
                       {"--ground-heights", "0.004:1:0.5"},
-                      "ground height 0.004 m: the lowest tube (10 mm) would touch the ground"}),
+                      "ground height 0.004 m: the lowest tube (10 mm) would touch the ground"},
+        // The ground further below than it matters: bounded at the sweep's lowest frequency.
+        SurveyRefusal{"GroundTooFar",
+                      {"--ground", "1e15"},
+                      "--ground \"1e15\": above 1000 m: that far below the aerial the ground "
+                      "only adds numerical noise to the figures (see loopcalc check --help)"},
+        SurveyRefusal{"GroundTooManyWavelengths",
+                      {"--ground", "250", "--points", "3"},
+                      "--ground \"250\": above 100 wavelengths at 123.75 MHz (242.3 m)"},
+        SurveyRefusal{"SurveyTooFar",
+                      {"--ground-heights", "1:300:10"},
+                      "--ground-heights \"1:300:10\": its height 291 m is above 100 wavelengths "
+                      "at 137.5 MHz (218 m)"},
+        SurveyRefusal{"WiresJoinedToTheGround",
+                      {"--frequency", "0.001", "--ground", "2"},
+                      "ground height 2 m: the model's wires would touch the ground"}),
     [](const ::testing::TestParamInfo<SurveyRefusal>& param) { return param.param.name; });
 
 // A Sommerfeld-Norton ground takes nec2c about three times as long: a large model is given

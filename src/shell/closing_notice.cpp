@@ -8,7 +8,8 @@ namespace loopcalc {
 namespace {
 
 // Every text row from the third on is indented by 11 spaces; none is longer than 73
-// characters, so none wraps.
+// characters, so none wraps. Rows 8 to 16 restate the terms of LICENSE, which the package
+// installs as its copyright file.
 constexpr std::array<std::string_view, 16> kClosingNotice = {
     "                                  QFH PROGRAM",
     "",
@@ -17,15 +18,15 @@ constexpr std::array<std::string_view, 16> kClosingNotice = {
     "           You run this program entirely at your own risk.  No claims are",
     "           made for the accuracy of the program or of its results.",
     "",
-    "           The program may not be changed or amended in any way except",
-    "           by its author, the loopcalc project.",
+    "           The program is free software under the MIT licence: anyone",
+    "           may use, copy, change, merge, publish, distribute, sublicense",
+    "           and sell copies of it, provided that the copyright notice and",
+    "           the permission notice go with every copy or substantial part.",
+    "           It comes with no warranty of any kind; its authors are not",
+    "           liable for any claim or damages arising from it or its use.",
     "",
-    "           Private individuals may copy the program and pass a copy on,",
-    "           free of charge, to other private individuals for purely",
-    "           amateur purposes, without further permission.",
-    "",
-    "           No form of commercial use of the program, or trading in it",
-    "           for profit, is authorised.",
+    "           The licence's full text is the file LICENSE of its source, and",
+    "           share/doc/loopcalc/copyright where the program is installed.",
 };
 
 }  // namespace

@@ -36,11 +36,15 @@ namespace {
 constexpr std::chrono::milliseconds kQueueLookUpTimeout{1'000};
 
 int RunInteractive(const CommandLine& commandLine) {
-    // A queue that does not exist is refused before any value is typed in for it.
-    if (const std::string missing = MissingCupsQueue(commandLine.printerPath, kQueueLookUpTimeout);
-        !missing.empty()) {
-        std::cerr << "loopcalc: " << missing << '\n';
-        return 2;
+    // A queue that does not exist, or a device that cannot be opened, is refused before any
+    // value is typed in for it; one that fails later is the error trap's.
+    for (const std::string& refusal :
+         {MissingCupsQueue(commandLine.printerPath, kQueueLookUpTimeout),
+          UnusablePrinterDevice(commandLine.printerPath, commandLine.printerNamed)}) {
+        if (!refusal.empty()) {
+            std::cerr << "loopcalc: " << refusal << '\n';
+            return 2;
+        }
     }
     std::string whyNot;
     std::unique_ptr<Terminal> terminal;

@@ -1,13 +1,11 @@
 #include "shell/nec_command.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <optional>
 #include <ostream>
 #include <variant>
 
 #include "console/message_text.h"
+#include "platform/file_replacement.h"
 #include "shell/design_options.h"
 #include "shell/ground_options.h"
 #include "shell/option_answer.h"
@@ -40,6 +38,12 @@ int RunNecCommand(const std::vector<std::string>& arguments, std::ostream& outpu
     }
     const TwistSense sense = SenseOf(read);
     const FrequencySweep sweep = SweepOf(read, read.parameters.centreFrequencyMHz);
+    if (ground) {
+        if (auto tooFar = GroundTooFarBelow(ground->heightMetres, sweep.lowMHz)) {
+            return Refuse(errors, std::string(kGroundOption.name) + " " +
+                                      Quoted(*read.Value(kGroundOption.name)) + ": " + *tooFar);
+        }
+    }
     std::optional<std::string> path = read.Value(kOutputOption.name);
     if (path == kStandardOutputPath) {
         path.reset();
@@ -57,15 +61,9 @@ int RunNecCommand(const std::vector<std::string>& arguments, std::ostream& outpu
         output << model.deck;
         return Flushed(output, errors, "nec");
     }
-    std::ofstream file(*path, std::ios::binary | std::ios::trunc);
-    if (file.is_open()) {
-        file << model.deck;
-        file.close();
-    }
-    if (!file) {
-        const int reason = errno;
-        errors << "loopcalc nec: cannot write " << OnePlainLine(*path) << ": "
-               << std::strerror(reason) << '\n';
+    // The deck replaces the file whole, or leaves whatever was there as it was.
+    if (std::string whyNot; !ReplaceFile(*path, model.deck, whyNot)) {
+        errors << "loopcalc nec: cannot write " << OnePlainLine(*path) << ": " << whyNot << '\n';
         return 1;
     }
     return 0;
@@ -102,8 +100,10 @@ std::string NecUsageText() {
            "                    0.001, 3 and 0.0001; a Sommerfeld-Norton ground), or\n"
            "                    perfect (a perfectly conducting plane, a metal roof)\n"
            "  --output FILE     write the deck to FILE (replacing it) instead of standard\n"
-           "                    output\n"
-           "  --help            this text\n"
+           "                    output (- standard output)\n"
+           "  --help            this text (or -h); --version the program's version\n"
+           "\n"
+           "Every option also takes its value as --name=VALUE; -- ends the options.\n"
            "\n"
            "Each value is read as the program's prompts read it. The comment cards name the\n"
            "design and say in words which way the helix tubes turn. The input impedance is\n"

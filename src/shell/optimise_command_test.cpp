@@ -80,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RefusalCase{{"--allowance", "8", "--frequency", "137.5", "--aspect", "1.45"},
                     "--tube is missing"},
-        RefusalCase{Sample({"--mean", "1.07"}), "unknown option \"--mean\""},
-        RefusalCase{Sample({"--deviation", "3.27"}), "unknown option \"--deviation\""},
+        RefusalCase{Sample({"--mean", "1.07"}), "--mean is not taken"},
+        RefusalCase{Sample({"--deviation", "3.27"}), "--deviation is not taken"},
         RefusalCase{
             {"--tube", "10", "--allowance", "8", "--frequency", "137.5", "--aspect", "2.2:1.0"},
             "--aspect \"2.2:1.0\": LO:HI must be above 0, LO below HI"},

@@ -44,7 +44,7 @@ constexpr std::size_t kHelpColumn = 22;
 
 // Reads one argument that names an option, at `index`; moves `index` past a value it takes.
 void ReadOption(const std::vector<std::string>& arguments, std::size_t& index,
-                const OptionList& options, OptionValues& read, std::string& problem) {
+                const CommandOptions& command, OptionValues& read, std::string& problem) {
     const std::string& argument = arguments[index];
     const std::size_t equals = argument.starts_with("--") ? argument.find('=') : std::string::npos;
     const std::string name = argument.substr(0, equals);
@@ -56,9 +56,14 @@ void ReadOption(const std::vector<std::string>& arguments, std::size_t& index,
             problem = std::move(text);
         }
     };
-    const OptionDeclaration* option = Find(options, name);
+    const OptionDeclaration* option = Find(command.options, name);
     if (option == nullptr) {
-        note("unknown option " + Quoted(name));
+        const auto refused =
+            std::find_if(command.notTaken.begin(), command.notTaken.end(),
+                         [&](const OptionNotTaken& other) { return other.name == name; });
+        note(refused == command.notTaken.end()
+                 ? "unknown option " + Quoted(name)
+                 : name + " is not taken: " + std::string(refused->reason));
         return;
     }
     const bool hasNext = index + 1 < arguments.size();
@@ -158,7 +163,7 @@ OptionValues ReadOptions(const std::vector<std::string>& arguments, const Comman
         } else if (argument == "--version") {
             read.version = !read.help;
         } else {
-            ReadOption(arguments, index, command.options, read, problem);
+            ReadOption(arguments, index, command, read, problem);
         }
     }
     if (read.help || read.version) {
@@ -198,8 +203,7 @@ std::string OptionHelpOf(std::span<const CommandOptions* const> commands) {
     std::vector<const OptionDeclaration*> shown;
     for (const CommandOptions* command : commands) {
         for (const OptionDeclaration* option : command->options) {
-            if (std::find(shown.begin(), shown.end(), option) != shown.end() ||
-                std::any_of(shown.begin(), shown.end(), [&](const OptionDeclaration* other) {
+            if (std::any_of(shown.begin(), shown.end(), [&](const OptionDeclaration* other) {
                     return other->name == option->name && other->help == option->help;
                 })) {
                 continue;

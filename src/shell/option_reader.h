@@ -2,7 +2,7 @@
 // of its value, its help line) and a command's arguments read against the list it takes.
 //
 // Usage:
-//   const OptionValues read = ReadOptions(arguments, CheckCommandOptions());
+//   const OptionValues read = ReadOptions(arguments, CheckOptions());
 //   if (read.help) { ...the usage text on standard output, exit 0 }
 //   if (!read.problem.empty()) { ...one line on standard error, exit 2 }
 //   read.Value("--output")   its value (the last one given), or nullopt when not given
@@ -34,19 +34,24 @@ struct OptionDeclaration {
     std::span<const std::string_view> words;  // kOptionalValue: the values it takes
     OptionCheck check = nullptr;              // none: any value that is not empty
     bool required = false;
-    std::string_view help;    // one line of at most kHelpLineWidth characters
+    std::string_view help;    // one line, short enough for its column of an 80-column --help
     bool takesEmpty = false;  // "" is a value, as an empty line is at a prompt
 };
 
-inline constexpr std::size_t kHelpLineWidth = 56;
-
 using OptionList = std::vector<const OptionDeclaration*>;
+
+// An option of other commands that a command refuses, and why: "--mean is not taken: ...".
+struct OptionNotTaken {
+    std::string_view name;
+    std::string_view reason;
+};
 
 // A command's word, the operand it takes (none, or one such as "FILE") and its options.
 struct CommandOptions {
     std::string_view command;  // "check"
     std::string_view operand;  // empty: none
     OptionList options;
+    std::vector<OptionNotTaken> notTaken;
 };
 
 struct OptionValues {
@@ -80,8 +85,9 @@ inline constexpr std::string_view kStandardOutputPath = "-";
 // ones under the first option.
 std::string SynopsisOf(const CommandOptions& command, std::string_view lead);
 
-// "  --jobs N            nec2c runs at once, ..." for each option of the commands, once each,
-// in the order they first come.
+// "  --jobs N            nec2c runs at once, ..." for each option of the commands, once each
+// (an option declared twice under one name, as the optimiser's --aspect, once each way), in
+// the order they first come.
 std::string OptionHelpOf(std::span<const CommandOptions* const> commands);
 
 }  // namespace loopcalc

@@ -22,8 +22,9 @@ const OptionDeclaration kEven{"--even", OptionKind::kValue, "TEXT", {}, EvenProb
 const OptionDeclaration kLoud{"--loud", OptionKind::kFlag, "", {}, nullptr, false, "loudly"};
 const OptionDeclaration kMode{
     "--mode", OptionKind::kOptionalValue, "fast|slow", kModeWords, nullptr, false, "the mode"};
-const CommandOptions kCommand{"try", "", {&kName, &kEven, &kLoud, &kMode}};
-const CommandOptions kCommandWithFile{"try", "FILE", {&kName, &kEven}};
+const CommandOptions kCommand{"try", "", {&kName, &kEven, &kLoud, &kMode}, {}};
+const CommandOptions kCommandWithFile{
+    "try", "FILE", {&kName, &kEven}, {{"--loud", "this command is quiet"}}};
 
 TEST(OptionReaderTest, BothFormsOfAValueAndTheLastOneGivenCounts) {
     const OptionValues read =
@@ -95,6 +96,13 @@ TEST(OptionReaderTest, EachKindOfProblemInOneLine) {
     }
 }
 
+TEST(OptionReaderTest, AnotherCommandsOptionCanBeRefusedWithItsReason) {
+    EXPECT_EQ(ReadOptions({"--name", "x", "--loud", "a"}, kCommandWithFile).problem,
+              "--loud is not taken: this command is quiet");
+    EXPECT_EQ(ReadOptions({"--name", "x", "--mode", "a"}, kCommandWithFile).problem,
+              "unknown option \"--mode\"");
+}
+
 TEST(OptionReaderTest, DoubleDashEndsTheOptions) {
     const OptionValues read = ReadOptions({"--name", "x", "--", "--even"}, kCommandWithFile);
     EXPECT_EQ(read.problem, "");
@@ -145,7 +153,7 @@ TEST(OptionReaderTest, TheSynopsisWrapsUnderTheFirstOption) {
               "Usage: loopcalc try --name TEXT [--even TEXT] [--loud] [--mode [fast|slow]]\n");
     const OptionDeclaration* many[12];
     std::fill(std::begin(many), std::end(many), &kEven);
-    const CommandOptions wide{"try", "FILE", OptionList(std::begin(many), std::end(many))};
+    const CommandOptions wide{"try", "FILE", OptionList(std::begin(many), std::end(many)), {}};
     const std::string synopsis = SynopsisOf(wide, "usage: ");
     std::istringstream lines(synopsis);
     std::string line;

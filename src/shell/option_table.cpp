@@ -184,7 +184,7 @@ const OptionDeclaration kSvgOption{"--svg", OptionKind::kValue, "FILE", {}, null
 const OptionDeclaration kOutputOption{"--output", OptionKind::kValue, "FILE", {}, nullptr, false,
     "the file written, replaced (- standard output)"};
 const OptionDeclaration kPrinterOption{"--printer", OptionKind::kValue, "PRINTER", {}, nullptr,
-    false, "cups:QUEUE, cups: (the default), a device or file"};
+    false, "cups:QUEUE, cups: (your default queue), a device or file"};
 const OptionDeclaration kTuneOption{"--tune", OptionKind::kOptionalValue, "ar|swr", kTuneWords,
     nullptr, false, "check: the design frequency that lands it on F"};
 const OptionDeclaration kMaxSwrOption{"--max-swr", OptionKind::kValue, "S", {}, MaxSwrProblem,
@@ -223,24 +223,27 @@ OptionList Joined(std::initializer_list<OptionList> lists) {
 }  // namespace
 
 const CommandOptions& ProgramOptions() {
-    static const CommandOptions options{"", "", {&kPrinterOption}};
+    static const CommandOptions options{"", "", {&kPrinterOption}, {}};
     return options;
 }
 
 const CommandOptions& SheetOptions() {
-    static const CommandOptions options{"sheet", "", Joined({kDesignGroup, {&kPrinterOption}})};
+    static const CommandOptions options{"sheet", "", Joined({kDesignGroup, {&kPrinterOption}}), {}};
     return options;
 }
 
 const CommandOptions& NecOptions() {
     static const CommandOptions options{
-        "nec", "",
-        Joined({kDesignGroup, {&kSenseOption}, kSweepGroup, kGroundGroup, {&kOutputOption}})};
+        "nec",
+        "",
+        Joined({kDesignGroup, {&kSenseOption}, kSweepGroup, kGroundGroup, {&kOutputOption}}),
+        {}};
     return options;
 }
 
 const CommandOptions& CheckOptions() {
-    static const CommandOptions options{"check", "",
+    static const CommandOptions options{"check",
+                                        "",
                                         Joined({kDesignGroup,
                                                 {&kSenseOption},
                                                 kSweepGroup,
@@ -251,24 +254,30 @@ const CommandOptions& CheckOptions() {
                                                 {&kJobsOption},
                                                 kGroundGroup,
                                                 {&kGroundHeightsOption},
-                                                {&kS1pOption}})};
+                                                {&kS1pOption}}),
+                                        {}};
     return options;
 }
 
 const CommandOptions& TemplateOptions() {
     static const CommandOptions options{
-        "template", "",
+        "template",
+        "",
         Joined({kDesignGroup,
-                {&kMastOption, &kPaperOption, &kSenseOption, &kOutputOption, &kPrinterOption}})};
+                {&kMastOption, &kPaperOption, &kSenseOption, &kOutputOption, &kPrinterOption}}),
+        {}};
     return options;
 }
 
 const CommandOptions& OptimiseOptions() {
+    static constexpr std::string_view kChosenBySearch =
+        "the search chooses the mean ratio and the deviation";
     static const CommandOptions options{
         "optimise",
         "",
         {&kTubeOption, &kAllowanceOption, &kFrequencyOption, &kAspectRangeOption, &kMaxSwrOption,
-         &kSenseOption, &kImpedanceOption, &kJobsOption, &kJsonOption}};
+         &kSenseOption, &kImpedanceOption, &kJobsOption, &kJsonOption},
+        {{kMeanOption.name, kChosenBySearch}, {kDeviationOption.name, kChosenBySearch}}};
     return options;
 }
 

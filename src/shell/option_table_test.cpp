@@ -90,13 +90,14 @@ const std::vector<OptionCase>& Table() {
         {&kMaxSwrOption, "1.3", {{"1", "must be above 1 (an SWR)"}}},
         {&kMastOption, "40", {{"0", "the mast's diameter must be above 0"}}},
         {&kPaperOption, "letter", {{"a3", "must be a4, letter or full"}}},
-        {&kS1pOption, "-", {}},
-        {&kCableOption, "1.5", {{"0", "must be above 0 (metres of coax)"}}},
+        {&kCableOption, "12.5", {{"0", "must be above 0 (metres of coax)"}}},
         {&kVelocityOption,
          "0.66",
-         {{"1.5", "must be above 0 and at most 1 (the coax's velocity factor)"}}},
+         {{"0", "must be above 0 and at most 1 (the coax's velocity factor)"},
+          {"1.01", "must be above 0 and at most 1 (the coax's velocity factor)"}}},
         {&kCableOhmOption, "75", {{"0.5", "must be at least 1 (ohms)"}}},
-        {&kCableLossOption, "5", {{"-1", "must be 0 or more (dB per 100 m at 100 MHz)"}}},
+        {&kCableLossOption, "6.5", {{"-1", "must be 0 or more (dB per 100 m at 100 MHz)"}}},
+        {&kS1pOption, "-", {}},
     };
     return table;
 }
@@ -169,6 +170,20 @@ TEST(OptionTableTest, EveryOptionOfEveryCommandHasItsCases) {
             EXPECT_TRUE(std::any_of(Table().begin(), Table().end(),
                                     [&](const OptionCase& row) { return row.option == option; }))
                 << command.options->command << " " << option->name;
+        }
+    }
+}
+
+// Each declaration's own check, those of options no command takes yet among them.
+TEST(OptionTableTest, EachCheckTakesTheGoodValueAndGivesEachBadOnesReason) {
+    for (const OptionCase& row : Table()) {
+        if (row.option->check == nullptr) {
+            EXPECT_TRUE(row.bad.empty()) << row.option->name;
+            continue;
+        }
+        EXPECT_EQ(row.option->check(row.good), "") << row.option->name;
+        for (const BadValue& bad : row.bad) {
+            EXPECT_EQ(row.option->check(bad.value), bad.reason) << row.option->name;
         }
     }
 }

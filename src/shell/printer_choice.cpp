@@ -26,6 +26,18 @@ std::string MissingCupsQueue(std::string_view printer, std::chrono::milliseconds
     return std::string(printer) + ": no such queue on the print server (see lpstat -p)";
 }
 
+std::string UnusablePrinterDevice(const std::string& printer, bool namedByUser) {
+    if (NamesCupsDestination(printer)) {
+        return "";
+    }
+    const std::string problem = PrinterDeviceProblem(printer, namedByUser);
+    if (problem.empty()) {
+        return "";
+    }
+    return "cannot print to " + printer + (namedByUser ? "" : " (the default printer)") + ": " +
+           problem + "; choose another with --printer FILE or --printer cups:[QUEUE]";
+}
+
 std::unique_ptr<PrinterPort> MakePrinterPort(std::string_view printer, bool namedByUser,
                                              std::ostream* notices) {
     if (NamesCupsDestination(printer)) {

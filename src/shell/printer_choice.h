@@ -21,6 +21,11 @@ bool NamesCupsDestination(std::string_view printer);
 // server answers within `timeout` (then the queue is a printer that is off line).
 std::string MissingCupsQueue(std::string_view printer, std::chrono::milliseconds timeout);
 
+// For a value that names a device or file the program could never print to (one that does
+// not exist and may not be created, or cannot be opened for writing), the line that says so
+// and how to choose another printer; empty otherwise, and for every CUPS destination.
+std::string UnusablePrinterDevice(const std::string& printer, bool namedByUser);
+
 // The port for the value. `namedByUser` lets a path that does not exist become a new file;
 // `notices`, when given, takes the spooler's request id and messages.
 std::unique_ptr<PrinterPort> MakePrinterPort(std::string_view printer, bool namedByUser,

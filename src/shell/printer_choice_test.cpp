@@ -44,5 +44,19 @@ TEST(PrinterChoiceTest, OnlyANamedQueueIsLookedUp) {
     ::unsetenv("CUPS_SERVER");
 }
 
+// The line says which printer, why, and how to choose another; CUPS destinations are looked
+// up by MissingCupsQueue instead.
+TEST(PrinterChoiceTest, ADeviceThatCannotBeOpenedIsRefusedWithHowToChooseAnother) {
+    EXPECT_EQ(UnusablePrinterDevice("/dev/loopcalc-missing-printer", false),
+              "cannot print to /dev/loopcalc-missing-printer (the default printer): No such file "
+              "or directory; choose another with --printer FILE or --printer cups:[QUEUE]");
+    EXPECT_EQ(UnusablePrinterDevice("/dev/loopcalc-missing-printer", true),
+              "cannot print to /dev/loopcalc-missing-printer: No such file or directory; choose "
+              "another with --printer FILE or --printer cups:[QUEUE]");
+    for (const char* printer : {"/dev/null", "cups:", "cups:office", "cups:/nonexistent"}) {
+        EXPECT_EQ(UnusablePrinterDevice(printer, true), "") << printer;
+    }
+}
+
 }  // namespace
 }  // namespace loopcalc

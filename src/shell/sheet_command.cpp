@@ -17,6 +17,7 @@
 #include "shell/design_options.h"
 #include "shell/error_trap.h"
 #include "shell/option_answer.h"
+#include "shell/prefixed_lines.h"
 #include "shell/printer_choice.h"
 
 namespace loopcalc {
@@ -118,7 +119,8 @@ std::vector<std::string> NegativeCutWarnings(const DesignParameters& parameters)
 int PrintSheet(const DesignParameters& parameters, PrinterPort& device,
                std::string_view destination, std::ostream& errors) {
     PrinterChannel printer(device);
-    OverflowReportingRunner runner(errors);
+    PrefixedLines warnings(errors, "loopcalc sheet: ");
+    OverflowReportingRunner runner(warnings);
     bool printerFailed = false;
     try {
         PrintDesignReport(parameters, printer, runner);
@@ -150,9 +152,11 @@ int RunSheetCommand(const std::vector<std::string>& arguments, std::ostream& err
         DescriptorPrinterDevice standardOutput(STDOUT_FILENO);
         return PrintSheet(request.parameters, standardOutput, "standard output", errors);
     }
-    // A spooler's request id and messages go with the program's own, as lp writes them.
+    // A spooler's request id and messages go with the program's own, as lp writes them, each
+    // line the command's.
+    PrefixedLines notices(errors, "loopcalc sheet: ");
     const std::unique_ptr<PrinterPort> printer =
-        MakePrinterPort(request.printerPath, true, &errors);
+        MakePrinterPort(request.printerPath, true, &notices);
     return PrintSheet(request.parameters, *printer, PrinterLabel(request.printerPath), errors);
 }
 
@@ -171,8 +175,10 @@ std::string SheetUsageText() {
            "  --printer PRINTER cups:QUEUE (or cups:QUEUE/INSTANCE, as lp -d names them) for\n"
            "                    a CUPS print queue, cups: for your default one; otherwise a\n"
            "                    printer device (/dev/lp0, /dev/usb/lp0) or a file, which the\n"
-           "                    sheet is added to at its end\n"
-           "  --help            this text\n"
+           "                    sheet is added to at its end; - standard output, the default\n"
+           "  --help            this text (or -h); --version the program's version\n"
+           "\n"
+           "Every option also takes its value as --name=VALUE; -- ends the options.\n"
            "\n"
            "Each value is read as the program's prompts read it (1 000 is 1000; 2.5D3 is\n"
            "2500); a tube text with a comma needs double quotes. The sheet has CR LF line\n"

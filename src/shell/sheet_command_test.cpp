@@ -146,7 +146,7 @@ TEST(SheetCommandTest, EachOverflowIsReportedAndTheSheetCompleted) {
     EXPECT_EQ(printer.paper, ReadGoldenSheet("tiny_frequency_sheet.prn"));
     std::string warnings;
     for (int count = 0; count < 5; ++count) {
-        warnings += "Overflow - bad data - results not valid\n";
+        warnings += "loopcalc sheet: Overflow - bad data - results not valid\n";
     }
     EXPECT_EQ(errors.str(), warnings);
 }

@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <numbers>
@@ -15,15 +18,21 @@
 #include "console/run_time_error.h"
 #include "design/design_report.h"
 #include "design/helix_design.h"
-#include "platform/cups_printer.h"
 #include "platform/file_replacement.h"
 #include "platform/system_paper.h"
+#include "shell/aerial_picture.h"
+#include "shell/cups_document.h"
 #include "shell/design_options.h"
 #include "shell/error_trap.h"
+#include "shell/feed_assembly.h"
 #include "shell/option_answer.h"
+#include "shell/prefixed_lines.h"
 #include "shell/printer_choice.h"
 #include "shell/sheet_command.h"
+#include "simulation/deck_wires.h"
+#include "simulation/helix_tube_shape.h"
 #include "simulation/nec_model.h"
+#include "templates/bend_layout.h"
 #include "templates/tiling.h"
 
 namespace loopcalc {
@@ -37,8 +46,21 @@ std::string Figure(const SheetFigure& figure) {
     return figure.millimetres + " mm (" + figure.inches + " in)";
 }
 
+// The model's helix tubes: each loop's wires are its two top halves, its two helix tubes and
+// its bottom tube, the small loop's from tag 1, the large loop's from tag 6.
+constexpr int kSmallHelixTag = 3;
+constexpr int kLargeHelixTag = 8;
+
+// A full-size page no wider than a 36-inch roll on its shorter side.
+constexpr double kWidestRollMm = 914.0;
+
+std::string Side(bool right) {
+    return right ? "right-hand" : "left-hand";
+}
+
 BendTemplate BendOf(const char* name, const LoopDimensions& loop, const LoopSheetFigures& figures,
-                    const SheetFigures& sheet, float allowanceMm) {
+                    const SheetFigures& sheet, float allowanceMm, const HelixTubeShape& shape,
+                    TwistSense sense) {
     BendTemplate bend;
     bend.loopName = name;
     bend.formedRadiusMm = static_cast<double>(loop.formedRadiusMm);
@@ -49,6 +71,15 @@ BendTemplate BendOf(const char* name, const LoopDimensions& loop, const LoopShee
     bend.helixCutText = Figure(figures.helixCut);
     bend.cutInsetText = sheet.jointAllowanceMm + " mm";
     bend.endLiftText = Figure(figures.endLift);
+    bend.endLiftMm = static_cast<double>(loop.endLiftMm);
+    bend.handText = std::string(shape.leftHand ? "left-hand helix: " : "right-hand helix: ") +
+                    (sense == TwistSense::kRightHand ? "RHCP" : "LHCP");
+    bend.rightEndRises = shape.rightEndRises;
+    bend.risingWords = "with the arc's centre towards you, the " + Side(shape.rightEndRises) +
+                       " end rises and the " + Side(!shape.rightEndRises) + " end falls";
+    char apart[32];
+    std::snprintf(apart, sizeof apart, "%.1f mm", shape.cutEndsApartMm);
+    bend.cutEndsApartText = apart;
     return bend;
 }
 
@@ -68,8 +99,8 @@ std::optional<std::string> RefusalOfLoop(const char* name, const LoopDimensions&
     return std::nullopt;
 }
 
-PackOverview OverviewOf(const DesignParameters& parameters, const HelixDesign& design,
-                        const SheetFigures& sheet, const NecModel& model, TwistSense sense) {
+PackOverview OverviewOf(const DesignParameters& parameters, const SheetFigures& sheet,
+                        const NecModel& model, const DeckWires& wires, double mastMm) {
     PackOverview view;
     view.heading = sheet.heading;
     view.values = {
@@ -92,10 +123,7 @@ PackOverview OverviewOf(const DesignParameters& parameters, const HelixDesign& d
     }
     view.twistWords = model.twistWords;
     view.feedWords = model.feedWords;
-    view.largeLoopOnPositiveY = sense == TwistSense::kRightHand;
-    view.anticlockwiseGoingDown = sense == TwistSense::kRightHand;
-    view.smallDiameterMm = static_cast<double>(design.smallLoop.diameterMm);
-    view.largeDiameterMm = static_cast<double>(design.largeLoop.diameterMm);
+    view.picture = AerialPictureOf(wires, model.feed, mastMm);
     return view;
 }
 
@@ -118,6 +146,62 @@ MastStrip MastOf(double mastMm, const std::string& mastText, double tubeMm,
          "large loop bottom tube: " + Figure(sheet.largeLoop.height) + " below"},
     };
     return mast;
+}
+
+PaperSize SystemPaperOrA4(const std::string& systemPaper, TemplateRequest& request) {
+    const std::optional<PaperSize> paper = KnownPaper(systemPaper);
+    request.systemPaperUnknown = !paper && !systemPaper.empty();
+    return paper.value_or(kA4Paper);
+}
+
+// The least wall of mast left between two holes a quarter turn apart, along its circumference.
+constexpr float kLeastMastWallMm = 2.0F;
+
+// Why the mast is too thin for holes of the tube's size at 0, 90, 180 and 270 degrees, if it is.
+std::optional<std::string> RefusalOfThinMast(const std::string& mastText, float mastMm,
+                                             float tubeMm) {
+    const float quarter = std::numbers::pi_v<float> * mastMm / 4.0F;
+    if (quarter - tubeMm >= kLeastMastWallMm) {
+        return std::nullopt;
+    }
+    const float least = 4.0F * (tubeMm + kLeastMastWallMm) / std::numbers::pi_v<float>;
+    return "--mast " + Quoted(mastText) + ": too thin for holes of the " +
+           NumberWithoutSignPlace(tubeMm) +
+           " mm tube a quarter turn apart, which need 2 mm of wall between them (at least " +
+           NumberWithoutSignPlace(least) + " mm)";
+}
+
+// The bends' finished-shape checks, the sheet's loop heights and the length of every tube.
+AssemblyFigures AssemblyFiguresOf(const std::vector<BendTemplate>& bends, const HelixDesign& design,
+                                  const SheetFigures& sheet, float allowanceMm) {
+    AssemblyFigures figures;
+    figures.smallApartText = bends[0].cutEndsApartText;
+    figures.largeApartText = bends[1].cutEndsApartText;
+    figures.smallHeightText = Figure(sheet.smallLoop.height);
+    figures.largeHeightText = Figure(sheet.largeLoop.height);
+    for (const LoopDimensions* loop : {&design.smallLoop, &design.largeLoop}) {
+        figures.totalCutMm += 2.0 * static_cast<double>(HelixCutMm(*loop, allowanceMm)) +
+                              static_cast<double>(DiameterCutMm(*loop, allowanceMm)) +
+                              2.0 * static_cast<double>(HalfDiameterCutMm(*loop, allowanceMm));
+    }
+    return figures;
+}
+
+// Why a bend's page of its own size would not go on a 36-inch roll, if it would not.
+std::optional<std::string> RefusalOfFullSizePages(const std::vector<BendTemplate>& bends) {
+    for (const BendTemplate& bend : bends) {
+        const BendLayout layout = LayOutBend(bend.formedRadiusMm, bend.helixLengthMm);
+        const PageFrame page = WholeDrawingPage(layout.width, layout.height).page;
+        if (std::min(page.widthMm, page.heightMm) > kWidestRollMm) {
+            char size[64];
+            std::snprintf(size, sizeof size, "%.0f x %.0f mm", page.widthMm, page.heightMm);
+            std::string loop = bend.loopName;
+            loop[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(loop[0])));
+            return "--paper full: the " + loop + " bend's page would be " + size +
+                   ", over 914 mm (a 36-inch roll) on its shorter side";
+        }
+    }
+    return std::nullopt;
 }
 
 std::string Refused(TemplateRequest& request, std::string problem) {
@@ -163,8 +247,8 @@ TemplateRequest ReadTemplateRequest(const std::vector<std::string>& arguments,
     TemplatePack pack;
     const std::optional<std::string> paperName = read.Value(kPaperOption.name);
     pack.fullSize = paperName == "full";
-    pack.paper =
-        KnownPaper(paperName && !pack.fullSize ? *paperName : systemPaper).value_or(kA4Paper);
+    pack.paper = paperName && !pack.fullSize ? KnownPaper(*paperName).value_or(kA4Paper)
+                                             : SystemPaperOrA4(systemPaper, request);
 
     const DesignParameters& parameters = read.parameters;
     const NumberReading tube = ReadNumber(parameters.tubeSizeText);
@@ -203,6 +287,10 @@ TemplateRequest ReadTemplateRequest(const std::vector<std::string>& arguments,
     if (const std::optional<std::string> mastText = read.Value(kMastOption.name)) {
         const float mast = NumberOf(read, kMastOption);
         const float room = design.smallLoop.diameterMm - 2.0F * tube.value;
+        if (std::optional<std::string> refusal = RefusalOfThinMast(*mastText, mast, tube.value)) {
+            Refused(request, *refusal);
+            return request;
+        }
         if (!(mast <= room)) {
             Refused(request, "--mast " + Quoted(*mastText) +
                                  ": too wide for the small loop with two tubes' room (at most " +
@@ -214,11 +302,36 @@ TemplateRequest ReadTemplateRequest(const std::vector<std::string>& arguments,
     }
     pack.title = "QFH " + NumberWithoutSignPlace(parameters.centreFrequencyMHz) + " MHz, " +
                  parameters.tubeSizeText + "mm tube: templates";
-    pack.overview = OverviewOf(parameters, design, *sheet, std::get<NecModel>(model), sense);
+    const DeckWires wires = WiresOfDeck(std::get<NecModel>(model).deck);
+    const double insetMm = static_cast<double>(JointAllowanceMm(parameters.elbowAllowanceMm));
+    const std::optional<HelixTubeShape> smallShape =
+        ShapeOfHelixTube(wires, kSmallHelixTag, insetMm);
+    const std::optional<HelixTubeShape> largeShape =
+        ShapeOfHelixTube(wires, kLargeHelixTag, insetMm);
+    if (!smallShape || !largeShape) {
+        Refused(request, "the model's helix tubes make no half turn to bend");
+        return request;
+    }
     pack.bends = {BendOf("Small loop", design.smallLoop, sheet->smallLoop, *sheet,
-                         parameters.elbowAllowanceMm),
+                         parameters.elbowAllowanceMm, *smallShape, sense),
                   BendOf("Large loop", design.largeLoop, sheet->largeLoop, *sheet,
-                         parameters.elbowAllowanceMm)};
+                         parameters.elbowAllowanceMm, *largeShape, sense)};
+    const std::optional<FeedTerminals> terminals =
+        TerminalsOfFeed(std::get<NecModel>(model), wires);
+    if (!terminals) {
+        Refused(request, "the model's feed is not two top halves on each terminal");
+        return request;
+    }
+    pack.feed = FeedPageOf(
+        *terminals, AssemblyFiguresOf(pack.bends, design, *sheet, parameters.elbowAllowanceMm));
+    pack.overview = OverviewOf(parameters, *sheet, std::get<NecModel>(model), wires,
+                               pack.mast ? pack.mast->mastDiameterMm : 0.0);
+    if (pack.fullSize) {
+        if (std::optional<std::string> refusal = RefusalOfFullSizePages(pack.bends)) {
+            Refused(request, *refusal);
+            return request;
+        }
+    }
     request.pack = std::move(pack);
     return request;
 }
@@ -251,28 +364,11 @@ RenderTemplatePackFunction* LoadRenderer(std::string& whyNot) {
     return nullptr;
 }
 
-// One application/pdf job, printed without the printer's scaling to fit; a failure is reported
-// as `loopcalc sheet` reports one, before a job it held back is withdrawn.
-int PrintPack(const std::string& destination, const std::string& pdf, const std::string& title,
-              std::ostream& errors) {
-    CupsPrinterPort printer(destination, &errors, kCupsConnectTimeout, kCupsFollowTime,
-                            {"application/pdf", {{"print-scaling", "none"}}});
-    printer.Write({reinterpret_cast<const unsigned char*>(pdf.data()), pdf.size()});
-    const PrinterFailure failure = printer.EndDocument(title);
-    if (failure != PrinterFailure::kNone) {
-        errors << CannotPrintLine("template",
-                                  PrinterLabel(std::string(kCupsPrinterPrefix) + destination),
-                                  PrinterFailureError(failure))
-               << '\n';
-    }
-    printer.Close();
-    return failure == PrinterFailure::kNone ? 0 : 1;
-}
-
 }  // namespace
 
 int RunTemplateCommand(const std::vector<std::string>& arguments, std::ostream& errors) {
-    const TemplateRequest request = ReadTemplateRequest(arguments, SystemPaperName());
+    const SystemPaper systemPaper = SystemPaperSetting();
+    const TemplateRequest request = ReadTemplateRequest(arguments, systemPaper.name);
     if (request.help || request.version) {
         std::cout << (request.help ? TemplateUsageText() : VersionLine());
         return Flushed(std::cout, errors, "template");
@@ -280,6 +376,10 @@ int RunTemplateCommand(const std::vector<std::string>& arguments, std::ostream& 
     if (!request.pack) {
         errors << kCommand << request.problem << " (see loopcalc template --help)\n";
         return 2;
+    }
+    if (request.systemPaperUnknown) {
+        errors << kCommand << "the system's paper " << Quoted(systemPaper.name) << " (from "
+               << systemPaper.source << ") is not a4 or letter: the pack is on A4\n";
     }
     std::string whyNot;
     RenderTemplatePackFunction* render = LoadRenderer(whyNot);
@@ -300,31 +400,37 @@ int RunTemplateCommand(const std::vector<std::string>& arguments, std::ostream& 
         }
         return 0;
     }
-    return PrintPack(request.printer, pdf, request.pack->title, errors);
+    return PrintPdfThroughCups("template", request.printer, pdf, request.pack->title, errors);
 }
 
 std::string TemplateUsageText() {
     return SynopsisOf(TemplateOptions(), "Usage: ") +
            "\n"
            "Makes the builder's pack as one PDF: an overview with the cut list, the loop\n"
-           "heights and the top tubes seen from above; a 1:1 bend template for each loop's\n"
-           "helix tubes; with --mast, a strip to wrap round the mast that marks its holes.\n"
+           "heights and pictures of the assembled aerial; a feed and assembly page; a 1:1\n"
+           "bend template for each loop's helix tubes, with the twist and a finished-shape\n"
+           "check; with --mast, a strip to wrap round the mast that marks its holes.\n"
            "Every figure is the design sheet's own, and every page has a 100 mm and a 4 in\n"
            "bar to check the scale: print at 100 % (actual size).\n"
            "\n"
            "  --tube MM ... --deviation DEV   the six values of loopcalc sheet, read alike\n"
-           "  --mast MM         the mast's outside diameter in mm, above 0 and with two\n"
-           "                    tubes' room inside the small loop\n"
+           "  --mast MM         the mast's outside diameter in mm, above 0, with two\n"
+           "                    tubes' room inside the small loop, and 2 mm of wall\n"
+           "                    between holes of the tube a quarter turn apart\n"
            "  --paper PAPER     a4 or letter: drawings larger than a page are tiled with\n"
            "                    10 mm overlaps; full: each template on one page of its own\n"
-           "                    size (the overview on the system's paper); default the\n"
+           "                    size, at most 914 mm on its shorter side (the overview\n"
+           "                    on the system's paper); default the\n"
            "                    system's paper (PAPERSIZE or /etc/papersize, as paperconf\n"
            "                    says), else a4\n"
            "  --sense S         rhcp (default) or lhcp, the aerial's twist, as loopcalc nec\n"
-           "  --output FILE     the PDF file, replaced whole or left as it was\n"
+           "  --output FILE     the PDF file, replaced whole or left as it was (- standard\n"
+           "                    output)\n"
            "  --printer cups:QUEUE  one application/pdf job to the CUPS queue (cups: the\n"
            "                    default one), printed without scaling to fit\n"
-           "  --help            this text\n"
+           "  --help            this text (or -h); --version the program's version\n"
+           "\n"
+           "Every option also takes its value as --name=VALUE; -- ends the options.\n"
            "\n"
            "Exit status: 0 written or printed; 1 the file could not be written or the\n"
            "printer failed (the reason on standard error, nothing left behind or queued);\n"

@@ -20,6 +20,7 @@ struct TemplateRequest {
     bool toPrinter = false;
     bool help = false;
     bool version = false;
+    bool systemPaperUnknown = false;  // the system's paper was asked for, and A4 stands in
     std::string problem;
 };
 // `systemPaper` is the paper name the system is set to ("" when none): A4 when it is not one

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdio>
 
+#include "design/helix_design.h"
+
 namespace loopcalc {
 namespace {
 
@@ -53,6 +55,23 @@ std::string SoilText(const Soil& soil) {
                 ", conductivity " + ShortestNumberText(soil.conductivitySPerM) + " S/m";
     }
     return text + ")";
+}
+
+std::optional<std::string> GroundTooFarBelow(double heightMetres, double lowestMHz) {
+    static const std::string kWhy =
+        ": that far below the aerial the ground only adds numerical noise to the figures";
+    if (!(heightMetres <= kDeepestGroundMetres)) {
+        return "above " + ShortestNumberText(kDeepestGroundMetres) + " m" + kWhy;
+    }
+    const double wavelengthMetres = kWavelengthMmTimesMHz / lowestMHz / 1000.0;
+    const double deepest = kDeepestGroundWavelengths * wavelengthMetres;
+    if (!(heightMetres <= deepest)) {
+        char metres[32];
+        std::snprintf(metres, sizeof metres, "%.4g", deepest);
+        return "above " + ShortestNumberText(kDeepestGroundWavelengths) + " wavelengths at " +
+               ShortestNumberText(lowestMHz) + " MHz (" + metres + " m)" + kWhy;
+    }
+    return std::nullopt;
 }
 
 std::string ShortestNumberText(double value) {

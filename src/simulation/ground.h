@@ -33,6 +33,16 @@ struct GroundPlacement {
 // "medium dry ground (average: relative permittivity 15, conductivity 0.002 S/m)", or
 // "a perfectly conducting plane (perfect)", for the reports.
 std::string SoilText(const Soil& soil);
+// How far below the aerial a ground is modelled: the lower of these. Further down, the lobes
+// of its reflection are far finer than the pattern's 5-degree steps and its pull on the feed
+// impedance is negligible, so that the ground only adds numerical noise to the figures.
+inline constexpr double kDeepestGroundMetres = 1000.0;
+inline constexpr double kDeepestGroundWavelengths = 100.0;
+
+// Why a ground `heightMetres` below the lowest tube centre is refused for a sweep whose lowest
+// frequency is `lowestMHz` ("above 1000 m, ..."), or none within the bounds.
+std::optional<std::string> GroundTooFarBelow(double heightMetres, double lowestMHz);
+
 // A height or a constant as it was entered, to 12 significant digits: "2", "2.5", "0.002".
 std::string ShortestNumberText(double value);
 

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 namespace loopcalc {
@@ -67,6 +68,36 @@ TEST(GroundTest, TheSoilTextNamesTheSoilAndItsConstants) {
     };
     for (const auto& item : cases) {
         EXPECT_EQ(SoilText(*SoilNamed(item.name)), item.text);
+    }
+}
+
+// The ground is modelled down to the lower of 1000 m and 100 wavelengths at the sweep's
+// lowest frequency (218.03 m at 137.5 MHz, 29979.3 m at 1 MHz), and no further.
+TEST(GroundTest, AGroundTooFarBelowTheAerialIsRefusedWithTheReason) {
+    const std::string noise =
+        ": that far below the aerial the ground only adds numerical noise to the figures";
+    const struct {
+        double metres;
+        double lowestMHz;
+        const char* reason;  // none within the bounds
+    } cases[] = {
+        {1000.0, 1.0, nullptr},
+        {1000.001, 1.0, "above 1000 m"},
+        {1e15, 1.0, "above 1000 m"},
+        {std::numeric_limits<double>::infinity(), 137.5, "above 1000 m"},
+        {218.0, 137.5, nullptr},
+        {218.1, 137.5, "above 100 wavelengths at 137.5 MHz (218 m)"},
+        {999.0, 137.5, "above 100 wavelengths at 137.5 MHz (218 m)"},
+        {0.5, 137.5, nullptr},
+    };
+    for (const auto& item : cases) {
+        const std::optional<std::string> reason = GroundTooFarBelow(item.metres, item.lowestMHz);
+        if (item.reason == nullptr) {
+            EXPECT_FALSE(reason) << item.metres << " m: " << *reason;
+        } else {
+            ASSERT_TRUE(reason) << item.metres << " m";
+            EXPECT_EQ(*reason, item.reason + noise);
+        }
     }
 }
 

@@ -166,13 +166,6 @@ std::vector<Wire> LoopWires(const LoopShape& loop, double azimuthDeg, double tur
             helix(azimuthDeg + 180.0, topB, bottomB, firstTag + 3), bottom};
 }
 
-// A text for a one-line message: control characters would break the line.
-std::string OnOneLine(std::string text) {
-    std::replace_if(
-        text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < ' '; }, ' ');
-    return text;
-}
-
 // A length for a message: four significant digits are enough to see what is wrong.
 std::string Brief(double value) {
     char text[32];
@@ -183,7 +176,7 @@ std::string Brief(double value) {
 std::optional<std::string> RefusalOfValues(const DesignParameters& parameters,
                                            const NumberReading& tube) {
     if (tube.outcome != NumberReading::Outcome::kAccepted || !(tube.value > 0.0F)) {
-        return "tube \"" + CutForMessage(OnOneLine(parameters.tubeSizeText)) +
+        return "tube \"" + OnePlainLine(CutForMessage(parameters.tubeSizeText)) +
                "\": the model needs the tube's outside diameter as a number of mm above 0";
     }
     if (!(parameters.centreFrequencyMHz > 0.0F)) {
@@ -269,17 +262,56 @@ std::optional<std::string> RefusalOfModelLimits(const HelixDesign& design, doubl
     return std::nullopt;
 }
 
-// Over ground the lowest tube, whose centre stands at the ground's height, must clear it.
-std::optional<std::string> RefusalOfGround(const GroundPlacement& ground, double tubeMm) {
+// Over ground the lowest tube, whose centre stands at the ground's height, must clear it, and
+// the ground must be near enough to matter at the sweep's lowest frequency.
+std::optional<std::string> RefusalOfGround(const GroundPlacement& ground, double tubeMm,
+                                           double lowestMHz) {
     const double radiusMetres = tubeMm / 2.0 * kMetresPerMm;
+    const std::string height = "ground height " + Brief(ground.heightMetres) + " m: ";
     if (!(ground.heightMetres > 0.0) || !std::isfinite(ground.heightMetres)) {
-        return "ground height " + Brief(ground.heightMetres) +
-               " m: the lowest tube centre must stand above the ground";
+        return height + "the lowest tube centre must stand above the ground";
     }
     if (!(ground.heightMetres > radiusMetres)) {
-        return "ground height " + Brief(ground.heightMetres) + " m: the lowest tube (" +
-               Brief(tubeMm) + " mm) would touch the ground; its centre must be more than " +
-               Brief(radiusMetres) + " m above it";
+        return height + "the lowest tube (" + Brief(tubeMm) +
+               " mm) would touch the ground; its centre must be more than " + Brief(radiusMetres) +
+               " m above it";
+    }
+    if (std::optional<std::string> tooFar = GroundTooFarBelow(ground.heightMetres, lowestMHz)) {
+        return height + *tooFar;
+    }
+    return std::nullopt;
+}
+
+// NEC-2 joins a segment's end to the ground plane when it is no higher than a thousandth of
+// the segment's length (and stops when both ends are): a long segment near the ground would
+// touch it in the model although the tube clears it.
+constexpr double kGroundJoinSegmentLengths = 0.001;
+
+// The least height of the lowest tube centre at which no segment end of the raised wires is
+// joined to the ground.
+double LeastUnjoinedHeight(const std::vector<Wire>& wires, double heightMetres) {
+    double least = 0.0;
+    for (const Wire& wire : wires) {
+        for (std::size_t index = 0; index + 1 < wire.points.size(); ++index) {
+            const Point& from = wire.points[index];
+            const Point& to = wire.points[index + 1];
+            const double reach = kGroundJoinSegmentLengths * Distance(from, to);
+            const double lowerEnd = std::min(from.z, to.z) - heightMetres;
+            least = std::max(least, reach - lowerEnd);
+        }
+    }
+    return least;
+}
+
+std::optional<std::string> RefusalOfGroundJoin(const std::vector<Wire>& wires,
+                                               const GroundPlacement& ground) {
+    const double least = LeastUnjoinedHeight(wires, ground.heightMetres);
+    if (!(ground.heightMetres > least)) {
+        return "ground height " + Brief(ground.heightMetres) +
+               " m: the model's wires would touch the ground (NEC-2 joins a segment end to it "
+               "when within a thousandth of the segment's length); with segments this long "
+               "the lowest tube centre must be more than " +
+               Brief(least) + " m above it";
     }
     return std::nullopt;
 }
@@ -565,7 +597,7 @@ std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& param
         return ModelRefusal{*refusal};
     }
     if (ground) {
-        if (std::optional<std::string> refusal = RefusalOfGround(*ground, tubeMm)) {
+        if (std::optional<std::string> refusal = RefusalOfGround(*ground, tubeMm, sweep.lowMHz)) {
             return ModelRefusal{*refusal};
         }
     }
@@ -600,6 +632,9 @@ std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& param
                                    : 0.0;
     if (ground) {
         RaiseBy(deck.wires, topPlane);
+        if (std::optional<std::string> refusal = RefusalOfGroundJoin(deck.wires, *ground)) {
+            return ModelRefusal{*refusal};
+        }
     }
 
     // The split feed: the four top halves meet at the axis, which stays at 0 V by symmetry;

@@ -79,12 +79,13 @@ struct ModelRefusal {
 // the model (frequency, aspect or a loop's perimeter ratio not above 0, a tube that does not
 // fit the loop, is too thick for thin-wire modelling or too thin for the model's copper) is
 // refused with the reason. Over ground the whole aerial is raised so that its lowest tube
-// centre stands at the ground's height, and a tube that would touch the ground is refused. The
-// segments are short enough for the sweep's highest frequency, or for segmentedForMHz where
-// that is higher: a model of the centre frequency alone, segmented as a sweep's, is the same
-// aerial as that sweep's. With the loops scaled, each loop's wires are the designed loop's
-// scaled, so that a model's segments match the designed one's one for one; the loops' bottom
-// tubes must still clear each other, the small loop's above the large loop's.
+// centre stands at the ground's height; a tube or a segment that would touch the ground, and a
+// ground further below than GroundTooFarBelow allows at the sweep's lowest frequency, are
+// refused. The segments are short enough for the sweep's highest frequency, or for
+// segmentedForMHz where that is higher: a model of the centre frequency alone, segmented as a
+// sweep's, is the same aerial as that sweep's. With the loops scaled, each loop's wires are the
+// designed loop's scaled, so that a model's segments match the designed one's one for one; the
+// loops' bottom tubes must still clear each other, the small loop's above the large loop's.
 std::variant<NecModel, ModelRefusal> BuildNecModel(
     const DesignParameters& parameters, TwistSense sense, const FrequencySweep& sweep,
     const std::optional<GroundPlacement>& ground = std::nullopt, double segmentedForMHz = 0.0,

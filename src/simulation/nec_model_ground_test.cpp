@@ -204,6 +204,70 @@ TEST(NecModelGroundTest, ATubeThatWouldTouchOrCrossTheGroundIsRefused) {
         SampleDesignParameters(), TwistSense::kRightHand, kSweep, Over("average", 0.0051))));
 }
 
+// The ground's distance is bounded at the sweep's lowest frequency, not its centre.
+TEST(NecModelGroundTest, AGroundTooFarBelowIsRefused) {
+    const auto reasonAt = [](double metres) -> std::string {
+        const auto built = BuildNecModel(SampleDesignParameters(), TwistSense::kRightHand, kSweep,
+                                         Over("average", metres));
+        const ModelRefusal* refusal = std::get_if<ModelRefusal>(&built);
+        return refusal != nullptr ? refusal->reason : "";
+    };
+    EXPECT_EQ(reasonAt(240.0), "");
+    EXPECT_THAT(reasonAt(243.0), HasSubstr("ground height 243 m: above 100 wavelengths at 123.75 "
+                                           "MHz (242.3 m): that far below the aerial the ground "
+                                           "only adds numerical noise"));
+    EXPECT_THAT(reasonAt(1e15), HasSubstr("ground height 1e+15 m: above 1000 m"));
+}
+
+// The lowest z of a GW card's ends less a thousandth of its length: where NEC-2 joins an end
+// to the ground, at or below 0.
+double LeastClearanceOverJoinReach(const std::string& deck) {
+    double least = std::numeric_limits<double>::infinity();
+    for (const std::vector<std::string>& card : WireCards(deck)) {
+        const double x1 = std::stod(card[3]), y1 = std::stod(card[4]), z1 = std::stod(card[5]);
+        const double x2 = std::stod(card[6]), y2 = std::stod(card[7]), z2 = std::stod(card[8]);
+        const double length = std::hypot(x2 - x1, y2 - y1, z2 - z1);
+        least = std::min(least, std::min(z1, z2) - 0.001 * length);
+    }
+    return least;
+}
+
+// At 1 kHz the segments are kilometres long: a tube 2 m up clears the ground, but NEC-2 would
+// join the segments' ends near it to the ground. The height the refusal asks for is the least
+// at which no end is within its segment's reach of the ground.
+TEST(NecModelGroundTest, SegmentsThatNec2WouldJoinToTheGroundAreRefused) {
+    DesignParameters parameters = SampleDesignParameters();
+    parameters.centreFrequencyMHz = 0.001F;
+    const FrequencySweep sweep = CentredSweep(0.001, 10.0, 3);
+    const auto build = [&](double metres) {
+        return BuildNecModel(parameters, TwistSense::kRightHand, sweep, Over("perfect", metres));
+    };
+    const auto refused = build(2.0);
+    const ModelRefusal* refusal = std::get_if<ModelRefusal>(&refused);
+    ASSERT_NE(refusal, nullptr);
+    const std::string asked = "the lowest tube centre must be more than ";
+    EXPECT_THAT(refusal->reason,
+                ::testing::StartsWith("ground height 2 m: the model's wires would touch the "
+                                      "ground (NEC-2 joins a segment end to it when within a "
+                                      "thousandth of the segment's length)"));
+    const std::size_t at = refusal->reason.find(asked);
+    ASSERT_NE(at, std::string::npos) << refusal->reason;
+    const double least = std::stod(refusal->reason.substr(at + asked.size()));
+    EXPECT_GT(least, 2.0);
+
+    // Four digits of the least height: a part in 2000 above it is clear, below it is not.
+    const auto accepted = build(least * 1.0005);
+    ASSERT_TRUE(std::holds_alternative<NecModel>(accepted))
+        << std::get<ModelRefusal>(accepted).reason;
+    const double clearance = LeastClearanceOverJoinReach(std::get<NecModel>(accepted).deck);
+    EXPECT_GT(clearance, 0.0);
+    EXPECT_LT(clearance, least * 0.001);
+    EXPECT_TRUE(std::holds_alternative<ModelRefusal>(build(least * 0.9995)));
+    // At VHF the segments are centimetres long and the tube's own radius is the bound.
+    EXPECT_TRUE(std::holds_alternative<NecModel>(BuildNecModel(
+        SampleDesignParameters(), TwistSense::kRightHand, kSweep, Over("average", 0.0051))));
+}
+
 // A model of the centre alone segmented for the sweep's top is the sweep's aerial: the same
 // wires; segmented for the centre it has longer segments.
 TEST(NecModelGroundTest, AModelOfTheCentreAloneCanBeSegmentedAsTheSweeps) {

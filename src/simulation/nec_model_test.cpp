@@ -382,8 +382,8 @@ TEST(NecModelTest, ValuesThatMakeNoAerialAreRefusedWithTheReason) {
         // literal for an overlapping copy (-Wrestrict).
         {with([](DesignParameters& p) { p.tubeSizeText = std::string("0"); }), kSampleSweep,
          "tube \"0\""},
-        {with([](DesignParameters& p) { p.tubeSizeText = "1\n0x"; }), kSampleSweep,
-         "tube \"1 0x\": the model needs"},
+        {with([](DesignParameters& p) { p.tubeSizeText = "1\n0x\x1b[2J"; }), kSampleSweep,
+         "tube \"1\\n0x\\e[2J\": the model needs"},
         {with([](DesignParameters& p) { p.tubeSizeText = "-10"; }), kSampleSweep, "above 0"},
         // A text of a kilobyte is shown cut.
         {with([](DesignParameters& p) { p.tubeSizeText = std::string(1000, '9') + "x"; }),

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "templates/bend_layout.h"
 #include "templates/template_pack.h"
 #include "templates/tiling.h"
 
@@ -29,12 +30,23 @@ constexpr double kArcWidthMm = 0.5;
 constexpr double kScaleBarHeightMm = 4.0;
 constexpr double kInchMm = 25.4;
 
+// Where lines of the drawing run that the marks must keep off (the mast's drilling lines and
+// hole rows), and by how much.
+struct KeepOff {
+    std::vector<double> across;    // x of vertical lines
+    std::vector<double> down;      // y of horizontal lines
+    double clearanceMm = 0.0;      // along an overlap, clear of the holes' crosses too
+    double acrossOverlapMm = 0.0;  // across it, where the overlap leaves little room
+};
+
 // One drawing of the pack: its size and how it draws itself, from its top left corner.
 struct Drawing {
     std::string name;  // "Small loop bend"
     double widthMm = 0.0;
     double heightMm = 0.0;
     std::function<void(cairo_t*)> draw;
+    std::vector<ContentBox> content;  // where it draws anything
+    KeepOff keepOff;                  // for the alignment marks
     TileGrid grid;
     int firstPage = 0;
 };
@@ -148,29 +160,48 @@ void Arrowhead(cairo_t* cr, double x, double y, double directionRad, double leng
 
 // ---- every page --------------------------------------------------------------------------
 
-// The assembly map: the grid of tiles, this one filled.
-void AssemblyMap(cairo_t* cr, const TileGrid& grid, double right, double top) {
-    const double cell = std::min({4.0, 16.0 / grid.columns, 14.0 / grid.rows});
+// The printing words beside the label; right of the bars, the room for the assembly map.
+constexpr double kFooterWordsLeftMm = 100.0;  // from the margin
+constexpr double kFooterBarsRightMm = 128.0;
+constexpr double kMapTextMm = 2.2;  // 6.2 pt: the least size read at arm's length
+
+// The assembly map in the footer's right-hand corner: the grid of tiles, those printed
+// outlined, this one filled, labelled every so many columns and rows as the room allows.
+void AssemblyMap(cairo_t* cr, const TileGrid& grid, int thisColumn, int thisRow) {
+    const PageFrame& page = grid.page;
+    const double right = page.widthMm - kPageMarginMm;
+    const double top = page.heightMm - kPageMarginMm - kPageFooterMm + 8.5;
+    const double bottom = page.heightMm - kPageMarginMm;
+    const double roomWidth = right - (kPageMarginMm + kFooterBarsRightMm) - kMapTextMm * 2.0;
+    const double roomHeight = bottom - top - kMapTextMm * 1.4;
+    const double cell = std::min({4.0, roomWidth / grid.columns, roomHeight / grid.rows});
     const double left = right - cell * grid.columns;
-    SetFont(cr, kSmallTextMm);
-    Text(cr, left, top - 1.0, "assembly:", Align::kLeft);
+    Black(cr);
+    SetFont(cr, kMapTextMm);
+    Text(cr, right, top - 1.0, "assembly map", Align::kRight);
     for (int row = 0; row < grid.rows; ++row) {
         for (int column = 0; column < grid.columns; ++column) {
+            if (!grid.Printed(column, row)) {
+                continue;
+            }
             cairo_set_line_width(cr, 0.15);
             cairo_rectangle(cr, left + column * cell, top + row * cell, cell, cell);
-            if (column == 0 && row == 0) {
+            if (column == thisColumn && row == thisRow) {
                 cairo_fill_preserve(cr);
             }
             cairo_stroke(cr);
         }
     }
-    SetFont(cr, std::min(kSmallTextMm, cell * 0.7));
-    for (int column = 0; column < grid.columns; ++column) {
-        Text(cr, left + (column + 0.5) * cell, top + grid.rows * cell + cell * 0.8,
-             TileName(column, 0).substr(0, TileName(column, 0).size() - 1), Align::kCentre);
+    // Labels no closer than their own size.
+    const int every = static_cast<int>(std::ceil(kMapTextMm * 1.2 / cell));
+    for (int column = 0; column < grid.columns; column += every) {
+        const std::string name = TileName(column, 0);
+        Text(cr, left + (column + 0.5) * cell, top + grid.rows * cell + kMapTextMm,
+             name.substr(0, name.size() - 1), Align::kCentre);
     }
-    for (int row = 0; row < grid.rows; ++row) {
-        Text(cr, left - 0.8, top + (row + 0.75) * cell, std::to_string(row + 1), Align::kRight);
+    for (int row = 0; row < grid.rows; row += every) {
+        Text(cr, left - 0.6, top + row * cell + (cell + kMapTextMm * 0.7) / 2.0,
+             std::to_string(row + 1), Align::kRight);
     }
 }
 
@@ -189,78 +220,118 @@ void Footer(cairo_t* cr, const PageFrame& page, const std::string& label) {
     Text(cr, left + 100.0 + 3.0, top + 7.0 + 3.3, "100 mm");
     Text(cr, left + 4.0 * kInchMm + 3.0, top + 15.0 + 3.3, "4 in");
     SetFont(cr, 3.2);
-    Text(cr, left + 126.0, top + 10.3, "print at 100 % (actual size)");
+    Text(cr, left + kFooterWordsLeftMm, top + 3.5, "print at 100 % (actual size)");
     SetFont(cr, kSmallTextMm);
-    Text(cr, left + 126.0, top + 15.0, "each bar must measure its length");
-    Text(cr, left + 126.0, top + 18.6, "(printer scaling off)");
+    Text(cr, left, top + 22.8, "each bar must measure its length (printer scaling off)");
 }
 
 // ---- the bend template -----------------------------------------------------------------
 
-constexpr double kBendPadMm = 30.0;     // beside the arc: the end labels
-constexpr double kBendPadTopMm = 16.0;  // above it: the tick numbers
-constexpr double kBendHeadingMm = 14.0;
-constexpr double kBendNotesMm = 58.0;
 // The least height of a cut end's label's baseline above the chord.
 constexpr double kCutLabelRiseMm = 2.0;
+constexpr double kSideViewWidthMm = 70.0;
 
-struct BendGeometry {
-    double radius = 0.0;
-    double half = 0.0;  // half the angle the arc turns through, radians
-    double centreX = 0.0;
-    double centreY = 0.0;
-    double width = 0.0;
-    double height = 0.0;
-
-    // The point at `angle` from the arc's middle (negative: towards its start), `radial`
-    // from the centre.
-    void At(double angle, double radial, double& x, double& y) const {
-        x = centreX + radial * std::sin(angle);
-        y = centreY - radial * std::cos(angle);
-    }
-};
-
-BendGeometry GeometryOf(const BendTemplate& bend) {
-    BendGeometry g;
-    g.radius = bend.formedRadiusMm;
-    g.half = bend.helixLengthMm / bend.formedRadiusMm / 2.0;
-    const double halfWidth = g.half >= kPi / 2.0 ? g.radius : g.radius * std::sin(g.half);
-    const double below = std::max(0.0, -g.radius * std::cos(g.half));
-    g.width = std::max(2.0 * (halfWidth + kBendPadMm), 200.0);
-    g.centreX = g.width / 2.0;
-    g.centreY = kBendHeadingMm + kBendPadTopMm + g.radius;
-    g.height = g.centreY + below + kBendPadTopMm + kBendNotesMm;
-    return g;
+void Blue(cairo_t* cr) {
+    cairo_set_source_rgb(cr, 0.0, 0.0, 1.0);
 }
 
-// The tube seen from its side, its ends lifted: the lift's size is only stated.
-void SideView(cairo_t* cr, double left, double top, const BendTemplate& bend) {
-    const double width = 70.0;
-    const double lift = 12.0;
-    const double base = top + 22.0;
-    cairo_set_line_width(cr, 1.2);
-    cairo_move_to(cr, left, base - lift);
-    cairo_curve_to(cr, left + width * 0.25, base, left + width * 0.75, base, left + width,
-                   base - lift);
-    cairo_stroke(cr);
-    DashedLine(cr, left, base, left + width, base);
-    Line(cr, left + width + 4.0, base, left + width + 4.0, base - lift);
-    Arrowhead(cr, left + width + 4.0, base - lift, -kPi / 2.0, 1.8);
-    Arrowhead(cr, left + width + 4.0, base, kPi / 2.0, 1.8);
+// The bent tube seen from the bend's centre, to one scale both ways: across, the arc from end
+// to end; up, each end lifted by the end lift, the rising one as the model's tube rises.
+// Gives the bottom of what it drew.
+double SideView(cairo_t* cr, double left, double top, const BendTemplate& bend,
+                const BendLayout& g) {
+    const double across = 2.0 * g.radius * (g.half >= kPi / 2.0 ? 1.0 : std::sin(g.half));
+    const double scale = kSideViewWidthMm / across;
+    const double lift = bend.endLiftMm * scale;
+    const double middle = left + kSideViewWidthMm / 2.0;
+    const double level = top + 6.0 + lift;
+    Black(cr);
     SetFont(cr, kSmallTextMm);
-    Text(cr, left + width + 6.0, base - lift / 2.0, "end lift " + bend.endLiftText);
-    Text(cr, left, top + 3.0, "side view, not to scale");
+    char words[96];
+    std::snprintf(words, sizeof words, "side view from the bend's centre, 1:%.1f", 1.0 / scale);
+    Text(cr, left, top + 2.5, words);
+    DashedLine(cr, left, level, left + kSideViewWidthMm, level);
+    const double rising = bend.rightEndRises ? 1.0 : -1.0;
+    Blue(cr);
+    cairo_set_line_width(cr, 0.6);
+    constexpr int kSteps = 60;
+    for (int step = 0; step <= kSteps; ++step) {
+        const double angle = -g.half + 2.0 * g.half * step / kSteps;
+        const double x = middle + g.radius * std::sin(angle) * scale;
+        const double y = level - rising * lift * angle / g.half;
+        if (step == 0) {
+            cairo_move_to(cr, x, y);
+        } else {
+            cairo_line_to(cr, x, y);
+        }
+    }
+    cairo_stroke(cr);
+    Black(cr);
+    const double rightX = left + kSideViewWidthMm + 2.0;
+    Text(cr, rightX, level - rising * lift + 1.0,
+         (bend.rightEndRises ? "rises " : "falls ") + bend.endLiftText);
+    Text(cr, left - 2.0, level + rising * lift + 1.0,
+         (bend.rightEndRises ? "falls " : "rises ") + bend.endLiftText, Align::kRight);
+    return level + lift + 3.0;
 }
 
-void DrawBend(cairo_t* cr, const BendTemplate& bend, const BendGeometry& g) {
+// The bend's centre as a dimension: a radius line from the arc's middle to the centre, or
+// to the drawing's lower edge when the centre lies beyond it.
+void RadiusLine(cairo_t* cr, const BendTemplate& bend, const BendLayout& g) {
+    const double top = g.centreY - g.radius;
+    const double end = g.centreInside ? g.centreY : g.height;
+    Black(cr);
+    DashedLine(cr, g.centreX, top, g.centreX, end);
+    Arrowhead(cr, g.centreX, top, -kPi / 2.0, 2.5);
+    std::string words = "formed radius " + bend.radiusText;
+    if (g.centreInside) {
+        Cross(cr, g.centreX, g.centreY, 6.0);
+        Circle(cr, g.centreX, g.centreY, 2.0);
+        SetFont(cr, kTextMm);
+        Text(cr, g.centreX + 3.0, g.centreY + 6.0, "centre of the bend");
+    } else {
+        words += ": the bend's centre is on this line, " + Millimetres(g.centreY - g.height, 1) +
+                 " below the drawing's lower edge";
+    }
+    SetFont(cr, kSmallTextMm);
+    cairo_save(cr);
+    cairo_move_to(cr, g.centreX + 1.5, top + 12.0);
+    cairo_rotate(cr, kPi / 2.0);
+    cairo_show_text(cr, words.c_str());
+    cairo_restore(cr);
+}
+
+void BendNotes(cairo_t* cr, const BendTemplate& bend, const BendLayout& g) {
+    const double left = g.notesLeft;
+    const double width = kBendNotesWidthMm;
     Black(cr);
     SetFont(cr, 5.0, true);
-    Text(cr, 4.0, 8.0, bend.loopName + " helix tube: bend template, 1:1");
+    double y = Paragraph(cr, left, g.notesTop + 5.0,
+                         bend.loopName + " helix tube: bend template, 1:1", width, 6.0);
+    SetFont(cr, 4.2, true);
+    y = Paragraph(cr, left, y, bend.handText, width, 5.5);
     SetFont(cr, kTextMm);
-    Text(cr, 4.0, 13.0,
-         "Bend both helix tubes of the " + bend.loopName +
-             " to this arc: its centre line lies on the red line.");
+    for (const std::string& note : {
+             "Bend both helix tubes of the " + bend.loopName +
+                 " to this arc: its centre line lies on the red line.",
+             "Length of helix " + bend.helixLengthText +
+                 " between elbow centres, along the red "
+                 "line.",
+             "Helix tube cut length " + bend.helixCutText + ": each cut end " + bend.cutInsetText +
+                 " inside its elbow centre.",
+             "Formed end lift for helix tube (each end) " + bend.endLiftText + ".",
+             "Twist: " + bend.risingWords + ".",
+             "Finished-shape check: " + bend.cutEndsApartText +
+                 " in a straight line between the two cut ends of the bent tube (within "
+                 "0.5 mm).",
+         }) {
+        y = Paragraph(cr, left, y, note, width, 4.6);
+    }
+    SideView(cr, left + 40.0, y, bend, g);
+}
 
+void DrawBend(cairo_t* cr, const BendTemplate& bend, const BendLayout& g) {
+    Black(cr);
     double x0 = 0.0;
     double y0 = 0.0;
     double x1 = 0.0;
@@ -281,7 +352,6 @@ void DrawBend(cairo_t* cr, const BendTemplate& bend, const BendGeometry& g) {
         }
     }
     // The elbow centres and the cut ends, across the line; the chord joins the arc's ends.
-    const double chordY = g.centreY - g.radius * std::cos(g.half);
     for (const double side : {-1.0, 1.0}) {
         const double elbow = side * g.half;
         g.At(elbow, g.radius - 8.0, x0, y0);
@@ -295,42 +365,22 @@ void DrawBend(cairo_t* cr, const BendTemplate& bend, const BendGeometry& g) {
         Line(cr, x0, y0, x1, y1, 0.35);
         // Its label beside the mark's inner end, towards the middle of the arc, and above the
         // chord, which runs close inside the arc near its ends.
-        Text(cr, x0 - side * 1.0, std::min(y0 + 1.0, chordY - kCutLabelRiseMm), "cut end",
+        Text(cr, x0 - side * 1.0, std::min(y0 + 1.0, g.chordY - kCutLabelRiseMm), "cut end",
              side < 0.0 ? Align::kLeft : Align::kRight);
     }
     SetFont(cr, kSmallTextMm);
     g.At(-g.half, g.radius + 9.0, x1, y1);
     Text(cr, x1, y1 + 1.0, "0", Align::kCentre);
 
-    // The centre, the radius and the chord.
-    Cross(cr, g.centreX, g.centreY, 6.0);
-    Circle(cr, g.centreX, g.centreY, 2.0);
-    SetFont(cr, kTextMm);
-    Text(cr, g.centreX + 3.0, g.centreY + 6.0, "centre of the bend");
-    DashedLine(cr, g.centreX, g.centreY, g.centreX, g.centreY - g.radius + 1.0);
-    Text(cr, g.centreX + 2.0, g.centreY - g.radius * 0.55, "formed radius " + bend.radiusText);
+    RadiusLine(cr, bend, g);
     g.At(-g.half, g.radius, x0, y0);
     g.At(g.half, g.radius, x1, y1);
     DashedLine(cr, x0, y0, x1, y1);
     const double chord = std::hypot(x1 - x0, y1 - y0);
-    Text(cr, g.centreX - 2.0, (y0 + y1) / 2.0 - 1.5,
-         "chord between elbow centres " + Millimetres(chord, 1), Align::kRight);
-
-    // The notes and the side view, under the drawing.
-    const double notesTop = g.height - kBendNotesMm + 4.0;
-    double y = notesTop;
-    const double notesWidth = std::min(g.width - 8.0, 190.0);
-    y = Paragraph(
-        cr, 4.0, y,
-        "Length of helix " + bend.helixLengthText + " between elbow centres, along the red line.",
-        notesWidth, 5.0);
-    y = Paragraph(cr, 4.0, y,
-                  "Helix tube cut length " + bend.helixCutText + ": each cut end " +
-                      bend.cutInsetText + " inside its elbow centre.",
-                  notesWidth, 5.0);
-    y = Paragraph(cr, 4.0, y, "Formed end lift for helix tube (each end) " + bend.endLiftText + ".",
-                  notesWidth, 5.0);
-    SideView(cr, 4.0, y, bend);
+    SetFont(cr, kTextMm);
+    Text(cr, g.centreX + 4.0, (y0 + y1) / 2.0 - 1.5,
+         "chord between elbow centres " + Millimetres(chord, 1), Align::kLeft);
+    BendNotes(cr, bend, g);
 
     // The tube's centre line last, over the marks across it, in the one pure red.
     cairo_set_source_rgb(cr, 1.0, 0.0, 0.0);
@@ -349,6 +399,12 @@ constexpr double kStripTopMm = 30.0;
 constexpr double kStripEndMm = 20.0;  // above the top holes and below the lowest
 constexpr double kStripLabelsMm = 50.0;
 
+// Along the strip from its seam, which lies half-way between the 270 and the 0 degree holes,
+// so that no hole is cut by the strip's edges.
+double StripPlace(double circumference, double angleDeg) {
+    return circumference * (angleDeg + 45.0) / 360.0;
+}
+
 void DrawMast(cairo_t* cr, const MastStrip& mast, double widthMm, double heightMm) {
     const double circumference = kPi * mast.mastDiameterMm;
     const double top = kStripTopMm;
@@ -366,7 +422,8 @@ void DrawMast(cairo_t* cr, const MastStrip& mast, double widthMm, double heightM
     cairo_rectangle(cr, kStripLeftMm, top, circumference, bottom - top);
     cairo_stroke(cr);
     for (std::size_t quarter = 0; quarter < 4; ++quarter) {
-        const double x = kStripLeftMm + circumference * static_cast<double>(quarter) / 4.0;
+        const double x =
+            kStripLeftMm + StripPlace(circumference, 90.0 * static_cast<double>(quarter));
         DashedLine(cr, x, top, x, bottom);
         SetFont(cr, kSmallTextMm);
         cairo_save(cr);
@@ -388,7 +445,7 @@ void DrawMast(cairo_t* cr, const MastStrip& mast, double widthMm, double heightM
     for (const MastHoleRow& row : mast.rows) {
         const double y = zero + row.depthMm;
         for (const double angle : row.anglesDeg) {
-            const double x = kStripLeftMm + circumference * angle / 360.0;
+            const double x = kStripLeftMm + StripPlace(circumference, angle);
             Cross(cr, x, y, mast.tubeDiameterMm / 2.0 + 2.0);
             Circle(cr, x, y, mast.tubeDiameterMm / 2.0);
         }
@@ -401,65 +458,214 @@ void DrawMast(cairo_t* cr, const MastStrip& mast, double widthMm, double heightM
 
 // ---- the overview ---------------------------------------------------------------------
 
-// The two loops' top tubes seen from above, with the way each helix tube turns going down
-// and the feed terminal each top half joins.
-void TopView(cairo_t* cr, const PackOverview& view, double centreX, double centreY, double sizeMm) {
-    const double scale = sizeMm / view.largeDiameterMm;
-    const double small = view.smallDiameterMm * scale / 2.0;
-    const double large = view.largeDiameterMm * scale / 2.0;
-    const double largeDirection = view.largeLoopOnPositiveY ? -1.0 : 1.0;  // page y is down
-    // Each top half: its end, its terminal.
-    struct Half {
-        double x;
-        double y;
-        int terminal;
-        const char* name;
+// A fixed view of the assembled aerial, orthographic: the viewer's direction from the axis,
+// anticlockwise from +x seen from above, and its height above the horizon.
+struct View {
+    double azimuthDeg = 0.0;
+    double elevationDeg = 0.0;
+};
+constexpr View kObliqueView{-60.0, 25.0};
+constexpr View kViewFromAbove{-90.0, 90.0};  // +x to the right, +y up the page
+
+struct Projected {
+    double across = 0.0;  // to the viewer's right
+    double up = 0.0;
+};
+
+Projected Project(const AerialPoint& p, const View& view) {
+    const double azimuth = view.azimuthDeg * kPi / 180.0;
+    const double elevation = view.elevationDeg * kPi / 180.0;
+    return {-p.x * std::sin(azimuth) + p.y * std::cos(azimuth),
+            -p.x * std::sin(elevation) * std::cos(azimuth) -
+                p.y * std::sin(elevation) * std::sin(azimuth) + p.z * std::cos(elevation)};
+}
+
+void Orange(cairo_t* cr) {
+    // Orange, and no share of it with black is the templates' pure red.
+    cairo_set_source_rgb(cr, 0.95, 0.62, 0.0);
+}
+
+void Magenta(cairo_t* cr) {
+    cairo_set_source_rgb(cr, 1.0, 0.0, 1.0);
+}
+
+void LoopColour(cairo_t* cr, bool large) {
+    if (large) {
+        Orange(cr);
+    } else {
+        Black(cr);
+    }
+}
+
+// The aerial in the view, as large as fits the box; gives the scale, page mm to aerial mm.
+enum class CoaxShown { kNo, kYes };
+
+double DrawAerial(cairo_t* cr, const AerialPicture& picture, const View& view, double left,
+                  double top, double width, double height, CoaxShown coax = CoaxShown::kNo) {
+    // The mast from a little above the top tubes to below the lowest.
+    const double mastTop = -0.06 * picture.lowestMm;
+    const double mastFoot = 1.2 * picture.lowestMm;
+    std::vector<AerialPoint> all = {{0.0, 0.0, mastTop}, {0.0, 0.0, mastFoot}};
+    for (const AerialTube& tube : picture.tubes) {
+        all.insert(all.end(), tube.points.begin(), tube.points.end());
+    }
+    double minAcross = 1e300;
+    double maxAcross = -1e300;
+    double minUp = 1e300;
+    double maxUp = -1e300;
+    for (const AerialPoint& point : all) {
+        const Projected p = Project(point, view);
+        minAcross = std::min(minAcross, p.across);
+        maxAcross = std::max(maxAcross, p.across);
+        minUp = std::min(minUp, p.up);
+        maxUp = std::max(maxUp, p.up);
+    }
+    const double scale = std::min(width / std::max(maxAcross - minAcross, 1e-9),
+                                  height / std::max(maxUp - minUp, 1e-9));
+    const double originX = left + width / 2.0 - scale * (minAcross + maxAcross) / 2.0;
+    const double originY = top + height / 2.0 + scale * (minUp + maxUp) / 2.0;
+    const auto at = [&](const AerialPoint& point, double& x, double& y) {
+        const Projected p = Project(point, view);
+        x = originX + scale * p.across;
+        y = originY - scale * p.up;
     };
-    const Half halves[] = {
-        {small, 0.0, 1, "small"},
-        {-small, 0.0, 2, "small"},
-        {0.0, large * largeDirection, 1, "large"},
-        {0.0, -large * largeDirection, 2, "large"},
-    };
-    SetFont(cr, kSmallTextMm);
-    for (const Half& half : halves) {
-        const double x = centreX + half.x;
-        const double y = centreY + half.y;
-        if (half.terminal == 1) {
-            Line(cr, centreX, centreY, x, y, 1.6);
+    double x0 = 0.0;
+    double y0 = 0.0;
+    double x1 = 0.0;
+    double y1 = 0.0;
+    // The mast's outline, or the axis alone.
+    cairo_set_source_rgb(cr, 0.55, 0.55, 0.55);
+    const double mastHalf = picture.mastDiameterMm / 2.0 * scale;
+    at({0.0, 0.0, mastTop}, x0, y0);
+    at({0.0, 0.0, mastFoot}, x1, y1);
+    if (view.elevationDeg < 90.0) {
+        if (mastHalf > 0.0) {
+            Line(cr, x0 - mastHalf, y0, x1 - mastHalf, y1, 0.3);
+            Line(cr, x0 + mastHalf, y0, x1 + mastHalf, y1, 0.3);
         } else {
-            Line(cr, centreX, centreY, x, y, 0.6);
+            DashedLine(cr, x0, y0, x1, y1);
         }
-        // The helix tube leaves the end turning round the axis.
-        const double radius = std::hypot(half.x, half.y);
-        const double start = std::atan2(half.y, half.x);
-        const double sweep = view.anticlockwiseGoingDown ? -0.55 : 0.55;  // page y is down
-        cairo_set_line_width(cr, 0.4);
-        cairo_new_sub_path(cr);
-        if (sweep < 0) {
-            cairo_arc_negative(cr, centreX, centreY, radius, start, start + sweep);
-        } else {
-            cairo_arc(cr, centreX, centreY, radius, start, start + sweep);
+    } else if (mastHalf > 0.0) {
+        Circle(cr, x0, y0, mastHalf);
+    }
+    for (const AerialTube& tube : picture.tubes) {
+        LoopColour(cr, tube.largeLoop);
+        cairo_set_line_width(cr, 0.45);
+        for (std::size_t index = 0; index < tube.points.size(); ++index) {
+            at(tube.points[index], x0, y0);
+            if (index == 0) {
+                cairo_move_to(cr, x0, y0);
+            } else {
+                cairo_line_to(cr, x0, y0);
+            }
         }
         cairo_stroke(cr);
-        const double endAngle = start + sweep;
-        const double tangent = endAngle + (sweep < 0 ? -kPi / 2.0 : kPi / 2.0);
-        Arrowhead(cr, centreX + radius * std::cos(endAngle), centreY + radius * std::sin(endAngle),
-                  tangent, 2.5);
-        const double labelX = centreX + half.x * 1.12;
-        const double labelY = centreY + half.y * 1.12;
-        Text(cr, labelX, labelY + (half.y == 0.0 ? -2.0 : (half.y < 0 ? -1.0 : 3.0)),
-             std::string(half.name) + " loop, terminal " + std::to_string(half.terminal),
-             half.x > 0   ? Align::kLeft
-             : half.x < 0 ? Align::kRight
-                          : Align::kCentre);
+        // The twist: an arrow half-way down each helix tube, pointing down it.
+        if (tube.helix && tube.points.size() >= 3) {
+            const std::size_t middle = tube.points.size() / 2;
+            at(tube.points[middle - 1], x0, y0);
+            at(tube.points[middle], x1, y1);
+            Arrowhead(cr, x1, y1, std::atan2(y1 - y0, x1 - x0), 2.6);
+        }
     }
-    Circle(cr, centreX, centreY, 1.5);
+    // Each elbow a magenta dot in a white ring, so that its colour and a tube's never mix.
+    for (const AerialPoint& elbow : picture.elbows) {
+        at(elbow, x0, y0);
+        cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, x0, y0, 1.3, 0.0, 2.0 * kPi);
+        cairo_fill(cr);
+        Magenta(cr);
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, x0, y0, 0.9, 0.0, 2.0 * kPi);
+        cairo_fill(cr);
+    }
+    Black(cr);
+    at({0.0, 0.0, 0.0}, x0, y0);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x0, y0, 0.7, 0.0, 2.0 * kPi);
+    cairo_fill(cr);
     SetFont(cr, kSmallTextMm);
-    Text(cr, centreX, centreY + sizeMm / 2.0 + 10.0,
-         "seen from above (not to scale): thick, terminal 1; thin, terminal 2; arrows, the "
-         "helix tubes going down",
-         Align::kCentre);
+    Text(cr, x0 + 1.5, y0 - 1.5, "feed");
+    // Seen from above, the terminal of each top half beside it, a third of the way out.
+    if (view.elevationDeg >= 90.0) {
+        for (const AerialTube& tube : picture.tubes) {
+            if (tube.terminal == FeedTerminal::kNone || tube.points.empty()) {
+                continue;
+            }
+            const AerialPoint& end = tube.points.back();
+            at({end.x / 3.0, end.y / 3.0, 0.0}, x1, y1);
+            Text(cr, x1 + 1.0, y1 - 1.2, tube.terminal == FeedTerminal::kCoaxCentre ? "C" : "B");
+        }
+    }
+    if (coax == CoaxShown::kYes) {
+        // The coax from the feed down the axis and out at the mast's foot, a choke of beads
+        // just below the feed.
+        at({0.0, 0.0, 0.0}, x0, y0);
+        at({0.0, 0.0, mastFoot}, x1, y1);
+        cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
+        Line(cr, x0, y0, x1, y1, 1.0);
+        Line(cr, x1, y1, x1 + 12.0, y1 + 4.0, 1.0);
+        for (int bead = 0; bead < 4; ++bead) {
+            at({0.0, 0.0, picture.lowestMm * (0.04 + 0.025 * bead)}, x0, y0);
+            cairo_rectangle(cr, x0 - 1.6, y0 - 0.9, 3.2, 1.8);
+            cairo_fill(cr);
+        }
+        Black(cr);
+        at({0.0, 0.0, picture.lowestMm * 0.08}, x0, y0);
+        Text(cr, x0 + 3.0, y0 + 1.0, "choke (advice)");
+        Text(cr, x1 + 13.0, y1 + 5.0, "coax out at the mast's foot");
+    }
+    return scale;
+}
+
+std::string ScaleText(double scale) {
+    char text[32];
+    std::snprintf(text, sizeof text, "1:%.4g", 1.0 / scale);
+    return text;
+}
+
+// The two pictures side by side, with their legend under them.
+void AerialPictures(cairo_t* cr, const AerialPicture& picture, double left, double top,
+                    double width, double height) {
+    const double legendMm = 15.0;
+    const double obliqueWidth = width * 0.58;
+    const double pictures = height - legendMm;
+    const double oblique =
+        DrawAerial(cr, picture, kObliqueView, left, top + 5.0, obliqueWidth - 4.0, pictures - 5.0);
+    const double aboveLeft = left + obliqueWidth + 4.0;
+    const double above = DrawAerial(cr, picture, kViewFromAbove, aboveLeft, top + 5.0,
+                                    width - obliqueWidth - 4.0, pictures - 5.0);
+    Black(cr);
+    SetFont(cr, kSmallTextMm);
+    char words[160];
+    std::snprintf(words, sizeof words,
+                  "Assembled, seen from azimuth %.0f degrees, %.0f degrees above the horizon (%s)",
+                  kObliqueView.azimuthDeg, kObliqueView.elevationDeg, ScaleText(oblique).c_str());
+    Paragraph(cr, left, top + 2.0, words, obliqueWidth - 4.0, 3.4);
+    Paragraph(cr, aboveLeft, top + 2.0,
+              "Seen from above (" + ScaleText(above) + "): +x to the right, +y up the page",
+              width - obliqueWidth - 4.0, 3.4);
+    // The legend.
+    const double y = top + pictures + 4.0;
+    double x = left;
+    for (const bool large : {false, true}) {
+        LoopColour(cr, large);
+        Line(cr, x, y - 1.0, x + 10.0, y - 1.0, 0.45);
+        Black(cr);
+        Text(cr, x + 12.0, y, large ? "large loop" : "small loop");
+        x += 38.0;
+    }
+    Magenta(cr);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, x + 2.0, y - 1.0, 0.9, 0.0, 2.0 * kPi);
+    cairo_fill(cr);
+    Black(cr);
+    Text(cr, x + 5.0, y, "elbow");
+    Text(cr, x + 22.0, y, "grey: the mast, or its axis");
+    Text(cr, left, y + 4.5,
+         "Arrows: each helix tube going down from its top end. C, B: the top halves the coax "
+         "centre and the braid join.");
 }
 
 void DrawOverview(cairo_t* cr, const TemplatePack& pack, const PageFrame& page,
@@ -484,17 +690,17 @@ void DrawOverview(cairo_t* cr, const TemplatePack& pack, const PageFrame& page,
     section("Design values", view.values);
     section("Cut list (tube lengths less the allowance of one elbow)", view.cutList);
     section("Loop heights (to tube centres)", view.heights);
-    std::vector<std::string> pages;
+    std::vector<std::string> pages = {"Page 2: Feed and assembly"};
     for (const Drawing& drawing : drawings) {
         const int count = drawing.grid.Count();
         std::string line = count == 1 ? "Page " + std::to_string(drawing.firstPage)
                                       : "Pages " + std::to_string(drawing.firstPage) + " to " +
                                             std::to_string(drawing.firstPage + count - 1);
         line += ": " + drawing.name;
-        if (count > 1) {
-            line += ", " + std::to_string(count) + " tiles (" +
+        if (drawing.grid.columns * drawing.grid.rows > 1) {
+            line += ", " + std::to_string(count) + " tiles of a " +
                     std::to_string(drawing.grid.columns) + " x " +
-                    std::to_string(drawing.grid.rows) + ")";
+                    std::to_string(drawing.grid.rows) + " grid";
         }
         pages.push_back(line);
     }
@@ -504,10 +710,37 @@ void DrawOverview(cairo_t* cr, const TemplatePack& pack, const PageFrame& page,
     SetFont(cr, kTextMm);
     y = Paragraph(cr, left + 3.0, y, "Twist: " + view.twistWords, width - 3.0, 4.6);
     y = Paragraph(cr, left + 3.0, y, "Feed: " + view.feedWords, width - 3.0, 4.6);
-    const double bottom = page.heightMm - kPageMarginMm - kPageFooterMm - 14.0;
-    const double size = std::min(70.0, bottom - y - 14.0);
-    if (size > 20.0) {
-        TopView(cr, view, left + width / 2.0, y + 6.0 + size / 2.0, size);
+    const double bottom = page.heightMm - kPageMarginMm - kPageFooterMm;
+    AerialPictures(cr, view.picture, left, y + 1.0, width, bottom - y - 1.0);
+}
+
+// ---- the feed and assembly page ------------------------------------------------------
+
+void DrawFeed(cairo_t* cr, const TemplatePack& pack, const PageFrame& page) {
+    const FeedPage& feed = pack.feed;
+    const double left = kPageMarginMm;
+    const double width = page.areaWidthMm;
+    Black(cr);
+    SetFont(cr, 5.0, true);
+    double y = Paragraph(cr, left, kPageMarginMm + 5.0, "Feed and assembly", width, 7.0);
+    const auto section = [&](const std::string& title, const std::vector<std::string>& lines) {
+        SetFont(cr, kTextMm, true);
+        y = Paragraph(cr, left, y + 2.0, title, width, 5.0);
+        SetFont(cr, kTextMm);
+        for (const std::string& line : lines) {
+            y = Paragraph(cr, left + 3.0, y, line, width - 3.0, 4.8) + 0.8;
+        }
+    };
+    section("The feed, at the axis where the four top half tubes meet",
+            {feed.centreWords, feed.braidWords, "Twist: " + pack.overview.twistWords});
+    section("The coax", feed.coaxNotes);
+    section("Order of assembly", feed.assemblySteps);
+    section("To buy", feed.materials);
+    // The coax's way through the assembled aerial, as on the overview.
+    const double bottom = page.heightMm - kPageMarginMm - kPageFooterMm - 4.0;
+    if (bottom - y > 60.0) {
+        DrawAerial(cr, pack.overview.picture, kObliqueView, left, y + 6.0, width * 0.6,
+                   bottom - y - 14.0, CoaxShown::kYes);
     }
 }
 
@@ -526,34 +759,87 @@ void StartPage(cairo_surface_t* surface, cairo_t* cr, const PageFrame& page) {
 }
 
 // Marks on the overlaps, in the drawing's own place, so that they fall on both tiles.
-void AlignmentMarks(cairo_t* cr, const TileGrid& grid, double widthMm, double heightMm) {
-    Black(cr);
+constexpr double kMarkReachMm = 4.0;
+// The marks for joining the tiles, in a colour of their own: green, which no part of a
+// template uses.
+void JoiningColour(cairo_t* cr) {
+    cairo_set_source_rgb(cr, 0.0, 0.55, 0.0);
+}
+
+// `at` moved off every line by the clearance, within low to high where it can be.
+double OffTheLines(double at, const std::vector<double>& lines, double clearance, double low,
+                   double high) {
+    for (const double direction : {1.0, -1.0}) {
+        double place = at;
+        for (std::size_t tries = 0; tries <= lines.size(); ++tries) {
+            const auto near = std::find_if(lines.begin(), lines.end(), [&](double line) {
+                return std::abs(place - line) < clearance;
+            });
+            if (near == lines.end()) {
+                if (place >= low && place <= high) {
+                    return place;
+                }
+                break;
+            }
+            place = *near + direction * clearance;
+        }
+    }
+    return at;
+}
+
+void AlignmentMarks(cairo_t* cr, const TileGrid& grid, double widthMm, double heightMm,
+                    const KeepOff& keepOff) {
+    JoiningColour(cr);
     const auto mark = [&](double x, double y) {
         Circle(cr, x, y, 2.5);
-        Cross(cr, x, y, 4.0);
+        Cross(cr, x, y, kMarkReachMm);
     };
     for (int column = 1; column < grid.columns; ++column) {
-        const double x = column * grid.stepXMm + kTileOverlapMm / 2.0;
+        const double overlap = column * grid.stepXMm;
+        const double x = OffTheLines(overlap + kTileOverlapMm / 2.0, keepOff.across,
+                                     keepOff.acrossOverlapMm, overlap, overlap + kTileOverlapMm);
         for (int row = 0; row < grid.rows; ++row) {
             for (const double part : {0.25, 0.75}) {
-                mark(x, std::min(row * grid.stepYMm + grid.page.areaHeightMm * part, heightMm));
+                const double top = row * grid.stepYMm;
+                const double y = std::min(top + grid.page.areaHeightMm * part, heightMm);
+                mark(x, OffTheLines(y, keepOff.down, keepOff.clearanceMm, top + 5.0,
+                                    top + grid.page.areaHeightMm - 5.0));
             }
         }
     }
     for (int row = 1; row < grid.rows; ++row) {
-        const double y = row * grid.stepYMm + kTileOverlapMm / 2.0;
+        const double overlap = row * grid.stepYMm;
+        const double y = OffTheLines(overlap + kTileOverlapMm / 2.0, keepOff.down,
+                                     keepOff.acrossOverlapMm, overlap, overlap + kTileOverlapMm);
         for (int column = 0; column < grid.columns; ++column) {
             for (const double part : {0.25, 0.75}) {
-                mark(std::min(column * grid.stepXMm + grid.page.areaWidthMm * part, widthMm), y);
+                const double left = column * grid.stepXMm;
+                const double x = std::min(left + grid.page.areaWidthMm * part, widthMm);
+                mark(OffTheLines(x, keepOff.across, keepOff.clearanceMm, left + 5.0,
+                                 left + grid.page.areaWidthMm - 5.0),
+                     y);
             }
         }
     }
 }
 
+// The edges of the tile's drawing area, on every tile: cut along them to join the tiles.
+void TrimLines(cairo_t* cr, const PageFrame& page) {
+    JoiningColour(cr);
+    cairo_set_line_width(cr, 0.15);
+    cairo_rectangle(cr, kPageMarginMm, kPageMarginMm, page.areaWidthMm, page.areaHeightMm);
+    cairo_stroke(cr);
+    Black(cr);
+}
+
 void DrawTiles(cairo_surface_t* surface, cairo_t* cr, const Drawing& drawing) {
     const TileGrid& grid = drawing.grid;
+    const bool tiled = grid.columns * grid.rows > 1;
     for (int row = 0; row < grid.rows; ++row) {
         for (int column = 0; column < grid.columns; ++column) {
+            if (!grid.Printed(column, row)) {
+                continue;
+            }
             StartPage(surface, cr, grid.page);
             cairo_save(cr);
             cairo_rectangle(cr, kPageMarginMm, kPageMarginMm, grid.page.areaWidthMm,
@@ -561,19 +847,17 @@ void DrawTiles(cairo_surface_t* surface, cairo_t* cr, const Drawing& drawing) {
             cairo_clip(cr);
             cairo_translate(cr, kPageMarginMm - column * grid.stepXMm,
                             kPageMarginMm - row * grid.stepYMm);
-            if (grid.Count() > 1) {
-                AlignmentMarks(cr, grid, drawing.widthMm, drawing.heightMm);
+            if (tiled) {
+                AlignmentMarks(cr, grid, drawing.widthMm, drawing.heightMm, drawing.keepOff);
             }
             drawing.draw(cr);
             cairo_restore(cr);
             std::string label = drawing.name;
-            if (grid.Count() > 1) {
+            if (tiled) {
                 label += ", tile " + TileName(column, row) + " of " + std::to_string(grid.columns) +
                          " x " + std::to_string(grid.rows);
-                if (row == 0 && column == 0) {
-                    AssemblyMap(cr, grid, grid.page.widthMm - kPageMarginMm,
-                                grid.page.heightMm - kPageMarginMm - kPageFooterMm + 6.0);
-                }
+                TrimLines(cr, grid.page);
+                AssemblyMap(cr, grid, column, row);
             }
             Footer(cr, grid.page, label);
             cairo_show_page(cr);
@@ -581,14 +865,33 @@ void DrawTiles(cairo_surface_t* surface, cairo_t* cr, const Drawing& drawing) {
     }
 }
 
+// The strip's edges, its drilling lines and its rows of holes, with room for a hole's cross
+// and an alignment mark's.
+KeepOff MastLines(const MastStrip& mast) {
+    const double circumference = kPi * mast.mastDiameterMm;
+    KeepOff lines;
+    lines.across = {kStripLeftMm, kStripLeftMm + circumference};
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        lines.across.push_back(kStripLeftMm + StripPlace(circumference, 90.0 * quarter));
+    }
+    for (const MastHoleRow& row : mast.rows) {
+        lines.down.push_back(kStripTopMm + kStripEndMm + row.depthMm);
+    }
+    lines.clearanceMm = kMarkReachMm + mast.tubeDiameterMm / 2.0 + 2.0 + 1.0;
+    lines.acrossOverlapMm = kMarkReachMm + 2.0;
+    return lines;
+}
+
 std::vector<Drawing> DrawingsOf(const TemplatePack& pack) {
     std::vector<Drawing> drawings;
     for (const BendTemplate& bend : pack.bends) {
-        const BendGeometry geometry = GeometryOf(bend);
+        const BendLayout layout = LayOutBend(bend.formedRadiusMm, bend.helixLengthMm);
         drawings.push_back({bend.loopName + " bend",
-                            geometry.width,
-                            geometry.height,
-                            [bend, geometry](cairo_t* cr) { DrawBend(cr, bend, geometry); },
+                            layout.width,
+                            layout.height,
+                            [bend, layout](cairo_t* cr) { DrawBend(cr, bend, layout); },
+                            layout.content,
+                            {},
                             {},
                             0});
     }
@@ -605,13 +908,16 @@ std::vector<Drawing> DrawingsOf(const TemplatePack& pack) {
              width,
              height,
              [mast, width, height](cairo_t* cr) { DrawMast(cr, mast, width, height); },
+             {{0.0, 0.0, width, height}},
+             MastLines(mast),
              {},
              0});
     }
-    int page = 2;
+    int page = 3;  // after the overview and the feed page
     for (Drawing& drawing : drawings) {
         drawing.grid = pack.fullSize ? WholeDrawingPage(drawing.widthMm, drawing.heightMm)
-                                     : TileDrawing(drawing.widthMm, drawing.heightMm, pack.paper);
+                                     : TileDrawing(drawing.widthMm, drawing.heightMm, pack.paper,
+                                                   drawing.content);
         drawing.firstPage = page;
         page += drawing.grid.Count();
     }
@@ -630,6 +936,10 @@ bool RenderPack(const TemplatePack& pack, std::string& pdf, std::string& problem
     StartPage(surface, cr, overview);
     DrawOverview(cr, pack, overview, drawings);
     Footer(cr, overview, "Overview");
+    cairo_show_page(cr);
+    StartPage(surface, cr, overview);
+    DrawFeed(cr, pack, overview);
+    Footer(cr, overview, "Feed and assembly");
     cairo_show_page(cr);
     for (const Drawing& drawing : drawings) {
         DrawTiles(surface, cr, drawing);

@@ -17,18 +17,43 @@ struct PaperSize {
     double heightMm = 0.0;
 };
 
+// A point of the assembled aerial in millimetres: z up, the top tubes in the plane z = 0, as
+// the model places them.
+struct AerialPoint {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+};
+
+// Which feed terminal a top half tube joins at the axis.
+enum class FeedTerminal { kNone, kCoaxCentre, kCoaxBraid };
+
+// One tube of the model, end to end.
+struct AerialTube {
+    bool largeLoop = false;
+    bool helix = false;  // a helix tube, drawn from its top end down
+    FeedTerminal terminal = FeedTerminal::kNone;
+    std::vector<AerialPoint> points;
+};
+
+// The assembled aerial as the model builds it: its tubes, its elbows (where a helix tube
+// meets a top half or a bottom tube), the feed at the axis, and the mast down the axis.
+struct AerialPicture {
+    std::vector<AerialTube> tubes;
+    std::vector<AerialPoint> elbows;
+    double mastDiameterMm = 0.0;  // none given: the axis alone
+    double lowestMm = 0.0;        // the lowest tube centre's z
+};
+
 // The overview page, one text per line, as it stands there.
 struct PackOverview {
-    std::string heading;                 // the sheet's heading
-    std::vector<std::string> values;     // the six values
-    std::vector<std::string> cutList;    // one line per tube kind and loop
-    std::vector<std::string> heights;    // one line per loop
-    std::string twistWords;              // how each helix tube turns going down
-    std::string feedWords;               // which top halves join which feed terminal
-    bool largeLoopOnPositiveY = true;    // the large loop's terminal-1 half, seen from above
-    bool anticlockwiseGoingDown = true;  // the turn of each helix tube seen from above
-    double smallDiameterMm = 0.0;        // to scale the top view
-    double largeDiameterMm = 0.0;
+    std::string heading;               // the sheet's heading
+    std::vector<std::string> values;   // the six values
+    std::vector<std::string> cutList;  // one line per tube kind and loop
+    std::vector<std::string> heights;  // one line per loop
+    std::string twistWords;            // how each helix tube turns going down
+    std::string feedWords;             // which top halves join which feed terminal
+    AerialPicture picture;
 };
 
 // One loop's helix tube bent to an arc.
@@ -42,6 +67,14 @@ struct BendTemplate {
     std::string helixCutText;     // "760.7253 mm (29.94982 in)"
     std::string cutInsetText;     // "4 mm"
     std::string endLiftText;      // "80.19046 mm (3.157105 in)"
+    double endLiftMm = 0.0;
+    // The twist, from the model's own tube: the helix's hand and the polarisation it gives
+    // ("left-hand helix: RHCP"), which end of the bent tube rises seen from the bend's centre,
+    // in words, and the straight distance between the cut ends once bent ("592.4 mm").
+    std::string handText;
+    bool rightEndRises = false;
+    std::string risingWords;
+    std::string cutEndsApartText;
 };
 
 // One row of holes through the mast.
@@ -60,11 +93,21 @@ struct MastStrip {
     std::vector<MastHoleRow> rows;
 };
 
+// The feed and assembly page, for the bench: every line as it stands there.
+struct FeedPage {
+    std::string centreWords;                 // which top halves the coax centre joins
+    std::string braidWords;                  // and the braid
+    std::vector<std::string> coaxNotes;      // how the coax leaves the aerial, the choke
+    std::vector<std::string> assemblySteps;  // in order
+    std::vector<std::string> materials;      // the elbows and the tube to buy
+};
+
 struct TemplatePack {
     std::string title;  // names the design: the document's title
     PaperSize paper;
     bool fullSize = false;  // each template on one page of its own size
     PackOverview overview;
+    FeedPage feed;
     std::vector<BendTemplate> bends;
     std::optional<MastStrip> mast;
 };

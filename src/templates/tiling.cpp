@@ -8,7 +8,7 @@ namespace {
 
 // Tiles along one side: the first shows `area`, each further one area less the overlap more.
 int TilesAlong(double drawingMm, double areaMm) {
-    if (drawingMm <= areaMm) {
+    if (drawingMm <= areaMm * (1.0 + 1e-12)) {  // a page made for it, to its rounding
         return 1;
     }
     return static_cast<int>(std::ceil((drawingMm - kTileOverlapMm) / (areaMm - kTileOverlapMm)));
@@ -22,10 +22,32 @@ TileGrid GridOn(double drawingWidthMm, double drawingHeightMm, double pageWidthM
     grid.rows = TilesAlong(drawingHeightMm, grid.page.areaHeightMm);
     grid.stepXMm = grid.page.areaWidthMm - kTileOverlapMm;
     grid.stepYMm = grid.page.areaHeightMm - kTileOverlapMm;
+    grid.printed.assign(static_cast<std::size_t>(grid.columns * grid.rows), true);
     return grid;
 }
 
+bool Overlaps(const ContentBox& box, double left, double top, double right, double bottom) {
+    return box.left < right && box.right > left && box.top < bottom && box.bottom > top;
+}
+
 }  // namespace
+
+void KeepTilesWithContent(TileGrid& grid, const std::vector<ContentBox>& content) {
+    for (int row = 0; row < grid.rows; ++row) {
+        for (int column = 0; column < grid.columns; ++column) {
+            // Its own part: up to the next tile's, which shows the overlap between them too.
+            const double left = column * grid.stepXMm;
+            const double top = row * grid.stepYMm;
+            const double right =
+                left + (column + 1 < grid.columns ? grid.stepXMm : grid.page.areaWidthMm);
+            const double bottom =
+                top + (row + 1 < grid.rows ? grid.stepYMm : grid.page.areaHeightMm);
+            grid.printed[static_cast<std::size_t>(row * grid.columns + column)] = std::any_of(
+                content.begin(), content.end(),
+                [&](const ContentBox& box) { return Overlaps(box, left, top, right, bottom); });
+        }
+    }
+}
 
 std::optional<PaperSize> KnownPaper(std::string_view name) {
     for (const PaperSize& paper : {kA4Paper, kLetterPaper}) {
@@ -41,11 +63,16 @@ PageFrame FrameOfPage(double widthMm, double heightMm) {
             heightMm - 2.0 * kPageMarginMm - kPageFooterMm};
 }
 
-TileGrid TileDrawing(double drawingWidthMm, double drawingHeightMm, const PaperSize& paper) {
-    const TileGrid portrait =
-        GridOn(drawingWidthMm, drawingHeightMm, paper.widthMm, paper.heightMm);
-    const TileGrid landscape =
-        GridOn(drawingWidthMm, drawingHeightMm, paper.heightMm, paper.widthMm);
+int TileGrid::Count() const {
+    return static_cast<int>(std::count(printed.begin(), printed.end(), true));
+}
+
+TileGrid TileDrawing(double drawingWidthMm, double drawingHeightMm, const PaperSize& paper,
+                     const std::vector<ContentBox>& content) {
+    TileGrid portrait = GridOn(drawingWidthMm, drawingHeightMm, paper.widthMm, paper.heightMm);
+    TileGrid landscape = GridOn(drawingWidthMm, drawingHeightMm, paper.heightMm, paper.widthMm);
+    KeepTilesWithContent(portrait, content);
+    KeepTilesWithContent(landscape, content);
     return landscape.Count() < portrait.Count() ? landscape : portrait;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "templates/template_pack.h"
 
@@ -32,21 +33,41 @@ struct PageFrame {
 
 PageFrame FrameOfPage(double widthMm, double heightMm);
 
+// A rectangle of a drawing that holds something drawn, from its top left corner.
+struct ContentBox {
+    double left = 0.0;
+    double top = 0.0;
+    double right = 0.0;
+    double bottom = 0.0;
+};
+
 // The tiles of a drawing: columns A, B, ... from the left, rows 1, 2, ... from the top;
-// tile (column, row) shows the drawing from (column x stepX, row x stepY) on.
+// tile (column, row) shows the drawing from (column x stepX, row x stepY) on. A tile that
+// would show none of the drawing's content but what another tile shows is not printed.
 struct TileGrid {
     PageFrame page;
     int columns = 1;
     int rows = 1;
     double stepXMm = 0.0;
     double stepYMm = 0.0;
+    std::vector<bool> printed;  // row by row
 
-    int Count() const { return columns * rows; }
+    bool Printed(int column, int row) const {
+        return printed[static_cast<std::size_t>(row * columns + column)];
+    }
+    // The sheets it takes.
+    int Count() const;
 };
 
+// Marks as printed the tiles whose own part holds some of `content`, and only those: a tile's
+// own part is its area less the overlap it shares with the next tile right and below, so
+// that content on an overlap is printed on the tile after it.
+void KeepTilesWithContent(TileGrid& grid, const std::vector<ContentBox>& content);
+
 // The grid on the paper, portrait or landscape, whichever needs fewer sheets (portrait when
-// equal).
-TileGrid TileDrawing(double drawingWidthMm, double drawingHeightMm, const PaperSize& paper);
+// equal), printing only the tiles that hold some of `content`.
+TileGrid TileDrawing(double drawingWidthMm, double drawingHeightMm, const PaperSize& paper,
+                     const std::vector<ContentBox>& content);
 
 // One page that holds the whole drawing, with the footer's room.
 TileGrid WholeDrawingPage(double drawingWidthMm, double drawingHeightMm);

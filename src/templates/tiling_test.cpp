@@ -35,13 +35,50 @@ TEST(TilingTest, TheOrientationWithFewerSheetsIsChosen) {
         {10.0, 10.0, kLetter, false, 1, 1},
     };
     for (const auto& item : cases) {
-        const TileGrid grid = TileDrawing(item.width, item.height, item.paper);
+        const TileGrid grid =
+            TileDrawing(item.width, item.height, item.paper, {{0.0, 0.0, item.width, item.height}});
         const bool landscape = grid.page.widthMm > grid.page.heightMm;
         EXPECT_EQ(landscape, item.landscape) << item.width << " x " << item.height;
         EXPECT_EQ(grid.columns, item.columns) << item.width << " x " << item.height;
         EXPECT_EQ(grid.rows, item.rows) << item.width << " x " << item.height;
         ExpectCovered(grid, item.width, item.height);
     }
+}
+
+// Tiles whose own part holds none of the content are left out, an overlap counting for the
+// tile after it; the orientation is chosen by the sheets printed.
+TEST(TilingTest, TilesWithoutContentAreNotPrinted) {
+    // Portrait A4: 4 x 2 tiles of 190 x 251 mm, stepping 180 x 241.
+    const TileGrid whole = TileDrawing(640.0, 430.0, kA4, {{0.0, 0.0, 640.0, 430.0}});
+    ASSERT_EQ(whole.columns * whole.rows, 8);
+    ASSERT_LT(whole.page.widthMm, whole.page.heightMm);
+    EXPECT_EQ(whole.Count(), 8);
+    const struct {
+        const char* name;
+        std::vector<ContentBox> content;
+        int printed;
+        std::vector<std::pair<int, int>> kept;
+    } cases[] = {
+        {"nothing", {}, 0, {}},
+        {"in A1 alone", {{5.0, 5.0, 100.0, 100.0}}, 1, {{0, 0}}},
+        {"in the overlap of A1 and B1: on B1", {{182.0, 5.0, 188.0, 9.0}}, 1, {{1, 0}}},
+        {"into the overlap from A1", {{170.0, 5.0, 188.0, 9.0}}, 2, {{0, 0}, {1, 0}}},
+        {"along the bottom row", {{0.0, 300.0, 640.0, 301.0}}, 4, {{0, 1}, {3, 1}}},
+        {"two corners", {{0.0, 0.0, 1.0, 1.0}, {639.0, 429.0, 640.0, 430.0}}, 2, {{0, 0}, {3, 1}}},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        TileGrid grid = whole;
+        KeepTilesWithContent(grid, item.content);
+        EXPECT_EQ(grid.Count(), item.printed);
+        for (const auto& [column, row] : item.kept) {
+            EXPECT_TRUE(grid.Printed(column, row)) << column << ", " << row;
+        }
+    }
+    // A thin band across the top takes 4 portrait tiles but 3 landscape ones.
+    const TileGrid band = TileDrawing(640.0, 430.0, kA4, {{0.0, 0.0, 640.0, 20.0}});
+    EXPECT_GT(band.page.widthMm, band.page.heightMm);
+    EXPECT_EQ(band.Count(), 3);
 }
 
 TEST(TilingTest, AWholeDrawingPageHoldsTheDrawingAndTheFooter) {

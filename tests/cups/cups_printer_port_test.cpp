@@ -467,25 +467,36 @@ TEST_F(CupsPrinterPortTest, TheDestinationIsTheOneCupsResolvesWithItsOptions) {
     }
 }
 
-// A scheduler that keeps no job history forgets a job as soon as it has printed it.
+// A scheduler that keeps no job history forgets a job as soon as it has printed it. For a
+// moment between the two a look still finds it completed (more often on a loaded machine),
+// so sheets are printed until one is followed past that moment; every one prints.
 TEST(CupsPrinterPortWithoutJobHistoryTest, AJobTheServerNoLongerListsIsLeftToTheSpooler) {
     PrivateCups cups({.preservesJobHistory = false});
     cups.PointClientsHere();
     cupsSetServer(nullptr);
     const std::string raw = PrivateCups::kRawQueue;
-    std::ostringstream notices;
-    CupsPrinterPort port(raw, &notices, kConnectTimeout, kFollowTime);
-    EXPECT_EQ(PrintSheet(port, SampleSheet()), PrinterFailure::kNone) << notices.str();
-    port.Close();
-    cupsSetServer(nullptr);
-    EXPECT_TRUE(std::regex_search(
-        notices.str(),
-        std::regex("\n" + raw +
-                   "-[0-9]+ is no longer listed by the server; the spooler has it\n$")))
-        << notices.str();
+    const std::regex forgotten("^request id is " + raw + "-[0-9]+ \\(1 file\\(s\\)\\)\n" + raw +
+                               "-[0-9]+ is no longer listed by the server; the spooler has it\n$");
+    const std::regex completed("^request id is " + raw + "-[0-9]+ \\(1 file\\(s\\)\\)\n$");
+    constexpr std::size_t kMostSheets = 5;
+    bool seenForgotten = false;
+    std::size_t sheets = 0;
+    while (!seenForgotten && sheets < kMostSheets) {
+        std::ostringstream notices;
+        CupsPrinterPort port(raw, &notices, kConnectTimeout, kFollowTime);
+        EXPECT_EQ(PrintSheet(port, SampleSheet()), PrinterFailure::kNone) << notices.str();
+        port.Close();
+        cupsSetServer(nullptr);
+        ++sheets;
+        seenForgotten = std::regex_match(notices.str(), forgotten);
+        EXPECT_TRUE(seenForgotten || std::regex_match(notices.str(), completed)) << notices.str();
+    }
+    EXPECT_TRUE(seenForgotten) << "every one of " << sheets << " jobs was seen completed";
     const std::vector<fs::path> jobs = cups.PrintedJobs(raw);
-    ASSERT_EQ(jobs.size(), 1U);
-    EXPECT_EQ(PrivateCups::ReadFile(jobs.front()), SpooledSampleSheet());
+    ASSERT_EQ(jobs.size(), sheets);
+    for (const fs::path& job : jobs) {
+        EXPECT_EQ(PrivateCups::ReadFile(job), SpooledSampleSheet());
+    }
 }
 
 // Only the server's own answer that it has no such destination counts as missing; the

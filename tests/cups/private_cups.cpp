@@ -31,6 +31,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+constexpr const char* kQueues[] = {PrivateCups::kRawQueue, PrivateCups::kPdfQueue,
+                                   PrivateCups::kLetterOnlyQueue, PrivateCups::kRollQueue};
+
 // What PointClientsHere sets, and the destructor puts back.
 constexpr const char* kClientVariables[] = {"CUPS_SERVER", "CUPS_SERVERROOT", "LPDEST", "PRINTER",
                                             "HOME"};
@@ -459,7 +462,7 @@ void PrivateCups::WriteBackend() const {
 }
 
 void PrivateCups::AddQueues() const {
-    for (const char* queue : {kRawQueue, kPdfQueue}) {
+    for (const char* queue : kQueues) {
         const fs::path jobs = folder_ / "jobs" / queue;
         fs::create_directory(jobs);
         fs::permissions(jobs, fs::perms(0777));  // the backend writes there as lp
@@ -467,6 +470,10 @@ void PrivateCups::AddQueues() const {
                                           "-E",      "-v", "sheetfile:" + jobs.string()};
         if (std::string(queue) == kRawQueue) {
             words.insert(words.end(), {"-m", "raw"});
+        } else if (std::string(queue) == kLetterOnlyQueue) {
+            words.insert(words.end(), {"-P", LOOPCALC_CUPS_TEST_DIR "/letter-only.ppd"});
+        } else if (std::string(queue) == kRollQueue) {
+            words.insert(words.end(), {"-P", LOOPCALC_CUPS_TEST_DIR "/roll.ppd"});
         } else {
             words.insert(words.end(),
                          {"-P", "/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd"});
@@ -579,7 +586,7 @@ void PrivateCups::Reset() const {
     fs::remove_all(folder_ / ".cups");
     fs::remove(ServerRoot() / "lpoptions");
     FailTextFilter(false);
-    for (const char* queue : {kRawQueue, kPdfQueue}) {
+    for (const char* queue : kQueues) {
         MendBackend(queue);
         RunCommand({"cancel", "-a", queue});
         for (const fs::directory_entry& job : fs::directory_iterator(folder_ / "jobs" / queue)) {

@@ -38,8 +38,12 @@ class PrivateCups {
     // A PDF printer: the job goes through the text filter chain (texttopdf, pdftopdf), as
     // on a driverless printer, with the text in Courier so that pdftotext reads it back.
     static constexpr const char* kPdfQueue = "sheetpdf";
+    // A PDF printer that has US Letter paper and no other (tests/cups/letter-only.ppd).
+    static constexpr const char* kLetterOnlyQueue = "sheetletter";
+    // A PDF printer on a 36-inch roll: A4 and custom sizes (tests/cups/roll.ppd).
+    static constexpr const char* kRollQueue = "sheetroll";
 
-    // Starts the scheduler, listening on the port set up or a free one, with both queues,
+    // Starts the scheduler, listening on the port set up or a free one, with its queues,
     // enabled and accepting jobs; throws std::runtime_error with the scheduler's log when it
     // cannot. The scheduler gets SIGTERM when this process dies; a folder left by a process
     // that was killed is removed by the next scheduler.
@@ -79,8 +83,8 @@ class PrivateCups {
     void DelayBackend(const std::string& queue, int seconds) const;
     // lpstat -o: every job not yet completed, cancelled or aborted; empty when none.
     std::string QueuedJobs() const;
-    // Cancels every job, removes the printed ones and the lpoptions files, and puts both
-    // queues back as they were made (enabled, accepting, backend mended, error policy
+    // Cancels every job, removes the printed ones and the lpoptions files, and puts every
+    // queue back as it was made (enabled, accepting, backend mended, error policy
     // stop-printer).
     void Reset() const;
 

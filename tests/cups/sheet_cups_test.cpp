@@ -41,7 +41,8 @@ TEST_F(SheetCupsTest, PrintsOneJobAndWritesItsRequestIdAsLpDoes) {
     EXPECT_EQ(PrivateCups::ReadFile(jobs.front()), SpooledSampleSheet());
     EXPECT_EQ(PrivateCups::TitleOf(jobs.front()), "QFH 137.5 MHz, 10mm tube");
     const std::string number = jobs.front().filename().string().substr(4);
-    EXPECT_EQ(result.output, "request id is " + raw + "-" + number + " (1 file(s))\n");
+    EXPECT_EQ(result.output,
+              "loopcalc sheet: request id is " + raw + "-" + number + " (1 file(s))\n");
     EXPECT_EQ(cups_.QueuedJobs(), "");
 }
 
@@ -49,9 +50,21 @@ TEST_F(SheetCupsTest, TheDefaultDestinationTakesTheSheet) {
     ASSERT_EQ(RunCommand({"lpadmin", "-d", PrivateCups::kRawQueue}).status, 0);
     const CommandResult result = RunCommand(SheetCommand("cups:"));
     EXPECT_EQ(result.status, 0) << result.output;
-    EXPECT_TRUE(std::regex_search(result.output, std::regex("^request id is sheetraw-[0-9]+ ")))
+    EXPECT_TRUE(std::regex_search(result.output,
+                                  std::regex("^loopcalc sheet: request id is sheetraw-[0-9]+ ")))
         << result.output;
     EXPECT_EQ(cups_.PrintedJobs(PrivateCups::kRawQueue).size(), 1U);
+}
+
+// The sheet is text that the printer lays out on its own paper: its job names none.
+TEST_F(SheetCupsTest, TheJobNamesNoPaperTheTextIsLaidOutOnTheQueuesOwn) {
+    const std::string queue = PrivateCups::kLetterOnlyQueue;
+    const CommandResult result = RunCommand(SampleCommand("sheet", {"--printer", "cups:" + queue}));
+    EXPECT_EQ(result.status, 0) << result.output;
+    const std::vector<fs::path> jobs = cups_.PrintedJobs(queue);
+    ASSERT_EQ(jobs.size(), 1U) << result.output;
+    EXPECT_EQ(PrivateCups::OptionsOf(jobs.front()).find("media="), std::string::npos)
+        << PrivateCups::OptionsOf(jobs.front());
 }
 
 // The text as a regular expression that matches only itself.
@@ -62,25 +75,29 @@ std::string Literal(const std::string& text) {
 TEST_F(SheetCupsTest, EveryFaultEndsWithStatus1AndTheServersMessage) {
     const std::string raw = PrivateCups::kRawQueue;
     const std::string job = raw + "-[0-9]+";
-    const std::string requestId = "request id is " + job + " \\(1 file\\(s\\)\\)";
+    // Every line the command's, the spooler's notices among them.
+    const std::string notice = "loopcalc sheet: ";
+    const std::string requestId = notice + "request id is " + job + " \\(1 file\\(s\\)\\)";
     const std::string cannotPrint = "loopcalc sheet: cannot print to cups:" + raw + ": ";
     const std::string deadSocket = (cups_.Folder() / "dead.sock").string();
     // For each fault, regular expressions, one per line of stderr.
     const std::map<std::string, std::vector<std::string>> expected = {
         {"missing queue",
-         {"cups:nosuchqueue: The printer or class does not exist\\.",
+         {notice + "cups:nosuchqueue: The printer or class does not exist\\.",
           "loopcalc sheet: cannot print to cups:nosuchqueue: Device unavailable"}},
         {"no scheduler at the socket",
-         {"the print server " + Literal(deadSocket) + " is not reachable: no scheduler answers",
+         {notice + "the print server " + Literal(deadSocket) +
+              " is not reachable: no scheduler answers",
           "loopcalc sheet: cannot print to cups:" + raw + ": Device unavailable"}},
         {"rejecting jobs",
-         {raw + " is not accepting jobs: tray full", cannotPrint + "Device fault"}},
-        {"disabled", {raw + " is stopped: lid open", cannotPrint + "Device fault"}},
+         {notice + raw + " is not accepting jobs: tray full", cannotPrint + "Device fault"}},
+        {"disabled", {notice + raw + " is stopped: lid open", cannotPrint + "Device fault"}},
         {"backend fails, abort-job",
-         {requestId, job + " failed: paper jam in tray 2", cannotPrint + "Device I/O error"}},
+         {requestId, notice + job + " failed: paper jam in tray 2",
+          cannotPrint + "Device I/O error"}},
         {"backend fails, stop-printer",
-         {requestId, job + " is held: out of toner", cannotPrint + "Device fault",
-          job + " cancelled: not printed"}},
+         {requestId, notice + job + " is held: out of toner", cannotPrint + "Device fault",
+          notice + job + " cancelled: not printed"}},
     };
     const std::vector<CommandFault> faults = CommandFaults(cups_, raw);
     EXPECT_EQ(faults.size(), expected.size());

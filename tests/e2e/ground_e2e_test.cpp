@@ -365,6 +365,14 @@ TEST_F(GroundE2eTest, RefusalsGiveStatus2InOneLine) {
         {"nec", {"--ground", "0.005", "--output", deck.string()}, "would touch the ground"},
         {"nec", {"--ground", "-2", "--output", deck.string()}, "--ground \"-2\": must be above 0"},
         {"nec", {"--ground", "2", "--soil", "mud", "--output", deck.string()}, "--soil \"mud\""},
+        {"check", {"--ground", "1e15"}, "--ground \"1e15\": above 1000 m: that far below"},
+        {"nec", {"--ground", "1e30", "--output", deck.string()}, "above 1000 m"},
+        {"check", {"--ground", "250", "--points", "3"}, "above 100 wavelengths at 123.75 MHz"},
+        {"check", {"--ground-heights", "100:300:100"}, "its height 300 m is above 100 wavelengths"},
+        {"check", {"--frequency", "0.001", "--ground", "2"}, "the model's wires would touch"},
+        {"nec",
+         {"--frequency", "0.001", "--ground", "2", "--output", deck.string()},
+         "the model's wires would touch"},
     };
     for (const auto& item : cases) {
         const Outcome outcome = Loopcalc(item.command, item.extra);
@@ -376,6 +384,70 @@ TEST_F(GroundE2eTest, RefusalsGiveStatus2InOneLine) {
         EXPECT_EQ(outcome.output, "");
         EXPECT_FALSE(fs::exists(deck));
     }
+}
+
+// The segments nec2c's own segmentation data puts on the ground ("I" in the I- or I+ column).
+std::vector<int> SegmentsOnTheGround(const std::string& output) {
+    std::vector<int> segments;
+    const std::size_t table = output.find("SEGMENTATION DATA");
+    std::istringstream lines(output.substr(table == std::string::npos ? output.size() : table));
+    for (std::string line;
+         std::getline(lines, line) && line.find("DATA CARD") == std::string::npos;) {
+        const std::vector<std::string> fields = Fields(line);
+        if (fields.size() == 12 && std::all_of(fields.begin(), fields.end(), IsNumber) &&
+            (fields[9] == fields[10] || fields[11] == fields[10])) {
+            segments.push_back(std::stoi(fields[0]));
+        }
+    }
+    return segments;
+}
+
+// At 1 kHz the segments are kilometres long. The least height the refusal names is nec2c's
+// own: the deck written just above it has no end on the ground, and the same deck lowered to
+// just below it has nec2c join the helix tubes' bottom ends to the ground.
+TEST_F(GroundE2eTest, TheLeastHeightOfLongSegmentsIsWhereNec2cJoinsThemToTheGround) {
+    const std::vector<std::string> low = {"--frequency", "0.001",  "--points",
+                                          "3",           "--soil", "perfect"};
+    std::vector<std::string> refusedOptions = low;
+    refusedOptions.insert(refusedOptions.end(), {"--ground", "2"});
+    const Outcome refused = Loopcalc("check", refusedOptions);
+    EXPECT_EQ(refused.exitStatus, 2);
+    EXPECT_THAT(refused.errors, Not(HasSubstr("nec2c")));
+    const std::string asked = "the lowest tube centre must be more than ";
+    const std::size_t at = refused.errors.find(asked);
+    ASSERT_NE(at, std::string::npos) << refused.errors;
+    const double least = std::stod(refused.errors.substr(at + asked.size()));
+
+    std::vector<std::string> above = low;
+    above.insert(above.end(), {"--ground", std::to_string(least * 1.001)});
+    EXPECT_EQ(SegmentsOnTheGround(Nec2cOutputOf(above)), std::vector<int>{});
+
+    // The same deck lowered by a part in 500 of the least height.
+    const fs::path deck = folder_ / "ground.nec";
+    std::ifstream written(deck);
+    std::ostringstream lowered;
+    for (std::string line; std::getline(written, line);) {
+        std::vector<std::string> fields = Fields(line);
+        if (line.starts_with("GW ")) {
+            for (const std::size_t z : {std::size_t{5}, std::size_t{8}}) {
+                fields[z] = std::to_string(std::stod(fields[z]) - least * 0.002);
+            }
+            line.clear();
+            for (const std::string& field : fields) {
+                line += (line.empty() ? "" : " ") + field;
+            }
+        }
+        lowered << line << '\n';
+    }
+    written.close();
+    std::ofstream(deck) << lowered.str();
+    const fs::path output = folder_ / "lowered.out";
+    const Outcome engine = RunProgram({"nec2c", "-i" + deck.string(), "-o" + output.string()});
+    ASSERT_EQ(engine.exitStatus, 0) << engine.errors;
+    std::ifstream file(output);
+    const std::string printed{std::istreambuf_iterator<char>(file),
+                              std::istreambuf_iterator<char>()};
+    EXPECT_EQ(SegmentsOnTheGround(printed).size(), 2U);
 }
 
 // Without --ground the aerial is in free space as before: the whole sphere, the nadir, and

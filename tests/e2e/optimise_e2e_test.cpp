@@ -195,7 +195,7 @@ struct RefusedCase {
 
 TEST_F(OptimiseE2eTest, BadValuesAreRefusedInOneLineWithStatus2) {
     for (const RefusedCase& c :
-         {RefusedCase{{"--mean", "1.07"}, "unknown option \"--mean\""},
+         {RefusedCase{{"--mean", "1.07"}, "--mean is not taken"},
           RefusedCase{{"--max-swr", "0.9"}, "--max-swr \"0.9\": must be above 1"},
           RefusedCase{{"--aspect", "2:1"}, "--aspect \"2:1\": LO:HI must be above 0"}}) {
         const Outcome refused = Run(Sample("optimise", c.extra));

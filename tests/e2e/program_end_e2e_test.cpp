@@ -2,6 +2,7 @@
 // messages and report when the printer fails.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <iterator>
 #include <regex>
 #include <set>
@@ -39,10 +40,10 @@ TEST(ProgramEndE2eTest, EscInTheMenuLeavesTheClosingNoticeAndEndsWithStatus0) {
     ASSERT_TRUE(session.WaitForExit().has_value());
 
     EXPECT_EQ(session.Row(1), std::string(34, ' ') + "QFH PROGRAM");
-    for (int row : {2, 4, 7, 10, 14}) {
+    for (int row : {2, 4, 7, 14}) {
         EXPECT_EQ(session.Row(row), "") << row;
     }
-    for (int row : {3, 5, 6, 8, 9, 11, 12, 13, 15, 16}) {
+    for (int row : {3, 5, 6, 8, 9, 10, 11, 12, 13, 15, 16}) {
         const std::string text = session.Row(row);
         EXPECT_EQ(text.substr(0, 11), std::string(11, ' ')) << row;
         EXPECT_GT(text.size(), 11U) << row;
@@ -52,6 +53,10 @@ TEST(ProgramEndE2eTest, EscInTheMenuLeavesTheClosingNoticeAndEndsWithStatus0) {
                 << row << "," << column;
         }
     }
+    EXPECT_EQ(session.Row(8),
+              "           The program is free software under the MIT licence: anyone");
+    EXPECT_EQ(session.Row(16),
+              "           share/doc/loopcalc/copyright where the program is installed.");
     EXPECT_EQ(session.Row(17), "");
     EXPECT_EQ(session.Cursor(), (ScreenPlace{17, 1}));
     EXPECT_EQ(session.ReadFile("status"), "0\n");
@@ -81,10 +86,36 @@ TEST(ProgramEndE2eTest, OutOfPaperIsAskedAboutOverTheMenuAndRetriedOnEveryKey) {
     EXPECT_FALSE(session.WaitForExit(200ms).has_value());
 }
 
-TEST(ProgramEndE2eTest, APrinterInAMissingFolderEndsTheProgramWithTheReport) {
-    TmuxSession session = TmuxSession::ShellCommand(RunAndRecord("--printer missing/sheet.prn"));
+// A printer that could never be printed to is refused before the first screen, so that no
+// value is typed in for nothing.
+TEST(ProgramEndE2eTest, APrinterThatCannotBeOpenedStopsTheProgramBeforeItsFirstScreen) {
+    for (const char* printer : {"/dev/loopcalc-missing-printer", "missing/sheet.prn", "."}) {
+        SCOPED_TRACE(printer);
+        TmuxSession session = TmuxSession::ShellCommand(
+            RunAndRecord("--printer " + TmuxSession::Quoted(printer) + " 2> errors"));
+        ASSERT_TRUE(session.WaitForExit().has_value());
+        EXPECT_EQ(session.ReadFile("status"), "2\n");
+        const std::string errors = session.ReadFile("errors");
+        EXPECT_TRUE(std::regex_match(
+            errors, std::regex("loopcalc: cannot print to " + std::string(printer) +
+                               ": [A-Z][a-z ]+; choose another with --printer FILE or "
+                               "--printer cups:\\[QUEUE\\]\n")))
+            << errors;
+        for (const std::string& row : session.Screen()) {
+            ASSERT_EQ(row, "");
+        }
+        ExpectCookedMode(session);
+    }
+}
+
+// A printer that was there at the start and is gone when the sheet is printed is the error
+// trap's: its folder is removed while the program runs.
+TEST(ProgramEndE2eTest, APrinterGoneSinceTheStartEndsTheProgramWithTheReport) {
+    TmuxSession session =
+        TmuxSession::ShellCommand("mkdir gone && " + RunAndRecord("--printer gone/sheet.prn"));
     AnswerTubeSelection(session);
     EnterRequirements(session);
+    std::filesystem::remove_all(session.TempDir() / "gone");
     session.SendText("2");
     ASSERT_TRUE(session.WaitForText("Hit any key to return to system"));
     const std::vector<std::string> screen = session.Screen();

@@ -37,7 +37,7 @@ TEST(SheetEndToEnd, AnOverflowWarnsAndTheSheetIsCompleted) {
     const Outcome outcome = RunLoopcalc(SheetArguments("1E-34"));
     EXPECT_EQ(outcome.exitStatus, 1);
     EXPECT_EQ(outcome.output, ReadGoldenSheet("tiny_frequency_sheet.prn"));
-    EXPECT_EQ(outcome.errors.find("Overflow - bad data - results not valid\n"), 0U);
+    EXPECT_EQ(outcome.errors.find("loopcalc sheet: Overflow - bad data - results not valid\n"), 0U);
 }
 
 TEST(SheetEndToEnd, BadValuesPrintNothingAndGiveStatus2) {

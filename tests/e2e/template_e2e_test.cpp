@@ -213,25 +213,48 @@ bool IsPaper(const std::pair<double, double>& size, const double (&paper)[2]) {
 }
 
 // Every page on the paper asked for (either way round); by default the system's paper as
-// libpaper names it, else A4.
+// libpaper names it, else A4, with a warning that names a paper the pack does not know.
 TEST(TemplateE2eTest, PagesAreOfThePaperAskedForOrTheSystemsPaper) {
     Folder folder;
     const fs::path configured = folder.path() / "papersize";
     std::ofstream(configured) << "# the machine's paper\nletter\n";
+    const fs::path garbled = folder.path() / "garbled-papersize";
+    std::ofstream(garbled) << "x7%q\n";
     const fs::path nothing = folder.path() / "no-papersize";
+    const std::string unknown = "loopcalc template: the system's paper ";
     const struct {
         const char* name;
         std::vector<std::string> options;
         const char* papersize;  // the PAPERSIZE variable, or nullptr
         fs::path paperconf;
         const double (&paper)[2];
+        std::string warning;  // all of standard error
     } cases[] = {
-        {"a4", {"--paper", "a4"}, "letter", configured, kA4},
-        {"letter", {"--paper", "letter"}, nullptr, nothing, kLetter},
-        {"PAPERSIZE", {}, "Letter", nothing, kLetter},
-        {"PAPERCONF", {}, nullptr, configured, kLetter},
-        {"none", {}, nullptr, nothing, kA4},
-        {"unknown", {}, "tabloid", nothing, kA4},
+        {"a4", {"--paper", "a4"}, "letter", configured, kA4, ""},
+        {"letter", {"--paper", "letter"}, nullptr, nothing, kLetter, ""},
+        {"PAPERSIZE", {}, "Letter", nothing, kLetter, ""},
+        {"PAPERCONF", {}, nullptr, configured, kLetter, ""},
+        {"none", {}, nullptr, nothing, kA4, ""},
+        {"tabloid",
+         {},
+         "tabloid",
+         nothing,
+         kA4,
+         unknown + "\"tabloid\" (from PAPERSIZE) is not a4 or letter: the pack is on A4\n"},
+        {"legal",
+         {},
+         "legal",
+         configured,
+         kA4,
+         unknown + "\"legal\" (from PAPERSIZE) is not a4 or letter: the pack is on A4\n"},
+        {"garbage",
+         {},
+         nullptr,
+         garbled,
+         kA4,
+         unknown + "\"x7%q\" (from " + garbled.string() +
+             ") is not a4 or letter: the pack is on A4\n"},
+        {"asked for over garbage", {"--paper", "letter"}, nullptr, garbled, kLetter, ""},
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.name);
@@ -244,6 +267,7 @@ TEST(TemplateE2eTest, PagesAreOfThePaperAskedForOrTheSystemsPaper) {
         const fs::path pdf = folder.path() / "pack.pdf";
         const Outcome made = MakePack(pdf, item.options);
         ASSERT_EQ(made.exitStatus, 0) << made.errors;
+        EXPECT_EQ(made.errors, item.warning);
         const std::vector<std::pair<double, double>> sizes = PageSizes(pdf);
         ASSERT_GE(sizes.size(), 3U);
         for (const auto& size : sizes) {
@@ -282,13 +306,14 @@ TEST(TemplateE2eTest, FullSizeBendTemplatesHaveTheSheetsRadiusAndHelixLength) {
     const Outcome made = MakePack(pdf, {"--paper", "full"});
     ASSERT_EQ(made.exitStatus, 0) << made.errors;
     const std::vector<PageImage> pages = RenderPages(pdf, 150.0, folder.path());
-    ASSERT_EQ(pages.size(), 3U);
+    ASSERT_EQ(pages.size(), 4U);
     EXPECT_TRUE(RedPoints(pages[0]).empty());
+    EXPECT_TRUE(RedPoints(pages[1]).empty());
     for (std::size_t index = 0; index < loops.size(); ++index) {
         SCOPED_TRACE(loops[index].name);
-        EXPECT_NE(PageText(pdf, static_cast<int>(index) + 2).find(loops[index].name),
+        EXPECT_NE(PageText(pdf, static_cast<int>(index) + 3).find(loops[index].name),
                   std::string::npos);
-        const FittedArc arc = FitArc(RedPoints(pages[index + 1]));
+        const FittedArc arc = FitArc(RedPoints(pages[index + 2]));
         EXPECT_NEAR(arc.radiusMm, loops[index].radiusMm, 0.3);
         EXPECT_NEAR(arc.lengthMm, loops[index].helixMm, 1.0);
         EXPECT_LT(arc.worstMisfitMm, 0.5);  // a circle, and no other red on the page
@@ -311,15 +336,21 @@ TEST(TemplateE2eTest, TilesTogetherHoldTheWholeArc) {
             R"((Small|Large) loop bend, tile ([A-Z])([0-9]+) of ([0-9]+) x ([0-9]+))");
         std::map<std::string, std::vector<Point>> arcs;
         std::map<std::string, int> tiles;
-        std::map<std::string, int> grid;
-        for (std::size_t index = 1; index < pages.size(); ++index) {
+        // The tiles the overview lists for each loop.
+        std::map<std::string, int> listed;
+        const std::string overview = PageText(pdf, 1);
+        const std::regex count(R"((Small|Large) loop bend, ([0-9]+) tiles of a)");
+        for (std::sregex_iterator at(overview.begin(), overview.end(), count), end; at != end;
+             ++at) {
+            listed[(*at)[1].str() + " loop"] = std::stoi((*at)[2]);
+        }
+        for (std::size_t index = 2; index < pages.size(); ++index) {
             const std::string text = PageText(pdf, static_cast<int>(index) + 1);
             std::smatch found;
             ASSERT_TRUE(std::regex_search(text, found, label)) << text;
             const std::string loop = found[1].str() + " loop";
             const int column = found[2].str()[0] - 'A';
             const int row = std::stoi(found[3]) - 1;
-            grid[loop] = std::stoi(found[4]) * std::stoi(found[5]);
             ++tiles[loop];
             const PageImage& page = pages[index];
             const double areaWidth = page.WidthMm() - 2 * kMarginMm;
@@ -346,7 +377,7 @@ TEST(TemplateE2eTest, TilesTogetherHoldTheWholeArc) {
         for (const LoopSheet& loop : loops) {
             SCOPED_TRACE(loop.name);
             EXPECT_GT(tiles[loop.name], 1);
-            EXPECT_EQ(tiles[loop.name], grid[loop.name]);
+            EXPECT_EQ(tiles[loop.name], listed[loop.name]);
             const FittedArc arc = FitArc(arcs[loop.name]);
             EXPECT_NEAR(arc.radiusMm, loop.radiusMm, 0.3);
             EXPECT_NEAR(arc.lengthMm, loop.helixMm, 1.0);
@@ -383,14 +414,14 @@ TEST(TemplateE2eTest, FiguresReadBackAsTheSheetPrintsThem) {
               name + " height " + Figure(height[loop])}) {
             EXPECT_NE(overview.find(expected), std::string::npos) << expected << "\n" << overview;
         }
-        const std::string bend = PageText(pdf, static_cast<int>(loop) + 2);
+        const std::string bend = PageText(pdf, static_cast<int>(loop) + 3);
         for (const std::string& expected :
              {"Formed end lift for helix tube (each end) " + Figure(lift[loop]),
               "formed radius " + Figure(radius[loop])}) {
             EXPECT_NE(bend.find(expected), std::string::npos) << expected << "\n" << bend;
         }
     }
-    const std::string strip = PageText(pdf, 4);
+    const std::string strip = PageText(pdf, 5);
     for (std::size_t loop = 0; loop < 2; ++loop) {
         EXPECT_NE(strip.find(Figure(height[loop]) + " below"), std::string::npos) << strip;
     }
@@ -420,6 +451,13 @@ TEST(TemplateE2eTest, RefusalsWriteNothing) {
          "--mast \"0\": the mast's diameter must be above 0"},
         {{"--output", "pack.pdf", "--mast", "-5"}, "must be above 0"},
         {{"--output", "pack.pdf", "--mast", "345"}, "too wide for the small loop"},
+        // Holes of 10 mm a quarter of 15 mm round apart leave 1.8 mm between them.
+        {{"--output", "pack.pdf", "--mast", "15"},
+         "--mast \"15\": too thin for holes of the 10 mm tube a quarter turn apart, which need "
+         "2 mm of wall between them (at least 15.27887 mm)"},
+        {{"--output", "pack.pdf", "--mast", "5"}, "too thin for holes"},
+        {{"--output", "pack.pdf", "--tube", "22", "--frequency", "21", "--paper", "full"},
+         "--paper full: the small loop bend's page would be "},
         {{"--output", "pack.pdf", "--mast", "forty"}, "--mast \"forty\": not a number"},
         {{"--output", "pack.pdf", "--printer", "/dev/lp0"}, "give one of them"},
         {{"--printer", "/dev/lp0"}, "through CUPS only"},
@@ -490,3 +528,634 @@ TEST(TemplateE2eTest, AFailedWriteLeavesTheOldFileAndNoPartOfTheNew) {
 }
 
 }  // namespace
+
+namespace twist {
+
+struct Point3 {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+};
+
+// A tag's points as the deck's GW cards give them, in millimetres.
+std::vector<Point3> DeckWire(const std::string& deck, int tag) {
+    std::vector<Point3> points;
+    std::istringstream lines(deck);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream card(line);
+        std::string kind;
+        int cardTag = 0;
+        int segments = 0;
+        Point3 a;
+        Point3 b;
+        if (card >> kind >> cardTag >> segments >> a.x >> a.y >> a.z >> b.x >> b.y >> b.z &&
+            kind == "GW" && cardTag == tag) {
+            if (points.empty()) {
+                points.push_back({a.x * 1000.0, a.y * 1000.0, a.z * 1000.0});
+            }
+            points.push_back({b.x * 1000.0, b.y * 1000.0, b.z * 1000.0});
+        }
+    }
+    return points;
+}
+
+double Apart(const Point3& a, const Point3& b) {
+    return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z);
+}
+
+// The point `along` mm from the wire's first point, along its segments.
+Point3 Along(const std::vector<Point3>& wire, double along) {
+    for (std::size_t index = 1; index < wire.size(); ++index) {
+        const double step = Apart(wire[index - 1], wire[index]);
+        if (along <= step) {
+            const double part = along / step;
+            const Point3& a = wire[index - 1];
+            const Point3& b = wire[index];
+            return {a.x + (b.x - a.x) * part, a.y + (b.y - a.y) * part, a.z + (b.z - a.z) * part};
+        }
+        along -= step;
+    }
+    return wire.back();
+}
+
+double Length(const std::vector<Point3>& wire) {
+    double length = 0.0;
+    for (std::size_t index = 1; index < wire.size(); ++index) {
+        length += Apart(wire[index - 1], wire[index]);
+    }
+    return length;
+}
+
+bool IsBlue(const PageImage& page, int x, int y) {
+    const std::uint8_t* p = page.At(x, y);
+    return p[2] > 200 && p[0] < 128 && p[1] < 128;
+}
+
+}  // namespace twist
+
+// Each bend page states the hand of the model's helix tube and draws its side view with the
+// end rising that rises on the model's tube (seen from the axis, facing the tube's middle);
+// the finished-shape distance is the straight distance between the model tube's cut ends.
+TEST(TemplateE2eTest, TheBendPagesTwistAsTheModelsHelixTubes) {
+    std::map<std::string, std::string> pageWords;
+    for (const char* sense : {"rhcp", "lhcp"}) {
+        SCOPED_TRACE(sense);
+        const Outcome nec =
+            RunProgram(Words(Words({LOOPCALC_BINARY, "nec"}, kSample), {"--sense", sense}));
+        ASSERT_EQ(nec.exitStatus, 0) << nec.errors;
+        std::string comments;
+        std::istringstream deck(nec.output);
+        for (std::string line; std::getline(deck, line);) {
+            if (line.starts_with("CM ")) {
+                comments += line.substr(3) + " ";
+            }
+        }
+        const bool leftHand = comments.find("(a left-hand helix)") != std::string::npos;
+        ASSERT_NE(leftHand, comments.find("(a right-hand helix)") != std::string::npos);
+        Folder folder;
+        const fs::path pdf = folder.path() / "pack.pdf";
+        const Outcome made = MakePack(pdf, {"--paper", "full", "--sense", sense});
+        ASSERT_EQ(made.exitStatus, 0) << made.errors;
+        const std::vector<PageImage> pages = RenderPages(pdf, 75.0, folder.path());
+        ASSERT_EQ(pages.size(), 4U);
+        for (const int loop : {0, 1}) {
+            SCOPED_TRACE(loop);
+            const std::vector<twist::Point3> wire = twist::DeckWire(nec.output, loop == 0 ? 3 : 8);
+            ASSERT_GE(wire.size(), 3U);
+            const twist::Point3 top = wire.front();
+            const twist::Point3 middle = twist::Along(wire, twist::Length(wire) / 2.0);
+            // Facing the middle from the axis, the top end is on the right when the middle lies
+            // anticlockwise of it seen from above.
+            const bool rightRises = top.x * middle.y - top.y * middle.x > 0.0;
+            const std::string text = PageText(pdf, loop + 3);
+            const std::string hand = std::string(leftHand ? "left-hand" : "right-hand") +
+                                     " helix: " + (std::string(sense) == "rhcp" ? "RHCP" : "LHCP");
+            EXPECT_NE(text.find(hand), std::string::npos) << hand << "\n" << text;
+            const std::string rising = std::string("with the arc's centre towards you, the ") +
+                                       (rightRises ? "right" : "left") + "-hand end rises";
+            EXPECT_NE(text.find(rising), std::string::npos) << rising << "\n" << text;
+            pageWords[sense] += hand + rising;
+
+            // The side view's blue line: its rightmost end higher on the page than its
+            // leftmost when the right-hand end rises.
+            const PageImage& page = pages[static_cast<std::size_t>(loop) + 2];
+            int leftX = page.width;
+            int rightX = -1;
+            double leftY = 0.0;
+            double rightY = 0.0;
+            for (int y = 0; y < page.height; ++y) {
+                for (int x = 0; x < page.width; ++x) {
+                    if (!twist::IsBlue(page, x, y)) {
+                        continue;
+                    }
+                    if (x < leftX) {
+                        leftX = x;
+                        leftY = y;
+                    }
+                    if (x > rightX) {
+                        rightX = x;
+                        rightY = y;
+                    }
+                }
+            }
+            ASSERT_GT(rightX - leftX, page.width / 100) << "no side view";
+            EXPECT_EQ(rightY < leftY, rightRises) << leftY << " " << rightY;
+            EXPECT_GT(std::abs(rightY - leftY), page.dpi / 25.4 * 10.0);
+
+            // Each cut end is the sheet's joint allowance along the tube from its end.
+            std::smatch inset;
+            ASSERT_TRUE(std::regex_search(text, inset, std::regex(R"(each cut end ([0-9.]+) mm)")));
+            std::smatch apart;
+            ASSERT_TRUE(
+                std::regex_search(text, apart, std::regex(R"(Finished-shape check: ([0-9.]+) mm)")))
+                << text;
+            const double cut = std::stod(inset[1]);
+            const double expected = twist::Apart(twist::Along(wire, cut),
+                                                 twist::Along(wire, twist::Length(wire) - cut));
+            EXPECT_NEAR(std::stod(apart[1]), expected, 0.5);
+        }
+    }
+    EXPECT_NE(pageWords["rhcp"], pageWords["lhcp"]);
+}
+
+// The tiles listed on the overview are the tile pages that follow, none of them without a
+// part of the drawing; the sample's and a 22 mm tube's packs on few sheets.
+TEST(TemplateE2eTest, EveryTileHoldsAPartOfTheDrawing) {
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        int mostSheets;
+    } cases[] = {
+        {"sample, A4", {"--mast", "40", "--paper", "a4"}, 13},
+        {"sample, Letter", {"--mast", "40", "--paper", "letter"}, 15},
+        {"22 mm at 50.2 MHz",
+         {"--tube", "22", "--frequency", "50.2", "--mast", "50", "--paper", "a4"},
+         58},
+        {"flat, 435 MHz",
+         {"--frequency", "435", "--aspect", "0.5", "--deviation", "8", "--paper", "a4"},
+         6},
+        {"tall, 29 MHz",
+         {"--tube", "22", "--frequency", "29", "--aspect", "3", "--paper", "letter"},
+         400},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        Folder folder;
+        const fs::path pdf = folder.path() / "pack.pdf";
+        const Outcome made = MakePack(pdf, item.options);
+        ASSERT_EQ(made.exitStatus, 0) << made.errors;
+        const std::vector<PageImage> pages = RenderPages(pdf, 30.0, folder.path());
+        EXPECT_LE(static_cast<int>(pages.size()), item.mostSheets);
+        const std::string overview = PageText(pdf, 1);
+        int listed = 1;  // the overview
+        const std::regex tiles(R"(Pages? ([0-9]+)(?: to ([0-9]+))?: )");
+        for (std::sregex_iterator at(overview.begin(), overview.end(), tiles), end; at != end;
+             ++at) {
+            const int first = std::stoi((*at)[1]);
+            EXPECT_EQ(first, listed + 1);
+            listed = (*at)[2].matched ? std::stoi((*at)[2]) : first;
+        }
+        EXPECT_EQ(listed, static_cast<int>(pages.size()));
+        for (std::size_t index = 2; index < pages.size(); ++index) {
+            SCOPED_TRACE("page " + std::to_string(index + 1));
+            const PageImage& page = pages[index];
+            // Inside the drawing area, anything but the joining marks' green.
+            int marked = 0;
+            for (int y = 0; y < page.height; ++y) {
+                for (int x = 0; x < page.width; ++x) {
+                    const double mx = page.Mm(x + 0.5);
+                    const double my = page.Mm(y + 0.5);
+                    const std::uint8_t* p = page.At(x, y);
+                    const bool green = p[1] > p[0] + 20 && p[1] > p[2] + 20;
+                    if (mx > kMarginMm && mx < page.WidthMm() - kMarginMm && my > kMarginMm &&
+                        my < page.HeightMm() - kMarginMm - kFooterMm && !green &&
+                        (p[0] < 250 || p[1] < 250 || p[2] < 250)) {
+                        ++marked;
+                    }
+                }
+            }
+            EXPECT_GT(marked, 0);
+        }
+    }
+}
+
+// The feed page joins the coax centre to the top halves the model drives with +V/2 and the
+// braid to the others, for either hand; the tube to buy is the sheet's cut lengths and 10 %.
+TEST(TemplateE2eTest, TheFeedPageJoinsTheCoaxAsTheModelDrivesTheFeed) {
+    const std::string sheet = SampleSheet();
+    for (const char* sense : {"rhcp", "lhcp"}) {
+        SCOPED_TRACE(sense);
+        const Outcome nec =
+            RunProgram(Words(Words({LOOPCALC_BINARY, "nec"}, kSample), {"--sense", sense}));
+        ASSERT_EQ(nec.exitStatus, 0) << nec.errors;
+        // The direction of each driven half from its GW cards' far end, its terminal from the
+        // sign of its EX card's voltage.
+        std::map<std::string, std::vector<std::string>> terminals;
+        const std::regex source(R"(EX 0 ([0-9]+) 1 0 (-?)[0-9.]+ 0)");
+        for (std::sregex_iterator at(nec.output.begin(), nec.output.end(), source), end; at != end;
+             ++at) {
+            const int tag = std::stoi((*at)[1]);
+            const twist::Point3 far = twist::DeckWire(nec.output, tag).back();
+            const std::string direction = std::abs(far.x) > std::abs(far.y)
+                                              ? (far.x > 0 ? "+x" : "-x")
+                                              : (far.y > 0 ? "+y" : "-y");
+            terminals[(*at)[2].matched && (*at)[2].length() > 0 ? "braid" : "centre"].push_back(
+                std::string("the ") + (tag < 6 ? "small" : "large") + " loop's top half on " +
+                direction);
+        }
+        ASSERT_EQ(terminals["centre"].size(), 2U) << nec.output;
+        ASSERT_EQ(terminals["braid"].size(), 2U);
+        Folder folder;
+        const fs::path pdf = folder.path() / "pack.pdf";
+        const Outcome made = MakePack(pdf, {"--sense", sense});
+        ASSERT_EQ(made.exitStatus, 0) << made.errors;
+        const std::string feed = PageText(pdf, 2);
+        for (const char* end : {"centre", "braid"}) {
+            const std::string words =
+                std::string("Coax ") + end + ": " + terminals[end][0] + " and " + terminals[end][1];
+            EXPECT_NE(feed.find(words), std::string::npos) << words << "\n" << feed;
+        }
+        EXPECT_NE(feed.find("down the axis inside the mast and out at its foot"),
+                  std::string::npos);
+        EXPECT_NE(feed.find("choke"), std::string::npos);
+        const std::vector<SheetLine> height = SheetLines(sheet, " Height");
+        ASSERT_EQ(height.size(), 2U);
+        EXPECT_NE(
+            feed.find("small loop " + Figure(height[0]) + ", large loop " + Figure(height[1])),
+            std::string::npos)
+            << feed;
+        double total = 0.0;
+        for (const auto& [label, count] : {std::pair{" Helix tube length less", 2.0},
+                                           std::pair{" Diameter tube length less", 1.0},
+                                           std::pair{" Half diameter tube length less", 2.0}}) {
+            for (const SheetLine& line : SheetLines(sheet, label)) {
+                total += count * std::stod(line.millimetres);
+            }
+        }
+        char bought[128];
+        std::snprintf(bought, sizeof bought,
+                      "the cut lengths make %.2f m, with 10 %% to spare %.2f m: buy %d lengths "
+                      "of 3 m",
+                      total / 1000.0, total * 1.1 / 1000.0,
+                      static_cast<int>(std::ceil(total * 1.1 / 3000.0)));
+        EXPECT_NE(feed.find(bought), std::string::npos) << bought << "\n" << feed;
+        EXPECT_NE(feed.find("Elbows: 8"), std::string::npos);
+    }
+}
+
+namespace picture {
+
+// The centres of the page's magenta dots (connected pixels), in mm.
+std::vector<Point> MagentaDots(const PageImage& page) {
+    std::vector<int> seen(static_cast<std::size_t>(page.width * page.height), 0);
+    const auto magenta = [&](int x, int y) {
+        const std::uint8_t* p = page.At(x, y);
+        return p[0] > 180 && p[1] < 110 && p[2] > 180;
+    };
+    std::vector<Point> dots;
+    for (int y = 0; y < page.height; ++y) {
+        for (int x = 0; x < page.width; ++x) {
+            if (!magenta(x, y) || seen[static_cast<std::size_t>(y * page.width + x)]) {
+                continue;
+            }
+            std::vector<std::pair<int, int>> stack = {{x, y}};
+            seen[static_cast<std::size_t>(y * page.width + x)] = 1;
+            double sumX = 0.0;
+            double sumY = 0.0;
+            int count = 0;
+            while (!stack.empty()) {
+                const auto [px, py] = stack.back();
+                stack.pop_back();
+                sumX += px + 0.5;
+                sumY += py + 0.5;
+                ++count;
+                for (const auto& [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                    const int nx = px + dx;
+                    const int ny = py + dy;
+                    if (nx >= 0 && ny >= 0 && nx < page.width && ny < page.height &&
+                        !seen[static_cast<std::size_t>(ny * page.width + nx)] && magenta(nx, ny)) {
+                        seen[static_cast<std::size_t>(ny * page.width + nx)] = 1;
+                        stack.push_back({nx, ny});
+                    }
+                }
+            }
+            dots.push_back({page.Mm(sumX / count), page.Mm(sumY / count)});
+        }
+    }
+    return dots;
+}
+
+// The model's points as the view the page names shows them, on the page's scale: across to
+// the viewer's right, up the page, in mm of paper.
+std::vector<Point> Projected(const std::vector<twist::Point3>& points, double azimuthDeg,
+                             double elevationDeg, double scale) {
+    const double a = azimuthDeg * M_PI / 180.0;
+    const double e = elevationDeg * M_PI / 180.0;
+    // The viewer looks along -(cos e cos a, cos e sin a, sin e); right is horizontal.
+    const double right[] = {-std::sin(a), std::cos(a), 0.0};
+    const double up[] = {-std::sin(e) * std::cos(a), -std::sin(e) * std::sin(a), std::cos(e)};
+    std::vector<Point> projected;
+    for (const twist::Point3& p : points) {
+        const double across = p.x * right[0] + p.y * right[1] + p.z * right[2];
+        const double rise = p.x * up[0] + p.y * up[1] + p.z * up[2];
+        const Point point{across / scale, -rise / scale};
+        if (std::none_of(projected.begin(), projected.end(), [&](const Point& other) {
+                return std::hypot(other.x - point.x, other.y - point.y) < 1.0;
+            })) {
+            projected.push_back(point);
+        }
+    }
+    return projected;
+}
+
+// The dots, moved by the difference of the two sets' means, each within 0.5 mm of its own
+// projected point.
+void ExpectDotsOnProjection(const std::vector<Point>& dots, const std::vector<Point>& projected) {
+    ASSERT_EQ(dots.size(), projected.size());
+    double dx = 0.0;
+    double dy = 0.0;
+    for (std::size_t index = 0; index < dots.size(); ++index) {
+        dx += (dots[index].x - projected[index].x) / static_cast<double>(dots.size());
+        dy += (dots[index].y - projected[index].y) / static_cast<double>(dots.size());
+    }
+    for (const Point& point : projected) {
+        double nearest = 1e9;
+        for (const Point& dot : dots) {
+            nearest = std::min(nearest, std::hypot(dot.x - dx - point.x, dot.y - dy - point.y));
+        }
+        EXPECT_LT(nearest, 0.5) << point.x << ", " << point.y;
+    }
+}
+
+}  // namespace picture
+
+// The overview's pictures put the elbows where the model's helix tubes end, in the view and
+// at the scale the page names, within 0.5 mm on the paper.
+TEST(TemplateE2eTest, TheOverviewsPicturesShowTheModelsElbows) {
+    for (const char* sense : {"rhcp", "lhcp"}) {
+        SCOPED_TRACE(sense);
+        const Outcome nec =
+            RunProgram(Words(Words({LOOPCALC_BINARY, "nec"}, kSample), {"--sense", sense}));
+        ASSERT_EQ(nec.exitStatus, 0) << nec.errors;
+        std::vector<twist::Point3> elbows;
+        for (const int tag : {3, 4, 8, 9}) {
+            const std::vector<twist::Point3> wire = twist::DeckWire(nec.output, tag);
+            ASSERT_GE(wire.size(), 2U);
+            elbows.push_back(wire.front());
+            elbows.push_back(wire.back());
+        }
+        Folder folder;
+        const fs::path pdf = folder.path() / "pack.pdf";
+        const Outcome made = MakePack(pdf, {"--mast", "40", "--sense", sense});
+        ASSERT_EQ(made.exitStatus, 0) << made.errors;
+        const std::string text = PageText(pdf, 1);
+        std::smatch oblique;
+        ASSERT_TRUE(std::regex_search(
+            text, oblique,
+            std::regex(R"(seen from azimuth (-?[0-9.]+) degrees, ([0-9.]+) degrees above the )"
+                       R"(horizon \(1:([0-9.]+)\))")))
+            << text;
+        std::smatch above;
+        ASSERT_TRUE(
+            std::regex_search(text, above, std::regex(R"(Seen from above \(1:([0-9.]+)\))")));
+        const std::vector<PageImage> pages = RenderPages(pdf, 150.0, folder.path());
+        ASSERT_GE(pages.size(), 1U);
+        // The legend's dot stands just before its word, the page's last "elbow".
+        const Outcome boxes =
+            RunProgram({"pdftotext", "-bbox", "-f", "1", "-l", "1", pdf.string(), "-"});
+        const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="[0-9.]+" )re"
+                              R"re(yMax="([0-9.]+)">elbow</word>)re");
+        double legendX = -1.0;
+        double legendY = -1.0;
+        for (std::sregex_iterator at(boxes.output.begin(), boxes.output.end(), word), end;
+             at != end; ++at) {
+            legendX = std::stod((*at)[1]) * 25.4 / 72.0;
+            legendY = (std::stod((*at)[2]) + std::stod((*at)[3])) / 2.0 * 25.4 / 72.0;
+        }
+        ASSERT_GT(legendX, 0.0) << boxes.output;
+        // The oblique view on the left of the page, the view from above on the right.
+        std::vector<Point> left;
+        std::vector<Point> right;
+        for (const Point& dot : picture::MagentaDots(pages[0])) {
+            if (std::abs(dot.y - legendY) < 2.0 && dot.x < legendX && dot.x > legendX - 6.0) {
+                continue;
+            }
+            (dot.x < pages[0].WidthMm() / 2.0 + 10.0 ? left : right).push_back(dot);
+        }
+        std::sort(left.begin(), left.end(),
+                  [](const Point& a, const Point& b) { return a.x < b.x; });
+        SCOPED_TRACE("oblique");
+        picture::ExpectDotsOnProjection(
+            left, picture::Projected(elbows, std::stod(oblique[1]), std::stod(oblique[2]),
+                                     std::stod(oblique[3])));
+        SCOPED_TRACE("from above");
+        picture::ExpectDotsOnProjection(
+            right, picture::Projected(elbows, -90.0, 90.0, std::stod(above[1])));
+
+        // From above, C marks the halves the model drives with +V/2, B the others: each
+        // letter lies from the axis (the elbows' middle) the way its half runs.
+        ASSERT_FALSE(right.empty());
+        Point axis;
+        for (const Point& dot : right) {
+            axis.x += dot.x / static_cast<double>(right.size());
+            axis.y += dot.y / static_cast<double>(right.size());
+        }
+        std::map<std::string, std::vector<Point>> expected;  // letter: unit directions, page
+        const std::regex source(R"(EX 0 ([0-9]+) 1 0 (-?)[0-9.]+ 0)");
+        for (std::sregex_iterator at(nec.output.begin(), nec.output.end(), source), end; at != end;
+             ++at) {
+            const twist::Point3 far = twist::DeckWire(nec.output, std::stoi((*at)[1])).back();
+            const double length = std::hypot(far.x, far.y);
+            expected[(*at)[2].length() > 0 ? "B" : "C"].push_back(
+                {far.x / length, -far.y / length});
+        }
+        const std::regex letter(
+            R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([CB])</word>)re");
+        std::map<std::string, int> found;
+        for (std::sregex_iterator at(boxes.output.begin(), boxes.output.end(), letter), end;
+             at != end; ++at) {
+            const double x = (std::stod((*at)[1]) + std::stod((*at)[3])) / 2.0 * 25.4 / 72.0;
+            const double y = (std::stod((*at)[2]) + std::stod((*at)[4])) / 2.0 * 25.4 / 72.0;
+            const double length = std::hypot(x - axis.x, y - axis.y);
+            const std::string name = (*at)[5];
+            bool along = false;
+            for (const Point& direction : expected[name]) {
+                const double cosine =
+                    ((x - axis.x) * direction.x + (y - axis.y) * direction.y) / length;
+                along = along || cosine > 0.9;
+            }
+            EXPECT_TRUE(along) << name << " at " << x - axis.x << ", " << y - axis.y;
+            ++found[name];
+        }
+        EXPECT_EQ(found["C"], 2);
+        EXPECT_EQ(found["B"], 2);
+    }
+}
+
+namespace strip {
+
+// The x of each column of the page whose dark pixels run over at least half of the rows
+// from `top` to `bottom` mm: the strip's edges and its dashed drilling lines.
+std::vector<double> LongVerticalLines(const PageImage& page, double top, double bottom) {
+    std::vector<double> lines;
+    const int from = static_cast<int>(top / 25.4 * page.dpi);
+    const int to = static_cast<int>(bottom / 25.4 * page.dpi);
+    for (int x = 0; x < page.width; ++x) {
+        int dark = 0;
+        for (int y = from; y < to; ++y) {
+            dark += page.IsDark(x, y) ? 1 : 0;
+        }
+        if (dark * 2 >= to - from) {
+            const double at = page.Mm(x + 0.5);
+            if (lines.empty() || at - lines.back() > 1.0) {
+                lines.push_back(at);
+            } else {
+                lines.back() = (lines.back() + at) / 2.0;  // a line two pixels wide
+            }
+        }
+    }
+    return lines;
+}
+
+}  // namespace strip
+
+// The strip's seam falls half-way between two holes: its edges stand an eighth of the
+// circumference from the nearest drilling line. On tiles, the alignment marks keep off the
+// drilling lines (a mast of 85.3 mm puts one where a mark would stand).
+TEST(TemplateE2eTest, TheMastStripsSeamAndMarksKeepOffItsHoles) {
+    Folder folder;
+    const fs::path pdf = folder.path() / "pack.pdf";
+    const std::vector<std::string> big = {"--tube", "22", "--frequency", "50.2"};
+    const Outcome whole = MakePack(pdf, Words(big, {"--mast", "85.3", "--paper", "full"}));
+    ASSERT_EQ(whole.exitStatus, 0) << whole.errors;
+    const std::vector<PageImage> pages = RenderPages(pdf, 100.0, folder.path());
+    ASSERT_EQ(pages.size(), 5U);
+    const PageImage& page = pages[4];
+    const std::vector<double> lines = strip::LongVerticalLines(page, 60.0, 400.0);
+    ASSERT_EQ(lines.size(), 6U);  // two edges, four drilling lines
+    const double circumference = M_PI * 85.3;
+    EXPECT_NEAR(lines[5] - lines[0], circumference, 0.5);
+    EXPECT_NEAR(lines[1] - lines[0], circumference / 8.0, 0.5);
+    EXPECT_NEAR(lines[5] - lines[4], circumference / 8.0, 0.5);
+    for (std::size_t quarter = 1; quarter < 4; ++quarter) {
+        EXPECT_NEAR(lines[quarter + 1] - lines[quarter], circumference / 4.0, 0.5);
+    }
+
+    const Outcome tiled = MakePack(pdf, Words(big, {"--mast", "85.3", "--paper", "a4"}));
+    ASSERT_EQ(tiled.exitStatus, 0) << tiled.errors;
+    const std::vector<PageImage> tiles = RenderPages(pdf, 60.0, folder.path());
+    // The pages' texts at once, a form feed after each.
+    const Outcome texts = RunProgram({"pdftotext", pdf.string(), "-"});
+    ASSERT_EQ(texts.exitStatus, 0) << texts.errors;
+    std::vector<std::string> pageTexts(1);
+    for (const char c : texts.output) {
+        if (c == '\f') {
+            pageTexts.emplace_back();
+        } else {
+            pageTexts.back() += c;
+        }
+    }
+    ASSERT_GE(pageTexts.size(), tiles.size());
+    int stripTiles = 0;
+    for (std::size_t index = 0; index < tiles.size(); ++index) {
+        if (pageTexts[index].find("Mast drilling strip, tile") == std::string::npos) {
+            continue;
+        }
+        ++stripTiles;
+        SCOPED_TRACE("page " + std::to_string(index + 1));
+        const PageImage& tile = tiles[index];
+        const double bottom = tile.HeightMm() - kMarginMm - kFooterMm;
+        for (const double line : strip::LongVerticalLines(tile, kMarginMm + 1.0, bottom - 1.0)) {
+            if (line < kMarginMm + 1.0 || line > tile.WidthMm() - kMarginMm - 1.0) {
+                continue;  // the trim lines
+            }
+            for (int y = 0; y < tile.height; ++y) {
+                for (int x = 0; x < tile.width; ++x) {
+                    const std::uint8_t* p = tile.At(x, y);
+                    const bool green = p[1] > p[0] + 20 && p[1] > p[2] + 20;
+                    const double my = tile.Mm(y + 0.5);
+                    if (green && std::abs(tile.Mm(x + 0.5) - line) < 1.0 && my > kMarginMm + 1.0 &&
+                        my < bottom - 1.0) {
+                        ADD_FAILURE()
+                            << "a mark on the line at " << line << " mm, " << my << " mm down";
+                        y = tile.height;
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(stripTiles, 2);
+}
+
+// Every tile carries its assembly map in the footer, every word under the drawing is at least
+// 6 pt (DejaVu Sans's box is 1.16 times its size), and nothing is printed in the 10 mm margin.
+TEST(TemplateE2eTest, EveryTilesFooterAndMapAreReadableAndInsideTheMargin) {
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"sample, A4", {"--mast", "40", "--paper", "a4"}},
+        {"22 mm at 50.2 MHz", {"--tube", "22", "--frequency", "50.2", "--paper", "a4"}},
+        {"tall, 29 MHz",
+         {"--tube", "22", "--frequency", "29", "--aspect", "3", "--paper", "letter"}},
+    };
+    const double margin = kMarginMm * 72.0 / 25.4;
+    const double footer = kFooterMm * 72.0 / 25.4;
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        Folder folder;
+        const fs::path pdf = folder.path() / "pack.pdf";
+        const Outcome made = MakePack(pdf, item.options);
+        ASSERT_EQ(made.exitStatus, 0) << made.errors;
+        const Outcome boxes = RunProgram({"pdftotext", "-bbox", pdf.string(), "-"});
+        ASSERT_EQ(boxes.exitStatus, 0) << boxes.errors;
+        const std::regex page(R"re(<page width="([0-9.]+)" height="([0-9.]+)">)re");
+        const std::regex word(
+            R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+        std::istringstream lines(boxes.output);
+        double height = 0.0;
+        std::string footerText;
+        int tiles = 0;
+        const auto endPage = [&] {
+            if (footerText.find(", tile ") != std::string::npos) {
+                ++tiles;
+                EXPECT_NE(footerText.find("assembly map"), std::string::npos) << footerText;
+            }
+            footerText.clear();
+        };
+        for (std::string line; std::getline(lines, line);) {
+            std::smatch found;
+            if (std::regex_search(line, found, page)) {
+                endPage();
+                height = std::stod(found[2]);
+            } else if (std::regex_search(line, found, word)) {
+                const double yMin = std::stod(found[2]);
+                const double yMax = std::stod(found[4]);
+                if (yMin < height - margin - footer) {
+                    continue;  // the drawing's own text
+                }
+                footerText += found[5].str() + " ";
+                EXPECT_GE((yMax - yMin) / 1.16, 6.0 - 1e-6) << found[5];
+            }
+        }
+        endPage();
+        EXPECT_GT(tiles, 3);
+        // Nothing printed in the margin of any page.
+        for (const PageImage& image : RenderPages(pdf, 30.0, folder.path())) {
+            int inMargin = 0;
+            for (int y = 0; y < image.height; ++y) {
+                for (int x = 0; x < image.width; ++x) {
+                    const double edge =
+                        std::min({image.Mm(x + 1.0), image.Mm(y + 1.0),
+                                  image.WidthMm() - image.Mm(x), image.HeightMm() - image.Mm(y)});
+                    const std::uint8_t* p = image.At(x, y);
+                    if (edge < kMarginMm - 0.5 && (p[0] < 250 || p[1] < 250 || p[2] < 250)) {
+                        ++inMargin;
+                    }
+                }
+            }
+            EXPECT_EQ(inMargin, 0);
+        }
+    }
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -123,9 +124,9 @@ TEST(TerminalE2eTest, WithoutATerminalSaysSoInOneLineAndEndsWithStatus2) {
         {"input and output not a terminal", "< /dev/null > out.txt 2> err.txt"},
     };
     for (const NoTerminalCase& test : cases) {
-        TmuxSession session =
-            TmuxSession::ShellCommand(TmuxSession::Quoted(TmuxSession::Program()) + " " +
-                                      test.redirection + "; echo $? > status.txt");
+        TmuxSession session = TmuxSession::ShellCommand(
+            TmuxSession::Quoted(TmuxSession::Program()) + " --printer printer.prn " +
+            test.redirection + "; echo $? > status.txt");
         ASSERT_EQ(session.WaitForExit(), 0) << test.name;
         EXPECT_EQ(session.ReadFile("status.txt"), "2\n") << test.name;
         EXPECT_EQ(session.ReadFile("out.txt"), "") << test.name;
@@ -294,6 +295,89 @@ TEST(TerminalE2eTest, CtrlZStartedWithStopsIgnoredBeepsAndTheProgramGoesOn) {
     EXPECT_TRUE(TypeIntoDiameter(session, "8", "158"));
     EXPECT_TRUE(OnAlternateScreen(session));
     EXPECT_TRUE(InRawMode(session));
+}
+
+// A terminal that cannot take the screens' control sequences is refused before anything is
+// written to it, in one line, with status 2.
+TEST(TerminalE2eTest, ADumbOrUnknownTerminalIsRefusedAtTheStart) {
+    const struct {
+        const char* environment;
+        const char* named;
+    } cases[] = {
+        {"TERM=dumb", "TERM=dumb"},
+        {"TERM=vt52", "TERM=vt52"},
+        {"TERM=", "TERM is not set"},
+        {"env -u TERM", "TERM is not set"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.environment);
+        TmuxSession session = TmuxSession::ShellCommand(
+            std::string(item.environment) + " " + TmuxSession::Quoted(TmuxSession::Program()) +
+            " --printer printer.prn 2> err.txt; echo $? > status.txt");
+        ASSERT_TRUE(session.WaitForExit().has_value());
+        EXPECT_EQ(session.ReadFile("status.txt"), "2\n");
+        EXPECT_EQ(session.ReadFile("err.txt"),
+                  "loopcalc: " + std::string(item.named) +
+                      ": the screens cannot be drawn on this terminal; they need one that takes "
+                      "xterm's control sequences (TERM xterm, xterm-256color, screen, tmux, "
+                      "linux)\n");
+        for (const std::string& row : session.Screen()) {
+            ASSERT_EQ(row, "");
+        }
+    }
+}
+
+// Every cell of the screen, each in the terminal's own colours.
+void ExpectNoColourAnywhere(TmuxSession& session) {
+    const std::vector<std::vector<CellColours>> cells = session.AllColours();
+    for (std::size_t row = 0; row < cells.size(); ++row) {
+        for (std::size_t column = 0; column < cells[row].size(); ++column) {
+            const CellColours& cell = cells[row][column];
+            ASSERT_EQ(cell.foreground, -1) << "row " << row + 1 << ", column " << column + 1;
+            ASSERT_EQ(cell.background, -1) << "row " << row + 1 << ", column " << column + 1;
+        }
+    }
+}
+
+// NO_COLOR: the screens in the terminal's own colours, the lines that ask for attention in
+// bold (press a key) and reverse video (an error); an empty NO_COLOR is not set.
+TEST(TerminalE2eTest, NoColorDrawsWithoutColourAndMarksAttentionByBoldAndReverseVideo) {
+    const CellColours plain{};
+    const CellColours bold{-1, -1, false, true, false};
+    const CellColours reverse{-1, -1, false, false, true};
+    TmuxSession session = TmuxSession::ShellCommand("mkdir gone && NO_COLOR=1 " +
+                                                    TmuxSession::Quoted(TmuxSession::Program()) +
+                                                    " --printer gone/sheet.prn");
+    AnswerTubeSelection(session);
+    session.SendText("2");
+    ASSERT_TRUE(session.WaitForText("INSUFFICIENT DATA HAS BEEN ENTERED"));
+    ExpectNoColourAnywhere(session);
+    EXPECT_EQ(session.Colours(4, 7), bold);
+    EXPECT_EQ(session.Colours(16, 6), bold);
+    EXPECT_EQ(session.Colours(2, 26), plain);
+    EXPECT_EQ(session.Colours(14, 7), plain);
+    session.SendText("x");
+    ASSERT_TRUE(session.WaitForText("ESC = EXIT program"));
+    EnterRequirements(session);
+    std::filesystem::remove_all(session.TempDir() / "gone");
+    session.SendText("2");
+    ASSERT_TRUE(session.WaitForText("Undetermined error - program terminated"));
+    ExpectNoColourAnywhere(session);
+    const std::vector<std::string> screen = session.Screen();
+    int errorRow = 0;
+    for (std::size_t row = 0; row < screen.size(); ++row) {
+        if (screen[row] == "Undetermined error - program terminated") {
+            errorRow = static_cast<int>(row) + 1;
+        }
+    }
+    ASSERT_NE(errorRow, 0);
+    EXPECT_EQ(session.Colours(errorRow, 1), reverse);
+    EXPECT_EQ(session.Colours(errorRow + 2, 1), plain);  // the report under it
+
+    TmuxSession coloured = TmuxSession::ShellCommand(
+        "NO_COLOR= exec " + TmuxSession::Quoted(TmuxSession::Program()) + " --printer p.prn");
+    ASSERT_TRUE(coloured.WaitForText("DIAMETER IN mm"));
+    EXPECT_EQ(coloured.Colours(1, 1), (CellColours{14, 1}));
 }
 
 }  // namespace

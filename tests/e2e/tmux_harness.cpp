@@ -122,6 +122,14 @@ void ApplySgr(const std::string& parameterText, CellColours& pen) {
         const int value = parameters[at];
         if (value == 0) {
             pen = CellColours{};
+        } else if (value == 1) {
+            pen.bold = true;
+        } else if (value == 22) {
+            pen.bold = false;
+        } else if (value == 7) {
+            pen.reverse = true;
+        } else if (value == 27) {
+            pen.reverse = false;
         } else if (value == 5) {
             pen.blink = true;
         } else if (value == 25) {

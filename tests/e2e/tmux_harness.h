@@ -16,17 +16,21 @@ namespace loopcalc::e2e {
 using namespace std::chrono_literals;
 
 // The colours of one cell as PC colours (0-15 foreground, 0-7 background); -1 where the
-// cell has the terminal's default colour.
+// cell has the terminal's default colour. Bold and reverse video are what a screen drawn
+// without colour has instead.
 struct CellColours {
     int foreground = -1;
     int background = -1;
     bool blink = false;
+    bool bold = false;
+    bool reverse = false;
     bool operator==(const CellColours&) const = default;
 };
 
 inline std::ostream& operator<<(std::ostream& out, const CellColours& colours) {
     return out << colours.foreground << " on " << colours.background
-               << (colours.blink ? " blinking" : "");
+               << (colours.blink ? " blinking" : "") << (colours.bold ? " bold" : "")
+               << (colours.reverse ? " reverse" : "");
 }
 
 // 1-based, as the program counts rows and columns.

@@ -1,6 +1,6 @@
 #!/bin/bash
 # Checks the Debian package that `make deb` builds: its control fields, its file list, its
-# copyright and changelog, the hardening of its binary, lintian's verdict (when lintian is
+# copyright and changelog, the hardening of every ELF file in it, lintian's verdict (when lintian is
 # installed: no error and no warning), and the program unpacked from it, which must print the
 # sample sheet exactly as the golden file.
 # Usage: tests/package/deb_test.sh loopcalc_<version>_<arch>.deb
@@ -106,15 +106,27 @@ if [ -f "$changelog" ]; then
     [ "$logged" = "$version" ] || fail "the changelog's latest version is '$logged', not $version"
 fi
 
-# Debian's hardening: fortified calls, the stack protector, read-only relocations, bind-now.
-if [ -x "$program" ]; then
-    dynamic=$(readelf -dW "$program")
-    grep -q "BIND_NOW" <<<"$dynamic" || fail "the program is not linked with bind-now"
-    readelf -lW "$program" | grep -q GNU_RELRO || fail "the program has no relro segment"
-    symbols=$(readelf --dyn-syms -W "$program")
-    grep -q "__stack_chk_fail" <<<"$symbols" || fail "the program has no stack protector"
-    grep -Eq "__[a-z]+_chk@" <<<"$symbols" || fail "the program calls no fortified function"
-fi
+# Debian's hardening on every ELF file of the package (the program and the templates' module):
+# read-only relocations, bind-now and the stack protector. Fortified calls are looked for in
+# the program, which makes the C library calls that have fortified forms.
+elf_files=0
+while IFS= read -r -d '' file; do
+    [ "$(head -c 4 "$file" | od -An -tx1 | tr -d ' ')" = 7f454c46 ] || continue
+    elf_files=$((elf_files + 1))
+    name=${file#"$work/root/"}
+    # Read whole first: grep -q ending early would fail the pipe under pipefail.
+    dynamic=$(readelf -dW "$file")
+    segments=$(readelf -lW "$file")
+    symbols=$(readelf --dyn-syms -W "$file")
+    grep -q "BIND_NOW" <<<"$dynamic" || fail "$name is not linked with bind-now"
+    grep -q GNU_RELRO <<<"$segments" || fail "$name has no relro segment"
+    grep -q "__stack_chk_fail" <<<"$symbols" || fail "$name has no stack protector"
+    if [ "$file" = "$program" ]; then
+        grep -Eq "__[a-z]+_chk@" <<<"$symbols" || fail "the program calls no fortified function"
+    fi
+done < <(find "$work/root" -type f -print0)
+[ $elf_files -ge 2 ] ||
+    fail "$elf_files ELF file(s) in the package, expected the program and the templates' module"
 
 if command -v lintian >/dev/null 2>&1; then
     # lintian's own remark about running as root is no finding.

@@ -1,0 +1,88 @@
+#include "shell/feed_assembly.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace loopcalc {
+namespace {
+
+// The model's loops: the small loop's wires from tag 1, the large loop's from 6.
+constexpr int kLargeFirstTag = 6;
+
+std::string LoopOfTag(int tag) {
+    return tag < kLargeFirstTag ? "small" : "large";
+}
+
+std::string Metres(double millimetres) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f m", millimetres / 1000.0);
+    return text;
+}
+
+}  // namespace
+
+std::string DirectionOfHalf(const std::vector<DeckPoint>& half) {
+    if (half.empty()) {
+        return "";
+    }
+    const DeckPoint& end = half.back();
+    if (std::abs(end.x) >= std::abs(end.y)) {
+        return end.x >= 0.0 ? "+x" : "-x";
+    }
+    return end.y >= 0.0 ? "+y" : "-y";
+}
+
+std::optional<FeedTerminals> TerminalsOfFeed(const NecModel& model, const DeckWires& wires) {
+    std::vector<std::string> centre;
+    std::vector<std::string> braid;
+    for (const FeedSource& source : model.feed) {
+        const auto wire = wires.find(source.tag);
+        if (wire == wires.end()) {
+            return std::nullopt;
+        }
+        const std::string half =
+            "the " + LoopOfTag(source.tag) + " loop's top half on " + DirectionOfHalf(wire->second);
+        (source.coefficient > 0.0 ? centre : braid).push_back(half);
+    }
+    if (centre.size() != 2 || braid.size() != 2) {
+        return std::nullopt;
+    }
+    return FeedTerminals{"Coax centre: " + centre[0] + " and " + centre[1],
+                         "Coax braid: " + braid[0] + " and " + braid[1]};
+}
+
+int StandardLengthsToBuy(double cutMm) {
+    return static_cast<int>(std::ceil(cutMm * 1.1 / kStandardTubeMm - 1e-9));
+}
+
+FeedPage FeedPageOf(const FeedTerminals& terminals, const AssemblyFigures& figures) {
+    FeedPage page;
+    page.centreWords = terminals.centreWords;
+    page.braidWords = terminals.braidWords;
+    page.coaxNotes = {
+        "Lead the coax from the feed down the axis inside the mast and out at its foot.",
+        "Advice: a choke just below the feed, of ferrite beads over the coax or a few turns "
+        "of it, keeps current off its outside.",
+    };
+    page.assemblySteps = {
+        "1. Bend the four helix tubes on their templates, two for each loop.",
+        "2. Fit the elbows to the tube ends.",
+        "3. Check the finished shape: straight across between the cut ends of each helix "
+        "tube, " +
+            figures.smallApartText + " for the small loop, " + figures.largeApartText +
+            " for the large loop.",
+        "4. Solder the joints, and the feed as above.",
+        "5. Check the loop heights: small loop " + figures.smallHeightText + ", large loop " +
+            figures.largeHeightText + ".",
+    };
+    const int lengths = StandardLengthsToBuy(figures.totalCutMm);
+    page.materials = {
+        "Elbows: 8, four for each loop.",
+        "Tube: the cut lengths make " + Metres(figures.totalCutMm) + ", with 10 % to spare " +
+            Metres(figures.totalCutMm * 1.1) + ": buy " + std::to_string(lengths) +
+            (lengths == 1 ? " length" : " lengths") + " of 3 m.",
+    };
+    return page;
+}
+
+}  // namespace loopcalc

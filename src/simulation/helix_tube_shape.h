@@ -1,0 +1,25 @@
+// A helix tube of the model as the builder forms and checks it: which way it twists, which
+// end of the bent tube rises, and how far apart its cut ends stand once it is bent.
+#pragma once
+
+#include <optional>
+
+#include "simulation/deck_wires.h"
+
+namespace loopcalc {
+
+struct HelixTubeShape {
+    // Going down, the tube turns anticlockwise seen from above: a left-hand helix.
+    bool leftHand = false;
+    // Seen from the axis, facing the tube's middle, its right-hand end is the higher one.
+    bool rightEndRises = false;
+    // The straight distance between the tube's two cut ends, each `cutInsetMm` along the
+    // helix from its end (the elbow centre), in mm.
+    double cutEndsApartMm = 0.0;
+};
+
+// The shape of the helix wire `tag` of the deck's wires, a part of a turn of a helix round
+// the z axis from its top end down; nullopt when the tag holds no such wire.
+std::optional<HelixTubeShape> ShapeOfHelixTube(const DeckWires& wires, int tag, double cutInsetMm);
+
+}  // namespace loopcalc

@@ -1,0 +1,96 @@
+#include "simulation/helix_tube_shape.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <variant>
+
+#include "simulation/nec_model.h"
+
+namespace loopcalc {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// Half a turn of radius 100 and height 300 from (100, 0, 0) down, anticlockwise seen from
+// above (`mirror` -1: clockwise), in `pieces` straight pieces.
+DeckWires HalfTurn(double mirror, int pieces) {
+    DeckWires wires;
+    for (int index = 0; index <= pieces; ++index) {
+        const double part = static_cast<double>(index) / pieces;
+        wires[3].push_back(
+            {100.0 * std::cos(kPi * part), mirror * 100.0 * std::sin(kPi * part), -300.0 * part});
+    }
+    return wires;
+}
+
+TEST(HelixTubeShapeTest, TheTurnGoingDownGivesTheHandAndTheRisingEnd) {
+    const std::optional<HelixTubeShape> anticlockwise = ShapeOfHelixTube(HalfTurn(1.0, 16), 3, 0);
+    ASSERT_TRUE(anticlockwise.has_value());
+    EXPECT_TRUE(anticlockwise->leftHand);
+    // Facing +y from the axis, the top end at +x is on the right.
+    EXPECT_TRUE(anticlockwise->rightEndRises);
+    const std::optional<HelixTubeShape> clockwise = ShapeOfHelixTube(HalfTurn(-1.0, 16), 3, 0);
+    ASSERT_TRUE(clockwise.has_value());
+    EXPECT_FALSE(clockwise->leftHand);
+    EXPECT_FALSE(clockwise->rightEndRises);
+}
+
+// The cut ends stand where the true helix is `inset` in from each end; with none, the ends
+// are a diameter across and the height apart.
+TEST(HelixTubeShapeTest, TheCutEndsAreApartByTheHelixsChordBetweenThem) {
+    const double length = std::hypot(300.0, kPi * 100.0);
+    for (const double inset : {0.0, 4.0, 40.0}) {
+        SCOPED_TRACE(inset);
+        const double part = inset / length;
+        const auto at = [](double p) {
+            return std::array{100.0 * std::cos(kPi * p), 100.0 * std::sin(kPi * p), -300.0 * p};
+        };
+        const auto a = at(part);
+        const auto b = at(1.0 - part);
+        const double expected = std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
+        const std::optional<HelixTubeShape> shape = ShapeOfHelixTube(HalfTurn(1.0, 4), 3, inset);
+        ASSERT_TRUE(shape.has_value());
+        EXPECT_NEAR(shape->cutEndsApartMm, expected, 1e-9);
+    }
+    EXPECT_NEAR(ShapeOfHelixTube(HalfTurn(1.0, 4), 3, 0.0)->cutEndsApartMm,
+                std::hypot(200.0, 300.0), 1e-9);
+}
+
+TEST(HelixTubeShapeTest, NoHelixUnderTheTagIsNoShape) {
+    EXPECT_FALSE(ShapeOfHelixTube(HalfTurn(1.0, 4), 8, 0.0).has_value());
+    DeckWires flat;
+    flat[3] = {{100, 0, 0}, {0, 100, 0}, {-100, 0, 0}};
+    EXPECT_FALSE(ShapeOfHelixTube(flat, 3, 0.0).has_value());
+}
+
+// The model's own helix tubes twist as its words say, both loops alike, mirrored for LHCP.
+TEST(HelixTubeShapeTest, TheModelsHelixTubesTwistAsItsWordsSay) {
+    DesignParameters parameters;
+    parameters.tubeSizeText = "10";
+    parameters.elbowAllowanceMm = 8.0F;
+    parameters.centreFrequencyMHz = 137.5F;
+    parameters.aspectRatio = 1.45F;
+    parameters.meanPerimeterRatio = 1.07F;
+    parameters.deviationPercent = 3.27F;
+    for (const TwistSense sense : {TwistSense::kRightHand, TwistSense::kLeftHand}) {
+        const auto built = BuildNecModel(parameters, sense, CentredSweep(137.5, 0.0, 1));
+        ASSERT_TRUE(std::holds_alternative<NecModel>(built));
+        const NecModel& model = std::get<NecModel>(built);
+        const bool saysLeft = model.twistWords.find("(a left-hand helix)") != std::string::npos;
+        EXPECT_EQ(saysLeft, sense == TwistSense::kRightHand) << model.twistWords;
+        const DeckWires wires = WiresOfDeck(model.deck);
+        for (const int tag : {3, 4, 8, 9}) {
+            SCOPED_TRACE(tag);
+            const std::optional<HelixTubeShape> shape = ShapeOfHelixTube(wires, tag, 4.0);
+            ASSERT_TRUE(shape.has_value());
+            EXPECT_EQ(shape->leftHand, saysLeft);
+            EXPECT_EQ(shape->rightEndRises, saysLeft);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace loopcalc
