@@ -283,10 +283,12 @@ const CommandOptions& OptimiseOptions() {
 
 const CommandOptions& FitOptions() {
     static const CommandOptions options{
-        "fit", "FILE",
+        "fit",
+        "FILE",
         Joined({kDesignGroup,
                 {&kSenseOption, &kImpedanceOption, &kCableOption, &kVelocityOption,
-                 &kCableOhmOption, &kCableLossOption, &kJobsOption, &kJsonOption, &kSvgOption}})};
+                 &kCableOhmOption, &kCableLossOption, &kJobsOption, &kJsonOption, &kSvgOption}}),
+        {}};
     return options;
 }
 
