@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <numbers>
 #include <stdexcept>
 #include <string>
 
@@ -232,6 +233,12 @@ double UnwantedGainDbic(const CircularGain& gain, TwistSense sense) {
     return sense == TwistSense::kRightHand ? gain.lhcpDbic : gain.rhcpDbic;
 }
 
+std::complex<double> WithFeedInductance(std::complex<double> impedanceOhm, double frequencyMHz,
+                                        double inductanceHenries) {
+    const double reactanceOhm = 2.0 * std::numbers::pi * frequencyMHz * 1e6 * inductanceHenries;
+    return impedanceOhm + std::complex<double>(0.0, reactanceOhm);
+}
+
 const MeanCircularGain& GainsAtElevation(const DesignCheck& check, int elevationDeg) {
     for (const ElevationGains& at : check.elevations) {
         if (at.elevationDeg == elevationDeg) {
@@ -253,7 +260,7 @@ double OffsetPercent(const DesignCheck& check, double frequencyMHz) {
 std::variant<DesignCheck, CheckProblem> CheckDesign(const NecModel& model,
                                                     const FrequencySweep& sweep,
                                                     const NecOutput& output, TwistSense sense,
-                                                    double lineOhm) {
+                                                    double lineOhm, double feedInductanceHenries) {
     const std::vector<SegmentEnds> freeEnds = SegmentsWithFreeEnds(output);
     if (!freeEnds.empty()) {
         return CheckProblem{FreeEndsReason(freeEnds)};
@@ -278,7 +285,8 @@ std::variant<DesignCheck, CheckProblem> CheckDesign(const NecModel& model,
         const FrequencyOutput& block = output.frequencies[static_cast<std::size_t>(index)];
         SweepFigures figures;
         figures.frequencyMHz = sweep.FrequencyMHz(index);
-        figures.impedanceOhm = FeedImpedance(model, block);
+        figures.impedanceOhm = WithFeedInductance(FeedImpedance(model, block), figures.frequencyMHz,
+                                                  feedInductanceHenries);
         figures.swr = StandingWaveRatio(figures.impedanceOhm, lineOhm);
         figures.zenith = CircularGainOf(*FindPoint(block.pattern, 0.0, 0.0));
         reflected.push_back(ReflectedPower(figures.swr));

@@ -116,11 +116,18 @@ struct CheckProblem {
 // segment end, a sweep without a middle point, a frequency count or frequency that does not
 // match the sweep, a feed source or a pattern direction that the output lacks, and an output
 // with no radiation at some frequency (every gain at kNoFieldDbi): the engine failed there.
-// Over ground (the model's) the pattern is the upper half-space's, down to the horizon.
+// Over ground (the model's) the pattern is the upper half-space's, down to the horizon. A
+// series inductance at the feed (the leads of a built aerial's feed connection) adds its
+// reactance to every feed impedance: the match changes, the pattern does not.
 std::variant<DesignCheck, CheckProblem> CheckDesign(const NecModel& model,
                                                     const FrequencySweep& sweep,
                                                     const NecOutput& output, TwistSense sense,
-                                                    double lineOhm);
+                                                    double lineOhm,
+                                                    double feedInductanceHenries = 0.0);
+
+// The impedance at the feed terminals with a series inductance: Z + j 2 pi f L.
+std::complex<double> WithFeedInductance(std::complex<double> impedanceOhm, double frequencyMHz,
+                                        double inductanceHenries);
 
 // The gains at one of kCheckElevationsDeg. Throws std::out_of_range for any other.
 const MeanCircularGain& GainsAtElevation(const DesignCheck& check, int elevationDeg);

@@ -408,5 +408,28 @@ TEST(DesignCheckTest, TheCrossPowerRatioIsTheWeakerHandsPowerOverTheStrongers) {
     EXPECT_EQ(CrossPowerRatio(std::numeric_limits<double>::quiet_NaN()), 1.0);
 }
 
+// A series inductance at the feed: 10 nH is +8.64 ohm at 137.5 MHz. An aerial resonant at
+// 50 ohm on every frequency is no longer matched, the less so the higher the frequency.
+TEST(DesignCheckTest, AFeedInductanceAddsItsReactanceToEveryImpedance) {
+    const NecOutput output =
+        HandMadeOutput(OneSourceModel(), Sweep(), [](double) { return FrequencyFields{}; });
+    auto result =
+        CheckDesign(OneSourceModel(), Sweep(), output, TwistSense::kRightHand, 50.0, 10e-9);
+    ASSERT_TRUE(std::holds_alternative<DesignCheck>(result));
+    const DesignCheck& check = std::get<DesignCheck>(result);
+    EXPECT_NEAR(check.impedanceOhm.imag(), 8.639, 0.001);
+    EXPECT_NEAR(check.impedanceOhm.real(), 50.0, 1e-9);
+    for (const SweepFigures& point : check.sweep) {
+        const double reactance = 2.0 * 3.141592653589793 * point.frequencyMHz * 1e-2;
+        EXPECT_NEAR(point.impedanceOhm.imag(), reactance, 1e-9) << point.frequencyMHz;
+        const double gamma =
+            std::abs(std::complex<double>(0.0, reactance) / std::complex<double>(100.0, reactance));
+        EXPECT_NEAR(point.swr, (1.0 + gamma) / (1.0 - gamma), 1e-9);
+    }
+    EXPECT_NEAR(check.lowestSwr.frequencyMHz, Sweep().lowMHz, 1e-9);
+    EXPECT_TRUE(check.lowestSwr.atSweepEdge);
+    EXPECT_EQ(WithFeedInductance({50.0, 1.0}, 100.0, 0.0), std::complex<double>(50.0, 1.0));
+}
+
 }  // namespace
 }  // namespace loopcalc
