@@ -47,6 +47,12 @@ SAMPLES = {
     "optimise": [
         ["optimise", *AWKWARD[:8], "--sense", "lhcp", "--json"],
     ],
+    "fit": [
+        # The model's own sweep of the sample built 2 % too large, and an SWR table (no phase).
+        ["fit", "{source}/src/fit/testdata/sample-built-2pc-large.s1p", *SAMPLE, "--json"],
+        ["fit", "{source}/src/measurement/testdata/analyser-swr.csv", *SAMPLE, "--json",
+         "--cable", "1.5", "--velocity", "0.66"],
+    ],
 }
 
 

@@ -9,7 +9,9 @@ whose block holds what `loopcalc check --tube 10 ...` prints on standard output.
 arguments a marker may narrow the output: `| head N` keeps its first N lines, and
 `| from "TEXT" to "TEXT"` the lines from the first that holds the one text to the next that
 holds the other. The numbers that change from run to run (the optimiser's engine runs and its
-wall time, on its "Engine runs:" line) are masked in both before the check compares.
+wall time, on its "Engine runs:" line; the fit's, on its "Fitted in" line) are masked in both
+before the check compares. The program runs in the source tree's top folder, so that a sample's
+input file is named from there.
 
     tools/readme_samples.py build/loopcalc            rewrites README.md's samples
     tools/readme_samples.py --check build/loopcalc    fails if a sample differs (a diff)
@@ -26,7 +28,11 @@ MARKER = re.compile(r"^<!-- sample: (?P<spec>.*) -->$")
 FENCE = "```"
 # The run count depends on how many engines run at once, the time on the machine.
 RUN_DEPENDENT = [(re.compile(r"^Engine runs: \d+ of nec2c, in [\d.]+ s$"),
-                  "Engine runs: N of nec2c, in S s")]
+                  "Engine runs: N of nec2c, in S s"),
+                 (re.compile(r"^Fitted in [\d.]+ s: \d+ models, \d+ nec2c runs$"),
+                  "Fitted in S s: M models, N nec2c runs")]
+# A sample's input files are named from the source tree's top.
+SOURCE = pathlib.Path(__file__).resolve().parent.parent
 
 
 def parse_spec(spec):
@@ -67,8 +73,8 @@ def narrowed(lines, filters, spec):
 
 def program_output(program, spec):
     arguments, filters = parse_spec(spec)
-    run = subprocess.run([program, *arguments], capture_output=True, text=True, timeout=600,
-                         check=False)
+    run = subprocess.run([str(pathlib.Path(program).resolve()), *arguments], capture_output=True,
+                         text=True, timeout=600, check=False, cwd=SOURCE)
     if run.returncode != 0:
         raise ValueError(f"loopcalc {spec}: status {run.returncode}: {run.stderr.strip()}")
     return narrowed(run.stdout.splitlines(), filters, spec)
