@@ -12,6 +12,7 @@
 #include <variant>
 
 #include "design/design_parameters.h"
+#include "design/sample_design.h"
 #include "fit/as_built_check.h"
 #include "fit/model_impedance.h"
 #include "fit/sweep_fit.h"
@@ -23,23 +24,13 @@
 namespace loopcalc {
 namespace {
 
-DesignParameters Sample() {
-    DesignParameters parameters;
-    parameters.tubeSizeText = "10";
-    parameters.elbowAllowanceMm = 8.0F;
-    parameters.centreFrequencyMHz = 137.5F;
-    parameters.aspectRatio = 1.45F;
-    parameters.meanPerimeterRatio = 1.07F;
-    parameters.deviationPercent = 3.27F;
-    return parameters;
-}
-
 const MeasuredReflections& Measured() {
     static const MeasuredReflections measured = [] {
         const FrequencySweep sweep = CentredSweep(137.5, 10.0, 121);
         Nec2cEngine engine;
         const ImpedanceBatch built = RunImpedanceModels(
-            {Sample(), TwistSense::kRightHand, sweep, UsableProcessors()}, {{1.02, 0.985}}, engine);
+            {SampleDesignParameters(), TwistSense::kRightHand, sweep, UsableProcessors()},
+            {{1.02, 0.985}}, engine);
         if (built.failure || !built.models.front()) {
             std::fprintf(stderr, "the built aerial's model: %s\n",
                          built.failure.value_or("refused").c_str());
@@ -66,7 +57,7 @@ const MeasuredReflections& Measured() {
 void BM_FitOf121PointSweep(benchmark::State& state) {
     const MeasuredReflections& measured = Measured();
     const int jobs = UsableProcessors();
-    const FitTarget target{Sample(), TwistSense::kRightHand, 50.0, jobs};
+    const FitTarget target{SampleDesignParameters(), TwistSense::kRightHand, 50.0, jobs};
     Nec2cEngine engine;
     for (auto _ : state) {
         const auto fitted = FitSweep(target, measured, engine);
@@ -75,8 +66,8 @@ void BM_FitOf121PointSweep(benchmark::State& state) {
             state.SkipWithError(std::get<FitFailure>(fitted).reason.c_str());
             return;
         }
-        const auto checked = AsBuiltCheck({Sample(), TwistSense::kRightHand, 50.0, fit->factors,
-                                           fit->inductanceH, fit->modelSweep.highMHz},
+        const auto checked = AsBuiltCheck({SampleDesignParameters(), TwistSense::kRightHand, 50.0,
+                                           fit->factors, fit->inductanceH, fit->modelSweep.highMHz},
                                           CentredSweep(137.5, 10.0, 41), engine, jobs);
         if (!std::holds_alternative<DesignCheck>(checked)) {
             state.SkipWithError(std::get<CheckProblem>(checked).reason.c_str());
