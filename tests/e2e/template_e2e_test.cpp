@@ -323,13 +323,26 @@ TEST(TemplateE2eTest, FullSizeBendTemplatesHaveTheSheetsRadiusAndHelixLength) {
 // Tiled on A4 and on Letter, a loop's tiles put side by side by their grid, each shifted by
 // its area less the overlap, hold the whole arc: the same circle and length.
 TEST(TemplateE2eTest, TilesTogetherHoldTheWholeArc) {
-    const std::vector<LoopSheet> loops = SampleLoops(SampleSheet());
-    ASSERT_EQ(loops.size(), 2U);
-    for (const char* paper : {"a4", "letter"}) {
-        SCOPED_TRACE(paper);
+    const struct {
+        const char* name;
+        std::vector<std::string> design;
+        const char* paper;
+    } cases[] = {
+        {"sample, A4", {}, "a4"},
+        {"sample, Letter", {}, "letter"},
+        // Its small bend's grid is moved over the drawing to leave out three of its tiles.
+        {"aspect 2, A4", {"--aspect", "2"}, "a4"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        const Outcome sheet =
+            RunProgram(Words(Words({LOOPCALC_BINARY, "sheet"}, kSample), item.design));
+        ASSERT_EQ(sheet.exitStatus, 0) << sheet.errors;
+        const std::vector<LoopSheet> loops = SampleLoops(sheet.output);
+        ASSERT_EQ(loops.size(), 2U);
         Folder folder;
         const fs::path pdf = folder.path() / "pack.pdf";
-        const Outcome made = MakePack(pdf, {"--paper", paper});
+        const Outcome made = MakePack(pdf, Words(item.design, {"--paper", item.paper}));
         ASSERT_EQ(made.exitStatus, 0) << made.errors;
         const std::vector<PageImage> pages = RenderPages(pdf, 100.0, folder.path());
         const std::regex label(
@@ -687,16 +700,17 @@ TEST(TemplateE2eTest, EveryTileHoldsAPartOfTheDrawing) {
         int mostSheets;
     } cases[] = {
         {"sample, A4", {"--mast", "40", "--paper", "a4"}, 13},
-        {"sample, Letter", {"--mast", "40", "--paper", "letter"}, 15},
+        {"sample, Letter", {"--mast", "40", "--paper", "letter"}, 13},
         {"22 mm at 50.2 MHz",
          {"--tube", "22", "--frequency", "50.2", "--mast", "50", "--paper", "a4"},
-         58},
+         53},
+        {"aspect 2, A4", {"--aspect", "2", "--paper", "a4"}, 13},
         {"flat, 435 MHz",
          {"--frequency", "435", "--aspect", "0.5", "--deviation", "8", "--paper", "a4"},
          6},
         {"tall, 29 MHz",
          {"--tube", "22", "--frequency", "29", "--aspect", "3", "--paper", "letter"},
-         400},
+         86},
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.name);
