@@ -882,6 +882,32 @@ KeepOff MastLines(const MastStrip& mast) {
     return lines;
 }
 
+// The drawing a quarter turn anticlockwise, its top edge to the left: a long narrow drawing
+// may take fewer tiles laid along the paper than across it.
+Drawing QuarterTurned(const Drawing& drawing) {
+    const double width = drawing.widthMm;
+    Drawing turned = drawing;
+    turned.widthMm = drawing.heightMm;
+    turned.heightMm = width;
+    turned.draw = [draw = drawing.draw, width](cairo_t* cr) {
+        cairo_save(cr);
+        cairo_translate(cr, 0.0, width);
+        cairo_rotate(cr, -kPi / 2.0);
+        draw(cr);
+        cairo_restore(cr);
+    };
+    turned.content.clear();
+    for (const ContentBox& box : drawing.content) {
+        turned.content.push_back({box.top, width - box.right, box.bottom, width - box.left});
+    }
+    turned.keepOff.across = drawing.keepOff.down;
+    turned.keepOff.down.clear();
+    for (const double x : drawing.keepOff.across) {
+        turned.keepOff.down.push_back(width - x);
+    }
+    return turned;
+}
+
 std::vector<Drawing> DrawingsOf(const TemplatePack& pack) {
     std::vector<Drawing> drawings;
     for (const BendTemplate& bend : pack.bends) {
@@ -915,9 +941,17 @@ std::vector<Drawing> DrawingsOf(const TemplatePack& pack) {
     }
     int page = 3;  // after the overview and the feed page
     for (Drawing& drawing : drawings) {
-        drawing.grid = pack.fullSize ? WholeDrawingPage(drawing.widthMm, drawing.heightMm)
-                                     : TileDrawing(drawing.widthMm, drawing.heightMm, pack.paper,
-                                                   drawing.content);
+        if (pack.fullSize) {
+            drawing.grid = WholeDrawingPage(drawing.widthMm, drawing.heightMm);
+        } else {
+            drawing.grid =
+                TileDrawing(drawing.widthMm, drawing.heightMm, pack.paper, drawing.content);
+            Drawing turned = QuarterTurned(drawing);
+            turned.grid = TileDrawing(turned.widthMm, turned.heightMm, pack.paper, turned.content);
+            if (turned.grid.Count() < drawing.grid.Count()) {
+                drawing = std::move(turned);
+            }
+        }
         drawing.firstPage = page;
         page += drawing.grid.Count();
     }
