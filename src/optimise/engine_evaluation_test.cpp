@@ -5,9 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <ostream>
+#include <string>
 #include <variant>
 
 #include "platform/nec2c_engine.h"
@@ -121,6 +127,38 @@ TEST(EngineEvaluationTest, AMissingEngineIsAFailureThatSaysSo) {
     EXPECT_FALSE(evaluator.Evaluate({{1.07F, 3.27F, 1.45F}}));
     ASSERT_TRUE(evaluator.Failure());
     EXPECT_EQ(evaluator.Failure()->reason, kNec2cInstallHint);
+}
+
+// nec2c 30 ms slower on every run, one at a time: a batch of the search takes many times a
+// run's limit, and its figures are those of nec2c as it is, since a limit is one run's.
+TEST(EngineEvaluationTest, AnEngineSlowerOnEveryRunStillEvaluatesTheWholeBatch) {
+    const OptimiseTarget target = Target("10", 8.0F, 137.5F, 1.45F);
+    std::vector<TypedDesign> designs;
+    for (int step = 0; step < 12; ++step) {
+        designs.push_back({1.05F + 0.005F * static_cast<float>(step), 3.3F, 1.45F});
+    }
+    const std::string slow = ::testing::TempDir() + "slow-nec2c-" + std::to_string(::getpid());
+    std::ofstream(slow) << "#!/bin/sh\nsleep 0.03\nexec nec2c \"$@\"\n";
+    std::filesystem::permissions(slow, std::filesystem::perms::owner_all);
+    constexpr std::chrono::milliseconds kRunLimit{300};
+    Nec2cEngine slowEngine(kRunLimit, slow);
+    EngineEvaluator slowEvaluator(target, slowEngine, 1);
+    const auto started = std::chrono::steady_clock::now();
+    const auto slowFigures = slowEvaluator.Evaluate(designs);
+    const auto took = std::chrono::steady_clock::now() - started;
+    std::filesystem::remove(slow);
+    ASSERT_TRUE(slowFigures) << slowEvaluator.Failure()->reason;
+    EXPECT_GT(took, kRunLimit);
+
+    Nec2cEngine engine;
+    EngineEvaluator evaluator(target, engine, 1);
+    const auto figures = evaluator.Evaluate(designs);
+    ASSERT_TRUE(figures) << evaluator.Failure()->reason;
+    for (std::size_t index = 0; index < designs.size(); ++index) {
+        EXPECT_TRUE((*slowFigures)[index].modelled) << index;
+        EXPECT_EQ((*slowFigures)[index].axialRatioDb, (*figures)[index].axialRatioDb) << index;
+        EXPECT_EQ((*slowFigures)[index].swr, (*figures)[index].swr) << index;
+    }
 }
 
 // On a small box around the sample target's trade-off, the optimiser's choice for each

@@ -1,5 +1,7 @@
 #include "platform/nec2c_engine.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/nec2c_output_size.h"
 #include "platform/program_run.h"
 
 namespace loopcalc {
@@ -18,6 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* kFolderPrefix = "loopcalc-nec2c-";
 constexpr const char* kDeckName = "model.nec";
 constexpr const char* kOutputName = "model.out";
 
@@ -63,6 +67,14 @@ std::optional<std::string> ReadWholeFile(const fs::path& path) {
         return std::nullopt;
     }
     return text;
+}
+
+// A size in the unit that reads best: "750 kB", "82 MB".
+std::string SizeText(std::uintmax_t bytes) {
+    constexpr std::uintmax_t kKilo = 1000;
+    constexpr std::uintmax_t kMega = kKilo * kKilo;
+    return bytes >= 10 * kMega ? std::to_string((bytes + kMega / 2) / kMega) + " MB"
+                               : std::to_string((bytes + kKilo / 2) / kKilo) + " kB";
 }
 
 std::string SecondsText(std::chrono::milliseconds duration) {
@@ -134,9 +146,16 @@ bool WriteDeck(const fs::path& folder, const std::string& deck) {
     return static_cast<bool>(file);
 }
 
-// What one run of the engine came to, its output file read from the folder it ran in.
+// What a run may write: the expected output many times over. The engine is stopped as it
+// writes past it (SIGXFSZ), so that a flood fills neither the disk nor our memory.
+std::uintmax_t MostOutputBytes(const std::string& deck) {
+    return kMostOutputOverExpected * ExpectedNec2cOutputBytes(deck);
+}
+
+// What one run of the engine came to, its output file read from the folder it ran in unless
+// it holds more than `mostOutput` bytes.
 EngineRun Outcome(const ProgramRun& run, const fs::path& folder,
-                  std::chrono::milliseconds timeLimit) {
+                  std::chrono::milliseconds timeLimit, std::uintmax_t mostOutput) {
     if (run.ending == ProgramRun::Ending::kNotFound) {
         return run.problem.empty()
                    ? EngineRun{EngineRun::Outcome::kNotInstalled, {}, kNec2cInstallHint}
@@ -144,6 +163,13 @@ EngineRun Outcome(const ProgramRun& run, const fs::path& folder,
     }
     if (run.ending == ProgramRun::Ending::kInterrupted) {
         return Interrupted(run.signalNumber);
+    }
+    std::error_code unreadable;
+    if (const std::uintmax_t size = fs::file_size(folder / kOutputName, unreadable);
+        !unreadable && size > mostOutput) {
+        return Failed("nec2c wrote more than " + SizeText(mostOutput) + " of output where " +
+                      SizeText(mostOutput / kMostOutputOverExpected) +
+                      " was expected, and was stopped; its output is not read");
     }
     std::optional<std::string> output = ReadWholeFile(folder / kOutputName);
     const bool finished = run.ending == ProgramRun::Ending::kExited && run.exitStatus == 0;
@@ -155,8 +181,15 @@ EngineRun Outcome(const ProgramRun& run, const fs::path& folder,
 
 }  // namespace
 
-Nec2cEngine::Nec2cEngine(std::chrono::milliseconds timeLimit, std::string program)
-    : timeLimit_(timeLimit), program_(std::move(program)) {}
+Nec2cEngine::Nec2cEngine(std::chrono::milliseconds shortestLimit, std::string program)
+    : shortestLimit_(shortestLimit), timeLimit_(shortestLimit), program_(std::move(program)) {
+    // What a loopcalc killed outright left behind goes before any of ours is made.
+    RemoveStaleFolders(kFolderPrefix);
+}
+
+void Nec2cEngine::SetTimeLimit(std::chrono::milliseconds limit) {
+    timeLimit_ = std::max(shortestLimit_, limit);
+}
 
 EngineRun Nec2cEngine::Run(const std::string& deck) {
     EngineBatch batch = RunAll({deck}, 1);
@@ -173,23 +206,26 @@ EngineBatch Nec2cEngine::RunAll(const std::vector<std::string>& decks, int jobs)
         const InterruptionsHeldOff heldOff;
         std::vector<std::unique_ptr<PrivateFolder>> folders;
         std::vector<ProgramRequest> requests;
+        std::vector<std::uintmax_t> mostOutput;
         for (const std::string& deck : decks) {
             const PrivateFolder& folder =
-                *folders.emplace_back(std::make_unique<PrivateFolder>("loopcalc-nec2c-"));
+                *folders.emplace_back(std::make_unique<PrivateFolder>(kFolderPrefix));
             if (!WriteDeck(folder.Path(), deck)) {
                 batch.failure =
                     Failed("cannot write the deck for nec2c into " + folder.Path().string());
                 return batch;
             }
+            mostOutput.push_back(MostOutputBytes(deck));
             requests.push_back({program_,
                                 {std::string("-i") + kDeckName, std::string("-o") + kOutputName},
                                 folder.Path(),
-                                timeLimit_});
+                                timeLimit_,
+                                std::min(mostOutput.back() + 1, kWrittenFileLimitBytes)});
         }
         std::vector<std::string> outputs(decks.size());
         std::size_t done = 0;
         const auto goesOn = [&](std::size_t index, const ProgramRun& run) {
-            EngineRun ended = Outcome(run, folders[index]->Path(), timeLimit_);
+            EngineRun ended = Outcome(run, folders[index]->Path(), timeLimit_, mostOutput[index]);
             // Removed while the others still run, not all at the end.
             folders[index].reset();
             if (ended.outcome != EngineRun::Outcome::kFinished) {
@@ -200,10 +236,19 @@ EngineBatch Nec2cEngine::RunAll(const std::vector<std::string>& decks, int jobs)
             ReportProgress(++done, decks.size());
             return true;
         };
-        const ProgramBatch runs = RunPrograms(requests, jobs, timeLimit_, goesOn);
+        const ProgramBatch runs =
+            RunPrograms(requests, mostAtOnce_ > 0 ? std::min(jobs, mostAtOnce_) : jobs, goesOn);
+        if (runs.fewestAtOnce > 0) {
+            if (mostAtOnce_ == 0) {
+                Warn("the system has no room for more processes (" +
+                     std::string(std::strerror(EAGAIN)) + "): nec2c runs " +
+                     std::to_string(runs.fewestAtOnce) + " at once");
+            }
+            mostAtOnce_ = static_cast<int>(runs.fewestAtOnce);
+        }
         if (!batch.failure && runs.stoppedBy) {
-            batch.failure =
-                Outcome(runs.runs[*runs.stoppedBy], folders[*runs.stoppedBy]->Path(), timeLimit_);
+            batch.failure = Outcome(runs.runs[*runs.stoppedBy], folders[*runs.stoppedBy]->Path(),
+                                    timeLimit_, mostOutput[*runs.stoppedBy]);
         }
         if (!batch.failure && runs.interruption != 0) {
             batch.failure = Interrupted(runs.interruption);

@@ -20,22 +20,29 @@ inline constexpr const char* kNec2cInstallHint =
 
 class Nec2cEngine final : public NecEngine {
   public:
-    // The program is looked up on PATH (a name with a slash is taken as a path).
-    explicit Nec2cEngine(std::chrono::milliseconds timeLimit = kNec2cTimeLimit,
+    // The program is looked up on PATH (a name with a slash is taken as a path). No run is
+    // given less than `shortestLimit`. The private folders that the engine of a loopcalc
+    // killed outright left under TMPDIR are removed.
+    explicit Nec2cEngine(std::chrono::milliseconds shortestLimit = kNec2cTimeLimit,
                          std::string program = "nec2c");
 
-    void SetTimeLimit(std::chrono::milliseconds limit) override { timeLimit_ = limit; }
+    // Each run's own limit: the longer of this and the shortest limit.
+    void SetTimeLimit(std::chrono::milliseconds limit) override;
     EngineRun Run(const std::string& deck) override;
-    // At most `jobs` nec2c processes at once, each in a private folder of its own; the time
-    // limit runs over the whole batch, and the first run that fails (or a signal, or the
-    // time limit) stops all of them. SIGINT, SIGTERM and SIGHUP are held off in the calling
-    // thread only: any other thread of the process must hold them off too.
+    // At most `jobs` nec2c processes at once, each in a private folder of its own and each
+    // with the time limit from its own start; the first run that fails (or a signal) stops
+    // all of them. Where the system has no room for so many processes, the batch and those
+    // after it run as many as it had room for, and the engine warns of it once. SIGINT,
+    // SIGTERM and SIGHUP are held off in the calling thread only: any other thread of the
+    // process must hold them off too.
     EngineBatch RunAll(const std::vector<std::string>& decks, int jobs) override;
     bool RunsSideBySide() const override { return true; }
 
   private:
+    std::chrono::milliseconds shortestLimit_;
     std::chrono::milliseconds timeLimit_;
     std::string program_;
+    int mostAtOnce_ = 0;  // once the system had room for no more; 0 while it had
 };
 
 }  // namespace loopcalc

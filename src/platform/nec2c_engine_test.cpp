@@ -15,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/nec2c_output_size.h"
 #include "simulation/nec_output.h"
 #include "simulation/radiation_figures.h"
+#include "support/process_limit.h"
 
 namespace loopcalc {
 namespace {
@@ -147,11 +149,10 @@ TEST_F(Nec2cEngineTest, AnEngineThatNeverFinishesIsStoppedAtTheTimeLimit) {
 }
 
 TEST_F(Nec2cEngineTest, AtTheTimeLimitThePartialOutputIsNotQuotedAsTheReason) {
-    Nec2cEngine engine(
-        milliseconds{10'000},
-        FakeEngine("slow", R"(echo 'FREQUENCY 140 MHZ' > "${2#-o}"; exec sleep 30)"));
-    engine.SetTimeLimit(milliseconds{500});
-    const EngineRun run = engine.Run(kDipoleDeck);
+    const EngineRun run =
+        Nec2cEngine(milliseconds{500},
+                    FakeEngine("slow", R"(echo 'FREQUENCY 140 MHZ' > "${2#-o}"; exec sleep 30)"))
+            .Run(kDipoleDeck);
     EXPECT_EQ(run.outcome, EngineRun::Outcome::kFailed);
     EXPECT_EQ(run.message,
               "nec2c did not finish within 0.5 s and was stopped, without a word of explanation");
@@ -312,18 +313,99 @@ TEST_F(Nec2cEngineTest, AFailingRunStopsTheBatchAndIsTheOneReported) {
     EXPECT_TRUE(TmpdirIsEmpty());
 }
 
-TEST_F(Nec2cEngineTest, TheTimeLimitRunsOverTheWholeBatch) {
-    const std::string program = FakeEngine("slow-copy", R"(sleep 0.6; cp "${1#-i}" "${2#-o}")");
-    const std::vector<std::string> decks{"CM a\n", "CM b\n", "CM c\n"};
+// Each run has the limit from its own start: one at a time, the three take 1.8 s, past the
+// limit of any one of them, and finish; one that never ends is stopped at its own.
+TEST_F(Nec2cEngineTest, EachRunHasItsOwnLimitAndTheBatchNone) {
+    const std::string program = FakeEngine(
+        "slow-copy",
+        R"(if grep -q HANG "${1#-i}"; then exec sleep 60; fi; sleep 0.6; cp "${1#-i}" "${2#-o}")");
     Nec2cEngine engine(milliseconds{1'200}, program);
-    // One at a time the three take 1.8 s; side by side, 0.6 s.
+    const std::vector<std::string> decks{"CM a\n", "CM b\n", "CM c\n"};
     const EngineBatch inTurn = engine.RunAll(decks, 1);
-    ASSERT_TRUE(inTurn.failure);
-    EXPECT_EQ(inTurn.failure->message,
+    ASSERT_FALSE(inTurn.failure) << inTurn.failure->message;
+    EXPECT_EQ(inTurn.outputs, decks);
+
+    const auto started = std::chrono::steady_clock::now();
+    const EngineBatch hung = engine.RunAll({"CM a\n", "CM HANG\n", "CM c\n"}, 1);
+    const auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_TRUE(hung.failure);
+    EXPECT_EQ(hung.failure->message,
               "nec2c did not finish within 1.2 s and was stopped, without a word of explanation");
-    const EngineBatch sideBySide = engine.RunAll(decks, 3);
-    ASSERT_FALSE(sideBySide.failure) << sideBySide.failure->message;
-    EXPECT_EQ(sideBySide.outputs, decks);
+    EXPECT_GE(took, milliseconds{1'800});  // the first, then the whole limit of the second
+    EXPECT_LT(took, milliseconds{4'000});
+    EXPECT_TRUE(TmpdirIsEmpty());
+}
+
+// No run is given less than the engine's shortest limit, however quick its estimate.
+TEST_F(Nec2cEngineTest, ALimitBelowTheShortestIsRaisedToIt) {
+    Nec2cEngine engine(milliseconds{1'500}, FakeEngine("sleeper", "exec sleep 60"));
+    engine.SetTimeLimit(milliseconds{100});
+    EXPECT_EQ(engine.Run(kDipoleDeck).message,
+              "nec2c did not finish within 1.5 s and was stopped, without a word of explanation");
+    engine.SetTimeLimit(milliseconds{1'700});
+    EXPECT_EQ(engine.Run(kDipoleDeck).message,
+              "nec2c did not finish within 1.7 s and was stopped, without a word of explanation");
+}
+
+// An engine that floods its output file is stopped as it passes sixteen times what the deck
+// makes nec2c write, and none of it is read; within the bound, all of it is.
+TEST_F(Nec2cEngineTest, AFloodOfOutputIsAFailureAndIsNotRead) {
+    const std::uintmax_t most = kMostOutputOverExpected * ExpectedNec2cOutputBytes(kDipoleDeck);
+    const struct {
+        std::uintmax_t bytes;
+        bool fails;
+    } cases[] = {{200'000'000, true}, {most + 1, true}, {most, false}};
+    for (const auto& item : cases) {
+        const std::string program = FakeEngine(
+            "flood", "yes FLOOD | head -c " + std::to_string(item.bytes) + " > \"${2#-o}\"");
+        const EngineRun run = Nec2cEngine(milliseconds{60'000}, program).Run(kDipoleDeck);
+        if (item.fails) {
+            EXPECT_EQ(run.outcome, EngineRun::Outcome::kFailed) << item.bytes;
+            EXPECT_EQ(run.message,
+                      "nec2c wrote more than 235 kB of output where 15 kB was "
+                      "expected, and was stopped; its output is not read");
+        } else {
+            ASSERT_EQ(run.outcome, EngineRun::Outcome::kFinished) << run.message;
+            EXPECT_EQ(run.output.size(), most);
+        }
+        EXPECT_TRUE(TmpdirIsEmpty());
+    }
+}
+
+// With room for two processes, batches asked to run four at once run two, all their runs
+// finish, and the engine warns of it once.
+TEST_F(Nec2cEngineTest, WithRoomForFewerProcessesTheBatchesGoOnAndSaySoOnce) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can run a test process as another user with a process limit";
+    }
+    // One process a run (sh becomes python3), a third of a second each.
+    const std::string program =
+        FakeEngine("copy",
+                   "exec python3 -c 'import shutil, sys, time; time.sleep(0.3); "
+                   "shutil.copy(sys.argv[1][2:], sys.argv[2][2:])' \"$@\"");
+    // The test's user must reach the engine and write its folders.
+    fs::permissions(tmpdir().parent_path(), fs::perms::owner_all | fs::perms::others_exec);
+    fs::permissions(fakes(),
+                    fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(program,
+                    fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    ASSERT_EQ(
+        ::chown(tmpdir().c_str(), test_support::kEngineTestUser, test_support::kEngineTestUser), 0);
+    const std::vector<std::string> decks{"CM a\n", "CM b\n", "CM c\n", "CM d\n"};
+    const std::string said = test_support::AsUserWithRoomFor(test_support::kEngineTestUser, 2, [&] {
+        Nec2cEngine engine(milliseconds{10'000}, program);
+        std::string warnings;
+        engine.SetWarning([&](const std::string& line) { warnings += line + "\n"; });
+        std::string outcome;
+        for (int batch = 0; batch < 2; ++batch) {
+            const EngineBatch ran = engine.RunAll(decks, 4);
+            outcome += ran.failure ? ran.failure->message : ran.outputs == decks ? "ok " : "wrong ";
+        }
+        return outcome + warnings;
+    });
+    EXPECT_EQ(said,
+              "ok ok the system has no room for more processes (Resource temporarily "
+              "unavailable): nec2c runs 2 at once\n");
     EXPECT_TRUE(TmpdirIsEmpty());
 }
 

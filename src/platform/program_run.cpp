@@ -13,10 +13,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <list>
 #include <sstream>
 #include <system_error>
@@ -38,11 +40,8 @@ using Clock = std::chrono::steady_clock;
 // What execvp searches when PATH is not set at all.
 constexpr std::string_view kDefaultSearchPath = "/bin:/usr/bin";
 
-// How often the wait looks whether a program that closed its output has ended.
-constexpr std::chrono::milliseconds kExitPollInterval{1};
-// How long one wait for output lasts before it looks whether the program has ended while
-// something it started still holds the pipes.
-constexpr std::chrono::milliseconds kOutputPollInterval{50};
+// How often a killed group is looked at until its members have died.
+constexpr std::chrono::milliseconds kGroupEndPollInterval{1};
 // How long the members of a killed process group may take to die.
 constexpr std::chrono::milliseconds kGroupEndWait{1000};
 
@@ -195,12 +194,13 @@ bool GroupHasLiveMembers(pid_t group) {
 void AwaitEndOfGroup(pid_t group) {
     const Clock::time_point giveUp = Clock::now() + kGroupEndWait;
     while (GroupHasLiveMembers(group) && Clock::now() < giveUp) {
-        std::this_thread::sleep_for(kExitPollInterval);
+        std::this_thread::sleep_for(kGroupEndPollInterval);
     }
 }
 
+// Rounded up, so that a wait until the deadline does not end just short of it.
 std::chrono::milliseconds TimeLeft(Clock::time_point deadline) {
-    return std::max(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()),
+    return std::max(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()),
                     std::chrono::milliseconds{0});
 }
 
@@ -210,9 +210,26 @@ std::chrono::milliseconds TimeLeft(Clock::time_point deadline) {
 // its folder. One this process ignores (nohup) stays ignored.
 constexpr std::array kInterruptions{SIGINT, SIGTERM, SIGHUP};
 
-class InterruptionWatch {
+// What the signal descriptor had to tell since the last look.
+struct Signals {
+    int interruption = 0;     // the first of kInterruptions, or 0
+    bool childEnded = false;  // SIGCHLD: a program may have ended (or stopped)
+    bool stopAsked = false;   // SIGTSTP (Ctrl+Z)
+    bool continued = false;   // SIGCONT: this process was stopped and goes on
+};
+
+bool HasDefaultAction(int signal) {
+    struct sigaction action {};
+    return ::sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_DFL;
+}
+
+// Everything the batch waits for comes through one descriptor: the interruptions, the end of
+// a program (SIGCHLD), and a stop and its end. Ctrl+Z is taken here only where it would stop
+// the process as it is (a program that handles it itself, or a shell without job control that
+// ignores it, keeps it).
+class SignalWatch {
   public:
-    InterruptionWatch() {
+    SignalWatch() {
         sigset_t watched;
         sigemptyset(&watched);
         for (const int signal : kInterruptions) {
@@ -220,6 +237,11 @@ class InterruptionWatch {
             if (::sigaction(signal, nullptr, &action) == 0 && action.sa_handler != SIG_IGN) {
                 sigaddset(&watched, signal);
             }
+        }
+        sigaddset(&watched, SIGCHLD);
+        sigaddset(&watched, SIGCONT);
+        if (HasDefaultAction(SIGTSTP)) {
+            sigaddset(&watched, SIGTSTP);
         }
         ::pthread_sigmask(SIG_BLOCK, &watched, &old_);
         descriptor_.Reset(::signalfd(-1, &watched, SFD_NONBLOCK | SFD_CLOEXEC));
@@ -231,28 +253,54 @@ class InterruptionWatch {
     }
     // Signals read here are spent; one that came after the last look acts once unblocked,
     // unless the caller holds them off too (InterruptionsHeldOff).
-    ~InterruptionWatch() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
-    InterruptionWatch(const InterruptionWatch&) = delete;
-    InterruptionWatch& operator=(const InterruptionWatch&) = delete;
+    ~SignalWatch() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+    SignalWatch(const SignalWatch&) = delete;
+    SignalWatch& operator=(const SignalWatch&) = delete;
 
-    int SignalDescriptor() const { return descriptor_.Get(); }
+    int Descriptor() const { return descriptor_.Get(); }
 
-    // The first signal that has come, or 0.
-    int TakeSignal() {
+    Signals Take() {
         signalfd_siginfo info{};
-        int first = 0;
+        Signals came;
         while (::read(descriptor_.Get(), &info, sizeof info) == sizeof info) {
-            if (first == 0) {
-                first = static_cast<int>(info.ssi_signo);
+            const auto signal = static_cast<int>(info.ssi_signo);
+            if (signal == SIGCHLD) {
+                came.childEnded = true;
+            } else if (signal == SIGTSTP) {
+                came.stopAsked = true;
+            } else if (signal == SIGCONT) {
+                came.continued = true;
+            } else if (came.interruption == 0) {
+                came.interruption = signal;
             }
         }
-        return first;
+        return came;
     }
 
   private:
     loopcalc::Descriptor descriptor_;
     sigset_t old_{};
 };
+
+// Stops this process as the default action of SIGTSTP would (the shell sees its job stop),
+// and returns once it is continued. The SIGTSTP that asked for it was read from the signal
+// descriptor, so another is raised and let through.
+void StopThisProcess() {
+    struct sigaction stopping {};
+    stopping.sa_handler = SIG_DFL;
+    sigemptyset(&stopping.sa_mask);
+    struct sigaction previous {};
+    ::sigaction(SIGTSTP, &stopping, &previous);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    ::raise(SIGTSTP);
+    // The stop takes effect as the signal is let through; an orphaned process group, which
+    // nothing could continue, is not stopped at all.
+    ::pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
+    ::pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    ::sigaction(SIGTSTP, &previous, nullptr);
+}
 
 // Between fork and exec only async-signal-safe calls are allowed; everything is prepared
 // before the fork.
@@ -335,15 +383,20 @@ struct Running {
     Clock::time_point deadline;
 };
 
-// Starts the program and adds it to `running`; false, with `run` saying why, when it did not
-// start.
-bool Start(const ProgramRequest& request, std::size_t index, const StartContext& context,
-           Clock::time_point batchDeadline, std::list<Running>& running, ProgramRun& run) {
+enum class Started {
+    kYes,
+    kNo,           // `run` says why
+    kNoProcessNow  // fork found no room for another process (EAGAIN): nothing was done
+};
+
+// Starts the program and adds it to `running`, its deadline counted from now.
+Started Start(const ProgramRequest& request, std::size_t index, const StartContext& context,
+              std::list<Running>& running, ProgramRun& run) {
     const std::optional<fs::path> program = FindProgram(request.program, context.searchPath);
     if (!program) {
         run.ending = ProgramRun::Ending::kNotFound;
         run.problem = UnrunnableProgram(request.program, context.searchPath).value_or("");
-        return false;
+        return Started::kNo;
     }
     std::vector<std::string> words{request.program};
     words.insert(words.end(), request.arguments.begin(), request.arguments.end());
@@ -358,12 +411,15 @@ bool Start(const ProgramRequest& request, std::size_t index, const StartContext&
     Pipe errors;
     Pipe startReport;
 
-    const Clock::time_point deadline = std::min(batchDeadline, Clock::now() + request.timeLimit);
+    const Clock::time_point deadline = Clock::now() + request.timeLimit;
     const pid_t child = ::fork();
     if (child < 0) {
+        if (errno == EAGAIN) {
+            return Started::kNoProcessNow;
+        }
         run.ending = ProgramRun::Ending::kNotStarted;
         run.problem = std::strerror(errno);
-        return false;
+        return Started::kNo;
     }
     if (child == 0) {
         StartChild({programPath.c_str(), argv.data(), workingFolder.c_str(),
@@ -385,16 +441,15 @@ bool Start(const ProgramRequest& request, std::size_t index, const StartContext&
     started.errors.Reset(errors.reading.Release());
     started.startReport.Reset(startReport.reading.Release());
     started.deadline = deadline;
-    return true;
+    return Started::kYes;
 }
 
-// Waits until a running program has written something, closed its output, may have ended or
-// passed its time, and reads what came; the signal that came instead, or 0.
-int AwaitOutput(std::list<Running>& running, std::vector<ProgramRun>& runs,
-                InterruptionWatch& interruptions) {
-    std::vector<pollfd> polled{pollfd{interruptions.SignalDescriptor(), POLLIN, 0}};
+// Sleeps until a program writes something or closes its output, a signal comes (a program's
+// end among them) or the nearest deadline passes, and reads what came.
+Signals Await(std::list<Running>& running, std::vector<ProgramRun>& runs, SignalWatch& signals) {
+    std::vector<pollfd> polled{pollfd{signals.Descriptor(), POLLIN, 0}};
     std::vector<std::pair<Descriptor*, std::string*>> streams;
-    Clock::time_point wake = Clock::now() + kOutputPollInterval;
+    Clock::time_point wake = Clock::time_point::max();
     for (Running& program : running) {
         ProgramRun& run = runs[program.index];
         for (auto [descriptor, capture] : {std::pair{&program.output, &run.standardOutput},
@@ -404,21 +459,14 @@ int AwaitOutput(std::list<Running>& running, std::vector<ProgramRun>& runs,
                 streams.emplace_back(descriptor, capture);
             }
         }
-        // Once both are closed only a look at the process tells that it has ended.
-        if (program.output.Get() < 0 && program.errors.Get() < 0) {
-            wake = std::min(wake, Clock::now() + kExitPollInterval);
-        }
         wake = std::min(wake, program.deadline);
     }
-    const int ready =
-        ::poll(polled.data(), polled.size(), static_cast<int>(TimeLeft(wake).count()));
-    if (ready <= 0) {
-        return 0;
-    }
-    if (polled[0].revents != 0) {
-        if (const int signal = interruptions.TakeSignal(); signal != 0) {
-            return signal;
-        }
+    const int timeout = wake == Clock::time_point::max()
+                            ? -1
+                            : static_cast<int>(std::min<std::chrono::milliseconds::rep>(
+                                  TimeLeft(wake).count(), std::numeric_limits<int>::max()));
+    if (::poll(polled.data(), polled.size(), timeout) <= 0) {
+        return {};
     }
     for (std::size_t i = 0; i < streams.size(); ++i) {
         if (polled[i + 1].revents != 0 &&
@@ -426,7 +474,7 @@ int AwaitOutput(std::list<Running>& running, std::vector<ProgramRun>& runs,
             streams[i].first->Close();
         }
     }
-    return 0;
+    return polled[0].revents != 0 ? signals.Take() : Signals{};
 }
 
 // Kills what is left of the program's group, reaps the program and reads the rest of its
@@ -466,6 +514,39 @@ void SetEnding(int status, ProgramRun& run) {
     }
 }
 
+// Every running program's deadline moved on by the time this process was stopped.
+void PutOffDeadlines(std::list<Running>& running, Clock::duration stopped) {
+    for (Running& program : running) {
+        program.deadline += stopped;
+    }
+}
+
+// Ctrl+Z: the programs' groups, which the terminal's signal never reaches, stop first, then
+// this process; once it is continued they go on, and no time spent stopped counts against
+// their limits.
+void StopWithPrograms(std::list<Running>& running) {
+    const Clock::time_point stopped = Clock::now();
+    for (const Running& program : running) {
+        ::kill(-program.child, SIGSTOP);
+    }
+    StopThisProcess();
+    for (const Running& program : running) {
+        ::kill(-program.child, SIGCONT);
+    }
+    PutOffDeadlines(running, Clock::now() - stopped);
+}
+
+// Why not even one program could start: fork's reason and the limit it met.
+std::string NoRoomForAProcess() {
+    std::string problem = std::string("no process could be started: ") + std::strerror(EAGAIN);
+    struct rlimit processes {};
+    if (::getrlimit(RLIMIT_NPROC, &processes) == 0 && processes.rlim_cur != RLIM_INFINITY) {
+        problem += " (the limit of processes for this user, ulimit -u, is " +
+                   std::to_string(processes.rlim_cur) + ")";
+    }
+    return problem;
+}
+
 }  // namespace
 
 fs::path TemporaryRoot() {
@@ -477,7 +558,8 @@ fs::path TemporaryRoot() {
 }
 
 PrivateFolder::PrivateFolder(std::string_view namePrefix) {
-    std::string pattern = (TemporaryRoot() / namePrefix).string() + "XXXXXX";
+    std::string pattern =
+        (TemporaryRoot() / namePrefix).string() + std::to_string(::getpid()) + "-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::system_error(errno, std::generic_category(),
                                 "cannot make a private folder under " + TemporaryRoot().string());
@@ -505,6 +587,39 @@ PrivateFolder::~PrivateFolder() {
         }
     }
     fs::remove_all(path_, ignored);
+}
+
+void RemoveStaleFolders(std::string_view namePrefix) {
+    const uid_t self = ::geteuid();
+    std::error_code failed;
+    for (const fs::directory_entry& entry : fs::directory_iterator(TemporaryRoot(), failed)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(namePrefix)) {
+            continue;
+        }
+        // prefix, pid, '-', the six characters mkdtemp chose.
+        const std::string_view rest = std::string_view(name).substr(namePrefix.size());
+        const std::size_t dash = rest.find('-');
+        if (dash == std::string_view::npos || rest.size() - dash - 1 != 6) {
+            continue;
+        }
+        pid_t owner = 0;
+        const auto [end, error] = std::from_chars(rest.data(), rest.data() + dash, owner);
+        if (error != std::errc{} || end != rest.data() + dash || owner <= 0) {
+            continue;
+        }
+        struct stat status {};
+        if (::lstat(entry.path().c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+            status.st_uid != self) {
+            continue;
+        }
+        // A process that exists (ours or, for EPERM, another user's) keeps its folder.
+        if (::kill(owner, 0) == 0 || errno != ESRCH) {
+            continue;
+        }
+        std::error_code ignored;
+        fs::remove_all(entry.path(), ignored);
+    }
 }
 
 std::optional<fs::path> FindProgram(std::string_view name, std::string_view searchPath) {
@@ -568,7 +683,7 @@ InterruptionsHeldOff::~InterruptionsHeldOff() {
 }
 
 ProgramBatch RunPrograms(const std::vector<ProgramRequest>& requests, int atOnce,
-                         std::chrono::milliseconds timeLimit, const BatchGoesOn& goesOn) {
+                         const BatchGoesOn& goesOn) {
     ProgramBatch batch;
     batch.runs.resize(requests.size());
     for (ProgramRun& run : batch.runs) {
@@ -581,11 +696,10 @@ ProgramBatch RunPrograms(const std::vector<ProgramRequest>& requests, int atOnce
     }
     const StartContext context{searchPath != nullptr ? searchPath : kDefaultSearchPath,
                                nothing.Get(), ::getpid()};
-    InterruptionWatch interruptions;
-    const Clock::time_point batchDeadline = Clock::now() + timeLimit;
-    const std::size_t room = static_cast<std::size_t>(std::max(atOnce, 1));
+    SignalWatch signals;
+    std::size_t room = static_cast<std::size_t>(std::max(atOnce, 1));
 
-    enum class Stop { kNot, kRefused, kTimedOut, kInterrupted };
+    enum class Stop { kNot, kRefused, kInterrupted };
     Stop stop = Stop::kNot;
     const auto ended = [&](std::size_t index) {
         if (stop == Stop::kNot && goesOn && !goesOn(index, batch.runs[index])) {
@@ -605,25 +719,42 @@ ProgramBatch RunPrograms(const std::vector<ProgramRequest>& requests, int atOnce
     std::size_t next = 0;
     for (;;) {
         while (stop == Stop::kNot && next < requests.size() && running.size() < room) {
-            const std::size_t index = next++;
-            if (!Start(requests[index], index, context, batchDeadline, running,
-                       batch.runs[index])) {
+            const std::size_t index = next;
+            const Started started =
+                Start(requests[index], index, context, running, batch.runs[index]);
+            if (started == Started::kNoProcessNow && !running.empty()) {
+                // The rest go as those running end.
+                room = running.size();
+                batch.fewestAtOnce = room;
+                break;
+            }
+            ++next;
+            if (started == Started::kNoProcessNow) {
+                batch.runs[index].ending = ProgramRun::Ending::kNotStarted;
+                batch.runs[index].problem = NoRoomForAProcess();
+            }
+            if (started != Started::kYes) {
                 ended(index);
             }
         }
         if (stop != Stop::kNot || running.empty()) {
             break;
         }
-        if (Clock::now() >= batchDeadline) {
-            stop = Stop::kTimedOut;
+        const Clock::time_point looked = Clock::now();
+        const Signals came = Await(running, batch.runs, signals);
+        if (came.continued) {
+            // Stopped by a signal that cannot be seen (SIGSTOP): the stop is taken to have
+            // begun at the last look, since nothing was seen after it.
+            PutOffDeadlines(running, Clock::now() - looked);
+        }
+        if (came.interruption != 0) {
+            stop = Stop::kInterrupted;
+            batch.interruption = came.interruption;
             batch.stoppedBy = firstRunning(running);
             break;
         }
-        if (const int signal = AwaitOutput(running, batch.runs, interruptions); signal != 0) {
-            stop = Stop::kInterrupted;
-            batch.interruption = signal;
-            batch.stoppedBy = firstRunning(running);
-            break;
+        if (came.stopAsked) {
+            StopWithPrograms(running);
         }
         const Clock::time_point now = Clock::now();
         for (auto program = running.begin(); program != running.end() && stop == Stop::kNot;) {
@@ -653,18 +784,17 @@ ProgramBatch RunPrograms(const std::vector<ProgramRequest>& requests, int atOnce
         ProgramRun& run = batch.runs[program.index];
         Collect(program, run);
         run.ending = stop == Stop::kInterrupted ? ProgramRun::Ending::kInterrupted
-                     : stop == Stop::kTimedOut  ? ProgramRun::Ending::kTimedOut
                                                 : ProgramRun::Ending::kCancelled;
         run.signalNumber = stop == Stop::kInterrupted ? batch.interruption : 0;
     }
     if (batch.interruption == 0) {
-        batch.interruption = interruptions.TakeSignal();
+        batch.interruption = signals.Take().interruption;
     }
     return batch;
 }
 
 ProgramRun RunProgram(const ProgramRequest& request) {
-    ProgramBatch batch = RunPrograms({request}, 1, request.timeLimit, nullptr);
+    ProgramBatch batch = RunPrograms({request}, 1, nullptr);
     ProgramRun& run = batch.runs.front();
     // A signal that came as the program ended stops the caller all the same.
     if (batch.interruption != 0 && run.ending != ProgramRun::Ending::kNotFound) {

@@ -18,7 +18,9 @@
 namespace loopcalc {
 
 // A folder of its own under TMPDIR (/tmp when TMPDIR is unset or empty), mode 0700, removed
-// with everything in it when the object goes. Throws std::system_error when it cannot be made.
+// with everything in it when the object goes. Its name is the prefix, this process's id, '-'
+// and six characters of mkdtemp's, so that a folder a killed process left can be told from
+// one still in use. Throws std::system_error when it cannot be made.
 class PrivateFolder {
   public:
     explicit PrivateFolder(std::string_view namePrefix);
@@ -31,6 +33,11 @@ class PrivateFolder {
   private:
     std::filesystem::path path_;
 };
+
+// Removes the private folders of this prefix under TMPDIR that a process of this user left
+// when it was killed (SIGKILL leaves no time to clean up): only folders, never a link, of
+// this user, whose process no longer exists.
+void RemoveStaleFolders(std::string_view namePrefix);
 
 // The folder that TMPDIR names, or /tmp.
 std::filesystem::path TemporaryRoot();
@@ -80,12 +87,12 @@ struct ProgramRun {
     std::string problem;
 };
 
-// Runs the program in its own process group, waits for it at most the time limit, and
-// kills the group when the program ends or is stopped, so that nothing it started is left
-// behind to write into the working folder. SIGINT, SIGTERM and SIGHUP are held off while
-// it runs: one stops the program and ends the run as kInterrupted (so does one that comes as
-// the program ends), and the caller, once it has cleaned up, ends as that signal says; a
-// caller whose cleanup no signal may cut short holds them off around the call too
+// Runs the program in its own process group, waits for it at most the time limit (time
+// stopped by Ctrl+Z aside), and kills the group when the program ends or is stopped, so that
+// nothing it started is left behind to write into the working folder. SIGINT, SIGTERM and SIGHUP
+// are held off while it runs: one stops the program and ends the run as kInterrupted (so does one
+// that comes as the program ends), and the caller, once it has cleaned up, ends as that signal
+// says; a caller whose cleanup no signal may cut short holds them off around the call too
 // (InterruptionsHeldOff). The program is also killed should this process die some other way.
 ProgramRun RunProgram(const ProgramRequest& request);
 
@@ -107,19 +114,28 @@ class InterruptionsHeldOff {
 struct ProgramBatch {
     std::vector<ProgramRun> runs;  // in the order of the requests
     // The run that ended the batch early: the one `goesOn` refused, or the first of those
-    // running when the batch's time ran out or a signal came.
+    // running when a signal came.
     std::optional<std::size_t> stoppedBy;
     int interruption = 0;  // the signal that came while the batch ran, or 0
+    // When the system had no room for another process (fork's EAGAIN, a process limit): the
+    // fewest at once the batch went on with; 0 when it ran as many as it was asked to.
+    std::size_t fewestAtOnce = 0;
 };
 
 // Asked as each run ends, in the order they end: whether the batch goes on.
 using BatchGoesOn = std::function<bool(std::size_t index, const ProgramRun& run)>;
 
 // Runs the programs as RunProgram runs one, at most `atOnce` at a time in the order given,
-// all waited for from this one thread. `timeLimit` runs over the whole batch; a request's
-// own limit counts from its start. A signal, the time limit, or a run that `goesOn` refuses
-// kills every running program's group at once; the runs still to start are not started.
+// all waited for from this one thread, which sleeps until one writes, ends or passes its
+// time. Each request's limit counts from its own start, so a batch takes as long as its runs
+// do. A signal, or a run that `goesOn` refuses, kills every running program's group at once;
+// the runs still to start are not started. When the system refuses another process, the
+// batch goes on with those it has (down to one at a time); a run that cannot start even
+// alone ends kNotStarted.
+// Ctrl+Z (SIGTSTP, where its action is to stop) stops the programs' groups, then this
+// process; once continued, they continue too, and the time stopped does not count against
+// their limits (nor does a stop by SIGSTOP, seen only as it ends).
 ProgramBatch RunPrograms(const std::vector<ProgramRequest>& requests, int atOnce,
-                         std::chrono::milliseconds timeLimit, const BatchGoesOn& goesOn);
+                         const BatchGoesOn& goesOn);
 
 }  // namespace loopcalc

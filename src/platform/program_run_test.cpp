@@ -1,5 +1,6 @@
 #include "platform/program_run.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +16,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/process_limit.h"
 
 namespace loopcalc {
 namespace {
@@ -209,6 +212,31 @@ TEST(ProgramRunTest, KeepsABoundedPartOfAFloodOfOutputWithoutBlocking) {
     EXPECT_EQ(run.standardError, std::string(kCapturedBytes, '\0'));
 }
 
+// The processor time a thread has used, in user and system mode.
+milliseconds ProcessorTime(const rusage& usage) {
+    const auto time = [](const timeval& value) {
+        return std::chrono::seconds{value.tv_sec} + std::chrono::microseconds{value.tv_usec};
+    };
+    return std::chrono::duration_cast<milliseconds>(time(usage.ru_utime) + time(usage.ru_stime));
+}
+
+// The runner sleeps until a program writes, closes its output or ends: a second of a program
+// that says nothing costs a handful of wakeups of this thread (each a voluntary context
+// switch) and next to no processor time, whether or not it still holds its output open.
+TEST(ProgramRunTest, WaitingForAQuietProgramWakesOnlyWhenSomethingHappens) {
+    const ScratchFolder scratch;
+    for (const char* script : {"exec sleep 1", "exec >&- 2>&-; exec sleep 1"}) {
+        rusage before{};
+        ::getrusage(RUSAGE_THREAD, &before);
+        const ProgramRun run = RunShell(script, scratch.Path());
+        rusage after{};
+        ::getrusage(RUSAGE_THREAD, &after);
+        EXPECT_EQ(run.ending, ProgramRun::Ending::kExited) << script;
+        EXPECT_LT(after.ru_nvcsw - before.ru_nvcsw, 10) << script;
+        EXPECT_LT(ProcessorTime(after) - ProcessorTime(before), milliseconds{200}) << script;
+    }
+}
+
 TEST(ProgramRunTest, TheTemporaryRootIsTmpdirOrElseTmp) {
     const ScratchFolder scratch;
     {
@@ -235,7 +263,9 @@ TEST(ProgramRunTest, APrivateFolderIsTheOwnersAloneAndGoesWithEverythingInIt) {
         ::umask(oldMask);
         made = folder.Path();
         EXPECT_EQ(made.parent_path(), scratch.Path());
-        EXPECT_TRUE(made.filename().string().starts_with("unit-"));
+        EXPECT_TRUE(
+            made.filename().string().starts_with("unit-" + std::to_string(::getpid()) + "-"))
+            << made;
         EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all);
         fs::create_directories(made / "locked" / "inner");
         WriteFile(made / "locked" / "inner" / "file", "x", fs::perms::owner_read);
@@ -243,6 +273,58 @@ TEST(ProgramRunTest, APrivateFolderIsTheOwnersAloneAndGoesWithEverythingInIt) {
     }
     EXPECT_FALSE(fs::exists(made));
     EXPECT_TRUE(fs::is_empty(scratch.Path()));
+}
+
+// The id of a process that has ended and been reaped.
+pid_t GonePid() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// Only a folder of ours whose process is gone is stale; a living process's, another user's,
+// a link, a file and a name of another form are left as they are.
+TEST(ProgramRunTest, RemovesOnlyTheFoldersOfProcessesThatAreGone) {
+    const ScratchFolder scratch;
+    const ScopedVariable tmpdir("TMPDIR", scratch.Path().c_str());
+    const std::string gone = std::to_string(GonePid());
+    const fs::path root = scratch.Path();
+    fs::create_directories(root / ("unit-" + gone + "-aB3xYz") / "inner");
+    WriteFile(root / ("unit-" + gone + "-aB3xYz") / "inner" / "file", "x", fs::perms::owner_read);
+    const std::vector<fs::path> kept = {
+        root / ("unit-" + std::to_string(::getpid()) + "-aB3xYz"),  // a living process's
+        root / ("unit-" + gone + "-short"),                         // not mkdtemp's six
+        root / ("unit-x" + gone + "-aB3xYz"),                       // no process id
+        root / ("other-" + gone + "-aB3xYz"),                       // another prefix
+        root / ("unit-" + gone + "-link00"),                        // a link to a folder
+        root / ("unit-" + gone + "-file00"),                        // a file
+        root / ("unit-" + gone + "-their0"),                        // another user's
+    };
+    for (std::size_t index = 0; index < 4; ++index) {
+        fs::create_directory(kept[index]);
+    }
+    fs::create_directory(root / "target");
+    fs::create_directory_symlink(root / "target", kept[4]);
+    WriteFile(kept[5], "x", fs::perms::owner_all);
+    fs::create_directory(kept[6]);
+    // Only root can give a folder away; as anyone else, the folder stays this user's and
+    // the case is not made.
+    const bool givenAway = ::chown(kept[6].c_str(), 65534, 65534) == 0;
+    if (!givenAway) {
+        fs::remove(kept[6]);
+    }
+
+    RemoveStaleFolders("unit-");
+    EXPECT_FALSE(fs::exists(root / ("unit-" + gone + "-aB3xYz")));
+    for (std::size_t index = 0; index < kept.size(); ++index) {
+        if (index < 6 || givenAway) {
+            EXPECT_TRUE(fs::exists(fs::symlink_status(kept[index]))) << kept[index];
+        }
+    }
+    EXPECT_TRUE(fs::exists(root / "target"));
 }
 
 TEST(ProgramRunTest, APrivateFolderThatCannotBeMadeThrows) {
@@ -380,8 +462,8 @@ TEST(ProgramRunTest, ABatchRunsAtMostSoManyAtOnceAndKeepsTheOrderOfTheRequests) 
         int mostSeen;
     } cases[] = {{1, 1}, {3, 3}, {8, 6}};
     for (const auto& item : cases) {
-        const ProgramBatch batch = RunPrograms(ShellBatch(script, 6, scratch.Path()), item.atOnce,
-                                               milliseconds{60'000}, ExitedWell);
+        const ProgramBatch batch =
+            RunPrograms(ShellBatch(script, 6, scratch.Path()), item.atOnce, ExitedWell);
         ASSERT_EQ(batch.runs.size(), 6U);
         EXPECT_EQ(batch.stoppedBy, std::nullopt);
         EXPECT_EQ(batch.interruption, 0);
@@ -404,12 +486,11 @@ TEST(ProgramRunTest, ARunTheBatchRefusesStopsEveryOtherAndStartsNoMore) {
     const std::string script =
         "echo $$ > pid-$1; if [ $1 = 1 ]; then sleep 0.2; echo bad >&2; exit 5; fi; exec sleep 60";
     std::vector<std::size_t> asked;
-    const ProgramBatch batch =
-        RunPrograms(ShellBatch(script, 5, scratch.Path()), 3, milliseconds{60'000},
-                    [&](std::size_t index, const ProgramRun& run) {
-                        asked.push_back(index);
-                        return ExitedWell(index, run);
-                    });
+    const ProgramBatch batch = RunPrograms(ShellBatch(script, 5, scratch.Path()), 3,
+                                           [&](std::size_t index, const ProgramRun& run) {
+                                               asked.push_back(index);
+                                               return ExitedWell(index, run);
+                                           });
     EXPECT_EQ(batch.stoppedBy, std::optional<std::size_t>{1});
     EXPECT_EQ(asked, std::vector<std::size_t>{1});
     EXPECT_EQ(batch.runs[1].ending, ProgramRun::Ending::kExited);
@@ -426,29 +507,62 @@ TEST(ProgramRunTest, ARunTheBatchRefusesStopsEveryOtherAndStartsNoMore) {
     }
 }
 
-TEST(ProgramRunTest, ABatchsTimeLimitRunsOverTheWholeOfIt) {
+// A limit says that a run has hung: one at a time, runs each well within its own limit
+// take together far longer than any of them may.
+TEST(ProgramRunTest, ABatchTakesAsLongAsItsRunsEachWithinItsOwnLimit) {
     const ScratchFolder scratch;
-    // One at a time, each well within its own limit, the third past the batch's.
-    const ProgramBatch batch =
-        RunPrograms(ShellBatch("echo $$ > pid-$1; exec sleep 1", 4, scratch.Path()), 1,
-                    milliseconds{2'500}, ExitedWell);
-    EXPECT_EQ(batch.stoppedBy, std::optional<std::size_t>{2});
-    EXPECT_EQ(batch.runs[0].ending, ProgramRun::Ending::kExited);
-    EXPECT_EQ(batch.runs[1].ending, ProgramRun::Ending::kExited);
-    EXPECT_EQ(batch.runs[2].ending, ProgramRun::Ending::kTimedOut);
-    EXPECT_EQ(batch.runs[3].ending, ProgramRun::Ending::kCancelled);
-    EXPECT_TRUE(IsGone(std::stoi(ReadFile(scratch.Path() / "pid-2"))));
-    EXPECT_FALSE(fs::exists(scratch.Path() / "pid-3"));
+    const auto started = std::chrono::steady_clock::now();
+    const ProgramBatch batch = RunPrograms(
+        ShellBatch("exec sleep 0.4", 5, scratch.Path(), milliseconds{800}), 1, ExitedWell);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, milliseconds{2'000});
+    EXPECT_EQ(batch.stoppedBy, std::nullopt);
+    for (std::size_t index = 0; index < batch.runs.size(); ++index) {
+        EXPECT_EQ(batch.runs[index].ending, ProgramRun::Ending::kExited) << index;
+    }
 }
 
 TEST(ProgramRunTest, AProgramPastItsOwnLimitIsStoppedAndTheBatchAsked) {
     const ScratchFolder scratch;
     std::vector<ProgramRequest> requests = ShellBatch("exit 0", 2, scratch.Path());
     requests[0] = {"sh", {"-c", "exec sleep 60"}, scratch.Path(), milliseconds{300}};
-    const ProgramBatch batch = RunPrograms(requests, 2, milliseconds{60'000}, ExitedWell);
+    const ProgramBatch batch = RunPrograms(requests, 2, ExitedWell);
     EXPECT_EQ(batch.stoppedBy, std::optional<std::size_t>{0});
     EXPECT_EQ(batch.runs[0].ending, ProgramRun::Ending::kTimedOut);
     EXPECT_EQ(batch.runs[1].ending, ProgramRun::Ending::kExited);
+}
+
+// With room for two processes, a batch asked to run four at once runs two and finishes; with
+// room for none, its first run fails with the reason and the limit.
+TEST(ProgramRunTest, ABatchGoesOnWithTheProcessesTheSystemHasRoomFor) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can run a test process as another user with a process limit";
+    }
+    const auto batch = [](std::size_t runs) {
+        std::vector<ProgramRequest> requests(runs, {"sleep", {"0.3"}, "/", milliseconds{10'000}});
+        return RunPrograms(requests, 4, ExitedWell);
+    };
+    EXPECT_EQ(test_support::AsUserWithRoomFor(
+                  test_support::kRunnerTestUser, 2,
+                  [&] {
+                      const ProgramBatch ran = batch(5);
+                      std::string said = std::to_string(ran.fewestAtOnce);
+                      for (const ProgramRun& run : ran.runs) {
+                          said += run.ending == ProgramRun::Ending::kExited ? " exited"
+                                                                            : " " + run.problem;
+                      }
+                      return said;
+                  }),
+              "2 exited exited exited exited exited");
+    const std::string none = test_support::AsUserWithRoomFor(test_support::kRunnerTestUser, 0, [&] {
+        const ProgramBatch ran = batch(2);
+        return std::to_string(ran.fewestAtOnce) + " " + std::to_string(*ran.stoppedBy) + " " +
+               (ran.runs[0].ending == ProgramRun::Ending::kNotStarted ? ran.runs[0].problem : "");
+    });
+    EXPECT_TRUE(
+        none.starts_with("0 0 no process could be started: Resource temporarily "
+                         "unavailable (the limit of processes for this user, ulimit -u, "
+                         "is "))
+        << none;
 }
 
 // Each signal from outside during a batch: every program of it is stopped, every folder
@@ -477,8 +591,7 @@ TEST(ProgramRunTest, ASignalDuringABatchStopsEveryProgramAndLeavesNothing) {
                                         folders.back()->Path(),
                                         milliseconds{60'000}});
                 }
-                const ProgramBatch batch =
-                    RunPrograms(requests, 3, milliseconds{60'000}, ExitedWell);
+                const ProgramBatch batch = RunPrograms(requests, 3, ExitedWell);
                 const bool allStopped = batch.runs[0].ending == ProgramRun::Ending::kInterrupted &&
                                         batch.runs[2].ending == ProgramRun::Ending::kInterrupted &&
                                         batch.runs[3].ending == ProgramRun::Ending::kCancelled;

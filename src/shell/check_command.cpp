@@ -10,8 +10,8 @@
 #include "console/message_text.h"
 #include "console/number_text.h"
 #include "console/progress_line.h"
+#include "measurement/touchstone_writer.h"
 #include "platform/file_replacement.h"
-#include "platform/nec2c_engine.h"
 #include "platform/processors.h"
 #include "shell/command_ending.h"
 #include "shell/design_options.h"
@@ -50,6 +50,7 @@ void ReadCheckOptions(const DesignArguments& read, CheckRequest& request) {
     }
     request.json = read.Given(kJsonOption.name);
     request.svgPath = read.Value(kSvgOption.name).value_or("");
+    request.s1pPath = read.Value(kS1pOption.name).value_or("");
     if (const std::optional<std::string> tune = read.Value(kTuneOption.name)) {
         request.tune = *tune == "swr" ? TuneTarget::kSwr : TuneTarget::kAxialRatio;
     }
@@ -100,11 +101,11 @@ void ReadGroundCheckOptions(const DesignArguments& read, CheckRequest& request) 
 constexpr double kLongRunSeconds = 10.0;
 // The estimate is good to a factor of two or so; a run is stopped only well past it.
 constexpr double kTimeLimitOverEstimate = 4.0;
-// The time limit for runs estimated to take these seconds.
-void GiveTime(double seconds, NecEngine& engine) {
-    const auto needed =
-        std::chrono::milliseconds{std::llround(seconds * kTimeLimitOverEstimate * 1000.0)};
-    engine.SetTimeLimit(std::max(kNec2cTimeLimit, needed));
+// The time limit of each run, estimated to take these seconds (the engine gives none less
+// than its shortest, 30 s for nec2c).
+void GiveTime(double secondsARun, NecEngine& engine) {
+    engine.SetTimeLimit(
+        std::chrono::milliseconds{std::llround(secondsARun * kTimeLimitOverEstimate * 1000.0)});
 }
 
 // A large model is given the time it needs, and the builder is told to expect the wait: the
@@ -115,8 +116,9 @@ void AllowTimeFor(const NecModel& model, const CheckRequest& request, NecEngine&
     const int sideBySide = std::min({parts, request.jobs, UsableProcessors()});
     const int rounds = (parts + sideBySide - 1) / sideBySide;
     const int largestPart = (request.sweep.points + parts - 1) / parts;
-    const double seconds = EstimatedNec2cSeconds(model.segmentCount, largestPart * rounds) *
-                           GroundSlowdown(model.ground);
+    const double secondsAPart =
+        EstimatedNec2cSeconds(model.segmentCount, largestPart) * GroundSlowdown(model.ground);
+    const double seconds = secondsAPart * rounds;
     if (seconds > kLongRunSeconds) {
         errors << "loopcalc check: warning: nec2c will take about " << std::lround(seconds)
                << " s for " << model.segmentCount << " segments at " << request.sweep.points
@@ -126,7 +128,7 @@ void AllowTimeFor(const NecModel& model, const CheckRequest& request, NecEngine&
         }
         errors << '\n' << std::flush;
     }
-    GiveTime(seconds, engine);
+    GiveTime(secondsAPart, engine);
 }
 
 // Runs the engine on the model, its sweep in parts side by side, and checks what it printed.
@@ -200,6 +202,31 @@ std::string NotTunedText(const TuneOutcome& tune, double centreMHz) {
            " MHz, put it at " + Fixed(tune.steps.back().foundMHz, 3) + " MHz)";
 }
 
+// The model's sweep as a one-port file, referred to the line, for the analyser's software.
+std::string ModelSweepS1p(const DesignCheck& check, const CheckSubject& subject) {
+    std::vector<double> frequencies;
+    std::vector<std::complex<double>> impedances;
+    for (const SweepFigures& point : check.sweep) {
+        frequencies.push_back(point.frequencyMHz);
+        impedances.push_back(point.impedanceOhm);
+    }
+    return TouchstoneOnePortText(
+        frequencies, impedances, check.lineOhm,
+        {"loopcalc " LOOPCALC_VERSION ": the NEC-2 model of the design, simulated by nec2c",
+         SheetCommandLine(subject.parameters)});
+}
+
+// The one-port file replaces the file whole, or leaves whatever was there as it was.
+bool WriteS1p(const std::string& path, const std::string& s1p, std::ostream& errors) {
+    std::string whyNot;
+    if (ReplaceFile(path, s1p, whyNot)) {
+        return true;
+    }
+    errors << "loopcalc check: cannot write the model's sweep to " << OnePlainLine(path) << ": "
+           << whyNot << '\n';
+    return false;
+}
+
 // The picture replaces the file whole, or leaves whatever was there as it was.
 bool WriteSvg(const std::string& path, const std::string& svg, std::ostream& errors) {
     std::string whyNot;
@@ -219,15 +246,16 @@ void AllowTimeForSurvey(const NecModel& model, std::size_t heights, int jobs, Ne
     const int sideBySide =
         engine.RunsSideBySide() ? std::min({count, jobs, UsableProcessors()}) : 1;
     const int rounds = (count + sideBySide - 1) / sideBySide;
-    const double seconds =
-        EstimatedNec2cSeconds(model.segmentCount, rounds) * GroundSlowdown(model.ground);
+    const double secondsAHeight =
+        EstimatedNec2cSeconds(model.segmentCount, 1) * GroundSlowdown(model.ground);
+    const double seconds = secondsAHeight * rounds;
     if (seconds > kLongRunSeconds) {
         errors << "loopcalc check: warning: nec2c will take about " << std::lround(seconds)
                << " s for " << model.segmentCount << " segments at " << heights << " heights, "
                << sideBySide << " at once\n"
                << std::flush;
     }
-    GiveTime(seconds, engine);
+    GiveTime(secondsAHeight, engine);
 }
 
 // The survey's models, one at each height at the centre frequency alone, each segmented as
@@ -296,6 +324,9 @@ int RunSurvey(const CheckRequest& request, NecEngine& engine, std::ostream& out,
         return 2;
     }
     const auto& built = std::get<std::vector<NecModel>>(models);
+    const EngineWarnings warnings(engine, [&errors](const std::string& line) {
+        errors << "loopcalc check: warning: " << line << '\n' << std::flush;
+    });
     const auto checks = SurveyChecks(built, centre, request, engine, errors);
     if (const auto* problem = std::get_if<CheckProblem>(&checks)) {
         if (problem->interruptingSignal != 0) {
@@ -356,6 +387,10 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
     std::variant<DesignCheck, CheckProblem> result;
     ProgressLine progress(errors, errorsIsATerminal, "loopcalc check: ", "parts");
     engine.SetProgress([&](std::size_t done, std::size_t total) { progress.Show(done, total); });
+    const EngineWarnings warnings(engine, [&](const std::string& line) {
+        progress.Clear();
+        errors << "loopcalc check: warning: " << line << '\n' << std::flush;
+    });
     if (!request.tune) {
         result = Simulate(request.parameters, given, request, engine, errors);
     } else if (auto tuned = Tune(request, given, engine, errors);
@@ -381,6 +416,16 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
         return 1;
     }
     const DesignCheck& check = std::get<DesignCheck>(result);
+    if (!request.s1pPath.empty()) {
+        const std::string s1p = ModelSweepS1p(check, subject);
+        if (request.s1pPath == kStandardOutputPath) {
+            out << s1p;  // the file alone, for the analyser's software
+            return Flushed(out, errors, "check");
+        }
+        if (!WriteS1p(request.s1pPath, s1p, errors)) {
+            return 1;
+        }
+    }
     if (request.svgPath == kStandardOutputPath) {
         // The picture alone: a report after it would make it no SVG.
         out << CheckSvg(check, subject);
@@ -442,6 +487,9 @@ std::string CheckUsageText() {
            "                    side, N from 1 to 1024 (default: the processors this\n"
            "                    process may use); with --ground-heights, N heights at a\n"
            "                    time\n"
+           "  --s1p FILE        also write the model's sweep as a Touchstone 1.1 one-port\n"
+           "                    (# MHz S RI R OHM), to overlay on a measurement in the\n"
+           "                    analyser's software; - writes it alone to standard output\n"
            "  --help            this text (or -h); --version the program's version\n"
            "\n"
            "Every option also takes its value as --name=VALUE; -- ends the options.\n"

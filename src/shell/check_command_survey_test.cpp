@@ -265,10 +265,10 @@ TEST(CheckCommandSurveyTest, TheEngineGetsMoreTimeOverRealGround) {
     EXPECT_NEAR(static_cast<double>(limitWith({"--ground", "3"}).count()),
                 3.0 * static_cast<double>(freeSpace.count()), 2.0);
     EXPECT_EQ(limitWith({"--ground", "3", "--soil", "perfect"}), freeSpace);
-    // The survey's batch: one frequency at each of its heights.
+    // Each run of the survey: one frequency at one of its heights.
     const auto survey = limitWith({"--ground-heights", "1:4:1"});
     EXPECT_NEAR(static_cast<double>(survey.count()),
-                static_cast<double>(freeSpace.count()) * 3.0 * 4.0 / 41.0, 2.0);
+                static_cast<double>(freeSpace.count()) * 3.0 / 41.0, 2.0);
 }
 
 // The heights run --jobs at a time, by default as many as this process has processors.
@@ -287,25 +287,27 @@ TEST(CheckCommandSurveyTest, TheHeightsRunAsManyAtOnceAsJobs) {
     }
 }
 
-// Side by side, the survey's batch takes the time of its rounds: four heights two at a time
-// take half as long as one at a time.
-TEST(CheckCommandSurveyTest, TheSurveysTimeIsThatOfItsRounds) {
+// A limit is for one run from its own start: each height has the time of one, however many
+// run at once, while the warning gives the time of the survey's rounds.
+TEST(CheckCommandSurveyTest, EachHeightHasTheTimeOfItsOwnRun) {
     if (UsableProcessors() < 2) {
         GTEST_SKIP() << "needs two processors to run two heights at once";
     }
-    const auto limitWith = [](const char* jobs) {
+    const auto run = [](const char* jobs) {
         RecordingEngine engine(kStop);
         engine.sideBySide = true;
-        RunCheck({"--mean", "20", "--ground-heights", "1:4:1", "--jobs", jobs}, engine);
-        return static_cast<double>(engine.timeLimit.count());
+        const Ran ran =
+            RunCheck({"--mean", "20", "--ground-heights", "1:4:1", "--jobs", jobs}, engine);
+        return std::pair{engine.timeLimit, ran.errors};
     };
-    const double oneAtATime = limitWith("1");
-    EXPECT_GT(oneAtATime, 60'000.0);
-    EXPECT_NEAR(limitWith("2"), oneAtATime / 2.0, 2.0);
-    // No more run at once than there are processors: on two, four jobs still take two rounds.
-    const int fourAtOnce = std::min(4, UsableProcessors());
-    const double rounds = std::ceil(4.0 / fourAtOnce);
-    EXPECT_NEAR(limitWith("4"), oneAtATime * rounds / 4.0, 2.0) << fourAtOnce << " at once";
+    const auto [oneAtATime, fourRounds] = run("1");
+    EXPECT_GT(oneAtATime, std::chrono::seconds{60});
+    const auto [twoAtOnce, twoRounds] = run("2");
+    EXPECT_EQ(twoAtOnce, oneAtATime);
+    EXPECT_THAT(fourRounds, HasSubstr("nec2c will take about 92 s for 1763 segments at 4 heights, "
+                                      "1 at once"));
+    EXPECT_THAT(twoRounds, HasSubstr("nec2c will take about 46 s for 1763 segments at 4 heights, "
+                                     "2 at once"));
 }
 
 }  // namespace

@@ -294,12 +294,13 @@ TEST(CheckCommandDeathTest, AnInterruptedEngineEndsTheCheckByTheSignal) {
     }
 }
 
-// A large model is warned about and given four times the time it needs; a small one 30 s, so
-// that a hung nec2c keeps nobody waiting long.
+// A large model is warned about and given four times the time it needs; a small one as much
+// over its estimate, which nec2c raises to its shortest limit.
 TEST(CheckCommandTest, TheEngineGetsTimeForTheModelsSize) {
     const EngineRun stop{EngineRun::Outcome::kFailed, "", "stop here"};
     const Ran small = RunCheck(SampleDesignArguments(), stop);
-    EXPECT_EQ(small.timeLimit, std::chrono::seconds{30});
+    EXPECT_GT(small.timeLimit, std::chrono::milliseconds{0});
+    EXPECT_LT(small.timeLimit, std::chrono::seconds{1});
     EXPECT_THAT(small.errors, Not(HasSubstr("nec2c will take")));
 
     std::vector<std::string> arguments = SampleDesignArguments();

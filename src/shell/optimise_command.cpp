@@ -137,6 +137,10 @@ int RunOptimiseCommand(const std::vector<std::string>& arguments, NecEngine& eng
     settings.progress = [&](int done, int most) {
         progress.Show(static_cast<std::size_t>(done), static_cast<std::size_t>(most));
     };
+    const EngineWarnings warnings(engine, [&](const std::string& line) {
+        progress.Clear();
+        errors << "loopcalc optimise: warning: " << line << '\n' << std::flush;
+    });
     const SearchOutcome outcome = SearchDesigns(
         box, limits,
         [&](const std::vector<TypedDesign>& designs) { return evaluator.Evaluate(designs); },

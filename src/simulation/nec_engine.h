@@ -34,8 +34,9 @@ struct EngineBatch {
 class NecEngine {
   public:
     virtual ~NecEngine() = default;
-    // The longest a run (or a whole batch) may take before it is stopped; a large model needs
-    // more than most.
+    // The longest one run (each run of a batch, from its own start) may take before it is
+    // taken to have hung and is stopped; a large model needs more than most. An engine may
+    // hold to a shortest limit of its own.
     virtual void SetTimeLimit(std::chrono::milliseconds limit) = 0;
     virtual EngineRun Run(const std::string& deck) = 0;
     // Runs every deck, at most `jobs` at once where the engine can; the first that does not
@@ -48,15 +49,40 @@ class NecEngine {
     using Progress = std::function<void(std::size_t done, std::size_t total)>;
     void SetProgress(Progress progress) { progress_ = std::move(progress); }
 
+    // Told, in one line, of what the builder should know although the runs went on (fewer at
+    // once than asked, say).
+    using Warning = std::function<void(const std::string& line)>;
+    void SetWarning(Warning warning) { warning_ = std::move(warning); }
+
   protected:
     void ReportProgress(std::size_t done, std::size_t total) const {
         if (progress_) {
             progress_(done, total);
         }
     }
+    void Warn(const std::string& line) const {
+        if (warning_) {
+            warning_(line);
+        }
+    }
 
   private:
     Progress progress_;
+    Warning warning_;
+};
+
+// The engine's warnings go to `warning` for as long as the object lives, and nowhere after.
+class EngineWarnings {
+  public:
+    EngineWarnings(NecEngine& engine, NecEngine::Warning warning) : engine_(engine) {
+        engine_.SetWarning(std::move(warning));
+    }
+    ~EngineWarnings() { engine_.SetWarning(nullptr); }
+    EngineWarnings(const EngineWarnings&) = delete;
+    EngineWarnings& operator=(const EngineWarnings&) = delete;
+
+  private:
+    NecEngine& engine_;
 };
 
 }  // namespace loopcalc

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 namespace loopcalc {
@@ -52,8 +53,13 @@ std::variant<NecOutput, OutputProblem> JoinedOutput(const std::vector<std::strin
     // are read side by side too.
     std::vector<std::future<std::variant<NecOutput, OutputProblem>>> reads;
     for (const std::string& output : outputs) {
-        reads.push_back(
-            std::async(std::launch::async, [&output] { return ReadNecOutput(output); }));
+        const auto read = [&output] { return ReadNecOutput(output); };
+        try {
+            reads.push_back(std::async(std::launch::async, read));
+        } catch (const std::system_error&) {
+            // No room for another thread (a process limit): this one reads it.
+            reads.push_back(std::async(std::launch::deferred, read));
+        }
     }
     NecOutput joined;
     std::optional<OutputProblem> firstProblem;
@@ -90,7 +96,7 @@ int SweepPartCount(const FrequencySweep& sweep, const NecEngine& engine, int job
 std::variant<NecOutput, CheckProblem> SimulateSweep(const DesignParameters& parameters,
                                                     TwistSense sense, const FrequencySweep& sweep,
                                                     const NecModel& model, NecEngine& engine,
-                                                    int jobs) {
+                                                    int jobs, const LoopScale& scale) {
     const std::vector<SweepPart> parts = SplitSweep(sweep, engine.RunsSideBySide() ? jobs : 1);
     std::vector<std::string> decks;
     for (const SweepPart& part : parts) {
@@ -98,7 +104,8 @@ std::variant<NecOutput, CheckProblem> SimulateSweep(const DesignParameters& para
             decks.push_back(model.deck);
             break;
         }
-        const auto partModel = BuildNecModel(parameters, sense, part.sweep);
+        const auto partModel =
+            BuildNecModel(parameters, sense, part.sweep, std::nullopt, 0.0, scale);
         if (const auto* refusal = std::get_if<ModelRefusal>(&partModel)) {
             return CheckProblem{"the model of part of the sweep: " + refusal->reason};
         }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "program_run.h"
+#include "support/process_limit.h"
 #include "tmux_harness.h"
 
 namespace {
@@ -234,6 +235,30 @@ TEST_F(ParallelCheckE2eTest, ASignalStopsEveryPartAndLeavesNothing) {
     }
 }
 
+// A check killed outright (SIGKILL) cannot clean up: its nec2c runs die with it, and the next
+// check removes the folders they leave.
+TEST_F(ParallelCheckE2eTest, TheFoldersOfACheckKilledOutrightGoWithTheNextCheck) {
+    std::vector<pid_t> engines;
+    const Outcome killed = Check(SlowDesign(), {"--jobs", "3"}, "", [&](pid_t check) {
+        Eventually(
+            [&] {
+                engines = ProcessesWorkingUnder(folder_ / "tmp");
+                return engines.size() == 3;
+            },
+            20s);
+        ::kill(check, SIGKILL);
+    });
+    EXPECT_EQ(killed.signal, SIGKILL);
+    EXPECT_TRUE(Eventually([&] { return ProcessesWorkingUnder(folder_ / "tmp").empty(); }, 10s));
+    for (const pid_t engine : engines) {
+        ::kill(engine, SIGKILL);  // should the test fail, not left running
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_ / "tmp"), fs::directory_iterator()), 3);
+    const Outcome next = Check(kSampleDesign, {"--points", "3"});
+    EXPECT_EQ(next.exitStatus, 0) << next.errors;
+    ExpectNothingLeft();
+}
+
 // A model that takes long is announced with the time of its parts side by side (twice 21 and
 // 20 frequencies of 1763 segments, about 8 s each), and stopped here once both have started.
 TEST_F(ParallelCheckE2eTest, ALongCheckIsAnnouncedWithTheTimeOfItsParts) {
@@ -286,6 +311,75 @@ TEST_F(ParallelCheckE2eTest, AFailingPartStopsTheOthersAndIsReported) {
         ::kill(sleeper, SIGKILL);
     }
     EXPECT_EQ(count, 2);
+    ExpectNothingLeft();
+}
+
+// An engine that floods its output (200 MB) is stopped at a bound from what the model asks
+// for; the check says so, and never holds the flood: its peak memory stays under 100 MB.
+TEST_F(ParallelCheckE2eTest, AFloodingEngineIsStoppedAndNotHeldInMemory) {
+    const std::string path =
+        FakeEngine("yes 'FLOOD FLOOD FLOOD' | head -c 200000000 > \"${2#-o}\"");
+    const std::vector<std::string> cases[] = {{"--jobs", "1"},
+                                              {"--ground-heights", "1:3:0.5", "--jobs", "2"}};
+    for (const std::vector<std::string>& options : cases) {
+        const Outcome outcome = Check(kSampleDesign, options, path);
+        EXPECT_EQ(outcome.exitStatus, 1) << options[0];
+        EXPECT_NE(outcome.errors.find("loopcalc check: nec2c wrote more than "), std::string::npos)
+            << outcome.errors;
+        EXPECT_NE(outcome.errors.find(" was expected, and was stopped; its output is not read"),
+                  std::string::npos)
+            << outcome.errors;
+        EXPECT_GT(outcome.peakKilobytes, 0);
+        EXPECT_LT(outcome.peakKilobytes, 100'000) << options[0];
+        ExpectNothingLeft();
+    }
+}
+
+// As a user of its own with room for two processes besides the check, four parts asked to run
+// at once run two at a time, with one warning and the figures of the check as it is; with room
+// for none, the check fails with the limit in words.
+TEST_F(ParallelCheckE2eTest, WithRoomForFewerProcessesTheCheckGoesOnAndSaysSoOnce) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can run the check as another user with a process limit";
+    }
+    fs::permissions(folder_, fs::perms::others_exec, fs::perm_options::add);
+    ASSERT_EQ(::chown((folder_ / "tmp").c_str(), test_support::kCheckTestUser,
+                      test_support::kCheckTestUser),
+              0);
+    const std::vector<std::string> options = {"--points", "13", "--jobs", "4"};
+    const auto limited = [&](rlim_t room) {
+        std::vector<std::string> words = {
+            "prlimit",
+            "--nproc=" +
+                std::to_string(test_support::ProcessesOf(test_support::kCheckTestUser) + 1 + room),
+            "setpriv",
+            "--reuid=" + std::to_string(test_support::kCheckTestUser),
+            "--regid=" + std::to_string(test_support::kCheckTestUser),
+            "--clear-groups",
+            "env",
+            "TMPDIR=" + (folder_ / "tmp").string(),
+            LOOPCALC_BINARY,
+            "check"};
+        words.insert(words.end(), kSampleDesign.begin(), kSampleDesign.end());
+        words.insert(words.end(), options.begin(), options.end());
+        return RunProgram(words);
+    };
+    const Outcome asItIs = Check(kSampleDesign, options);
+    ASSERT_EQ(asItIs.exitStatus, 0) << asItIs.errors;
+    const Outcome two = limited(2);
+    EXPECT_EQ(two.exitStatus, 0) << two.errors;
+    EXPECT_EQ(two.errors,
+              "loopcalc check: warning: the system has no room for more processes (Resource "
+              "temporarily unavailable): nec2c runs 2 at once\n");
+    EXPECT_EQ(two.output, asItIs.output);
+    const Outcome none = limited(0);
+    EXPECT_EQ(none.exitStatus, 1);
+    EXPECT_EQ(none.errors.rfind("loopcalc check: nec2c could not be started: no process could "
+                                "be started: Resource temporarily unavailable (the limit of "
+                                "processes for this user, ulimit -u, is ",
+                                0),
+              0U)
+        << none.errors;
     ExpectNothingLeft();
 }
 

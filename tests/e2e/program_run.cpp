@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,17 +111,19 @@ Outcome RunProgram(const std::vector<std::string>& words,
     }
     // A program may close its output and still not end.
     int status = 0;
-    while (!hung && ::waitpid(child, &status, WNOHANG) == 0) {
+    rusage usage{};
+    while (!hung && ::wait4(child, &status, WNOHANG, &usage) == 0) {
         hung = std::chrono::steady_clock::now() >= deadline;
         std::this_thread::sleep_for(std::chrono::milliseconds{1});
     }
     if (hung) {
         ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
+        ::wait4(child, &status, 0, &usage);
         ADD_FAILURE() << argv[0] << " did not finish within " << kTimeLimit.count()
                       << " s and was killed";
     }
     outcome.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.peakKilobytes = usage.ru_maxrss;
     outcome.signal = WIFSIGNALED(status) && !hung ? WTERMSIG(status) : 0;
     return outcome;
 }

@@ -15,6 +15,7 @@ struct Outcome {
     int signal = 0;       // the signal that ended it, or 0
     std::string output;
     std::string errors;
+    long peakKilobytes = 0;  // the most memory it (or a program it waited for) held at once
 };
 
 // Runs words[0], looked up on PATH unless it holds a slash, with the other words as its

@@ -1,0 +1,155 @@
+// A survey stopped for longer than a run may take, and continued: Ctrl+Z stops nec2c with
+// loopcalc, neither stop counts against the runs' limits, and the figures come out the same.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "design/sample_design.h"
+#include "platform/nec2c_engine.h"
+#include "shell/check_command.h"
+
+namespace loopcalc {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// No run of the survey may take longer than this; each takes about a quarter of it.
+constexpr std::chrono::milliseconds kRunLimit{2'000};
+// Longer than a run may take.
+constexpr std::chrono::milliseconds kStopped{3'000};
+
+std::string FileText(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The state letter (R, S, T, ...) of each process working in a folder under `root`: the
+// scripted engine and what it runs, in their private folders.
+std::vector<char> EngineStates(const fs::path& root) {
+    std::vector<char> states;
+    const std::string prefix = fs::canonical(root).string() + "/";
+    std::error_code failed;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", failed)) {
+        std::error_code unreadable;
+        const fs::path cwd = fs::read_symlink(entry.path() / "cwd", unreadable);
+        if (unreadable || !cwd.string().starts_with(prefix)) {
+            continue;
+        }
+        const std::string stat = FileText(entry.path() / "stat");
+        if (const std::size_t nameEnd = stat.rfind(')'); nameEnd + 2 < stat.size()) {
+            states.push_back(stat[nameEnd + 2]);
+        }
+    }
+    return states;
+}
+
+class CheckCommandStopTest : public ::testing::Test {
+  protected:
+    CheckCommandStopTest() {
+        std::string pattern = ::testing::TempDir() + "check_stop_XXXXXX";
+        scratch_ = ::mkdtemp(pattern.data());
+        fs::create_directories(scratch_ / "tmp");
+        // nec2c itself, half a second late each time.
+        std::ofstream(scratch_ / "nec2c") << "#!/bin/sh\nsleep 0.5\nexec nec2c \"$@\"\n";
+        fs::permissions(scratch_ / "nec2c", fs::perms::owner_all);
+    }
+    ~CheckCommandStopTest() override {
+        std::error_code ignored;
+        fs::remove_all(scratch_, ignored);
+    }
+
+    struct Survey {
+        int status = -1;
+        std::string report;
+        std::string errors;
+    };
+
+    // The survey of three heights two at a time, in a child process in a process group of
+    // its own (so that its stop is not the test's); `whileRunning` is given its pid.
+    Survey RunSurvey(const std::function<void(pid_t)>& whileRunning) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::setpgid(0, 0);
+            std::signal(SIGTSTP, SIG_DFL);
+            ::setenv("TMPDIR", (scratch_ / "tmp").c_str(), 1);
+            Nec2cEngine engine(kRunLimit, (scratch_ / "nec2c").string());
+            std::ostringstream report;
+            std::ostringstream errors;
+            const int status = RunCheckCommand(
+                SampleDesignArguments({"--ground-heights", "1:2:0.5", "--jobs", "2"}), engine,
+                report, errors);
+            std::ofstream(scratch_ / "report") << report.str();
+            std::ofstream(scratch_ / "errors") << errors.str();
+            ::_exit(status);
+        }
+        Survey survey;
+        if (child < 0) {
+            ADD_FAILURE() << "cannot fork";
+            return survey;
+        }
+        whileRunning(child);
+        int status = 0;
+        ::kill(child, SIGCONT);  // should the test have failed while it was stopped
+        ::waitpid(child, &status, 0);
+        survey.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        survey.report = FileText(scratch_ / "report");
+        survey.errors = FileText(scratch_ / "errors");
+        return survey;
+    }
+
+    // Waits until the engine runs, then stops the survey with `signal` for kStopped.
+    void StopWhileTheEngineRuns(pid_t survey, int signal) {
+        const auto giveUp = std::chrono::steady_clock::now() + 20s;
+        while (EngineStates(scratch_ / "tmp").empty() &&
+               std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(5ms);
+        }
+        ASSERT_FALSE(EngineStates(scratch_ / "tmp").empty()) << "the engine never ran";
+        ::kill(survey, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(survey, &status, WUNTRACED), survey);
+        ASSERT_TRUE(WIFSTOPPED(status)) << status;
+        if (signal == SIGTSTP) {
+            // The engine stops with loopcalc, moments after it.
+            std::this_thread::sleep_for(100ms);
+            for (const char state : EngineStates(scratch_ / "tmp")) {
+                EXPECT_EQ(state, 'T');
+            }
+        }
+        std::this_thread::sleep_for(kStopped);
+        ::kill(survey, SIGCONT);
+    }
+
+    fs::path scratch_;
+};
+
+TEST_F(CheckCommandStopTest, AStoppedSurveyGoesOnAsIfItHadNotBeenStopped) {
+    const Survey straight = RunSurvey([](pid_t) {});
+    ASSERT_EQ(straight.status, 0) << straight.errors;
+    ASSERT_NE(straight.report.find("\n   1.5  "), std::string::npos) << straight.report;
+    for (const int signal : {SIGTSTP, SIGSTOP}) {
+        const Survey stopped =
+            RunSurvey([&](pid_t survey) { StopWhileTheEngineRuns(survey, signal); });
+        EXPECT_EQ(stopped.status, 0) << signal << ": " << stopped.errors;
+        EXPECT_EQ(stopped.errors, straight.errors) << signal;
+        EXPECT_EQ(stopped.report, straight.report) << signal;
+        EXPECT_TRUE(fs::is_empty(scratch_ / "tmp")) << signal;
+    }
+}
+
+}  // namespace
+}  // namespace loopcalc
