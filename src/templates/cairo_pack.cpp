@@ -236,15 +236,17 @@ void Blue(cairo_t* cr) {
 }
 
 // The bent tube seen from the bend's centre, to one scale both ways: across, the arc from end
-// to end; up, each end lifted by the end lift, the rising one as the model's tube rises.
-// Gives the bottom of what it drew.
+// to end; up, each end lifted by the end lift, the rising one as the model's tube rises. Each
+// end's words stand over it (rising) or under it (falling), inside the view's width, so that
+// they keep clear of the radius line beside the notes. Gives the bottom of what it drew.
 double SideView(cairo_t* cr, double left, double top, const BendTemplate& bend,
                 const BendLayout& g) {
     const double across = 2.0 * g.radius * (g.half >= kPi / 2.0 ? 1.0 : std::sin(g.half));
     const double scale = kSideViewWidthMm / across;
     const double lift = bend.endLiftMm * scale;
     const double middle = left + kSideViewWidthMm / 2.0;
-    const double level = top + 6.0 + lift;
+    // Room over the rising end for its words, clear of the heading.
+    const double level = top + 9.0 + lift;
     Black(cr);
     SetFont(cr, kSmallTextMm);
     char words[96];
@@ -267,12 +269,13 @@ double SideView(cairo_t* cr, double left, double top, const BendTemplate& bend,
     }
     cairo_stroke(cr);
     Black(cr);
-    const double rightX = left + kSideViewWidthMm + 2.0;
-    Text(cr, rightX, level - rising * lift + 1.0,
-         (bend.rightEndRises ? "rises " : "falls ") + bend.endLiftText);
-    Text(cr, left - 2.0, level + rising * lift + 1.0,
-         (bend.rightEndRises ? "falls " : "rises ") + bend.endLiftText, Align::kRight);
-    return level + lift + 3.0;
+    const double over = -1.5;
+    const double under = kSmallTextMm + 1.0;
+    Text(cr, left + kSideViewWidthMm, level - rising * lift + (bend.rightEndRises ? over : under),
+         (bend.rightEndRises ? "rises " : "falls ") + bend.endLiftText, Align::kRight);
+    Text(cr, left, level + rising * lift + (bend.rightEndRises ? under : over),
+         (bend.rightEndRises ? "falls " : "rises ") + bend.endLiftText);
+    return level + lift + under + 1.0;
 }
 
 // The bend's centre as a dimension: a radius line from the arc's middle to the centre, or

@@ -674,6 +674,32 @@ TEST(TemplateE2eTest, TheBendPagesTwistAsTheModelsHelixTubes) {
             ASSERT_GT(rightX - leftX, page.width / 100) << "no side view";
             EXPECT_EQ(rightY < leftY, rightRises) << leftY << " " << rightY;
             EXPECT_GT(std::abs(rightY - leftY), page.dpi / 25.4 * 10.0);
+            // Its ends' words ("rises 80.19 mm (3.157 in)") keep left of the radius line, which
+            // runs down the full-size page's middle.
+            const Outcome boxes = RunProgram({"pdftotext", "-bbox", "-f", std::to_string(loop + 3),
+                                              "-l", std::to_string(loop + 3), pdf.string(), "-"});
+            std::smatch pageBox;
+            ASSERT_TRUE(std::regex_search(boxes.output, pageBox,
+                                          std::regex(R"re(<page width="([0-9.]+)")re")));
+            const double middleX = std::stod(pageBox[1]) / 2.0;
+            const std::regex wordBox(R"re(<word xMin="[0-9.]+" yMin="[0-9.]+" xMax="([0-9.]+)" )re"
+                                     R"re(yMax="[0-9.]+">([^<]*)</word>)re");
+            std::vector<std::pair<double, std::string>> words;
+            for (std::sregex_iterator at(boxes.output.begin(), boxes.output.end(), wordBox), end;
+                 at != end; ++at) {
+                words.emplace_back(std::stod((*at)[1]), (*at)[2]);
+            }
+            int endWords = 0;
+            for (std::size_t at = 0; at + 4 < words.size(); ++at) {
+                if ((words[at].second == "rises" || words[at].second == "falls") &&
+                    std::regex_match(words[at + 1].second, std::regex(R"([0-9.]+)"))) {
+                    ++endWords;
+                    for (std::size_t next = at; next < at + 5; ++next) {
+                        EXPECT_LT(words[next].first, middleX - 1.0) << words[next].second;
+                    }
+                }
+            }
+            EXPECT_EQ(endWords, 2);
 
             // Each cut end is the sheet's joint allowance along the tube from its end.
             std::smatch inset;
