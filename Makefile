@@ -14,7 +14,8 @@ PRINTER_FILE := $(BUILD)/printer-output.prn
 # JSON with xmllint and python3, run a scheduler of their own with the text filters and read
 # PDF pages back with pdftotext, and build and unpack the Debian package. The templates are
 # drawn with cairo (found through pkg-config) in DejaVu Sans. strace holds a write or a sync
-# of the program's output file, so that a test can signal it there.
+# of the program's output file, so that a test can signal it there. Every command's JSON is
+# checked against its schema with python3-jsonschema.
 REQUIRED := g++:g++ cmake:cmake tmux:tmux dpkg-shlibdeps:dpkg-dev file:file nec2c:nec2c \
             xmllint:libxml2-utils python3:python3 lpstat:cups-client pdftotext:poppler-utils \
             lintian:lintian pkg-config:pkg-config strace:strace
@@ -25,7 +26,8 @@ REQUIRED_FILES := /usr/include/gtest/gtest.h:googletest:libgtest-dev \
                   /usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd:cups-filters \
                   /usr/include/cairo/cairo-pdf.h:libcairo2-dev \
                   /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf:fonts-dejavu-core \
-                  /usr/include/nlopt.hpp:libnlopt-cxx-dev
+                  /usr/include/nlopt.hpp:libnlopt-cxx-dev \
+                  /usr/lib/python3/dist-packages/jsonschema/__init__.py:python3-jsonschema
 
 .PHONY: all build run test unit e2e asan install deb deb-test clang-build clang-deps bench exhaustive \
         fuzz clean deps

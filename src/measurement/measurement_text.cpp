@@ -96,6 +96,15 @@ std::string MegahertzText(double frequencyMHz) {
     return result == "-0" ? "0" : result;
 }
 
+std::string Enclosed(std::string_view open, std::string_view text, std::string_view close) {
+    // Appended piece by piece: GCC 12 at -O3 takes "'" + std::string(view) for an overlapping
+    // copy of any length and refuses it under -Werror=restrict.
+    std::string result;
+    result.reserve(open.size() + text.size() + close.size());
+    result.append(open).append(text).append(close);
+    return result;
+}
+
 std::string ProblemAtLine(std::string_view name, std::size_t line, std::string_view what) {
     // A problem quotes the file's own words: no control character of theirs reaches the terminal.
     return OnePlainLine(std::string(name) + ":" + std::to_string(line) + ": " + std::string(what));

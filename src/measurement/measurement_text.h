@@ -34,6 +34,9 @@ std::vector<std::string_view> BlankSeparatedWords(std::string_view text);
 std::string_view Trimmed(std::string_view text);
 std::string LowerCase(std::string_view text);
 
+// The text between two marks, as problems show a file's words: 'abc', [Version].
+std::string Enclosed(std::string_view open, std::string_view text, std::string_view close);
+
 // A finite number written in full ("1.5", "-2e+03", "+7"); false for anything else.
 bool ReadFiniteNumber(std::string_view word, double& value);
 

@@ -205,7 +205,7 @@ class TableParse {
             std::replace(text.begin(), text.end(), ',', '.');
         }
         return ReadFiniteNumber(text, value) ||
-               Refuse(line, "'" + std::string(field) + "' is not a number");
+               Refuse(line, Enclosed("'", field, "' is not a number"));
     }
 
     std::string_view name_;

@@ -33,7 +33,7 @@ std::string ReadOptionWords(std::string_view text, Options& options) {
     const std::vector<std::string_view> words = BlankSeparatedWords(text);
     for (std::size_t index = 0; index < words.size(); ++index) {
         const std::string word = LowerCase(words[index]);
-        const std::string quoted = "'" + std::string(words[index]) + "'";
+        const std::string quoted = Enclosed("'", words[index], "'");
         bool* seen = nullptr;
         if (word == "hz" || word == "khz" || word == "mhz" || word == "ghz") {
             seen = &unitSeen;
@@ -150,7 +150,7 @@ class TouchstoneParse {
         }
         const std::string keyword = LowerCase(Trimmed(line.text.substr(1, close - 1)));
         const std::string_view argument = Trimmed(line.text.substr(close + 1));
-        const std::string shown = "[" + std::string(Trimmed(line.text.substr(1, close - 1))) + "]";
+        const std::string shown = Enclosed("[", Trimmed(line.text.substr(1, close - 1)), "]");
         if (referencesWanted_ > 0) {
             return Refuse(line, "fewer [Reference] values than ports");
         }
@@ -331,7 +331,7 @@ class TouchstoneParse {
                     std::vector<double>& numbers) {
         double value = 0.0;
         if (!ReadFiniteNumber(word, value)) {
-            return Refuse(line, "'" + std::string(word) + "' is not a number");
+            return Refuse(line, Enclosed("'", word, "' is not a number"));
         }
         numbers.push_back(value);
         return true;

@@ -29,7 +29,8 @@ struct DesignFigures {
     bool lobeAtZenith = false;   // the wanted hand is strongest at the zenith
     double lobeExcessDb = 0.0;   // by how much the main lobe beats the zenith (0 when it is there)
     double senseMarginDb = 0.0;  // wanted less unwanted hand at the zenith: above 0 as asked
-    double frontToBackDb = 0.0;
+    double frontToBackDb = 0.0;  // total power gain, zenith against nadir
+    double frontToBackCircularDb = 0.0;  // the hand asked for alone
     double elevation20RhcpDbic = 0.0;
     double elevation20LhcpDbic = 0.0;
 };

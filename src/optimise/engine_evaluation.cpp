@@ -67,6 +67,7 @@ DesignFigures FiguresOf(const DesignCheck& check) {
     figures.lobeExcessDb = figures.lobeAtZenith ? 0.0 : check.mainLobeDbic - zenithWanted;
     figures.senseMarginDb = zenithWanted - UnwantedGainDbic(check.zenith, check.sense);
     figures.frontToBackDb = check.frontToBackDb;
+    figures.frontToBackCircularDb = check.frontToBackCircularDb;
     const MeanCircularGain& at20 = GainsAtElevation(check, 20);
     figures.elevation20RhcpDbic = at20.rhcpDbic;
     figures.elevation20LhcpDbic = at20.lhcpDbic;

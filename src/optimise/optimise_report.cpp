@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "console/number_text.h"
+#include "simulation/check_json.h"
 #include "simulation/check_report.h"
 #include "simulation/figure_text.h"
 #include "simulation/frequency_tuning.h"
@@ -79,60 +80,73 @@ void Figures(std::ostream& out, const OptimiseResult& result) {
     Row(out, "Feed impedance", ImpedanceText(check.impedanceOhm));
     Row(out, "SWR", Fixed(check.swr, 2));
     out << "                                 RHCP          LHCP     axial ratio\n";
-    GainRow(out, "Zenith", check.zenith.rhcpDbic, check.zenith.lhcpDbic,
-            RightAligned(Fixed(check.zenith.axialRatioDb, 2), 9) + " dB");
+    GainRow(out, "Zenith", check.zenith);
     for (const int elevation : kReportedElevations) {
         const MeanCircularGain& gain = GainsAtElevation(check, elevation);
         const std::string at = std::to_string(elevation) + " deg elevation, ";
         GainRow(out, at + "mean", gain.rhcpDbic, gain.lhcpDbic, RightAligned("-", 9));
         GainRow(out, at + "lowest", gain.rhcpLowestDbic, gain.lhcpLowestDbic, RightAligned("-", 9));
     }
+    Row(out, "Front-to-back, total", Fixed(check.frontToBackDb, 2) + " dB (zenith against nadir)");
     Row(out, std::string("Front-to-back, ") + SenseShortName(check.sense),
-        Fixed(check.frontToBackDb, 2) + " dB (zenith against nadir)");
+        Fixed(check.frontToBackCircularDb, 2) + " dB");
     Row(out, "SWR below 2", BandText(check.swrBelow2));
     out << '\n';
 }
 
+// Both front-to-back figures, as the check names them, and the wanted hand's mean at 20 degrees
+// elevation; with the aspect ratio free, the aspect of each row too: 80 columns at most.
 void TradeOff(std::ostream& out, const OptimiseResult& result) {
-    const TwistSense sense = result.target.sense;
+    const std::string hand = SenseShortName(result.target.sense);
     out << "Trade-off: the best design for each SWR limit, at " << Fixed(result.check.centreMHz, 3)
         << " MHz\n"
-        << "  SWR limit     mean  deviation     SWR   AR dB  F/B dB  " << SenseShortName(sense)
-        << " 20 deg\n";
+        << "  F/B: front-to-back, dB, total and " << hand << " alone; 20 deg: mean " << hand
+        << " there, dBic\n"
+        << "  SWR limit    mean  deviation    SWR  AR dB  F/B total  F/B " << hand << "  20 deg"
+        << (result.aspectRange ? "  aspect" : "") << '\n';
     for (const LimitChoice& row : result.tradeOff) {
         out << "  " << RightAligned(Fixed(row.maxSwr, 1), 9);
         if (!row.met) {
             out << "   no design in the box meets it\n";
             continue;
         }
-        const double at20 = sense == TwistSense::kRightHand ? row.figures.elevation20RhcpDbic
-                                                            : row.figures.elevation20LhcpDbic;
-        out << RightAligned(Typed(row.design.mean), 9)
+        const double at20 = result.target.sense == TwistSense::kRightHand
+                                ? row.figures.elevation20RhcpDbic
+                                : row.figures.elevation20LhcpDbic;
+        out << RightAligned(Typed(row.design.mean), 8)
             << RightAligned(Typed(row.design.deviation), 11)
-            << RightAligned(Fixed(row.figures.swr, 2), 8)
-            << RightAligned(Fixed(row.figures.axialRatioDb, 2), 8)
-            << RightAligned(Fixed(row.figures.frontToBackDb, 2), 8)
-            << RightAligned(Fixed(at20, 2), 9) << " dBic";
+            << RightAligned(Fixed(row.figures.swr, 2), 7)
+            << RightAligned(Fixed(row.figures.axialRatioDb, 2), 7)
+            << RightAligned(Fixed(row.figures.frontToBackDb, 2), 11)
+            << RightAligned(Fixed(row.figures.frontToBackCircularDb, 2), 10)
+            << RightAligned(Fixed(at20, 2), 8);
         if (result.aspectRange) {
-            out << "  aspect " << Typed(row.design.aspect);
+            out << RightAligned(Typed(row.design.aspect), 8);
         }
         out << '\n';
     }
     out << '\n';
 }
 
+using json::Integer;
 using json::Number;
 using json::ObjectWriter;
 using json::Pair;
 using json::Text;
+using json::TypedNumber;
+
+// The key of the front-to-back of the hand asked for: front_to_back_rhcp_db or _lhcp_db.
+std::string CircularFrontToBackKey(TwistSense sense) {
+    return sense == TwistSense::kRightHand ? "front_to_back_rhcp_db" : "front_to_back_lhcp_db";
+}
 
 std::string TargetJson(const OptimiseResult& result) {
     std::ostringstream out;
     ObjectWriter target(out, "  ");
-    target.Field("frequency_mhz", Typed(result.target.values.centreFrequencyMHz));
-    target.Field("aspect", result.aspectRange ? Pair(Typed(result.aspectRange->first),
-                                                     Typed(result.aspectRange->second))
-                                              : Typed(result.target.values.aspectRatio));
+    target.Field("frequency_mhz", TypedNumber(result.target.values.centreFrequencyMHz));
+    target.Field("aspect", result.aspectRange ? Pair(TypedNumber(result.aspectRange->first),
+                                                     TypedNumber(result.aspectRange->second))
+                                              : TypedNumber(result.target.values.aspectRatio));
     target.Field("max_swr", Number(result.maxSwr, 4));
     target.Field("impedance_ohm", Number(result.target.lineOhm, 3));
     target.Field("sense", Text(result.target.sense == TwistSense::kRightHand ? "rhcp" : "lhcp"));
@@ -159,16 +173,18 @@ std::string FiguresJson(const DesignCheck& check) {
     figures.Field("impedance_ohm",
                   Pair(Number(check.impedanceOhm.real(), 3), Number(check.impedanceOhm.imag(), 3)));
     figures.Field("swr", Number(check.swr, 4));
-    figures.Field("zenith_rhcp_dbic", Number(check.zenith.rhcpDbic, 3));
-    figures.Field("zenith_lhcp_dbic", Number(check.zenith.lhcpDbic, 3));
+    figures.Field("zenith_rhcp_dbic", CircularGainJson(check.zenith.rhcpDbic, check.zenith));
+    figures.Field("zenith_lhcp_dbic", CircularGainJson(check.zenith.lhcpDbic, check.zenith));
     figures.Field("zenith_axial_ratio_db", Number(check.zenith.axialRatioDb, 3));
     figures.Field("front_to_back_db", Number(check.frontToBackDb, 3));
+    figures.Field(CircularFrontToBackKey(check.sense), Number(check.frontToBackCircularDb, 3));
     for (const int elevation : kReportedElevations) {
         const MeanCircularGain& gain = GainsAtElevation(check, elevation);
         const std::string key = "elevation" + std::to_string(elevation);
         figures.Field(key + "_rhcp_dbic", Number(gain.rhcpDbic, 3));
         figures.Field(key + "_lhcp_dbic", Number(gain.lhcpDbic, 3));
-        figures.Field(key + "_rhcp_lowest_dbic", Number(gain.rhcpLowestDbic, 3));
+        figures.Field(key + "_rhcp_min_dbic", Number(gain.rhcpLowestDbic, 3));
+        figures.Field(key + "_lhcp_min_dbic", Number(gain.lhcpLowestDbic, 3));
     }
     figures.Field("swr_below_2_mhz", check.swrBelow2 ? Pair(Number(check.swrBelow2->lowMHz, 4),
                                                             Number(check.swrBelow2->highMHz, 4))
@@ -177,7 +193,7 @@ std::string FiguresJson(const DesignCheck& check) {
     return out.str();
 }
 
-std::string TradeOffJson(const std::vector<LimitChoice>& rows) {
+std::string TradeOffJson(const std::vector<LimitChoice>& rows, TwistSense sense) {
     std::ostringstream out;
     out << "[";
     for (std::size_t index = 0; index < rows.size(); ++index) {
@@ -195,6 +211,7 @@ std::string TradeOffJson(const std::vector<LimitChoice>& rows) {
         item.Field("swr", figure(row.figures.swr, 4));
         item.Field("zenith_axial_ratio_db", figure(row.figures.axialRatioDb, 3));
         item.Field("front_to_back_db", figure(row.figures.frontToBackDb, 3));
+        item.Field(CircularFrontToBackKey(sense), figure(row.figures.frontToBackCircularDb, 3));
         item.Field("elevation20_rhcp_dbic", figure(row.figures.elevation20RhcpDbic, 3));
         item.Field("elevation20_lhcp_dbic", figure(row.figures.elevation20LhcpDbic, 3));
         item.Close();
@@ -232,15 +249,16 @@ std::string OptimiseReportText(const OptimiseResult& result) {
 std::string OptimiseJson(const OptimiseResult& result) {
     std::ostringstream out;
     ObjectWriter object(out, "");
+    object.Field("format_version", Integer(json::kFormatVersion));
     object.Field("target", TargetJson(result));
     object.Field("met", result.met ? "true" : "false");
     object.Field("design", DesignJson(result.design));
     object.Field("at_design_frequency", FiguresJson(result.check));
-    object.Field("tradeoff", TradeOffJson(result.tradeOff));
+    object.Field("tradeoff", TradeOffJson(result.tradeOff, result.target.sense));
     object.Field("sheet_command", Text(SheetCommandLine(result.design)));
     object.Field("check_command",
                  Text(CheckCommandLine(result.design, result.target.sense, result.target.lineOhm)));
-    object.Field("engine_runs", std::to_string(result.engineRuns));
+    object.Field("engine_runs", Integer(result.engineRuns));
     object.Field("seconds", Number(result.seconds, 2));
     object.Close();
     out << '\n';

@@ -9,6 +9,7 @@
 
 #include "simulation/check_fixtures.h"
 #include "simulation/figure_text.h"
+#include "support/strict_json.h"
 #include "support/text_lines.h"
 
 namespace loopcalc {
@@ -26,6 +27,7 @@ LimitChoice Row(double maxSwr, bool met, float mean, float deviation, double swr
     row.figures.swr = swr;
     row.figures.axialRatioDb = ar;
     row.figures.frontToBackDb = 12.5;
+    row.figures.frontToBackCircularDb = 13.25;
     row.figures.elevation20RhcpDbic = 0.77;
     row.figures.elevation20LhcpDbic = -12.0;
     return row;
@@ -64,11 +66,18 @@ TEST(OptimiseReportTest, TheTextGivesTheDesignToTypeItsCommandsFiguresAndTradeOf
                                 "--aspect 1.45 \\\n     --mean 1.0875 --deviation 3.21\n"));
     EXPECT_THAT(text, HasSubstr("  SWR                         " + Fixed(result.check.swr, 2)));
     EXPECT_THAT(text, HasSubstr("  20 deg elevation, lowest    "));
+    // Both front-to-back figures, labelled as the check labels them.
+    EXPECT_THAT(text,
+                HasSubstr("  Front-to-back, total        " + Fixed(result.check.frontToBackDb, 2) +
+                          " dB (zenith against nadir)\n  Front-to-back, RHCP         " +
+                          Fixed(result.check.frontToBackCircularDb, 2) + " dB\n"));
     // One row per limit: the one not met says so, the others give their design.
     EXPECT_THAT(text, HasSubstr("        1.1   no design in the box meets it\n"));
-    EXPECT_THAT(text, HasSubstr("        1.2   1.0595       3.93    1.20    0.83   12.50     "
-                                "0.77 dBic\n"));
-    EXPECT_THAT(text, HasSubstr("        2.0   1.0922       3.28    1.54    0.02   12.50"));
+    EXPECT_THAT(text, HasSubstr("  SWR limit    mean  deviation    SWR  AR dB  F/B total  F/B RHCP"
+                                "  20 deg\n"));
+    EXPECT_THAT(text, HasSubstr("        1.2  1.0595       3.93   1.20   0.83      12.50     13.25"
+                                "    0.77\n"));
+    EXPECT_THAT(text, HasSubstr("        2.0  1.0922       3.28   1.54   0.02      12.50"));
     EXPECT_THAT(text, HasSubstr("Engine runs: 1108 of nec2c, in 6.7 s\n"));
     for (const std::string& line : Lines(text)) {
         EXPECT_LE(line.size(), 80U) << line;
@@ -114,7 +123,9 @@ TEST(OptimiseReportTest, TheJsonHasEveryKeyAndTheTextsToType) {
           "\"elevation10_rhcp_dbic\"",
           "\"elevation20_rhcp_dbic\"",
           "\"elevation30_rhcp_dbic\"",
-          "\"elevation20_rhcp_lowest_dbic\"",
+          "\"elevation20_rhcp_min_dbic\"",
+          "\"elevation20_lhcp_min_dbic\"",
+          "\"front_to_back_rhcp_db\": ",
           "\"swr_below_2_mhz\"",
           "\"tradeoff\": [",
           "\"max_swr\": 1.1000,\n      \"met\": false,\n      \"mean\": null",
@@ -124,9 +135,68 @@ TEST(OptimiseReportTest, TheJsonHasEveryKeyAndTheTextsToType) {
           "1.45 --mean 1.0875 --deviation 3.21\"",
           "\"check_command\": \"loopcalc check --tube 10",
           "\"engine_runs\": 1108",
+          "\"format_version\": 1,",
           "\"seconds\": 6.66"}) {
         EXPECT_THAT(json, HasSubstr(key));
     }
+    EXPECT_THAT(json, Not(HasSubstr("lowest")));
+}
+
+// With --sense lhcp the figures of the left hand carry its name, the trade-off's among them.
+TEST(OptimiseReportTest, TheLeftHandsFiguresAreNamedForIt) {
+    OptimiseResult result = Result();
+    result.target.sense = TwistSense::kLeftHand;
+    result.check.sense = TwistSense::kLeftHand;
+    const std::string text = OptimiseReportText(result);
+    EXPECT_THAT(text, HasSubstr("  Front-to-back, LHCP         "));
+    EXPECT_THAT(text, HasSubstr("F/B total  F/B LHCP  20 deg\n"));
+    EXPECT_THAT(text, HasSubstr("   12.50     13.25  -12.00\n"));
+    const std::string json = OptimiseJson(result);
+    EXPECT_THAT(json, HasSubstr("\"front_to_back_lhcp_db\": 13.250,"));
+    EXPECT_THAT(json, Not(HasSubstr("front_to_back_rhcp_db")));
+    EXPECT_THAT(json, HasSubstr("\"sense\": \"lhcp\""));
+}
+
+// Every number of the optimiser's JSON set to each awkward value: the text stays strict JSON.
+TEST(OptimiseReportTest, IsStrictJsonForEveryKindOfNumber) {
+    for (const double value : testing::kAwkwardJsonValues) {
+        OptimiseResult result = Result();
+        const auto typed = static_cast<float>(value);
+        result.target.values.centreFrequencyMHz = typed;
+        result.target.values.aspectRatio = typed;
+        result.target.lineOhm = value;
+        result.maxSwr = value;
+        result.check.swr = value;
+        result.check.zenith = {value, value, value, value};
+        result.check.frontToBackDb = value;
+        result.check.frontToBackCircularDb = value;
+        for (ElevationGains& at : result.check.elevations) {
+            at.gain = {value, value, value, value};
+        }
+        for (LimitChoice& row : result.tradeOff) {
+            row.maxSwr = value;
+            row.design = {typed, typed, typed};
+            row.figures.swr = value;
+            row.figures.frontToBackCircularDb = value;
+        }
+        result.seconds = value;
+        EXPECT_EQ(testing::StrictJson::ProblemIn(OptimiseJson(result)), "") << value;
+        result.aspectRange = std::pair{typed, typed};
+        EXPECT_EQ(testing::StrictJson::ProblemIn(OptimiseJson(result)), "") << value;
+    }
+}
+
+// The sheet writes fractions as ".5"; the JSON's numbers for the same values are "0.5".
+TEST(OptimiseReportTest, ValuesBelowOneAreJsonNumbers) {
+    OptimiseResult result = Result();
+    result.target.values.centreFrequencyMHz = 0.5F;
+    result.target.values.aspectRatio = 0.75F;
+    std::string json = OptimiseJson(result);
+    EXPECT_THAT(json, HasSubstr("\"frequency_mhz\": 0.5,"));
+    EXPECT_THAT(json, HasSubstr("\"aspect\": 0.75,"));
+    result.aspectRange = std::pair{0.5F, 0.9F};
+    json = OptimiseJson(result);
+    EXPECT_THAT(json, HasSubstr("\"aspect\": [0.5, 0.9],"));
 }
 
 struct CheckLineCase {

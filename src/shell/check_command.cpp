@@ -10,6 +10,7 @@
 #include "console/message_text.h"
 #include "console/number_text.h"
 #include "console/progress_line.h"
+#include "measurement/touchstone_writer.h"
 #include "platform/file_replacement.h"
 #include "platform/processors.h"
 #include "shell/command_ending.h"
@@ -49,6 +50,7 @@ void ReadCheckOptions(const DesignArguments& read, CheckRequest& request) {
     }
     request.json = read.Given(kJsonOption.name);
     request.svgPath = read.Value(kSvgOption.name).value_or("");
+    request.s1pPath = read.Value(kS1pOption.name).value_or("");
     if (const std::optional<std::string> tune = read.Value(kTuneOption.name)) {
         request.tune = *tune == "swr" ? TuneTarget::kSwr : TuneTarget::kAxialRatio;
     }
@@ -198,6 +200,31 @@ std::string NotTunedText(const TuneOutcome& tune, double centreMHz) {
            " % of " + Fixed(centreMHz, 3) + " MHz in " + std::to_string(tune.steps.size()) +
            " checks (the last, entered at " + NumberWithoutSignPlace(tune.enteredMHz) +
            " MHz, put it at " + Fixed(tune.steps.back().foundMHz, 3) + " MHz)";
+}
+
+// The model's sweep as a one-port file, referred to the line, for the analyser's software.
+std::string ModelSweepS1p(const DesignCheck& check, const CheckSubject& subject) {
+    std::vector<double> frequencies;
+    std::vector<std::complex<double>> impedances;
+    for (const SweepFigures& point : check.sweep) {
+        frequencies.push_back(point.frequencyMHz);
+        impedances.push_back(point.impedanceOhm);
+    }
+    return TouchstoneOnePortText(
+        frequencies, impedances, check.lineOhm,
+        {"loopcalc " LOOPCALC_VERSION ": the NEC-2 model of the design, simulated by nec2c",
+         SheetCommandLine(subject.parameters)});
+}
+
+// The one-port file replaces the file whole, or leaves whatever was there as it was.
+bool WriteS1p(const std::string& path, const std::string& s1p, std::ostream& errors) {
+    std::string whyNot;
+    if (ReplaceFile(path, s1p, whyNot)) {
+        return true;
+    }
+    errors << "loopcalc check: cannot write the model's sweep to " << OnePlainLine(path) << ": "
+           << whyNot << '\n';
+    return false;
 }
 
 // The picture replaces the file whole, or leaves whatever was there as it was.
@@ -389,6 +416,16 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
         return 1;
     }
     const DesignCheck& check = std::get<DesignCheck>(result);
+    if (!request.s1pPath.empty()) {
+        const std::string s1p = ModelSweepS1p(check, subject);
+        if (request.s1pPath == kStandardOutputPath) {
+            out << s1p;  // the file alone, for the analyser's software
+            return Flushed(out, errors, "check");
+        }
+        if (!WriteS1p(request.s1pPath, s1p, errors)) {
+            return 1;
+        }
+    }
     if (request.svgPath == kStandardOutputPath) {
         // The picture alone: a report after it would make it no SVG.
         out << CheckSvg(check, subject);
@@ -450,6 +487,9 @@ std::string CheckUsageText() {
            "                    side, N from 1 to 1024 (default: the processors this\n"
            "                    process may use); with --ground-heights, N heights at a\n"
            "                    time\n"
+           "  --s1p FILE        also write the model's sweep as a Touchstone 1.1 one-port\n"
+           "                    (# MHz S RI R OHM), to overlay on a measurement in the\n"
+           "                    analyser's software; - writes it alone to standard output\n"
            "  --help            this text (or -h); --version the program's version\n"
            "\n"
            "Every option also takes its value as --name=VALUE; -- ends the options.\n"

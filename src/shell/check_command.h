@@ -24,6 +24,7 @@ struct CheckRequest {
     double lineOhm = 50.0;
     bool json = false;
     std::string svgPath;  // empty: no picture
+    std::string s1pPath;  // empty: no one-port file of the model's sweep
     std::optional<TuneTarget> tune;
     int jobs = 1;  // nec2c runs at once
     bool help = false;

@@ -33,6 +33,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         result.optimiseArguments.assign(arguments.begin() + 1, arguments.end());
         return result;
     }
+    if (!arguments.empty() && arguments.front() == "fit") {
+        result.action = CommandLine::Action::kFit;
+        result.fitArguments.assign(arguments.begin() + 1, arguments.end());
+        return result;
+    }
     const OptionValues read = ReadOptions(arguments, ProgramOptions());
     if (read.help || read.version) {
         result.action = read.help ? CommandLine::Action::kHelp : CommandLine::Action::kVersion;
@@ -78,6 +83,9 @@ std::string UsageText() {
            "  optimise           search the mean ratio and deviation with nec2c for the best\n"
            "                     circularity under an SWR limit\n"
            "                     (see loopcalc optimise --help)\n"
+           "  fit                read an analyser's sweep of the built aerial: how much\n"
+           "                     each loop is off, what to cut, and the values to rebuild\n"
+           "                     with (see loopcalc fit --help)\n"
            "\n"
            "The commands' options, each read the same way by every command that takes it\n"
            "(--name VALUE or --name=VALUE; -- ends the options):\n" +

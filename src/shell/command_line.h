@@ -17,6 +17,7 @@ struct CommandLine {
         kCheck,
         kTemplate,
         kOptimise,
+        kFit,
         kHelp,
         kVersion,
         kUsageError
@@ -29,6 +30,7 @@ struct CommandLine {
     std::vector<std::string> checkArguments;     // after the word "check"
     std::vector<std::string> templateArguments;  // after the word "template"
     std::vector<std::string> optimiseArguments;  // after "optimise" or "optimize"
+    std::vector<std::string> fitArguments;       // after the word "fit"
     std::string problem;                         // for kUsageError: one line naming it
 };
 

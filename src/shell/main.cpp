@@ -19,6 +19,7 @@
 #include "shell/check_command.h"
 #include "shell/command_line.h"
 #include "shell/error_trap.h"
+#include "shell/fit_command.h"
 #include "shell/main_sequence.h"
 #include "shell/nec_command.h"
 #include "shell/optimise_command.h"
@@ -118,6 +119,11 @@ int main(int argc, char** argv) {
             loopcalc::Nec2cEngine engine;
             return loopcalc::RunOptimiseCommand(commandLine.optimiseArguments, engine, std::cout,
                                                 std::cerr, ::isatty(STDERR_FILENO) == 1);
+        }
+        case CommandLine::Action::kFit: {
+            loopcalc::Nec2cEngine engine;
+            return loopcalc::RunFitCommand(commandLine.fitArguments, engine, std::cout, std::cerr,
+                                           ::isatty(STDERR_FILENO) == 1);
         }
         case CommandLine::Action::kRun:
             break;

@@ -10,7 +10,7 @@
 
 namespace loopcalc {
 
-// "loopcalc 1.2.0", the line of --version.
+// "loopcalc 1.3.0", the line of --version.
 std::string VersionLine();
 
 // Flushes `out`: 0 when all written to it reached it; 1 when not, with "loopcalc COMMAND:

@@ -32,9 +32,9 @@ std::string WordList(std::span<const std::string_view> words) {
 std::string SynopsisWord(const OptionDeclaration& option) {
     std::string word(option.name);
     if (option.kind == OptionKind::kOptionalValue) {
-        word += " [" + std::string(option.valueName) + "]";
+        word.append(" [").append(option.valueName).append("]");
     } else if (option.kind == OptionKind::kValue) {
-        word += " " + std::string(option.valueName);
+        word.append(" ").append(option.valueName);
     }
     return option.required ? word : "[" + word + "]";
 }
@@ -176,7 +176,7 @@ OptionValues ReadOptions(const std::vector<std::string>& arguments, const Comman
 std::string SynopsisOf(const CommandOptions& command, std::string_view lead) {
     std::string text = std::string(lead) + "loopcalc";
     if (!command.command.empty()) {
-        text += " " + std::string(command.command);
+        text.append(" ").append(command.command);
     }
     const std::size_t indent = text.size() + 1;
     std::size_t lineStart = 0;
@@ -211,7 +211,7 @@ std::string OptionHelpOf(std::span<const CommandOptions* const> commands) {
             shown.push_back(option);
             std::string head = "  " + std::string(option->name);
             if (option->kind != OptionKind::kFlag) {
-                head += " " + std::string(option->valueName);
+                head.append(" ").append(option->valueName);
             }
             head += head.size() + 2 > kHelpColumn ? "\n" + std::string(kHelpColumn, ' ')
                                                   : std::string(kHelpColumn - head.size(), ' ');

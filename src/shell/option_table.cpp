@@ -253,7 +253,8 @@ const CommandOptions& CheckOptions() {
                                                 {&kTuneOption},
                                                 {&kJobsOption},
                                                 kGroundGroup,
-                                                {&kGroundHeightsOption}}),
+                                                {&kGroundHeightsOption},
+                                                {&kS1pOption}}),
                                         {}};
     return options;
 }
@@ -280,9 +281,21 @@ const CommandOptions& OptimiseOptions() {
     return options;
 }
 
+const CommandOptions& FitOptions() {
+    static const CommandOptions options{
+        "fit",
+        "FILE",
+        Joined({kDesignGroup,
+                {&kSenseOption, &kImpedanceOption, &kCableOption, &kVelocityOption,
+                 &kCableOhmOption, &kCableLossOption, &kJobsOption, &kJsonOption, &kSvgOption}}),
+        {}};
+    return options;
+}
+
 std::span<const CommandOptions* const> EveryCommandsOptions() {
-    static const CommandOptions* const commands[] = {
-        &SheetOptions(), &NecOptions(), &CheckOptions(), &TemplateOptions(), &OptimiseOptions()};
+    static const CommandOptions* const commands[] = {&SheetOptions(),    &NecOptions(),
+                                                     &CheckOptions(),    &TemplateOptions(),
+                                                     &OptimiseOptions(), &FitOptions()};
     return commands;
 }
 

@@ -65,6 +65,7 @@ const CommandOptions& NecOptions();
 const CommandOptions& CheckOptions();
 const CommandOptions& TemplateOptions();
 const CommandOptions& OptimiseOptions();
+const CommandOptions& FitOptions();
 std::span<const CommandOptions* const> EveryCommandsOptions();
 
 }  // namespace loopcalc

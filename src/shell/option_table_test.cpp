@@ -13,6 +13,7 @@
 #include "design/sample_design.h"
 #include "platform/nec2c_engine.h"
 #include "shell/check_command.h"
+#include "shell/fit_command.h"
 #include "shell/nec_command.h"
 #include "shell/optimise_command.h"
 #include "shell/sheet_command.h"
@@ -101,6 +102,12 @@ const std::vector<OptionCase>& Table() {
     return table;
 }
 
+std::vector<std::string> With(std::vector<std::string> arguments,
+                              const std::vector<std::string>& more) {
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
 using Run = std::function<int(const std::vector<std::string>&, std::ostream&, std::ostream&)>;
 
 struct Command {
@@ -131,6 +138,11 @@ const std::vector<Command>& Commands() {
              Nec2cEngine engine;
              return RunOptimiseCommand(arguments, engine, out, errors);
          }},
+        {&FitOptions(), With({"never-read.s1p"}, SampleDesignArguments()),
+         [](const auto& arguments, std::ostream& out, std::ostream& errors) {
+             Nec2cEngine engine;
+             return RunFitCommand(arguments, engine, out, errors);
+         }},
     };
     return commands;
 }
@@ -138,12 +150,6 @@ const std::vector<Command>& Commands() {
 bool Takes(const CommandOptions& command, const OptionDeclaration* option) {
     return std::find(command.options.begin(), command.options.end(), option) !=
            command.options.end();
-}
-
-std::vector<std::string> With(std::vector<std::string> arguments,
-                              const std::vector<std::string>& more) {
-    arguments.insert(arguments.end(), more.begin(), more.end());
-    return arguments;
 }
 
 // The refusal as the command gives it: nothing written, one line, exit 2.

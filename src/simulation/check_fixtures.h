@@ -133,16 +133,20 @@ inline FrequencyFields PlausibleFields(double frequencyMHz) {
 // The check of hand-made output over ground: the plausible aerial's fields in the upper
 // half-space alone, as nec2c gives them over ground, with no field at the horizon as over a
 // lossy ground (or, over a perfect one, the field there as above it).
+// `lossyHorizonDbi`: the total gain at the horizon over a lossy ground, where nec2c prints no
+// field or (over sea water) the rounding of the cancellation.
 inline DesignCheck HandMadeCheckOverGround(const char* soil, double heightMetres,
-                                           TwistSense sense = TwistSense::kRightHand) {
+                                           TwistSense sense = TwistSense::kRightHand,
+                                           double lossyHorizonDbi = kNoFieldDbi) {
     NecModel model = OneSourceModel();
     model.ground = GroundPlacement{heightMetres, *SoilNamed(soil)};
     model.patternThetaCount = kUpperPatternThetaCount;
     const bool fieldAtHorizon = model.ground->soil.perfect;
     NecOutput output = HandMadeOutput(model, HandMadeSweep(), [&](double frequency) {
         FrequencyFields fields = PlausibleFields(frequency);
-        fields.totalDbi = [fieldAtHorizon](double theta) {
-            return theta >= 90.0 && !fieldAtHorizon ? kNoFieldDbi : 4.0 - 12.0 * (theta / 180.0);
+        fields.totalDbi = [=](double theta) {
+            return theta >= 90.0 && !fieldAtHorizon ? lossyHorizonDbi
+                                                    : 4.0 - 12.0 * (theta / 180.0);
         };
         return fields;
     });

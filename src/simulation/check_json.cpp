@@ -11,9 +11,11 @@
 namespace loopcalc {
 namespace {
 
+using json::Integer;
 using json::Number;
 using json::ObjectWriter;
 using json::Pair;
+using json::ShortestNumber;
 using json::Text;
 
 // Frequencies to the kHz and a tenth, ohms and dB to a thousandth, SWR to 4 places.
@@ -29,9 +31,8 @@ std::string Db(double value) {
 std::string Swr(double value) {
     return Number(value, 4);
 }
-// Where nec2c finds no field (the horizon over a lossy ground) there is no gain to give.
-std::string Gain(double dbic) {
-    return dbic <= kNoFieldDbi ? "null" : Db(dbic);
+std::string Gain(double dbic, const CircularGain& gain) {
+    return CircularGainJson(dbic, gain);
 }
 
 std::string SweepList(const DesignCheck& check) {
@@ -42,8 +43,8 @@ std::string SweepList(const DesignCheck& check) {
         out << (index == 0 ? "\n" : ",\n") << "    {\"frequency_mhz\": " << Mhz(point.frequencyMHz)
             << ", \"r_ohm\": " << Ohm(point.impedanceOhm.real())
             << ", \"x_ohm\": " << Ohm(point.impedanceOhm.imag()) << ", \"swr\": " << Swr(point.swr)
-            << ", \"zenith_rhcp_dbic\": " << Db(point.zenith.rhcpDbic)
-            << ", \"zenith_lhcp_dbic\": " << Db(point.zenith.lhcpDbic) << "}";
+            << ", \"zenith_rhcp_dbic\": " << Gain(point.zenith.rhcpDbic, point.zenith)
+            << ", \"zenith_lhcp_dbic\": " << Gain(point.zenith.lhcpDbic, point.zenith) << "}";
     }
     out << "\n  ]";
     return out.str();
@@ -55,7 +56,7 @@ std::string TuneObject(const TuneOutcome& tune, const CheckSubject& subject) {
     object.Field("target", Text(tune.target == TuneTarget::kSwr ? "swr" : "axial_ratio"));
     object.Field("converged", tune.converged ? "true" : "false");
     object.Field("frequency_to_enter_mhz", Mhz(static_cast<double>(tune.enteredMHz)));
-    object.Field("checks", std::to_string(tune.steps.size()));
+    object.Field("checks", Integer(static_cast<long long>(tune.steps.size())));
     std::string steps = "[";
     for (std::size_t index = 0; index < tune.steps.size(); ++index) {
         steps += (index == 0 ? "" : ", ") + std::string("{\"entered_mhz\": ") +
@@ -74,20 +75,25 @@ std::string TuneObject(const TuneOutcome& tune, const CheckSubject& subject) {
 std::string GroundObject(const GroundPlacement& ground) {
     const Soil& soil = ground.soil;
     std::ostringstream out;
-    out << "{\"height_m\": " << ShortestNumberText(ground.heightMetres)
+    out << "{\"height_m\": " << ShortestNumber(ground.heightMetres)
         << ", \"soil\": " << Text(std::string(soil.name)) << ", \"relative_permittivity\": "
-        << (soil.perfect ? "null" : ShortestNumberText(soil.relativePermittivity))
+        << (soil.perfect ? "null" : ShortestNumber(soil.relativePermittivity))
         << ", \"conductivity_s_per_m\": "
-        << (soil.perfect ? "null" : ShortestNumberText(soil.conductivitySPerM)) << "}";
+        << (soil.perfect ? "null" : ShortestNumber(soil.conductivitySPerM)) << "}";
     return out.str();
 }
 
 }  // namespace
 
+std::string CircularGainJson(double dbic, const CircularGain& gain) {
+    return dbic <= kNoFieldDbi || !Resolved(dbic, gain) ? "null" : Db(dbic);
+}
+
 std::string CheckJson(const DesignCheck& check, const CheckSubject& subject,
                       const TuneOutcome* tune) {
     std::ostringstream out;
     ObjectWriter object(out, "");
+    object.Field("format_version", Integer(json::kFormatVersion));
     object.Field("design_frequency_mhz",
                  Mhz(static_cast<double>(subject.parameters.centreFrequencyMHz)));
     object.Field("centre_frequency_mhz", Mhz(check.centreMHz));
@@ -103,19 +109,26 @@ std::string CheckJson(const DesignCheck& check, const CheckSubject& subject,
                                  : std::string("null"));
     object.Field("best_axial_ratio_db", Db(check.bestAxialRatio.value));
     object.Field("best_axial_ratio_frequency_mhz", Mhz(check.bestAxialRatio.frequencyMHz));
-    object.Field("zenith_rhcp_dbic", Db(check.zenith.rhcpDbic));
-    object.Field("zenith_lhcp_dbic", Db(check.zenith.lhcpDbic));
+    object.Field("zenith_rhcp_dbic", Gain(check.zenith.rhcpDbic, check.zenith));
+    object.Field("zenith_lhcp_dbic", Gain(check.zenith.lhcpDbic, check.zenith));
     object.Field("zenith_axial_ratio_db", Db(check.zenith.axialRatioDb));
     for (const ElevationGains& at : check.elevations) {
         const std::string key = "elevation" + std::to_string(at.elevationDeg);
         object.Field(key + "_rhcp_dbic", Db(at.gain.rhcpDbic));
         object.Field(key + "_rhcp_min_dbic", Db(at.gain.rhcpLowestDbic));
         object.Field(key + "_lhcp_dbic", Db(at.gain.lhcpDbic));
+        object.Field(key + "_lhcp_min_dbic", Db(at.gain.lhcpLowestDbic));
     }
-    object.Field("horizon_rhcp_dbic", Gain(check.horizon.rhcpDbic));
-    object.Field("horizon_lhcp_dbic", Gain(check.horizon.lhcpDbic));
+    const bool noField = NoFieldAtHorizon(check);
+    const auto horizon = [&](double dbic) {
+        return noField || dbic <= kNoFieldDbi ? "null" : Db(dbic);
+    };
+    object.Field("horizon_rhcp_dbic", horizon(check.horizon.rhcpDbic));
+    object.Field("horizon_lhcp_dbic", horizon(check.horizon.lhcpDbic));
     object.Field("front_to_back_db", Db(check.frontToBackDb));
-    object.Field("front_to_back_rhcp_db", Db(check.frontToBackCircularDb));
+    object.Field(
+        check.sense == TwistSense::kRightHand ? "front_to_back_rhcp_db" : "front_to_back_lhcp_db",
+        Db(check.frontToBackCircularDb));
     object.Field("sense_as_asked", check.senseAsAsked ? "true" : "false");
     object.Field("main_lobe_up", check.mainLobeUp ? "true" : "false");
     object.Field("main_lobe_theta_deg", Number(check.mainLobeThetaDeg, 1));

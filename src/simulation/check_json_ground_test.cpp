@@ -74,6 +74,10 @@ TEST(CheckJsonGroundTest, TheHorizonWithoutFieldIsNull) {
     const std::string json = CheckJson(perfect, HandMadeSubject());
     EXPECT_THAT(
         json, HasSubstr("\n  \"horizon_rhcp_dbic\": " + Fixed(perfect.horizon.rhcpDbic, 3) + ","));
+    const std::string sea = CheckJson(
+        HandMadeCheckOverGround("sea", 3.0, TwistSense::kRightHand, -199.87), HandMadeSubject());
+    EXPECT_THAT(sea, HasSubstr("\n  \"horizon_rhcp_dbic\": null,\n"));
+    EXPECT_THAT(sea, HasSubstr("\n  \"horizon_lhcp_dbic\": null,\n"));
 }
 
 }  // namespace

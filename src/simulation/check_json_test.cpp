@@ -7,6 +7,7 @@
 
 #include "simulation/check_fixtures.h"
 #include "simulation/figure_text.h"
+#include "support/strict_json.h"
 
 namespace loopcalc {
 namespace {
@@ -46,6 +47,8 @@ TEST(CheckJsonTest, HasEveryKeyOnce) {
                             "horizon_lhcp_dbic",
                             "front_to_back_db",
                             "front_to_back_rhcp_db",
+                            "elevation20_lhcp_min_dbic",
+                            "format_version",
                             "main_lobe_up",
                             "feed",
                             "sweep"}) {
@@ -127,6 +130,54 @@ TEST(CheckJsonTest, ATuningAddsItsOutcomeAndTheSheetCommand) {
                                 "{\"entered_mhz\": 134.2700, \"found_mhz\": 137.5100}"));
     EXPECT_THAT(json, HasSubstr("\"sheet_command\": \"loopcalc sheet --tube 10 --allowance 8 "
                                 "--frequency 134.27 --aspect 1.45 --mean 1.07 --deviation 3.27\""));
+}
+
+// Every number of the check's JSON set to each awkward value: the text stays strict JSON.
+TEST(CheckJsonTest, IsStrictJsonForEveryKindOfNumber) {
+    for (const double value : testing::kAwkwardJsonValues) {
+        DesignCheck check = HandMadeCheck(PlausibleFields);
+        CheckSubject subject = HandMadeSubject();
+        subject.parameters.centreFrequencyMHz = static_cast<float>(value);
+        subject.parameters.aspectRatio = static_cast<float>(value);
+        check.centreMHz = value;
+        check.lineOhm = value;
+        check.impedanceOhm = {value, value};
+        check.swr = value;
+        check.lowestSwr.value = value;
+        check.lowestSwr.frequencyMHz = value;
+        check.bestAxialRatio.value = value;
+        check.zenith = {value, value, value, value};
+        check.horizon = {value, value, value, value};
+        for (ElevationGains& at : check.elevations) {
+            at.gain = {value, value, value, value};
+        }
+        check.frontToBackDb = value;
+        check.frontToBackCircularDb = value;
+        check.mainLobeThetaDeg = value;
+        check.mainLobeDbic = value;
+        check.swrBelow2 = FrequencyBand{value, value, false, false};
+        for (SweepFigures& point : check.sweep) {
+            point = {value, {value, value}, value, {value, value, value, value}};
+        }
+        const std::string json = CheckJson(check, subject);
+        EXPECT_EQ(testing::StrictJson::ProblemIn(json), "") << value << "\n" << json;
+        check.ground = GroundPlacement{value, *SoilNamed("average")};
+        const std::string overGround = CheckJson(check, subject);
+        EXPECT_EQ(testing::StrictJson::ProblemIn(overGround), "") << value << "\n" << overGround;
+    }
+}
+
+// The check reads strict: it finds what a lax writer would let through.
+TEST(CheckJsonTest, TheStrictReadingRefusesWhatJsonIsNot) {
+    for (const char* bad :
+         {"{\"a\": .5}", "{\"a\": 5.}", "{\"a\": nan}", "{\"a\": -inf}", "{\"a\": 05}",
+          "{\"a\": 1,}", "[1] 2", "{\"a\": \"\t\"}", "{a: 1}", "{\"a\": 1E}"}) {
+        EXPECT_NE(testing::StrictJson::ProblemIn(bad), "") << bad;
+    }
+    for (const char* good : {"{\"a\": 0.5, \"b\": [-0.25, 1E+07, 1e-9, null, true, false]}", "[]",
+                             "{}", "\"\\u00e9\\n\"", "-0"}) {
+        EXPECT_EQ(testing::StrictJson::ProblemIn(good), "") << good;
+    }
 }
 
 }  // namespace

@@ -19,6 +19,9 @@ namespace {
 // The terminal's width.
 constexpr std::size_t kLineWidth = 80;
 
+using report::AxialRatioText;
+using report::CircularGainText;
+using report::Column;
 using report::GainRow;
 using report::ImpedanceText;
 using report::Padded;
@@ -47,11 +50,6 @@ std::string Wrapped(const std::string& text, const std::string& indent) {
 
 std::string Mhz(double frequencyMHz) {
     return Fixed(frequencyMHz, 3) + " MHz";
-}
-
-void GainRow(std::ostream& out, const std::string& label, const CircularGain& gain) {
-    GainRow(out, label, gain.rhcpDbic, gain.lhcpDbic,
-            RightAligned(Fixed(gain.axialRatioDb, 2), 9) + " dB");
 }
 
 // A mean over azimuth has no axial ratio (see MeanCircularGain): "-" in its column.
@@ -98,12 +96,6 @@ std::span<const int> ReportedElevations(const DesignCheck& check) {
     return kReportedElevationsDeg;
 }
 
-// Over a lossy ground the reflection cancels the direct wave at grazing incidence: nec2c gives
-// no field at all at the horizon.
-bool NoFieldAtHorizon(const DesignCheck& check) {
-    return check.horizon.rhcpDbic <= kNoFieldDbi && check.horizon.lhcpDbic <= kNoFieldDbi;
-}
-
 std::string LobeDirection(double thetaDeg) {
     if (thetaDeg == 0.0) {
         return "the zenith";
@@ -145,6 +137,7 @@ void CentreBlock(std::ostream& out, const DesignCheck& check) {
 std::string MinimumWhere(const SweepMinimum& minimum) {
     return Mhz(minimum.frequencyMHz) + (minimum.refined       ? " (between points)"
                                         : minimum.atSweepEdge ? " (end of the sweep)"
+                                        : minimum.coarse      ? " (the best point)"
                                                               : "");
 }
 
@@ -174,9 +167,9 @@ void SweepTable(std::ostream& out, const DesignCheck& check) {
             << RightAligned(Fixed(point.impedanceOhm.real(), 2), 10)
             << RightAligned(Fixed(point.impedanceOhm.imag(), 2), 10)
             << RightAligned(Fixed(point.swr, 2), 9)
-            << RightAligned(Fixed(point.zenith.rhcpDbic, 2), 12)
-            << RightAligned(Fixed(point.zenith.lhcpDbic, 2), 12)
-            << RightAligned(Fixed(point.zenith.axialRatioDb, 2), 9) << '\n';
+            << Column(CircularGainText(point.zenith.rhcpDbic, point.zenith), 12)
+            << Column(CircularGainText(point.zenith.lhcpDbic, point.zenith), 12)
+            << Column(AxialRatioText(point.zenith), 9) << '\n';
     }
     out << "  (* the centre frequency; gains and axial ratio at the zenith)\n\n";
 }
@@ -189,6 +182,9 @@ std::string Offset(const DesignCheck& check, const SweepMinimum& minimum) {
                         " the centre frequency";
     if (minimum.atSweepEdge) {
         words += ", at the end of the sweep: the minimum may lie further out (widen --span)";
+    } else if (minimum.coarse) {
+        words += ", the best point: with fewer than " + std::to_string(kFewestPointsToRefine) +
+                 " points the sweep is too coarse to place the minimum (raise --points)";
     } else if (IsOnCentre(minimum, check.centreMHz)) {
         words += ": on it";
     }
@@ -239,9 +235,16 @@ void Verdict(std::ostream& out, const DesignCheck& check, const CheckSubject& su
         WantedGainDbic(check.zenith, check.sense) - UnwantedGainDbic(check.zenith, check.sense);
     const TwistSense other =
         check.sense == TwistSense::kRightHand ? TwistSense::kLeftHand : TwistSense::kRightHand;
+    // Below the floor of the printed digits the margin is a bound, not a figure.
+    const std::string marginWords =
+        Resolved(UnwantedGainDbic(check.zenith, check.sense), check.zenith)
+            ? Fixed(margin, 1)
+            : "more than " + Fixed(std::floor(WantedGainDbic(check.zenith, check.sense) -
+                                              check.zenith.floorDbic),
+                                   0);
     if (check.senseAsAsked) {
         out << Wrapped("  Polarisation at the zenith: " + std::string(SenseWords(check.sense)) +
-                           ", as asked (" + SenseShortName(other) + " " + Fixed(margin, 1) +
+                           ", as asked (" + SenseShortName(other) + " " + marginWords +
                            " dB below " + wanted + ").",
                        "    ");
     } else {
@@ -251,8 +254,10 @@ void Verdict(std::ostream& out, const DesignCheck& check, const CheckSubject& su
                            "): the twist is the wrong way round.",
                        "    ");
     }
-    if (!subject.tuned && (!IsOnCentre(check.bestAxialRatio, check.centreMHz) ||
-                           !IsOnCentre(check.lowestSwr, check.centreMHz))) {
+    // Tuning moves a minimum, not the lobe: a design whose lobe is not up needs the change above.
+    if (!subject.tuned && check.mainLobeUp &&
+        (!IsOnCentre(check.bestAxialRatio, check.centreMHz) ||
+         !IsOnCentre(check.lowestSwr, check.centreMHz))) {
         out << "  To put one of them on the centre frequency, run the same check with --tune\n"
             << "  (best axial ratio) or --tune swr (lowest SWR).\n";
     }
@@ -270,6 +275,15 @@ void Conventions(std::ostream& out, const DesignCheck& check) {
 }
 
 }  // namespace
+
+bool NoFieldAtHorizon(const DesignCheck& check) {
+    const double floorDbic = check.mainLobeDbic - ResolvedSpanDb();
+    const auto none = [&](double gainDbic) {
+        return gainDbic <= kNoFieldDbi ||
+               (check.ground && !check.ground->soil.perfect && gainDbic <= floorDbic);
+    };
+    return none(check.horizon.rhcpDbic) && none(check.horizon.lhcpDbic);
+}
 
 const char* SenseWords(TwistSense sense) {
     return sense == TwistSense::kRightHand ? "right-hand circular" : "left-hand circular";

@@ -23,6 +23,11 @@ struct CheckSubject {
 
 std::string CheckReportText(const DesignCheck& check, const CheckSubject& subject);
 
+// Over a lossy ground the reflection cancels the direct wave at grazing incidence: nec2c gives
+// no field at the horizon, or only the rounding of that cancellation, further under the
+// strongest field than its printed digits resolve (over sea water, -200 dBic).
+bool NoFieldAtHorizon(const DesignCheck& check);
+
 // "right-hand circular" or "left-hand circular".
 const char* SenseWords(TwistSense sense);
 // "RHCP" or "LHCP".

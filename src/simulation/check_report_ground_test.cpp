@@ -119,6 +119,19 @@ TEST(CheckReportGroundTest, TheHorizonWithoutFieldIsSaidSo) {
     EXPECT_THAT(row, Not(HasSubstr("no field")));
 }
 
+// Over sea water nec2c prints the rounding of the cancellation, 200 dB down, where other soils
+// print no field: both read "no field". A horizon field within the resolved span is given.
+TEST(CheckReportGroundTest, TheRoundingOfTheGroundsCancellationIsNoField) {
+    const std::string sea = CheckReportText(
+        HandMadeCheckOverGround("sea", 3.0, TwistSense::kRightHand, -199.87), HandMadeSubject());
+    EXPECT_EQ(RowOf(sea, "Horizon"),
+              "  Horizon, mean over azimuth  no field (the ground's reflection cancels it)");
+    EXPECT_THAT(sea, Not(HasSubstr("-199")));
+    const DesignCheck weak = HandMadeCheckOverGround("sea", 3.0, TwistSense::kRightHand, -40.0);
+    EXPECT_THAT(RowOf(CheckReportText(weak, HandMadeSubject()), "Horizon"),
+                HasSubstr(" " + Fixed(weak.horizon.rhcpDbic, 2) + " dBic"));
+}
+
 // The verdict on the lobe stands on its direction alone over ground.
 TEST(CheckReportGroundTest, TheVerdictOnTheLobeNeedsNoFrontToBack) {
     const std::string up =

@@ -3,13 +3,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "simulation/check_fixtures.h"
+#include "simulation/check_json.h"
 #include "simulation/figure_text.h"
+#include "simulation/frequency_tuning.h"
 #include "support/text_lines.h"
 
 namespace loopcalc {
@@ -18,6 +21,7 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::Not;
 
+using test_support::Joined;
 using test_support::Lines;
 
 TEST(CheckReportTest, EveryLineFitsAnEightyColumnTerminal) {
@@ -190,6 +194,9 @@ TEST(CheckReportTest, AMainLobeThatIsNotUpIsSaidWithWhatToChange) {
     EXPECT_THAT(text, HasSubstr("Main lobe: NOT up. RHCP is strongest at the nadir (theta 180"));
     EXPECT_THAT(text, HasSubstr("front-to-back -12.0 dB"));
     EXPECT_THAT(text, HasSubstr("enter --deviation 3.27"));
+    // Tuning moves a minimum along the band; it does not turn a lobe.
+    ASSERT_FALSE(IsOnCentre(check.lowestSwr, check.centreMHz));
+    EXPECT_THAT(text, Not(HasSubstr("--tune")));
     EXPECT_THAT(CheckReportText(HandMadeCheck(PlausibleFields), HandMadeSubject()),
                 HasSubstr("Main lobe: up, RHCP strongest at the zenith"));
 }
@@ -203,6 +210,48 @@ TEST(CheckReportTest, AMinimumAtTheEndOfTheSweepIsFlagged) {
     const std::string text = CheckReportText(check, HandMadeSubject());
     EXPECT_THAT(text, HasSubstr("151.250 MHz (end of the sweep)"));
     EXPECT_THAT(text, HasSubstr("the minimum may lie further out (widen --span)"));
+}
+
+// With 3 points, 10 % apart, no minimum is placed between them: the best point is given.
+TEST(CheckReportTest, ACoarseSweepGivesTheBestPointAndSaysWhy) {
+    const FrequencySweep sweep = CentredSweep(137.5, 10.0, 3);
+    const NecOutput output = HandMadeOutput(OneSourceModel(), sweep, PlausibleFields);
+    auto result = CheckDesign(OneSourceModel(), sweep, output, TwistSense::kRightHand, 50.0);
+    const DesignCheck& check = std::get<DesignCheck>(result);
+    CheckSubject subject = HandMadeSubject();
+    subject.sweep = sweep;
+    const std::string text = CheckReportText(check, subject);
+    EXPECT_THAT(text, HasSubstr("  Lowest SWR                  " + Fixed(check.swr, 2) +
+                                " at 137.500 MHz (the best point)\n"));
+    EXPECT_THAT(text, Not(HasSubstr("(between points)")));
+    EXPECT_THAT(text,
+                HasSubstr("with fewer than 7 points the sweep is too coarse to place the minimum"));
+    for (const std::string& line : test_support::Lines(text)) {
+        EXPECT_LE(line.size(), 80U) << line;
+    }
+}
+
+// A circular wave so pure at the zenith that the printed digits leave the other hand unresolved:
+// "below" its floor, the axial ratio "under 0.01 dB", the margin a bound; the JSON's gain null.
+TEST(CheckReportTest, AHandThePrintedDigitsCannotResolveIsSaidToBeBelowTheirFloor) {
+    const auto pure = [](double frequency) {
+        FrequencyFields fields = PlausibleFields(frequency);
+        fields.zenithLeftOverRight = 1e-6;  // 120 dB down
+        return fields;
+    };
+    const DesignCheck check = HandMadeCheck(pure);
+    ASSERT_FALSE(Resolved(check.zenith.lhcpDbic, check.zenith));
+    const std::string floor = Fixed(std::ceil(check.zenith.floorDbic), 0);
+    const std::string text = CheckReportText(check, HandMadeSubject());
+    EXPECT_THAT(text,
+                HasSubstr("  Zenith                         " + Fixed(check.zenith.rhcpDbic, 2) +
+                          " dBic below " + floor + " dBic under 0.01 dB\n"));
+    EXPECT_THAT(text, HasSubstr("   below " + floor + " under 0.01\n"));  // the sweep's rows
+    EXPECT_THAT(Joined(text), HasSubstr("as asked (LHCP more than 77 dB below RHCP)"));
+    const std::string json = CheckJson(check, HandMadeSubject());
+    EXPECT_THAT(json, HasSubstr("\n  \"zenith_lhcp_dbic\": null,\n"));
+    EXPECT_THAT(json, HasSubstr("\"zenith_lhcp_dbic\": null}"));
+    EXPECT_THAT(json, HasSubstr("\n  \"zenith_rhcp_dbic\": " + Fixed(check.zenith.rhcpDbic, 3)));
 }
 
 TEST(CheckReportTest, TheConventionsAreStated) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <numbers>
 #include <stdexcept>
 #include <string>
 
@@ -118,7 +119,7 @@ double AxialRatioDbOfCrossPowerRatio(double crossPowerRatio) {
 }
 
 // The lowest of equally spaced values, refined by the parabola through it and its
-// neighbours where it has two.
+// neighbours where it has two and the sweep is fine enough.
 SweepMinimum LowestOf(const FrequencySweep& sweep, const std::vector<double>& values) {
     const auto lowest = std::min_element(values.begin(), values.end());
     const auto at = static_cast<std::size_t>(lowest - values.begin());
@@ -127,6 +128,10 @@ SweepMinimum LowestOf(const FrequencySweep& sweep, const std::vector<double>& va
     minimum.value = *lowest;
     minimum.atSweepEdge = at == 0 || at + 1 == values.size();
     if (minimum.atSweepEdge) {
+        return minimum;
+    }
+    if (values.size() < static_cast<std::size_t>(kFewestPointsToRefine)) {
+        minimum.coarse = true;
         return minimum;
     }
     const double before = values[at - 1];
@@ -228,6 +233,12 @@ double UnwantedGainDbic(const CircularGain& gain, TwistSense sense) {
     return sense == TwistSense::kRightHand ? gain.lhcpDbic : gain.rhcpDbic;
 }
 
+std::complex<double> WithFeedInductance(std::complex<double> impedanceOhm, double frequencyMHz,
+                                        double inductanceHenries) {
+    const double reactanceOhm = 2.0 * std::numbers::pi * frequencyMHz * 1e6 * inductanceHenries;
+    return impedanceOhm + std::complex<double>(0.0, reactanceOhm);
+}
+
 const MeanCircularGain& GainsAtElevation(const DesignCheck& check, int elevationDeg) {
     for (const ElevationGains& at : check.elevations) {
         if (at.elevationDeg == elevationDeg) {
@@ -249,7 +260,7 @@ double OffsetPercent(const DesignCheck& check, double frequencyMHz) {
 std::variant<DesignCheck, CheckProblem> CheckDesign(const NecModel& model,
                                                     const FrequencySweep& sweep,
                                                     const NecOutput& output, TwistSense sense,
-                                                    double lineOhm) {
+                                                    double lineOhm, double feedInductanceHenries) {
     const std::vector<SegmentEnds> freeEnds = SegmentsWithFreeEnds(output);
     if (!freeEnds.empty()) {
         return CheckProblem{FreeEndsReason(freeEnds)};
@@ -274,7 +285,8 @@ std::variant<DesignCheck, CheckProblem> CheckDesign(const NecModel& model,
         const FrequencyOutput& block = output.frequencies[static_cast<std::size_t>(index)];
         SweepFigures figures;
         figures.frequencyMHz = sweep.FrequencyMHz(index);
-        figures.impedanceOhm = FeedImpedance(model, block);
+        figures.impedanceOhm = WithFeedInductance(FeedImpedance(model, block), figures.frequencyMHz,
+                                                  feedInductanceHenries);
         figures.swr = StandingWaveRatio(figures.impedanceOhm, lineOhm);
         figures.zenith = CircularGainOf(*FindPoint(block.pattern, 0.0, 0.0));
         reflected.push_back(ReflectedPower(figures.swr));

@@ -30,7 +30,13 @@ struct SweepMinimum {
     double value = 0.0;
     bool refined = false;      // from the parabola
     bool atSweepEdge = false;  // the lowest point is the first or the last
+    bool coarse = false;       // fewer than kFewestPointsToRefine: the lowest point stands
 };
+
+// Below this many sweep points the points lie too far apart for a parabola through three of
+// them to place a minimum: at 3 points, 10 % apart, the sample design's lowest SWR comes out
+// 1.14 at +1.71 %, where 41 points give 1.32 at -0.26 %.
+inline constexpr int kFewestPointsToRefine = 7;
 
 struct FrequencyBand {
     double lowMHz = 0.0;
@@ -110,11 +116,18 @@ struct CheckProblem {
 // segment end, a sweep without a middle point, a frequency count or frequency that does not
 // match the sweep, a feed source or a pattern direction that the output lacks, and an output
 // with no radiation at some frequency (every gain at kNoFieldDbi): the engine failed there.
-// Over ground (the model's) the pattern is the upper half-space's, down to the horizon.
+// Over ground (the model's) the pattern is the upper half-space's, down to the horizon. A
+// series inductance at the feed (the leads of a built aerial's feed connection) adds its
+// reactance to every feed impedance: the match changes, the pattern does not.
 std::variant<DesignCheck, CheckProblem> CheckDesign(const NecModel& model,
                                                     const FrequencySweep& sweep,
                                                     const NecOutput& output, TwistSense sense,
-                                                    double lineOhm);
+                                                    double lineOhm,
+                                                    double feedInductanceHenries = 0.0);
+
+// The impedance at the feed terminals with a series inductance: Z + j 2 pi f L.
+std::complex<double> WithFeedInductance(std::complex<double> impedanceOhm, double frequencyMHz,
+                                        double inductanceHenries);
 
 // The gains at one of kCheckElevationsDeg. Throws std::out_of_range for any other.
 const MeanCircularGain& GainsAtElevation(const DesignCheck& check, int elevationDeg);

@@ -101,6 +101,34 @@ TEST(DesignCheckTest, BestAxialRatioIsRefinedBetweenSweepPoints) {
     EXPECT_LT(OffsetMHz(check, check.bestAxialRatio.frequencyMHz), 0.0);
 }
 
+// Points 10 % apart are too far for a parabola through three of them: below 7 points the
+// lowest point stands, said to be coarse; from 7 points on the parabola places the minimum.
+TEST(DesignCheckTest, ASweepOfFewPointsKeepsItsLowestPoint) {
+    const double bestMHz = 139.1;
+    const auto fields = [&](double frequency) {
+        const double offset = (frequency - bestMHz) / kCentreMHz;
+        FrequencyFields each;
+        each.impedanceOhm = {ResistanceOfReflection(std::sqrt(0.01 + 2.0 * offset * offset), 50.0),
+                             0.0};
+        each.zenithLeftOverRight = std::sqrt(0.0004 + 3.0 * offset * offset);
+        return each;
+    };
+    for (const int points : {3, 5, 7, 9}) {
+        const FrequencySweep sweep = CentredSweep(kCentreMHz, 10.0, points);
+        const DesignCheck check =
+            Checked(HandMadeOutput(OneSourceModel(), sweep, fields), TwistSense::kRightHand, sweep);
+        const bool coarse = points < kFewestPointsToRefine;
+        EXPECT_EQ(check.lowestSwr.coarse, coarse) << points;
+        EXPECT_EQ(check.lowestSwr.refined, !coarse) << points;
+        EXPECT_EQ(check.bestAxialRatio.coarse, coarse) << points;
+        EXPECT_FALSE(check.lowestSwr.atSweepEdge) << points;
+        if (coarse) {
+            EXPECT_NEAR(check.lowestSwr.frequencyMHz, kCentreMHz, 1e-9) << points;
+            EXPECT_NEAR(check.lowestSwr.value, check.swr, 1e-12) << points;
+        }
+    }
+}
+
 TEST(DesignCheckTest, AMinimumAtAnEndOfTheSweepStaysThereAndSaysSo) {
     const NecOutput output = HandMadeOutput(OneSourceModel(), Sweep(), [](double frequency) {
         FrequencyFields fields;
@@ -378,6 +406,29 @@ TEST(DesignCheckTest, TheCrossPowerRatioIsTheWeakerHandsPowerOverTheStrongers) {
     EXPECT_LT(CrossPowerRatio(40.0), 1.0);
     EXPECT_EQ(CrossPowerRatio(std::numeric_limits<double>::infinity()), 1.0);
     EXPECT_EQ(CrossPowerRatio(std::numeric_limits<double>::quiet_NaN()), 1.0);
+}
+
+// A series inductance at the feed: 10 nH is +8.64 ohm at 137.5 MHz. An aerial resonant at
+// 50 ohm on every frequency is no longer matched, the less so the higher the frequency.
+TEST(DesignCheckTest, AFeedInductanceAddsItsReactanceToEveryImpedance) {
+    const NecOutput output =
+        HandMadeOutput(OneSourceModel(), Sweep(), [](double) { return FrequencyFields{}; });
+    auto result =
+        CheckDesign(OneSourceModel(), Sweep(), output, TwistSense::kRightHand, 50.0, 10e-9);
+    ASSERT_TRUE(std::holds_alternative<DesignCheck>(result));
+    const DesignCheck& check = std::get<DesignCheck>(result);
+    EXPECT_NEAR(check.impedanceOhm.imag(), 8.639, 0.001);
+    EXPECT_NEAR(check.impedanceOhm.real(), 50.0, 1e-9);
+    for (const SweepFigures& point : check.sweep) {
+        const double reactance = 2.0 * 3.141592653589793 * point.frequencyMHz * 1e-2;
+        EXPECT_NEAR(point.impedanceOhm.imag(), reactance, 1e-9) << point.frequencyMHz;
+        const double gamma =
+            std::abs(std::complex<double>(0.0, reactance) / std::complex<double>(100.0, reactance));
+        EXPECT_NEAR(point.swr, (1.0 + gamma) / (1.0 - gamma), 1e-9);
+    }
+    EXPECT_NEAR(check.lowestSwr.frequencyMHz, Sweep().lowMHz, 1e-9);
+    EXPECT_TRUE(check.lowestSwr.atSweepEdge);
+    EXPECT_EQ(WithFeedInductance({50.0, 1.0}, 100.0, 0.0), std::complex<double>(50.0, 1.0));
 }
 
 }  // namespace

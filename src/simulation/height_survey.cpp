@@ -85,6 +85,7 @@ std::string Wrapped(const std::string& text) {
 }
 
 using json::Number;
+using json::ShortestNumber;
 
 const char* SenseKey(TwistSense sense) {
     return sense == TwistSense::kRightHand ? "rhcp" : "lhcp";
@@ -181,21 +182,22 @@ std::string HeightSurveyText(const HeightSurvey& survey, const CheckSubject& sub
 std::string HeightSurveyJson(const HeightSurvey& survey, const CheckSubject& subject) {
     std::ostringstream out;
     out << "{\n"
+        << "  \"format_version\": " << json::Integer(json::kFormatVersion) << ",\n"
         << "  \"design_frequency_mhz\": "
         << Number(static_cast<double>(subject.parameters.centreFrequencyMHz), 4) << ",\n"
         << "  \"centre_frequency_mhz\": " << Number(survey.centreMHz, 4) << ",\n"
         << "  \"sense\": \"" << SenseKey(survey.sense) << "\",\n"
         << "  \"line_ohm\": " << Number(survey.lineOhm, 3) << ",\n"
-        << "  \"ground\": {\"soil\": \"" << survey.soil.name << "\", \"relative_permittivity\": "
-        << (survey.soil.perfect ? "null" : ShortestNumberText(survey.soil.relativePermittivity))
+        << "  \"ground\": {\"soil\": " << json::Text(std::string(survey.soil.name))
+        << ", \"relative_permittivity\": "
+        << (survey.soil.perfect ? "null" : ShortestNumber(survey.soil.relativePermittivity))
         << ", \"conductivity_s_per_m\": "
-        << (survey.soil.perfect ? "null" : ShortestNumberText(survey.soil.conductivitySPerM))
-        << "},\n"
+        << (survey.soil.perfect ? "null" : ShortestNumber(survey.soil.conductivitySPerM)) << "},\n"
         << "  \"height_survey\": [";
     for (std::size_t index = 0; index < survey.rows.size(); ++index) {
         const SurveyRow& row = survey.rows[index];
         out << (index == 0 ? "\n" : ",\n")
-            << "    {\"height_m\": " << ShortestNumberText(row.heightMetres)
+            << "    {\"height_m\": " << ShortestNumber(row.heightMetres)
             << ", \"swr\": " << Number(row.swr, 4)
             << ", \"zenith_axial_ratio_db\": " << Number(row.zenithAxialRatioDb, 3);
         for (const ElevationGains& at : row.elevations) {
@@ -208,7 +210,7 @@ std::string HeightSurveyJson(const HeightSurvey& survey, const CheckSubject& sub
         out << ", \"low_elevation_null\": " << (row.null ? "true" : "false") << "}";
     }
     out << "\n  ],\n"
-        << "  \"best_height_m\": " << ShortestNumberText(survey.rows[survey.bestIndex].heightMetres)
+        << "  \"best_height_m\": " << ShortestNumber(survey.rows[survey.bestIndex].heightMetres)
         << "\n}\n";
     return out.str();
 }

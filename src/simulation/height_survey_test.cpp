@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "simulation/check_fixtures.h"
+#include "support/strict_json.h"
 #include "support/text_lines.h"
 
 namespace loopcalc {
@@ -205,6 +206,26 @@ TEST(HeightSurveyTest, TheJsonHasEveryRowsFiguresAndTheBestHeight) {
     infinite.swr = std::numeric_limits<double>::infinity();
     EXPECT_THAT(HeightSurveyJson(SurveyOfHeights({infinite}), HandMadeSubject()),
                 HasSubstr("\"swr\": null,"));
+}
+
+// Every number of the survey's JSON set to each awkward value: the text stays strict JSON.
+TEST(HeightSurveyTest, IsStrictJsonForEveryKindOfNumber) {
+    for (const double value : testing::kAwkwardJsonValues) {
+        std::vector<DesignCheck> checks = {CheckAt(1.0, -1.0), CheckAt(2.0, -2.0)};
+        for (DesignCheck& check : checks) {
+            check.centreMHz = value;
+            check.lineOhm = value;
+            check.swr = value;
+            check.zenith.axialRatioDb = value;
+            for (ElevationGains& at : check.elevations) {
+                at.gain = {value, value, value, value};
+            }
+        }
+        CheckSubject subject = HandMadeSubject();
+        subject.parameters.centreFrequencyMHz = static_cast<float>(value);
+        const std::string json = HeightSurveyJson(SurveyOfHeights(checks), subject);
+        EXPECT_EQ(testing::StrictJson::ProblemIn(json), "") << value << "\n" << json;
+    }
 }
 
 }  // namespace

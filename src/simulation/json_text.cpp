@@ -2,14 +2,42 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <utility>
 
+#include "console/number_text.h"
 #include "simulation/figure_text.h"
 
 namespace loopcalc::json {
 
 std::string Number(double value, int decimals) {
     return std::isfinite(value) ? Fixed(value, decimals) : "null";
+}
+
+std::string TypedNumber(float value) {
+    if (!std::isfinite(value)) {
+        return "null";
+    }
+    std::string text = NumberWithoutSignPlace(value);
+    // The sheet writes fractions without the zero before the point; JSON requires it.
+    const std::size_t point = text.front() == '-' ? 1 : 0;
+    if (text[point] == '.') {
+        text.insert(point, 1, '0');
+    }
+    return text;
+}
+
+std::string ShortestNumber(double value) {
+    if (!std::isfinite(value)) {
+        return "null";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.12g", value);
+    return text;
+}
+
+std::string Integer(long long value) {
+    return std::to_string(value);
 }
 
 std::string Text(const std::string& text) {

@@ -17,6 +17,29 @@ TEST(JsonNumber, RoundsToTheDecimalsAndWritesNullForWhatIsNotFinite) {
     EXPECT_EQ(Number(std::numeric_limits<double>::quiet_NaN(), 3), "null");
 }
 
+TEST(JsonTypedNumber, IsTheSheetsTextWithTheZeroJsonNeedsBeforeThePoint) {
+    const struct {
+        float value;
+        const char* json;
+    } cases[] = {
+        {0.5F, "0.5"}, {-0.25F, "-0.25"},      {137.5F, "137.5"},      {1.45F, "1.45"},
+        {0.0F, "0"},   {10000000.0F, "1E+07"}, {0.00000009F, "9E-08"}, {0.0000012F, "0.0000012"},
+    };
+    for (const auto& each : cases) {
+        EXPECT_EQ(TypedNumber(each.value), each.json) << each.value;
+    }
+    EXPECT_EQ(TypedNumber(std::numeric_limits<float>::infinity()), "null");
+    EXPECT_EQ(TypedNumber(std::numeric_limits<float>::quiet_NaN()), "null");
+}
+
+TEST(JsonShortestNumber, IsTheValueAsEnteredOrNull) {
+    EXPECT_EQ(ShortestNumber(2.0), "2");
+    EXPECT_EQ(ShortestNumber(0.002), "0.002");
+    EXPECT_EQ(ShortestNumber(1e15), "1e+15");
+    EXPECT_EQ(ShortestNumber(-std::numeric_limits<double>::infinity()), "null");
+    EXPECT_EQ(ShortestNumber(std::numeric_limits<double>::quiet_NaN()), "null");
+}
+
 TEST(JsonText, QuotesAndEscapesWhatJsonCannotHoldAsItStands) {
     const struct {
         std::string text;

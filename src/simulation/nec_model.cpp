@@ -231,7 +231,7 @@ double SkinDepthMm(double frequencyMHz) {
 // segments or too thin for its copper, too many segments, bottom tubes that touch.
 std::optional<std::string> RefusalOfModelLimits(const HelixDesign& design, double tubeMm,
                                                 const FrequencySweep& sweep, double topMHz,
-                                                double longest) {
+                                                double longest, bool scaled) {
     const double wireRadius = tubeMm / 2.0 * kMetresPerMm;
     if (longest < kLeastSegmentRadii * wireRadius) {
         return "tube " + Brief(tubeMm) + " mm: too thick for thin-wire modelling at " +
@@ -252,8 +252,9 @@ std::optional<std::string> RefusalOfModelLimits(const HelixDesign& design, doubl
                " wavelengths of tube need more than " + Brief(kMostSegments) +
                " segments, more than nec2c solves in reasonable time";
     }
+    // Loops built larger or smaller have their bottom tubes' gap checked as built.
     const double bottomGapMm = BottomGapMm(design);
-    if (!(bottomGapMm > tubeMm)) {
+    if (!scaled && !(bottomGapMm > tubeMm)) {
         return "the two loops' bottom tubes, " + Brief(bottomGapMm) +
                " mm apart between centres, would touch (tube " + Brief(tubeMm) +
                " mm): the deviation is too small for this tube";
@@ -347,6 +348,35 @@ LoopShape ShapeOf(const LoopDimensions& loop, double longest) {
     shape.topCorner = std::min({longest, shape.radius / 2.0, shape.helixLength / 2.0});
     shape.bottomCorner = std::min({longest, shape.helixLength / 2.0, shape.radius});
     return shape;
+}
+
+// A loop's wires grown about the feed point, where the top diameter tubes cross the axis.
+void ScaleBy(std::vector<Wire>::iterator first, std::vector<Wire>::iterator last, double factor) {
+    for (; first != last; ++first) {
+        for (Point& point : first->points) {
+            point = {point.x * factor, point.y * factor, point.z * factor};
+        }
+    }
+}
+
+// A loop built larger or smaller than designed.
+std::optional<std::string> RefusalOfScale(const LoopScale& scale, const HelixDesign& design,
+                                          double tubeMm) {
+    for (const auto& [name, factor] :
+         {std::pair{"small", scale.small}, std::pair{"large", scale.large}}) {
+        if (!(factor > 0.0) || !std::isfinite(factor)) {
+            return std::string(name) + " loop's size factor " + Brief(factor) +
+                   ": must be a number above 0";
+        }
+    }
+    const auto smallHeight = static_cast<double>(design.smallLoop.heightMm);
+    const auto largeHeight = static_cast<double>(design.largeLoop.heightMm);
+    const double gapMm = largeHeight * scale.large - smallHeight * scale.small;
+    if (!(std::abs(gapMm) > tubeMm) || (gapMm > 0.0) != (largeHeight > smallHeight)) {
+        return "loops scaled by " + Brief(scale.small) + " (small) and " + Brief(scale.large) +
+               " (large): their bottom tubes would touch or change places";
+    }
+    return std::nullopt;
 }
 
 // The whole aerial moved up, its shape unchanged.
@@ -536,7 +566,7 @@ FrequencySweep CentredSweep(double centreMHz, double spanPercent, int points) {
 std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& parameters,
                                                    TwistSense sense, const FrequencySweep& sweep,
                                                    const std::optional<GroundPlacement>& ground,
-                                                   double segmentedForMHz) {
+                                                   double segmentedForMHz, const LoopScale& scale) {
     const NumberReading tube = ReadNumber(parameters.tubeSizeText);
     if (std::optional<std::string> refusal = RefusalOfValues(parameters, tube)) {
         return ModelRefusal{*refusal};
@@ -561,12 +591,18 @@ std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& param
     const double topMHz = std::max(sweep.highMHz, segmentedForMHz);
     const double topWavelength = kWavelengthMmTimesMHz / topMHz * kMetresPerMm;
     const double longest = topWavelength / kWavelengthsPerSegment;
+    const bool scaled = scale.small != 1.0 || scale.large != 1.0;
     if (std::optional<std::string> refusal =
-            RefusalOfModelLimits(design, tubeMm, sweep, topMHz, longest)) {
+            RefusalOfModelLimits(design, tubeMm, sweep, topMHz, longest, scaled)) {
         return ModelRefusal{*refusal};
     }
     if (ground) {
         if (std::optional<std::string> refusal = RefusalOfGround(*ground, tubeMm, sweep.lowMHz)) {
+            return ModelRefusal{*refusal};
+        }
+    }
+    if (scaled) {
+        if (std::optional<std::string> refusal = RefusalOfScale(scale, design, tubeMm)) {
             return ModelRefusal{*refusal};
         }
     }
@@ -583,13 +619,17 @@ std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& param
     const std::vector<Wire> largeWires =
         LoopWires(large, 90.0 * mirror, 180.0 * mirror, sourceLength, longest, 6);
     deck.wires.insert(deck.wires.end(), largeWires.begin(), largeWires.end());
+    const auto firstLarge = deck.wires.begin() + static_cast<std::ptrdiff_t>(largeWires.size());
+    ScaleBy(deck.wires.begin(), firstLarge, scale.small);
+    ScaleBy(firstLarge, deck.wires.end(), scale.large);
     deck.wireRadius = tubeMm / 2.0 * kMetresPerMm;
     deck.decimals = CoordinateDecimals(topWavelength);
     deck.sweep = sweep;
     deck.ground = ground;
     // The loops hang from the top plane: the taller one's bottom tube is the lowest.
-    const double topPlane =
-        ground ? ground->heightMetres + std::max(small.height, large.height) : 0.0;
+    const double topPlane = ground ? ground->heightMetres + std::max(small.height * scale.small,
+                                                                     large.height * scale.large)
+                                   : 0.0;
     if (ground) {
         RaiseBy(deck.wires, topPlane);
         if (std::optional<std::string> refusal = RefusalOfGroundJoin(deck.wires, *ground)) {
@@ -621,10 +661,17 @@ std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& param
                            : "seen from above, going down, each helix tube turns clockwise (a "
                              "right-hand helix)";
     model.warnings =
-        LimitWarnings(shortest, tubeMm, kWavelengthMmTimesMHz / sweep.lowMHz, BottomGapMm(design));
+        LimitWarnings(shortest, tubeMm, kWavelengthMmTimesMHz / sweep.lowMHz,
+                      std::abs(static_cast<double>(design.largeLoop.heightMm) * scale.large -
+                               static_cast<double>(design.smallLoop.heightMm) * scale.small));
     model.feedWords = FeedWords(sense);
     deck.comments = DesignComments(parameters, design, sense, model.twistWords, model.feedWords,
                                    tubeMm, ground ? Fixed(topPlane, deck.decimals) : "0");
+    if (scaled) {
+        AddWrapped(deck.comments, "as built: the small loop scaled by " +
+                                      TwelveDigits(scale.small) + ", the large loop by " +
+                                      TwelveDigits(scale.large) + " (diameter and height)");
+    }
     if (ground) {
         AddWrapped(deck.comments, GroundWords(*ground, design));
     }

@@ -63,6 +63,13 @@ struct NecModel {
     int patternThetaCount = kPatternThetaCount;
 };
 
+// How much larger than designed each loop is built: its diameter and height scaled together
+// about the feed, the tube and the segments' count unchanged (1 is as designed).
+struct LoopScale {
+    double small = 1.0;
+    double large = 1.0;
+};
+
 struct ModelRefusal {
     std::string reason;  // one line, naming the value and why it makes no aerial
 };
@@ -76,9 +83,12 @@ struct ModelRefusal {
 // ground further below than GroundTooFarBelow allows at the sweep's lowest frequency, are
 // refused. The segments are short enough for the sweep's highest frequency, or for
 // segmentedForMHz where that is higher: a model of the centre frequency alone, segmented as a
-// sweep's, is the same aerial as that sweep's.
+// sweep's, is the same aerial as that sweep's. With the loops scaled, each loop's wires are the
+// designed loop's scaled, so that a model's segments match the designed one's one for one; the
+// loops' bottom tubes must still clear each other, the small loop's above the large loop's.
 std::variant<NecModel, ModelRefusal> BuildNecModel(
     const DesignParameters& parameters, TwistSense sense, const FrequencySweep& sweep,
-    const std::optional<GroundPlacement>& ground = std::nullopt, double segmentedForMHz = 0.0);
+    const std::optional<GroundPlacement>& ground = std::nullopt, double segmentedForMHz = 0.0,
+    const LoopScale& scale = {});
 
 }  // namespace loopcalc

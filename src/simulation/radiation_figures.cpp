@@ -15,6 +15,17 @@ constexpr std::complex<double> kJ{0.0, 1.0};
 
 constexpr double kSameAngleDeg = 1e-3;
 
+// Half a unit of nec2c's printed digits: of the 5th significant digit of a magnitude (at most
+// this share of the value) and of a phase's hundredth of a degree (in radians).
+constexpr double kMagnitudeRounding = 5e-5;
+constexpr double kPhaseRoundingRad = 0.005 * std::numbers::pi / 180.0;
+
+// The most the printed digits of the two components can move a circular component's amplitude.
+double RoundingAmplitude(const PatternPoint& point) {
+    return (std::abs(point.eTheta) + std::abs(point.ePhi)) *
+           (kMagnitudeRounding + kPhaseRoundingRad) / std::numbers::sqrt2;
+}
+
 // A power ratio in dB; no power at all is the no-field gain.
 double Decibels(double powerRatio) {
     if (!(powerRatio > 0.0)) {
@@ -49,17 +60,29 @@ double AxialRatioDb(double rightPower, double leftPower) {
 CircularGain CircularGainOf(const PatternPoint& point) {
     const double fieldPower = std::norm(point.eTheta) + std::norm(point.ePhi);
     if (fieldPower == 0.0 || point.totalGainDbi <= kNoFieldDbi) {
-        return {kNoFieldDbi, kNoFieldDbi, kLinearAxialRatioDb};
+        return {kNoFieldDbi, kNoFieldDbi, kLinearAxialRatioDb, kNoFieldDbi};
     }
     const std::complex<double> right = (point.eTheta + kJ * point.ePhi) / std::numbers::sqrt2;
     const std::complex<double> left = (point.eTheta - kJ * point.ePhi) / std::numbers::sqrt2;
     const double rightPower = std::norm(right);
     const double leftPower = std::norm(left);
+    const double rounding = RoundingAmplitude(point);
     return {
         ShareOfGain(point.totalGainDbi, rightPower / fieldPower),
         ShareOfGain(point.totalGainDbi, leftPower / fieldPower),
         AxialRatioDb(rightPower, leftPower),
+        ShareOfGain(point.totalGainDbi, rounding * rounding / fieldPower),
     };
+}
+
+bool Resolved(double gainDbic, const CircularGain& gain) {
+    // Where there is no field at all there are no digits to fall short.
+    return gain.floorDbic <= kNoFieldDbi || gainDbic > gain.floorDbic;
+}
+
+double ResolvedSpanDb() {
+    // Of a circular wave, whose strong hand is the components' sum over sqrt 2: 77.25 dB.
+    return -20.0 * std::log10(kMagnitudeRounding + kPhaseRoundingRad);
 }
 
 std::complex<double> FeedImpedance(const NecModel& model, const FrequencyOutput& output) {

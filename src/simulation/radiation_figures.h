@@ -17,11 +17,27 @@ inline constexpr double kNoFieldDbi = -999.99;
 // itself would be infinite.
 inline constexpr double kLinearAxialRatioDb = 99.99;
 
+// nec2c prints a field component's magnitude to 5 significant digits and its phase to a
+// hundredth of a degree. A circular component where the other hand is strong is the difference
+// of two nearly equal printed components, so below a floor, about 77 dB under the other hand,
+// it is the rounding of those digits and no figure of the field.
 struct CircularGain {
     double rhcpDbic = 0.0;
     double lhcpDbic = 0.0;
     double axialRatioDb = 0.0;  // 0 for a circular wave, large for a nearly linear one
+    // The lowest gain the printed digits resolve here; a hand at or below it is unresolved, and
+    // the axial ratio then under kUnresolvedAxialRatioDb.
+    double floorDbic = kNoFieldDbi;
 };
+
+// Whether the printed digits resolve that hand's gain; where there is no field, they do.
+bool Resolved(double gainDbic, const CircularGain& gain);
+// The axial ratio below which a wave with an unresolved hand certainly lies: the floor is at
+// most 1.4e-4 of the stronger hand's amplitude, an axial ratio of 0.0024 dB.
+inline constexpr double kUnresolvedAxialRatioDb = 0.01;
+// The span under the strongest field of a pattern that the printed digits resolve; below it
+// a field is rounding (over a lossy ground, at the horizon, the reflection cancels the wave).
+double ResolvedSpanDb();
 
 // E_R = (E_theta + j E_phi) / sqrt 2 and E_L = (E_theta - j E_phi) / sqrt 2, each gain the
 // total gain times the component's share of the power.

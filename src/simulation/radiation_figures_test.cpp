@@ -187,5 +187,45 @@ TEST(RadiationFiguresTest, TheMeanOverAzimuthNeedsPointsAtThatTheta) {
     EXPECT_THROW(MeanOverAzimuth(pattern, 60.0), std::out_of_range);
 }
 
+// A component as nec2c prints it: the magnitude to 5 significant digits, the phase to a
+// hundredth of a degree.
+std::complex<double> AsPrinted(std::complex<double> component) {
+    const double magnitude = std::abs(component);
+    const double unit = std::pow(10.0, std::floor(std::log10(magnitude)) - 4.0);
+    const double phaseDeg =
+        std::round(std::arg(component) * 180.0 / std::numbers::pi * 100.0) / 100.0;
+    return std::polar(std::round(magnitude / unit) * unit, phaseDeg * std::numbers::pi / 180.0);
+}
+
+// A circular wave's weak hand, from the printed digits, is their rounding: it falls under the
+// floor whatever the wave's phase and size, and the floor lies the resolved span under the
+// strong hand (77.25 dB for a wave whose components are equal).
+TEST(RadiationFiguresTest, ThePrintedDigitsResolveNothingUnderTheFloor) {
+    for (const double phaseDeg : {0.0, 17.123, 45.0, 123.4567, -71.003}) {
+        for (const double size : {1e-3, 0.31415, 7.7, 12345.6}) {
+            const std::complex<double> eTheta = std::polar(size, phaseDeg * std::numbers::pi / 180);
+            const CircularGain gain =
+                CircularGainOf(Point(5.0, AsPrinted(eTheta), AsPrinted(-kJ * eTheta)));
+            EXPECT_FALSE(Resolved(gain.lhcpDbic, gain)) << phaseDeg << " " << size;
+            EXPECT_TRUE(Resolved(gain.rhcpDbic, gain));
+            EXPECT_NEAR(gain.floorDbic, 5.0 - ResolvedSpanDb(), 0.01);
+            EXPECT_LT(gain.axialRatioDb, kUnresolvedAxialRatioDb);
+        }
+    }
+    EXPECT_NEAR(ResolvedSpanDb(), 77.25, 0.01);
+}
+
+// A weak hand 60 dB under the strong one is well above the floor; 100 dB under it is not.
+TEST(RadiationFiguresTest, AWeakHandAboveTheFloorIsResolved) {
+    const double weak60 = std::pow(10.0, -60.0 / 20.0);
+    CircularGain gain = CircularGainOf(Point(0.0, 1.0 + weak60, -kJ * (1.0 - weak60)));
+    EXPECT_TRUE(Resolved(gain.lhcpDbic, gain));
+    EXPECT_NEAR(gain.lhcpDbic, -60.0, 0.01);
+    const double weak100 = std::pow(10.0, -100.0 / 20.0);
+    gain = CircularGainOf(Point(0.0, 1.0 + weak100, -kJ * (1.0 - weak100)));
+    EXPECT_FALSE(Resolved(gain.lhcpDbic, gain));
+    EXPECT_EQ(CircularGainOf(Point(kNoFieldDbi, 0.0, 0.0)).floorDbic, kNoFieldDbi);
+}
+
 }  // namespace
 }  // namespace loopcalc

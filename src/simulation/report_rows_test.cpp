@@ -38,5 +38,27 @@ TEST(ReportRowsTest, GainsStandInTheirColumnsBeforeTheAxialRatio) {
                   std::string(25, ' ') + "-123.45 dBic     0.00 dBic -\n");
 }
 
+// A hand the printed digits do not resolve reads "below" its floor, rounded up so that the
+// words stay true, and the axial ratio "under 0.01"; a resolved one reads as a figure.
+TEST(ReportRowsTest, AnUnresolvedHandIsShownAsBelowItsFloor) {
+    const CircularGain gain{5.11, -321.18, 0.0001, -72.15};
+    EXPECT_EQ(CircularGainText(gain.rhcpDbic, gain), "5.11");
+    EXPECT_EQ(CircularGainText(gain.lhcpDbic, gain), "below -72");
+    EXPECT_EQ(AxialRatioText(gain), "under 0.01");
+    const CircularGain resolved{5.11, -24.4, 0.57, -72.15};
+    EXPECT_EQ(CircularGainText(resolved.lhcpDbic, resolved), "-24.40");
+    EXPECT_EQ(AxialRatioText(resolved), "0.57");
+    // No field at all: nec2c's own figures, as they stand.
+    const CircularGain none{kNoFieldDbi, kNoFieldDbi, kLinearAxialRatioDb, kNoFieldDbi};
+    EXPECT_EQ(CircularGainText(none.lhcpDbic, none), "-999.99");
+    EXPECT_EQ(AxialRatioText(none), "99.99");
+    std::ostringstream out;
+    GainRow(out, "Zenith", gain);
+    GainRow(out, "Zenith", resolved);
+    EXPECT_EQ(out.str(),
+              "  Zenith                         5.11 dBic below -72 dBic under 0.01 dB\n"
+              "  Zenith                         5.11 dBic   -24.40 dBic     0.57 dB\n");
+}
+
 }  // namespace
 }  // namespace loopcalc::report

@@ -96,7 +96,7 @@ int SweepPartCount(const FrequencySweep& sweep, const NecEngine& engine, int job
 std::variant<NecOutput, CheckProblem> SimulateSweep(const DesignParameters& parameters,
                                                     TwistSense sense, const FrequencySweep& sweep,
                                                     const NecModel& model, NecEngine& engine,
-                                                    int jobs) {
+                                                    int jobs, const LoopScale& scale) {
     const std::vector<SweepPart> parts = SplitSweep(sweep, engine.RunsSideBySide() ? jobs : 1);
     std::vector<std::string> decks;
     for (const SweepPart& part : parts) {
@@ -104,7 +104,8 @@ std::variant<NecOutput, CheckProblem> SimulateSweep(const DesignParameters& para
             decks.push_back(model.deck);
             break;
         }
-        const auto partModel = BuildNecModel(parameters, sense, part.sweep);
+        const auto partModel =
+            BuildNecModel(parameters, sense, part.sweep, std::nullopt, 0.0, scale);
         if (const auto* refusal = std::get_if<ModelRefusal>(&partModel)) {
             return CheckProblem{"the model of part of the sweep: " + refusal->reason};
         }

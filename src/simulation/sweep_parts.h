@@ -36,10 +36,11 @@ std::variant<NecOutput, OutputProblem> JoinedOutput(const std::vector<std::strin
 
 // The engine's output for the model over its sweep, in as many parts as `jobs` when the
 // engine runs decks side by side, else in one.
+// The model may be of the loops scaled as built (`scale`, as the model was built with).
 std::variant<NecOutput, CheckProblem> SimulateSweep(const DesignParameters& parameters,
                                                     TwistSense sense, const FrequencySweep& sweep,
                                                     const NecModel& model, NecEngine& engine,
-                                                    int jobs);
+                                                    int jobs, const LoopScale& scale = {});
 
 // How many parts SimulateSweep runs for this sweep.
 int SweepPartCount(const FrequencySweep& sweep, const NecEngine& engine, int jobs);

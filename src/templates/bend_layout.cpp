@@ -8,13 +8,32 @@ namespace loopcalc {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-// Round the arc: the marks reach this far inside it, the ticks, numbers and elbow labels
-// this far outside; the labels at the ends stand out this far beyond their mark.
+// Round the arc: the marks reach this far inside it, the elbow labels at its ends this far
+// outside, the ticks and their numbers along it this far (a number's text ends less than
+// 13 mm out); the labels at the ends stand out this far beyond their mark.
 constexpr double kInsideMm = 10.0;
 constexpr double kOutsideMm = 18.0;
+constexpr double kTicksOutsideMm = 13.0;
 constexpr double kEndLabelMm = 12.0;
 constexpr double kNotesClearanceMm = 6.0;  // between the notes and the arc or the chord
 constexpr double kGapMm = 4.0;
+
+// The drawing moved up to begin where its highest content does, so that no band above the
+// arc's middle is laid out for marks that stand out only at the arc's ends.
+void StartAtTheTopOfTheContent(BendLayout& layout) {
+    double highest = layout.height;
+    for (const ContentBox& box : layout.content) {
+        highest = std::min(highest, box.top);
+    }
+    for (ContentBox& box : layout.content) {
+        box.top -= highest;
+        box.bottom -= highest;
+    }
+    layout.centreY -= highest;
+    layout.chordY -= highest;
+    layout.notesTop -= highest;
+    layout.height -= highest;
+}
 
 }  // namespace
 
@@ -77,7 +96,7 @@ BendLayout LayOutBend(double formedRadiusMm, double helixLengthMm) {
         double y1 = 0.0;
         const bool end = piece == 0 || piece == pieces;
         layout.At(angle, r - (end ? kInsideMm : 0.5), x0, y0);
-        layout.At(angle, r + kOutsideMm, x1, y1);
+        layout.At(angle, r + (end ? kOutsideMm : kTicksOutsideMm), x1, y1);
         const double room = end ? 3.0 : 1.0;
         layout.content.push_back({std::min(x0, x1) - room, std::min(y0, y1) - room,
                                   std::max(x0, x1) + room, std::max(y0, y1) + room});
@@ -97,6 +116,7 @@ BendLayout LayOutBend(double formedRadiusMm, double helixLengthMm) {
         {layout.centreX - 2.0, layout.centreY - r, layout.centreX + 6.0, lineEnd});
     layout.content.push_back({layout.centreX - r * endSine, layout.chordY - 1.0,
                               layout.centreX + r * endSine, layout.chordY + 1.0});
+    StartAtTheTopOfTheContent(layout);
     return layout;
 }
 

@@ -236,15 +236,17 @@ void Blue(cairo_t* cr) {
 }
 
 // The bent tube seen from the bend's centre, to one scale both ways: across, the arc from end
-// to end; up, each end lifted by the end lift, the rising one as the model's tube rises.
-// Gives the bottom of what it drew.
+// to end; up, each end lifted by the end lift, the rising one as the model's tube rises. Each
+// end's words stand over it (rising) or under it (falling), inside the view's width, so that
+// they keep clear of the radius line beside the notes. Gives the bottom of what it drew.
 double SideView(cairo_t* cr, double left, double top, const BendTemplate& bend,
                 const BendLayout& g) {
     const double across = 2.0 * g.radius * (g.half >= kPi / 2.0 ? 1.0 : std::sin(g.half));
     const double scale = kSideViewWidthMm / across;
     const double lift = bend.endLiftMm * scale;
     const double middle = left + kSideViewWidthMm / 2.0;
-    const double level = top + 6.0 + lift;
+    // Room over the rising end for its words, clear of the heading.
+    const double level = top + 9.0 + lift;
     Black(cr);
     SetFont(cr, kSmallTextMm);
     char words[96];
@@ -267,12 +269,13 @@ double SideView(cairo_t* cr, double left, double top, const BendTemplate& bend,
     }
     cairo_stroke(cr);
     Black(cr);
-    const double rightX = left + kSideViewWidthMm + 2.0;
-    Text(cr, rightX, level - rising * lift + 1.0,
-         (bend.rightEndRises ? "rises " : "falls ") + bend.endLiftText);
-    Text(cr, left - 2.0, level + rising * lift + 1.0,
-         (bend.rightEndRises ? "falls " : "rises ") + bend.endLiftText, Align::kRight);
-    return level + lift + 3.0;
+    const double over = -1.5;
+    const double under = kSmallTextMm + 1.0;
+    Text(cr, left + kSideViewWidthMm, level - rising * lift + (bend.rightEndRises ? over : under),
+         (bend.rightEndRises ? "rises " : "falls ") + bend.endLiftText, Align::kRight);
+    Text(cr, left, level + rising * lift + (bend.rightEndRises ? under : over),
+         (bend.rightEndRises ? "falls " : "rises ") + bend.endLiftText);
+    return level + lift + under + 1.0;
 }
 
 // The bend's centre as a dimension: a radius line from the arc's middle to the centre, or
@@ -795,12 +798,12 @@ void AlignmentMarks(cairo_t* cr, const TileGrid& grid, double widthMm, double he
         Cross(cr, x, y, kMarkReachMm);
     };
     for (int column = 1; column < grid.columns; ++column) {
-        const double overlap = column * grid.stepXMm;
+        const double overlap = grid.TileLeft(column);
         const double x = OffTheLines(overlap + kTileOverlapMm / 2.0, keepOff.across,
                                      keepOff.acrossOverlapMm, overlap, overlap + kTileOverlapMm);
         for (int row = 0; row < grid.rows; ++row) {
             for (const double part : {0.25, 0.75}) {
-                const double top = row * grid.stepYMm;
+                const double top = grid.TileTop(row);
                 const double y = std::min(top + grid.page.areaHeightMm * part, heightMm);
                 mark(x, OffTheLines(y, keepOff.down, keepOff.clearanceMm, top + 5.0,
                                     top + grid.page.areaHeightMm - 5.0));
@@ -808,12 +811,12 @@ void AlignmentMarks(cairo_t* cr, const TileGrid& grid, double widthMm, double he
         }
     }
     for (int row = 1; row < grid.rows; ++row) {
-        const double overlap = row * grid.stepYMm;
+        const double overlap = grid.TileTop(row);
         const double y = OffTheLines(overlap + kTileOverlapMm / 2.0, keepOff.down,
                                      keepOff.acrossOverlapMm, overlap, overlap + kTileOverlapMm);
         for (int column = 0; column < grid.columns; ++column) {
             for (const double part : {0.25, 0.75}) {
-                const double left = column * grid.stepXMm;
+                const double left = grid.TileLeft(column);
                 const double x = std::min(left + grid.page.areaWidthMm * part, widthMm);
                 mark(OffTheLines(x, keepOff.across, keepOff.clearanceMm, left + 5.0,
                                  left + grid.page.areaWidthMm - 5.0),
@@ -845,8 +848,8 @@ void DrawTiles(cairo_surface_t* surface, cairo_t* cr, const Drawing& drawing) {
             cairo_rectangle(cr, kPageMarginMm, kPageMarginMm, grid.page.areaWidthMm,
                             grid.page.areaHeightMm);
             cairo_clip(cr);
-            cairo_translate(cr, kPageMarginMm - column * grid.stepXMm,
-                            kPageMarginMm - row * grid.stepYMm);
+            cairo_translate(cr, kPageMarginMm - grid.TileLeft(column),
+                            kPageMarginMm - grid.TileTop(row));
             if (tiled) {
                 AlignmentMarks(cr, grid, drawing.widthMm, drawing.heightMm, drawing.keepOff);
             }
@@ -882,6 +885,32 @@ KeepOff MastLines(const MastStrip& mast) {
     return lines;
 }
 
+// The drawing a quarter turn anticlockwise, its top edge to the left: a long narrow drawing
+// may take fewer tiles laid along the paper than across it.
+Drawing QuarterTurned(const Drawing& drawing) {
+    const double width = drawing.widthMm;
+    Drawing turned = drawing;
+    turned.widthMm = drawing.heightMm;
+    turned.heightMm = width;
+    turned.draw = [draw = drawing.draw, width](cairo_t* cr) {
+        cairo_save(cr);
+        cairo_translate(cr, 0.0, width);
+        cairo_rotate(cr, -kPi / 2.0);
+        draw(cr);
+        cairo_restore(cr);
+    };
+    turned.content.clear();
+    for (const ContentBox& box : drawing.content) {
+        turned.content.push_back({box.top, width - box.right, box.bottom, width - box.left});
+    }
+    turned.keepOff.across = drawing.keepOff.down;
+    turned.keepOff.down.clear();
+    for (const double x : drawing.keepOff.across) {
+        turned.keepOff.down.push_back(width - x);
+    }
+    return turned;
+}
+
 std::vector<Drawing> DrawingsOf(const TemplatePack& pack) {
     std::vector<Drawing> drawings;
     for (const BendTemplate& bend : pack.bends) {
@@ -915,9 +944,17 @@ std::vector<Drawing> DrawingsOf(const TemplatePack& pack) {
     }
     int page = 3;  // after the overview and the feed page
     for (Drawing& drawing : drawings) {
-        drawing.grid = pack.fullSize ? WholeDrawingPage(drawing.widthMm, drawing.heightMm)
-                                     : TileDrawing(drawing.widthMm, drawing.heightMm, pack.paper,
-                                                   drawing.content);
+        if (pack.fullSize) {
+            drawing.grid = WholeDrawingPage(drawing.widthMm, drawing.heightMm);
+        } else {
+            drawing.grid =
+                TileDrawing(drawing.widthMm, drawing.heightMm, pack.paper, drawing.content);
+            Drawing turned = QuarterTurned(drawing);
+            turned.grid = TileDrawing(turned.widthMm, turned.heightMm, pack.paper, turned.content);
+            if (turned.grid.Count() < drawing.grid.Count()) {
+                drawing = std::move(turned);
+            }
+        }
         drawing.firstPage = page;
         page += drawing.grid.Count();
     }

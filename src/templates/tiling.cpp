@@ -26,25 +26,56 @@ TileGrid GridOn(double drawingWidthMm, double drawingHeightMm, double pageWidthM
     return grid;
 }
 
-bool Overlaps(const ContentBox& box, double left, double top, double right, double bottom) {
-    return box.left < right && box.right > left && box.top < bottom && box.bottom > top;
+// The columns (or rows) whose own part a box from `low` to `high` overlaps: from the one whose
+// part ends past `low` to the last whose part begins before `high`. The first part reaches
+// back and the last on without end: the grid covers the drawing.
+void PartsOverlapped(double low, double high, double origin, double step, int count, int& first,
+                     int& last) {
+    first = std::clamp(static_cast<int>(std::floor((low - origin) / step)), 0, count - 1);
+    last = std::clamp(static_cast<int>(std::ceil((high - origin) / step)) - 1, -1, count - 1);
+}
+
+// The step at which the grid is moved over the drawing in search of fewer tiles.
+constexpr double kOriginSearchStepMm = 2.0;
+
+// The grid moved across the room it has beyond the drawing, both ways, to the origin with the
+// fewest tiles printed; of those, the first found from the drawing's corner.
+void MoveToFewestTiles(TileGrid& grid, double drawingWidthMm, double drawingHeightMm,
+                       const std::vector<ContentBox>& content) {
+    const double roomX = grid.TileLeft(grid.columns - 1) + grid.page.areaWidthMm - drawingWidthMm;
+    const double roomY = grid.TileTop(grid.rows - 1) + grid.page.areaHeightMm - drawingHeightMm;
+    KeepTilesWithContent(grid, content);
+    TileGrid moved = grid;
+    for (double shiftX = 0.0; shiftX <= roomX; shiftX += kOriginSearchStepMm) {
+        for (double shiftY = 0.0; shiftY <= roomY; shiftY += kOriginSearchStepMm) {
+            moved.originXMm = -shiftX;
+            moved.originYMm = -shiftY;
+            KeepTilesWithContent(moved, content);
+            if (moved.Count() < grid.Count()) {
+                grid = moved;
+            }
+        }
+    }
 }
 
 }  // namespace
 
 void KeepTilesWithContent(TileGrid& grid, const std::vector<ContentBox>& content) {
-    for (int row = 0; row < grid.rows; ++row) {
-        for (int column = 0; column < grid.columns; ++column) {
-            // Its own part: up to the next tile's, which shows the overlap between them too.
-            const double left = column * grid.stepXMm;
-            const double top = row * grid.stepYMm;
-            const double right =
-                left + (column + 1 < grid.columns ? grid.stepXMm : grid.page.areaWidthMm);
-            const double bottom =
-                top + (row + 1 < grid.rows ? grid.stepYMm : grid.page.areaHeightMm);
-            grid.printed[static_cast<std::size_t>(row * grid.columns + column)] = std::any_of(
-                content.begin(), content.end(),
-                [&](const ContentBox& box) { return Overlaps(box, left, top, right, bottom); });
+    // A tile's own part: up to the next tile's, which shows the overlap between them too.
+    grid.printed.assign(static_cast<std::size_t>(grid.columns * grid.rows), false);
+    for (const ContentBox& box : content) {
+        int firstColumn = 0;
+        int lastColumn = 0;
+        int firstRow = 0;
+        int lastRow = 0;
+        PartsOverlapped(box.left, box.right, grid.originXMm, grid.stepXMm, grid.columns,
+                        firstColumn, lastColumn);
+        PartsOverlapped(box.top, box.bottom, grid.originYMm, grid.stepYMm, grid.rows, firstRow,
+                        lastRow);
+        for (int row = firstRow; row <= lastRow; ++row) {
+            for (int column = firstColumn; column <= lastColumn; ++column) {
+                grid.printed[static_cast<std::size_t>(row * grid.columns + column)] = true;
+            }
         }
     }
 }
@@ -71,8 +102,8 @@ TileGrid TileDrawing(double drawingWidthMm, double drawingHeightMm, const PaperS
                      const std::vector<ContentBox>& content) {
     TileGrid portrait = GridOn(drawingWidthMm, drawingHeightMm, paper.widthMm, paper.heightMm);
     TileGrid landscape = GridOn(drawingWidthMm, drawingHeightMm, paper.heightMm, paper.widthMm);
-    KeepTilesWithContent(portrait, content);
-    KeepTilesWithContent(landscape, content);
+    MoveToFewestTiles(portrait, drawingWidthMm, drawingHeightMm, content);
+    MoveToFewestTiles(landscape, drawingWidthMm, drawingHeightMm, content);
     return landscape.Count() < portrait.Count() ? landscape : portrait;
 }
 

@@ -42,19 +42,24 @@ struct ContentBox {
 };
 
 // The tiles of a drawing: columns A, B, ... from the left, rows 1, 2, ... from the top;
-// tile (column, row) shows the drawing from (column x stepX, row x stepY) on. A tile that
-// would show none of the drawing's content but what another tile shows is not printed.
+// tile (column, row) shows the drawing from (origin x + column x stepX, origin y + row x
+// stepY) on, the origin at or left of and above the drawing's corner. A tile that would show
+// none of the drawing's content but what another tile shows is not printed.
 struct TileGrid {
     PageFrame page;
     int columns = 1;
     int rows = 1;
     double stepXMm = 0.0;
     double stepYMm = 0.0;
+    double originXMm = 0.0;
+    double originYMm = 0.0;
     std::vector<bool> printed;  // row by row
 
     bool Printed(int column, int row) const {
         return printed[static_cast<std::size_t>(row * columns + column)];
     }
+    double TileLeft(int column) const { return originXMm + column * stepXMm; }
+    double TileTop(int row) const { return originYMm + row * stepYMm; }
     // The sheets it takes.
     int Count() const;
 };
@@ -65,7 +70,9 @@ struct TileGrid {
 void KeepTilesWithContent(TileGrid& grid, const std::vector<ContentBox>& content);
 
 // The grid on the paper, portrait or landscape, whichever needs fewer sheets (portrait when
-// equal), printing only the tiles that hold some of `content`.
+// equal), printing only the tiles that hold some of `content`. Where the tiles reach past the
+// drawing, the grid is moved over it to where the fewest tiles hold content (the drawing's
+// corner on tile A1's when that is as few).
 TileGrid TileDrawing(double drawingWidthMm, double drawingHeightMm, const PaperSize& paper,
                      const std::vector<ContentBox>& content);
 

@@ -10,10 +10,12 @@ const PaperSize kLetter = kLetterPaper;
 
 // Every point of the drawing lies in some tile's area, and no tile starts past the drawing.
 void ExpectCovered(const TileGrid& grid, double width, double height) {
-    EXPECT_GE((grid.columns - 1) * grid.stepXMm + grid.page.areaWidthMm, width);
-    EXPECT_GE((grid.rows - 1) * grid.stepYMm + grid.page.areaHeightMm, height);
-    EXPECT_LT((grid.columns - 1) * grid.stepXMm, width);
-    EXPECT_LT((grid.rows - 1) * grid.stepYMm, height);
+    EXPECT_LE(grid.TileLeft(0), 0.0);
+    EXPECT_LE(grid.TileTop(0), 0.0);
+    EXPECT_GE(grid.TileLeft(grid.columns - 1) + grid.page.areaWidthMm, width);
+    EXPECT_GE(grid.TileTop(grid.rows - 1) + grid.page.areaHeightMm, height);
+    EXPECT_LT(grid.TileLeft(grid.columns - 1), width);
+    EXPECT_LT(grid.TileTop(grid.rows - 1), height);
     EXPECT_DOUBLE_EQ(grid.page.areaWidthMm - grid.stepXMm, kTileOverlapMm);
     EXPECT_DOUBLE_EQ(grid.page.areaHeightMm - grid.stepYMm, kTileOverlapMm);
 }
@@ -79,6 +81,36 @@ TEST(TilingTest, TilesWithoutContentAreNotPrinted) {
     const TileGrid band = TileDrawing(640.0, 430.0, kA4, {{0.0, 0.0, 640.0, 20.0}});
     EXPECT_GT(band.page.widthMm, band.page.heightMm);
     EXPECT_EQ(band.Count(), 3);
+}
+
+// Where the tiles reach past the drawing, the grid is moved over it when that leaves a tile
+// empty, and left at the drawing's corner when it does not.
+TEST(TilingTest, TheGridIsMovedWhereThatPrintsFewerTiles) {
+    // Portrait A4, 3 x 1 tiles stepping 180 mm over a drawing 400 mm wide: 150 mm to spare.
+    // A part from 170 to 200 mm lies on A1's own part and B1's; moved 10 mm left and up, the
+    // grid has it on B1's alone, and the part at the right-hand end stays on C1.
+    const std::vector<ContentBox> parts = {{170.0, 0.0, 200.0, 200.0}, {380.0, 0.0, 400.0, 200.0}};
+    const TileGrid moved = TileDrawing(400.0, 200.0, kA4, parts);
+    ASSERT_LT(moved.page.widthMm, moved.page.heightMm);
+    ASSERT_EQ(moved.columns, 3);
+    ASSERT_EQ(moved.rows, 1);
+    EXPECT_EQ(moved.Count(), 2);
+    EXPECT_DOUBLE_EQ(moved.originXMm, -10.0);
+    EXPECT_DOUBLE_EQ(moved.originYMm, 0.0);
+    EXPECT_FALSE(moved.Printed(0, 0));
+    EXPECT_TRUE(moved.Printed(1, 0));
+    EXPECT_TRUE(moved.Printed(2, 0));
+    ExpectCovered(moved, 400.0, 200.0);
+    // At the corner, the first part would need A1 and B1: 3 tiles.
+    TileGrid cornered = moved;
+    cornered.originXMm = 0.0;
+    KeepTilesWithContent(cornered, parts);
+    EXPECT_EQ(cornered.Count(), 3);
+    // Nothing to gain: the grid stays at the corner.
+    const TileGrid whole = TileDrawing(400.0, 200.0, kA4, {{0.0, 0.0, 400.0, 200.0}});
+    EXPECT_EQ(whole.Count(), 3);
+    EXPECT_DOUBLE_EQ(whole.originXMm, 0.0);
+    EXPECT_DOUBLE_EQ(whole.originYMm, 0.0);
 }
 
 TEST(TilingTest, AWholeDrawingPageHoldsTheDrawingAndTheFooter) {

@@ -125,9 +125,11 @@ TEST_P(CheckSenseE2eTest, TheMainLobeIsAtTheZenithInTheHandAskedFor) {
     EXPECT_THAT(json, HasSubstr("\"sense_as_asked\": true"));
     EXPECT_THAT(json, HasSubstr("\"main_lobe_up\": true"));
     EXPECT_THAT(json, HasSubstr(std::string("\"sense\": \"") + sense.sense + "\""));
-    // The total front-to-back is the same in both hands; each is well above 10 dB here.
+    // The total front-to-back is the same in both hands; each is well above 10 dB here. The
+    // hand's own is named for it.
     const auto total = JsonNumber(json, "front_to_back_db");
-    const auto circular = JsonNumber(json, "front_to_back_rhcp_db");
+    const auto circular = JsonNumber(json, std::string("front_to_back_") + sense.wanted + "_db");
+    EXPECT_THAT(json, Not(HasSubstr(std::string("front_to_back_") + sense.other)));
     ASSERT_TRUE(total && circular) << json;
     EXPECT_GT(*total, 10.0) << json;
     EXPECT_GT(*circular, 10.0) << json;
@@ -154,7 +156,7 @@ TEST_P(CheckSenseE2eTest, TheMainLobeIsAtTheZenithInTheHandAskedFor) {
                             "horizon_rhcp_dbic",
                             "horizon_lhcp_dbic",
                             "front_to_back_db",
-                            "front_to_back_rhcp_db",
+                            "format_version",
                             "feed",
                             "sweep",
                             "frequency_mhz",
@@ -177,6 +179,45 @@ INSTANTIATE_TEST_SUITE_P(Hands, CheckSenseE2eTest,
                          [](const ::testing::TestParamInfo<SenseCase>& param) {
                              return std::string(param.param.sense);
                          });
+
+// What the real engine's printed digits cannot resolve, and what the ground cancels, read as
+// such: a zenith LHCP "below" the digits' floor (nec2c's digits give -321 dBic), the horizon
+// over sea water "no field" (its digits give -200 dBic).
+TEST_F(CheckE2eTest, WhatTheEnginesDigitsCannotResolveIsSaidSo) {
+    const std::map<std::string, std::string> tmp = {{"TMPDIR", (folder_ / "tmp").string()}};
+    std::vector<std::string> pure = {
+        LOOPCALC_BINARY, "check", "--tube", "28",     "--allowance", "25",  "--frequency", "29",
+        "--aspect",      "1.7",   "--mean", "1.0726", "--deviation", "2.72"};
+    const Outcome text = RunWith(pure, tmp);
+    ASSERT_EQ(text.exitStatus, 0) << text.errors;
+    EXPECT_THAT(text.output, HasSubstr(" dBic below -"));
+    EXPECT_THAT(text.output, HasSubstr(" dBic under 0.01 dB\n"));
+    EXPECT_THAT(text.output, Not(HasSubstr("-321")));
+    pure.push_back("--json");
+    EXPECT_THAT(RunWith(pure, tmp).output, HasSubstr("\n  \"zenith_lhcp_dbic\": null,\n"));
+
+    const std::vector<std::string> sea = {
+        LOOPCALC_BINARY, "check", "--tube",   "22",   "--allowance", "20",
+        "--frequency",   "50.2",  "--aspect", "1.45", "--mean",      "1.07",
+        "--deviation",   "3.27",  "--ground", "3",    "--soil",      "sea"};
+    const Outcome overSea = RunWith(sea, tmp);
+    ASSERT_EQ(overSea.exitStatus, 0) << overSea.errors;
+    EXPECT_THAT(overSea.output, HasSubstr("  Horizon, mean over azimuth  no field (the ground's "
+                                          "reflection cancels it)\n"));
+    EXPECT_THAT(overSea.output, Not(HasSubstr("-199")));
+    ExpectNothingLeft();
+}
+
+// Three points 10 % apart place no minimum between them: the best point is given.
+TEST_F(CheckE2eTest, ACoarseSweepGivesItsBestPoint) {
+    const Outcome coarse = Check({"--points", "3"});
+    ASSERT_EQ(coarse.exitStatus, 0) << coarse.errors;
+    EXPECT_THAT(coarse.output,
+                HasSubstr("Lowest SWR                  1.33 at 137.500 MHz (the best "
+                          "point)\n"));
+    EXPECT_THAT(coarse.output, Not(HasSubstr("(between points)")));
+    EXPECT_THAT(coarse.output, HasSubstr("too coarse to place the minimum"));
+}
 
 TEST_F(CheckE2eTest, TheTextFitsTheTerminalAndThePictureIsWellFormed) {
     const fs::path picture = folder_ / "check.svg";
@@ -221,6 +262,7 @@ TEST_F(CheckE2eTest, SwappedLoopsReadAsAMainLobeThatIsNotUp) {
     ASSERT_EQ(text.exitStatus, 0) << text.errors;
     EXPECT_THAT(text.output, HasSubstr("Main lobe: NOT up. RHCP is strongest at the nadir"));
     EXPECT_THAT(text.output, HasSubstr("enter --deviation 3.27"));
+    EXPECT_THAT(text.output, Not(HasSubstr("--tune")));  // it moves a minimum, not the lobe
     const Outcome json = Check({"--deviation", "-3.27", "--json"});
     ASSERT_EQ(json.exitStatus, 0) << json.errors;
     EXPECT_THAT(json.output, HasSubstr("\"main_lobe_up\": false"));

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "program_run.h"
+#include "support/folder_files.h"
 
 namespace {
 
@@ -37,19 +38,8 @@ const std::vector<std::string> kSampleDesign = {"--tube",      "10",    "--allow
                                                 "--frequency", "137.5", "--aspect",    "1.45",
                                                 "--mean",      "1.07",  "--deviation", "3.27"};
 
-std::string Contents(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> Entries(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using test_support::Contents;
+using test_support::Entries;
 
 // The pack less the second it was made in (cairo's CreationDate), which two runs may differ in.
 std::string Undated(std::string pack) {

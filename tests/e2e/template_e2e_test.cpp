@@ -323,13 +323,26 @@ TEST(TemplateE2eTest, FullSizeBendTemplatesHaveTheSheetsRadiusAndHelixLength) {
 // Tiled on A4 and on Letter, a loop's tiles put side by side by their grid, each shifted by
 // its area less the overlap, hold the whole arc: the same circle and length.
 TEST(TemplateE2eTest, TilesTogetherHoldTheWholeArc) {
-    const std::vector<LoopSheet> loops = SampleLoops(SampleSheet());
-    ASSERT_EQ(loops.size(), 2U);
-    for (const char* paper : {"a4", "letter"}) {
-        SCOPED_TRACE(paper);
+    const struct {
+        const char* name;
+        std::vector<std::string> design;
+        const char* paper;
+    } cases[] = {
+        {"sample, A4", {}, "a4"},
+        {"sample, Letter", {}, "letter"},
+        // Its small bend's grid is moved over the drawing to leave out three of its tiles.
+        {"aspect 2, A4", {"--aspect", "2"}, "a4"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        const Outcome sheet =
+            RunProgram(Words(Words({LOOPCALC_BINARY, "sheet"}, kSample), item.design));
+        ASSERT_EQ(sheet.exitStatus, 0) << sheet.errors;
+        const std::vector<LoopSheet> loops = SampleLoops(sheet.output);
+        ASSERT_EQ(loops.size(), 2U);
         Folder folder;
         const fs::path pdf = folder.path() / "pack.pdf";
-        const Outcome made = MakePack(pdf, {"--paper", paper});
+        const Outcome made = MakePack(pdf, Words(item.design, {"--paper", item.paper}));
         ASSERT_EQ(made.exitStatus, 0) << made.errors;
         const std::vector<PageImage> pages = RenderPages(pdf, 100.0, folder.path());
         const std::regex label(
@@ -661,6 +674,32 @@ TEST(TemplateE2eTest, TheBendPagesTwistAsTheModelsHelixTubes) {
             ASSERT_GT(rightX - leftX, page.width / 100) << "no side view";
             EXPECT_EQ(rightY < leftY, rightRises) << leftY << " " << rightY;
             EXPECT_GT(std::abs(rightY - leftY), page.dpi / 25.4 * 10.0);
+            // Its ends' words ("rises 80.19 mm (3.157 in)") keep left of the radius line, which
+            // runs down the full-size page's middle.
+            const Outcome boxes = RunProgram({"pdftotext", "-bbox", "-f", std::to_string(loop + 3),
+                                              "-l", std::to_string(loop + 3), pdf.string(), "-"});
+            std::smatch pageBox;
+            ASSERT_TRUE(std::regex_search(boxes.output, pageBox,
+                                          std::regex(R"re(<page width="([0-9.]+)")re")));
+            const double middleX = std::stod(pageBox[1]) / 2.0;
+            const std::regex wordBox(R"re(<word xMin="[0-9.]+" yMin="[0-9.]+" xMax="([0-9.]+)" )re"
+                                     R"re(yMax="[0-9.]+">([^<]*)</word>)re");
+            std::vector<std::pair<double, std::string>> words;
+            for (std::sregex_iterator at(boxes.output.begin(), boxes.output.end(), wordBox), end;
+                 at != end; ++at) {
+                words.emplace_back(std::stod((*at)[1]), (*at)[2]);
+            }
+            int endWords = 0;
+            for (std::size_t at = 0; at + 4 < words.size(); ++at) {
+                if ((words[at].second == "rises" || words[at].second == "falls") &&
+                    std::regex_match(words[at + 1].second, std::regex(R"([0-9.]+)"))) {
+                    ++endWords;
+                    for (std::size_t next = at; next < at + 5; ++next) {
+                        EXPECT_LT(words[next].first, middleX - 1.0) << words[next].second;
+                    }
+                }
+            }
+            EXPECT_EQ(endWords, 2);
 
             // Each cut end is the sheet's joint allowance along the tube from its end.
             std::smatch inset;
@@ -687,16 +726,17 @@ TEST(TemplateE2eTest, EveryTileHoldsAPartOfTheDrawing) {
         int mostSheets;
     } cases[] = {
         {"sample, A4", {"--mast", "40", "--paper", "a4"}, 13},
-        {"sample, Letter", {"--mast", "40", "--paper", "letter"}, 15},
+        {"sample, Letter", {"--mast", "40", "--paper", "letter"}, 13},
         {"22 mm at 50.2 MHz",
          {"--tube", "22", "--frequency", "50.2", "--mast", "50", "--paper", "a4"},
-         58},
+         51},
+        {"aspect 2, A4", {"--aspect", "2", "--paper", "a4"}, 13},
         {"flat, 435 MHz",
          {"--frequency", "435", "--aspect", "0.5", "--deviation", "8", "--paper", "a4"},
          6},
         {"tall, 29 MHz",
          {"--tube", "22", "--frequency", "29", "--aspect", "3", "--paper", "letter"},
-         400},
+         85},
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.name);
@@ -1017,6 +1057,29 @@ std::vector<double> LongVerticalLines(const PageImage& page, double top, double 
     return lines;
 }
 
+// The y of each row of the page whose dark pixels run over at least half of the columns
+// from `left` to `right` mm: a strip turned along the paper.
+std::vector<double> LongHorizontalLines(const PageImage& page, double left, double right) {
+    std::vector<double> lines;
+    const int from = static_cast<int>(left / 25.4 * page.dpi);
+    const int to = static_cast<int>(right / 25.4 * page.dpi);
+    for (int y = 0; y < page.height; ++y) {
+        int dark = 0;
+        for (int x = from; x < to; ++x) {
+            dark += page.IsDark(x, y) ? 1 : 0;
+        }
+        if (dark * 2 >= to - from) {
+            const double at = page.Mm(y + 0.5);
+            if (lines.empty() || at - lines.back() > 1.0) {
+                lines.push_back(at);
+            } else {
+                lines.back() = (lines.back() + at) / 2.0;
+            }
+        }
+    }
+    return lines;
+}
+
 }  // namespace strip
 
 // The strip's seam falls half-way between two holes: its edges stand an eighth of the
@@ -1086,6 +1149,66 @@ TEST(TemplateE2eTest, TheMastStripsSeamAndMarksKeepOffItsHoles) {
         }
     }
     EXPECT_GT(stripTiles, 2);
+}
+
+// A strip that takes fewer tiles along the paper is turned a quarter turn: a 50 mm mast's
+// strip for the 22 mm aerial at 50.2 MHz goes on 9 tiles in a row rather than 11 in a
+// column. On every tile its edges and drilling lines run across, an eighth and a quarter of
+// the circumference apart, and the alignment marks keep off them.
+TEST(TemplateE2eTest, AStripTurnedAlongThePaperKeepsItsLinesAndMarks) {
+    Folder folder;
+    const fs::path pdf = folder.path() / "pack.pdf";
+    const Outcome made =
+        MakePack(pdf, {"--tube", "22", "--frequency", "50.2", "--mast", "50", "--paper", "a4"});
+    ASSERT_EQ(made.exitStatus, 0) << made.errors;
+    EXPECT_NE(PageText(pdf, 1).find("Mast drilling strip, 9 tiles of a 9 x 1 grid"),
+              std::string::npos)
+        << PageText(pdf, 1);
+    const std::vector<PageImage> pages = RenderPages(pdf, 60.0, folder.path());
+    const double circumference = M_PI * 50.0;
+    int stripTiles = 0;
+    for (std::size_t index = 0; index < pages.size(); ++index) {
+        if (PageText(pdf, static_cast<int>(index) + 1).find("Mast drilling strip, tile") ==
+            std::string::npos) {
+            continue;
+        }
+        ++stripTiles;
+        SCOPED_TRACE("page " + std::to_string(index + 1));
+        const PageImage& tile = pages[index];
+        const double bottom = tile.HeightMm() - kMarginMm - kFooterMm;
+        std::vector<double> lines;
+        for (const double line :
+             strip::LongHorizontalLines(tile, kMarginMm + 1.0, tile.WidthMm() - kMarginMm - 1.0)) {
+            if (line > kMarginMm + 1.0 && line < bottom - 1.0) {  // not the trim lines
+                lines.push_back(line);
+            }
+        }
+        ASSERT_EQ(lines.size(), 6U);  // two edges, four drilling lines
+        EXPECT_NEAR(lines[1] - lines[0], circumference / 8.0, 0.8);
+        EXPECT_NEAR(lines[5] - lines[4], circumference / 8.0, 0.8);
+        for (std::size_t quarter = 1; quarter < 4; ++quarter) {
+            EXPECT_NEAR(lines[quarter + 1] - lines[quarter], circumference / 4.0, 0.8);
+        }
+        for (int y = 0; y < tile.height; ++y) {
+            for (int x = 0; x < tile.width; ++x) {
+                const std::uint8_t* p = tile.At(x, y);
+                const bool green = p[1] > p[0] + 20 && p[1] > p[2] + 20;
+                const double mx = tile.Mm(x + 0.5);
+                const double my = tile.Mm(y + 0.5);
+                const bool onALine = std::any_of(lines.begin(), lines.end(), [&](double line) {
+                    return std::abs(my - line) < 1.0;
+                });
+                if (green && onALine && mx > kMarginMm + 1.0 &&
+                    mx < tile.WidthMm() - kMarginMm - 1.0) {
+                    ADD_FAILURE() << "a mark on a line at " << mx << " mm across, " << my
+                                  << " mm down";
+                    y = tile.height;
+                    break;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(stripTiles, 9);
 }
 
 // Every tile carries its assembly map in the footer, every word under the drawing is at least

@@ -1,0 +1,61 @@
+// The fit as a builder reads it on a terminal (lines of at most 80 columns) and as one JSON
+// object for scripts: the measurement read, the aerial as built, its check with the fitted
+// factors, and what to do about it.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "design/design_parameters.h"
+#include "fit/rebuild_values.h"
+#include "fit/sweep_fit.h"
+#include "measurement/measured_sweep.h"
+#include "simulation/design_check.h"
+#include "simulation/nec_model.h"
+
+namespace loopcalc {
+
+// What was fitted: the design as entered, the file as read and the coax it was taken through.
+struct FitSubject {
+    DesignParameters parameters;
+    TwistSense sense = TwistSense::kRightHand;
+    double lineOhm = 50.0;
+    double centreMHz = 0.0;  // the decimal the design frequency stands for
+    std::string file;
+    MeasurementKind kind = MeasurementKind::kTouchstone1;
+    int points = 0;  // in the file
+    double lowMHz = 0.0;
+    double highMHz = 0.0;
+    std::optional<FeedLine> line;  // de-embedded; none: taken at the feed
+};
+
+struct FitFindings {
+    SweepFit fit;
+    DesignCheck asBuilt;
+    LoopChanges changes;
+    Rebuild rebuild;
+    int engineRuns = 0;  // the fit's and the as-built check's
+    double seconds = 0.0;
+};
+
+// The findings for the subject, worked out from the fit alone.
+FitFindings FindingsOf(const SweepFit& fit, const DesignCheck& asBuilt,
+                       const DesignParameters& parameters);
+
+std::string FitReportText(const FitFindings& findings, const FitSubject& subject);
+
+// format_version 1; measurement {file, points, points_in_band, low_mhz, high_mhz, kind,
+// phase_known, cable (null, or metres, velocity_factor, impedance_ohm, loss_db_per_100m)};
+// small_loop_factor, large_loop_factor, mean_loop_factor, each with its _range [low, high];
+// feed_inductance_nh, residual_rms, spread_rms, explained; as_built (the check's figure
+// keys); changes_mm {small_loop, large_loop: negative is shorten; each with its tubes under
+// small_loop_tubes, large_loop_tubes}; rebuild {tube, allowance, frequency, aspect, mean,
+// deviation: the text to type, and sheet_command}; engine_runs, models, seconds.
+std::string FitJson(const FitFindings& findings, const FitSubject& subject);
+
+// The words a fit that does not explain its sweep ends with.
+inline constexpr const char* kNotExplainedWords =
+    "the model does not explain this sweep: check the calibration plane, the cable values or "
+    "the build";
+
+}  // namespace loopcalc

@@ -1,0 +1,159 @@
+#include "fit/fit_report.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "design/sample_design.h"
+#include "support/text_lines.h"
+
+namespace loopcalc {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+SweepFit SampleFit() {
+    SweepFit fit;
+    fit.factors = {1.0123, 0.9961};
+    fit.smallRange = {1.0101, 1.0145};
+    fit.largeRange = {0.9950, 0.9972};
+    fit.meanFactor = 1.0042;
+    fit.meanRange = {1.0040, 1.0044};
+    fit.inductanceH = 7.94e-9;
+    fit.residualRms = 0.00291;
+    fit.spreadRms = 0.5776;
+    fit.explained = true;
+    fit.points = 121;
+    fit.modelsRun = 106;
+    return fit;
+}
+
+DesignCheck SampleAsBuilt() {
+    DesignCheck check;
+    check.centreMHz = 137.5;
+    check.impedanceOhm = {44.82, -12.65};
+    check.swr = 1.33;
+    check.lowestSwr = {136.2, 1.30, true, false};
+    check.swrBelow2 = FrequencyBand{133.894, 144.57, false, false};
+    check.zenith.axialRatioDb = 0.55;
+    check.zenith.rhcpDbic = 5.31;
+    check.zenith.lhcpDbic = -24.76;
+    check.bestAxialRatio = {140.235, 0.02, true, false};
+    check.mainLobeUp = true;
+    check.senseAsAsked = true;
+    check.mainLobeDbic = 5.31;
+    return check;
+}
+
+FitSubject SampleSubject() {
+    FitSubject subject;
+    subject.parameters = SampleDesignParameters();
+    subject.centreMHz = 137.5;
+    subject.file = "built.s1p";
+    subject.points = 201;
+    subject.lowMHz = 100.0;
+    subject.highMHz = 180.0;
+    subject.line = FeedLine{3.0, 0.66, 50.0, 5.0};
+    return subject;
+}
+
+FitFindings SampleFindings(const SweepFit& fit = SampleFit()) {
+    FitFindings findings = FindingsOf(fit, SampleAsBuilt(), SampleDesignParameters());
+    findings.engineRuns = 450;
+    findings.seconds = 2.34;
+    return findings;
+}
+
+TEST(FitReportTest, TheTextSaysWhatWasReadWhatWasBuiltAndWhatToDo) {
+    const std::string text = FitReportText(SampleFindings(), SampleSubject());
+    for (const std::string& line : test_support::Lines(text)) {
+        EXPECT_LE(line.size(), 80U) << line;
+    }
+    for (const char* expected :
+         {"Fit of a measured sweep to the design: 10 mm tube, 8 mm per elbow,\n"
+          "  137.5 MHz, aspect ratio 1.45, mean ratio 1.07, deviation 3.27 %,\n"
+          "  right-hand circular\n\n",
+          "  File                        built.s1p\n",
+          "  Format                      Touchstone 1.1 one-port\n",
+          "  Points                      201, 100.000 to 180.000 MHz\n",
+          "  Fitted                      121 points within 137.500 MHz +/- 15 %\n",
+          "  Moved to the feed through 3.00 m of coax,\n"
+          "    velocity factor 0.66, 50.0 ohm, loss 5.0 dB per 100 m at 100 MHz\n",
+          "  Small loop size factor      1.0123 (1.0101 to 1.0145)\n",
+          "  Large loop size factor      0.9961 (0.9950 to 0.9972)\n",
+          "  Feed inductance             7.9 nH\n",
+          "  Residual                    0.0029 rms (the sweep's spread 0.5776)\n",
+          "  In words: the small loop behaves 1.2 % larger than designed,\n"
+          "    the large loop 0.4 % smaller.\n",
+          "  SWR at 137.500 MHz          1.33\n",
+          "  Lowest SWR                  1.30 at 136.200 MHz\n",
+          "  SWR below 2                 133.894 to 144.570 MHz\n",
+          "  Zenith axial ratio          0.55 dB at 137.500 MHz\n",
+          "  Best zenith axial ratio     0.02 dB at 140.235 MHz\n",
+          "  Zenith RHCP                 5.31 dBic at 137.500 MHz\n",
+          "  Main lobe                   up, RHCP strongest at theta 0 deg\n",
+          "  Or rebuild with mean ratio 1.0659 and deviation 4.08 %: built with the same\n",
+          "  loopcalc sheet --tube 10 --allowance 8 --frequency 137.5 --aspect 1.45 \\\n"
+          "     --mean 1.0659 --deviation 4.08\n",
+          "Fitted in 2.3 s: 106 models, 450 nec2c runs\n"}) {
+        EXPECT_THAT(text, HasSubstr(expected));
+    }
+    // The small loop is 1.23 % too large: 1.23 % of its 2256.6 mm, and of each helix tube's
+    // 768.7 mm; the large loop 0.39 % too small.
+    EXPECT_THAT(text, HasSubstr("  Small loop conductor        shorten by 27.8 mm in all:\n"
+                                "    each helix tube           shorten by 9.5 mm\n"
+                                "    the bottom tube           shorten by 4.4 mm\n"
+                                "    each top half             shorten by 2.2 mm\n"
+                                "  Large loop conductor        lengthen by 9.4 mm in all:\n"));
+    EXPECT_THAT(text, Not(HasSubstr("does not explain")));
+    EXPECT_THAT(text, Not(HasSubstr("From SWR alone")));
+}
+
+TEST(FitReportTest, ASweepNotExplainedAndAnSwrTableSaySo) {
+    SweepFit fit = SampleFit();
+    fit.explained = false;
+    FitSubject subject = SampleSubject();
+    subject.kind = MeasurementKind::kSwrTable;
+    subject.line.reset();
+    const std::string text = FitReportText(SampleFindings(fit), subject);
+    EXPECT_THAT(text, HasSubstr("  The model does not explain this sweep: check the calibration "
+                                "plane, the\n    cable values or the build.\n"));
+    EXPECT_THAT(text, HasSubstr("  From SWR alone, without the phase, the sweep tells the loops' "
+                                "mean size\n    well (factor 1.0042 (1.0040 to 1.0044)), their "
+                                "split\n    poorly"));
+    EXPECT_THAT(text, HasSubstr("  Taken at the feed"));
+    const std::string json = FitJson(SampleFindings(fit), subject);
+    EXPECT_THAT(json, HasSubstr("\"explained\": false"));
+    EXPECT_THAT(json, HasSubstr("\"phase_known\": false"));
+    EXPECT_THAT(json, HasSubstr("\"cable\": null"));
+    for (const std::string& line : test_support::Lines(text)) {
+        EXPECT_LE(line.size(), 80U) << line;
+    }
+}
+
+TEST(FitReportTest, TheJsonHasEveryKeyWithTheTextsToType) {
+    const std::string json = FitJson(SampleFindings(), SampleSubject());
+    for (const char* expected :
+         {"{\n  \"format_version\": 1,\n  \"measurement\": {\n    \"file\": \"built.s1p\",\n"
+          "    \"points\": 201,\n    \"points_in_band\": 121,\n    \"low_mhz\": 100.0000,\n"
+          "    \"high_mhz\": 180.0000,\n    \"kind\": \"Touchstone 1.1 one-port\",\n",
+          "\"cable\": {\n      \"metres\": 3.000,\n",
+          "\"small_loop_factor\": 1.0123,\n  \"small_loop_factor_range\": [1.0101, 1.0145],\n",
+          "\"large_loop_factor\": 0.9961,\n  \"large_loop_factor_range\": [0.9950, 0.9972],\n",
+          "\"feed_inductance_nh\": 7.94,\n", "\"residual_rms\": 0.00291,\n",
+          "\"explained\": true,\n", "\"as_built\": {\n    \"centre_frequency_mhz\": 137.5000,\n",
+          "\"swr_below_2_mhz\": [133.8940, 144.5700],\n", "\"main_lobe_up\": true,\n",
+          "\"changes_mm\": {\n    \"small_loop\": -", "\"large_loop\": ",
+          "\"rebuild\": {\n    \"tube\": \"10\",\n    \"allowance\": \"8\",\n"
+          "    \"frequency\": \"137.5\",\n    \"aspect\": \"1.45\",\n    \"mean\": \"1.0659\",\n"
+          "    \"deviation\": \"4.08\",\n    \"sheet_command\": \"loopcalc sheet --tube 10 "
+          "--allowance 8 --frequency 137.5 --aspect 1.45 --mean 1.0659 --deviation 4.08\"\n  },\n",
+          "\"engine_runs\": 450,\n", "\"seconds\": 2.34\n}\n"}) {
+        EXPECT_THAT(json, HasSubstr(expected));
+    }
+}
+
+}  // namespace
+}  // namespace loopcalc

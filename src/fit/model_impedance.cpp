@@ -1,0 +1,96 @@
+#include "fit/model_impedance.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <stdexcept>
+#include <variant>
+
+#include "simulation/nec_output.h"
+#include "simulation/radiation_figures.h"
+#include "simulation/sweep_parts.h"
+
+namespace loopcalc {
+
+std::string ZenithOnlyDeck(const std::string& deck) {
+    const std::size_t start = deck.find("\nRP ");
+    if (start == std::string::npos) {
+        return deck;
+    }
+    const std::size_t end = deck.find('\n', start + 1);
+    std::string zenith = deck;
+    return zenith.replace(start + 1, end - start - 1, "RP 0 1 1 1000 0 0 5 15");
+}
+
+ImpedanceBatch RunImpedanceModels(const ImpedanceModels& models,
+                                  const std::vector<LoopScale>& scales, NecEngine& engine) {
+    ImpedanceBatch batch;
+    batch.models.resize(scales.size());
+    // Enough parts of each sweep that every processor has a deck.
+    const int built = static_cast<int>(scales.size());
+    const int partsEach =
+        engine.RunsSideBySide() ? std::max(1, (models.jobs + built - 1) / std::max(built, 1)) : 1;
+    const std::vector<SweepPart> parts = SplitSweep(models.sweep, partsEach);
+    std::vector<NecModel> modelled;
+    std::vector<std::size_t> modelledIndex;
+    std::vector<std::string> decks;
+    for (std::size_t index = 0; index < scales.size(); ++index) {
+        auto model = BuildNecModel(models.parameters, models.sense, models.sweep, std::nullopt, 0.0,
+                                   scales[index]);
+        if (!std::holds_alternative<NecModel>(model)) {
+            continue;
+        }
+        const std::string deck = ZenithOnlyDeck(std::get<NecModel>(model).deck);
+        for (const SweepPart& part : parts) {
+            if (parts.size() == 1) {
+                decks.push_back(deck);
+                break;
+            }
+            // The part's frequency card, from the same loops' model of the part alone.
+            const auto partModel = BuildNecModel(models.parameters, models.sense, part.sweep,
+                                                 std::nullopt, 0.0, scales[index]);
+            decks.push_back(std::holds_alternative<NecModel>(partModel)
+                                ? WithFrequencyCard(deck, std::get<NecModel>(partModel).deck)
+                                : deck);
+        }
+        modelled.push_back(std::move(std::get<NecModel>(model)));
+        modelledIndex.push_back(index);
+    }
+    if (decks.empty()) {
+        return batch;
+    }
+    const EngineBatch runs = engine.RunAll(decks, models.jobs);
+    batch.engineRuns = static_cast<int>(decks.size());
+    if (runs.failure) {
+        batch.failure = runs.failure->message;
+        batch.interruptingSignal = runs.failure->signalNumber;
+        return batch;
+    }
+    for (std::size_t model = 0; model < modelled.size(); ++model) {
+        const auto first = runs.outputs.begin() + static_cast<std::ptrdiff_t>(model * parts.size());
+        const auto output =
+            JoinedOutput({first, first + static_cast<std::ptrdiff_t>(parts.size())});
+        if (const auto* problem = std::get_if<OutputProblem>(&output)) {
+            batch.failure = "nec2c's output could not be read: " + problem->reason;
+            return batch;
+        }
+        const NecOutput& read = std::get<NecOutput>(output);
+        if (read.frequencies.size() != static_cast<std::size_t>(models.sweep.points)) {
+            batch.failure = "nec2c's output has " + std::to_string(read.frequencies.size()) +
+                            " frequencies, not the sweep's " + std::to_string(models.sweep.points);
+            return batch;
+        }
+        std::vector<std::complex<double>> impedances;
+        try {
+            for (const FrequencyOutput& block : read.frequencies) {
+                impedances.push_back(FeedImpedance(modelled[model], block));
+            }
+        } catch (const std::out_of_range&) {
+            batch.failure = "nec2c's output lacks a feed source";
+            return batch;
+        }
+        batch.models[modelledIndex[model]] = std::move(impedances);
+    }
+    return batch;
+}
+
+}  // namespace loopcalc

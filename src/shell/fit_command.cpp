@@ -1,0 +1,233 @@
+#include "shell/fit_command.h"
+
+#include <chrono>
+#include <iostream>
+#include <variant>
+
+#include "console/message_text.h"
+#include "console/progress_line.h"
+#include "fit/as_built_check.h"
+#include "fit/fit_report.h"
+#include "fit/fit_svg.h"
+#include "fit/sweep_fit.h"
+#include "measurement/feed_line.h"
+#include "measurement/measurement_band.h"
+#include "measurement/measurement_reader.h"
+#include "platform/file_replacement.h"
+#include "platform/processors.h"
+#include "shell/command_ending.h"
+#include "shell/design_options.h"
+#include "shell/option_answer.h"
+#include "simulation/sweep_parts.h"
+
+namespace loopcalc {
+namespace {
+
+// --cable with --velocity, and the coax's other values only with --cable.
+void ReadLineOptions(const DesignArguments& read, FitRequest& request) {
+    if (!read.Given(kCableOption.name)) {
+        for (const OptionDeclaration* option :
+             {&kVelocityOption, &kCableOhmOption, &kCableLossOption}) {
+            if (read.Given(option->name)) {
+                request.problem = std::string(option->name) + " describes the coax of " +
+                                  std::string(kCableOption.name) + ", which is not given";
+                return;
+            }
+        }
+        return;
+    }
+    if (!read.Given(kVelocityOption.name)) {
+        request.problem = std::string(kCableOption.name) + " needs the coax's " +
+                          std::string(kVelocityOption.name) + " factor";
+        return;
+    }
+    FeedLine line;
+    line.metres = DecimalOf(NumberOf(read, kCableOption));
+    line.velocityFactor = DecimalOf(NumberOf(read, kVelocityOption));
+    if (read.Given(kCableOhmOption.name)) {
+        line.impedanceOhm = DecimalOf(NumberOf(read, kCableOhmOption));
+    }
+    if (read.Given(kCableLossOption.name)) {
+        line.lossDbPer100mAt100MHz = DecimalOf(NumberOf(read, kCableLossOption));
+    }
+    request.line = line;
+}
+
+void Warn(const std::vector<std::string>& warnings, std::ostream& errors) {
+    for (const std::string& warning : warnings) {
+        errors << "loopcalc fit: warning: " << warning << '\n';
+    }
+}
+
+// The check's default sweep around the design frequency.
+FrequencySweep CheckSweep(const FitRequest& request) {
+    return CentredSweep(DecimalOf(request.parameters.centreFrequencyMHz), kDefaultSpanPercent,
+                        kDefaultSweepPoints);
+}
+
+int Failed(const std::string& reason, int signal, std::ostream& out, std::ostream& errors) {
+    if (signal != 0) {
+        EndBySignal(signal, out, errors);
+    }
+    errors << "loopcalc fit: " << reason << '\n';
+    return 1;
+}
+
+}  // namespace
+
+FitRequest ParseFitArguments(const std::vector<std::string>& arguments) {
+    const DesignArguments read = ReadDesignArguments(arguments, FitOptions());
+    FitRequest request;
+    request.parameters = read.parameters;
+    request.help = read.help;
+    request.version = read.version;
+    request.problem = read.problem;
+    if (request.help || request.version || !request.problem.empty()) {
+        return request;
+    }
+    request.file = read.operands.front();
+    request.sense = SenseOf(read);
+    if (read.Given(kImpedanceOption.name)) {
+        request.lineOhm = DecimalOf(NumberOf(read, kImpedanceOption));
+    }
+    const std::optional<std::string> jobs = read.Value(kJobsOption.name);
+    request.jobs = jobs ? std::stoi(*jobs) : UsableProcessors();
+    request.json = read.Given(kJsonOption.name);
+    request.svgPath = read.Value(kSvgOption.name).value_or("");
+    ReadLineOptions(read, request);
+    return request;
+}
+
+int RunFitCommand(const std::vector<std::string>& arguments, NecEngine& engine, std::ostream& out,
+                  std::ostream& errors, bool errorsIsATerminal) {
+    const auto started = std::chrono::steady_clock::now();
+    const FitRequest request = ParseFitArguments(arguments);
+    if (request.help || request.version) {
+        out << (request.help ? FitUsageText() : VersionLine());
+        return Flushed(out, errors, "fit");
+    }
+    if (!request.problem.empty()) {
+        errors << "loopcalc fit: " << request.problem << " (see loopcalc fit --help)\n";
+        return 2;
+    }
+    const double centreMHz = DecimalOf(request.parameters.centreFrequencyMHz);
+    const FrequencySweep checkSweep = CheckSweep(request);
+    if (const auto model = BuildNecModel(request.parameters, request.sense, checkSweep);
+        const auto* refusal = std::get_if<ModelRefusal>(&model)) {
+        errors << "loopcalc fit: " << refusal->reason << '\n';
+        return 2;
+    }
+    std::string problem;
+    const std::optional<MeasuredSweep> read = ReadMeasurementFile(request.file, problem);
+    if (!read) {
+        errors << "loopcalc fit: " << problem << '\n';
+        return 2;
+    }
+    Warn(read->warnings, errors);
+    if (const std::string outside = MeasurementBandProblem(*read, centreMHz); !outside.empty()) {
+        errors << "loopcalc fit: " << outside << '\n';
+        return 2;
+    }
+    MeasuredSweep atFeed = *read;
+    if (request.line) {
+        atFeed.warnings.clear();  // said already
+        atFeed = MovedToFeed(atFeed, *request.line);
+        Warn(atFeed.warnings, errors);
+    }
+
+    ProgressLine progress(errors, errorsIsATerminal, "loopcalc fit: ", "runs");
+    engine.SetProgress([&](std::size_t done, std::size_t total) { progress.Show(done, total); });
+    const FitTarget target{request.parameters, request.sense, request.lineOhm, request.jobs};
+    const MeasuredReflections measured = ReflectionsWithinBand(atFeed, centreMHz, request.lineOhm);
+    const auto fitted = FitSweep(target, measured, engine);
+    std::variant<DesignCheck, CheckProblem> asBuilt = CheckProblem{};
+    if (const auto* fit = std::get_if<SweepFit>(&fitted)) {
+        asBuilt = AsBuiltCheck(
+            {request.parameters, request.sense, request.lineOhm, fit->factors, fit->inductanceH},
+            checkSweep, engine, request.jobs);
+    }
+    engine.SetProgress(nullptr);
+    progress.Clear();
+    if (const auto* failure = std::get_if<FitFailure>(&fitted)) {
+        return Failed(failure->reason, failure->interruptingSignal, out, errors);
+    }
+    if (const auto* failure = std::get_if<CheckProblem>(&asBuilt)) {
+        return Failed(failure->reason, failure->interruptingSignal, out, errors);
+    }
+    const SweepFit& fit = std::get<SweepFit>(fitted);
+    FitFindings findings = FindingsOf(fit, std::get<DesignCheck>(asBuilt), request.parameters);
+    findings.engineRuns = fit.engineRuns + SweepPartCount(checkSweep, engine, request.jobs);
+    findings.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    FitSubject subject;
+    subject.parameters = request.parameters;
+    subject.sense = request.sense;
+    subject.lineOhm = request.lineOhm;
+    subject.centreMHz = centreMHz;
+    subject.file = read->file;
+    subject.kind = read->kind;
+    subject.points = static_cast<int>(read->frequencyMHz.size());
+    subject.lowMHz = read->frequencyMHz.front();
+    subject.highMHz = read->frequencyMHz.back();
+    subject.line = request.line;
+    if (request.svgPath == kStandardOutputPath) {
+        out << FitSvg(findings, subject, measured);  // the picture alone
+        return Flushed(out, errors, "fit");
+    }
+    if (!request.svgPath.empty()) {
+        std::string whyNot;
+        if (!ReplaceFile(request.svgPath, FitSvg(findings, subject, measured), whyNot)) {
+            errors << "loopcalc fit: cannot write the picture to " << OnePlainLine(request.svgPath)
+                   << ": " << whyNot << '\n';
+            return 1;
+        }
+    }
+    out << (request.json ? FitJson(findings, subject) : FitReportText(findings, subject));
+    return Flushed(out, errors, "fit");
+}
+
+std::string FitUsageText() {
+    return SynopsisOf(FitOptions(), "Usage: ") +
+           "\n"
+           "Reads FILE, an analyser's sweep of the aerial built from the design (a Touchstone\n"
+           "1.x or 2.0 one- or two-port file, S11 alone of a two-port, or a text table of MHz\n"
+           "with SWR or with R and X), and fits the design's NEC-2 model to the points within\n"
+           "F +/- 15 %: each loop's size factor (its diameter and height scaled together,\n"
+           "searched from 0.85 to 1.15) and a series inductance at the feed (0 to 50 nH),\n"
+           "run with nec2c. Reports each factor with its range and in words, the feed\n"
+           "inductance, the residual and whether the model explains the sweep; the aerial\n"
+           "as built checked as `loopcalc check` checks a design (its match, circularity\n"
+           "and main lobe, which an analyser cannot show); how much to shorten or lengthen\n"
+           "each loop's tubes, and the mean ratio and deviation to rebuild with, with the\n"
+           "`loopcalc sheet` command line of that sheet.\n"
+           "\n"
+           "  --tube ... --deviation  the design the aerial was built from, read as\n"
+           "                    `loopcalc check` reads them\n"
+           "  --impedance OHM   the line the reflection coefficients are referred to\n"
+           "                    (default 50)\n"
+           "  --cable METRES --velocity VF [--cable-ohm Z0] [--cable-loss DB]  the sweep was\n"
+           "                    taken at the near end of this coax (loss in dB per 100 m at\n"
+           "                    100 MHz, growing as the square root of the frequency); it is\n"
+           "                    moved to the feed before the fit. Without --cable the sweep\n"
+           "                    is taken to be at the feed (calibrated there)\n"
+           "  --jobs N          nec2c runs at once (default: the processors this process may\n"
+           "                    use)\n"
+           "  --json            the findings as one JSON object instead of the text\n"
+           "  --svg FILE        also draw the measured, the fitted and the design's SWR\n"
+           "                    against frequency, the axial ratio as built and a Smith chart\n"
+           "                    of the three in an SVG file (- alone to standard output)\n"
+           "  --help            this text (or -h); --version the program's version\n"
+           "\n"
+           "Every option also takes its value as --name=VALUE; -- ends the options.\n"
+           "\n"
+           "A fit takes a few seconds: about 150 models of the design over the band,\n"
+           "each in parts side by side. A reflection magnitude above 1.05 (a calibration\n"
+           "fault) is a warning on standard error.\n"
+           "\n"
+           "Exit status: 0 fitted; 1 nec2c missing or failed, or standard output could not\n"
+           "be written; 2 an option was missing or refused, the file was refused (one line\n"
+           "naming it and the line at fault), or the values make no aerial to model;\n"
+           "128+N ended by signal N (Ctrl+C 130).\n";
+}
+
+}  // namespace loopcalc
