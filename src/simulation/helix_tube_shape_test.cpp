@@ -7,6 +7,7 @@
 #include <numbers>
 #include <variant>
 
+#include "design/sample_design.h"
 #include "simulation/nec_model.h"
 
 namespace loopcalc {
@@ -68,13 +69,7 @@ TEST(HelixTubeShapeTest, NoHelixUnderTheTagIsNoShape) {
 
 // The model's own helix tubes twist as its words say, both loops alike, mirrored for LHCP.
 TEST(HelixTubeShapeTest, TheModelsHelixTubesTwistAsItsWordsSay) {
-    DesignParameters parameters;
-    parameters.tubeSizeText = "10";
-    parameters.elbowAllowanceMm = 8.0F;
-    parameters.centreFrequencyMHz = 137.5F;
-    parameters.aspectRatio = 1.45F;
-    parameters.meanPerimeterRatio = 1.07F;
-    parameters.deviationPercent = 3.27F;
+    const DesignParameters parameters = SampleDesignParameters();
     for (const TwistSense sense : {TwistSense::kRightHand, TwistSense::kLeftHand}) {
         const auto built = BuildNecModel(parameters, sense, CentredSweep(137.5, 0.0, 1));
         ASSERT_TRUE(std::holds_alternative<NecModel>(built));

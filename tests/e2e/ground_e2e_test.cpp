@@ -37,9 +37,7 @@ using loopcalc::e2e::RunProgram;
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kSampleDesign = {"--tube",      "10",    "--allowance", "8",
-                                                "--frequency", "137.5", "--aspect",    "1.45",
-                                                "--mean",      "1.07",  "--deviation", "3.27"};
+using loopcalc::e2e::kSampleDesign;
 
 using test_support::Fields;
 using test_support::Joined;

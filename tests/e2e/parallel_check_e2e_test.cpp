@@ -33,9 +33,7 @@ using loopcalc::e2e::RunProgram;
 using loopcalc::e2e::TmuxSession;
 using namespace std::chrono_literals;
 
-const std::vector<std::string> kSampleDesign = {"--tube",      "10",    "--allowance", "8",
-                                                "--frequency", "137.5", "--aspect",    "1.45",
-                                                "--mean",      "1.07",  "--deviation", "3.27"};
+using loopcalc::e2e::kSampleDesign;
 
 // The same design with loops of ten wavelengths: 883 segments, nearly a second a frequency.
 std::vector<std::string> SlowDesign() {

@@ -10,6 +10,11 @@
 
 namespace loopcalc::e2e {
 
+// The six values of the design the README's samples show, as the commands take them.
+inline const std::vector<std::string> kSampleDesign = {
+    "--tube",   "10",   "--allowance", "8",    "--frequency", "137.5",
+    "--aspect", "1.45", "--mean",      "1.07", "--deviation", "3.27"};
+
 struct Outcome {
     int exitStatus = -1;  // -1 when it did not exit by itself
     int signal = 0;       // the signal that ended it, or 0

@@ -34,9 +34,7 @@ constexpr double kMarginMm = 10.0;
 constexpr double kOverlapMm = 10.0;
 constexpr double kFooterMm = 26.0;
 
-const std::vector<std::string> kSample = {"--tube",      "10",    "--allowance", "8",
-                                          "--frequency", "137.5", "--aspect",    "1.45",
-                                          "--mean",      "1.07",  "--deviation", "3.27"};
+const std::vector<std::string>& kSample = loopcalc::e2e::kSampleDesign;
 
 std::vector<std::string> Words(std::vector<std::string> head,
                                const std::vector<std::string>& more) {
@@ -1034,50 +1032,39 @@ TEST(TemplateE2eTest, TheOverviewsPicturesShowTheModelsElbows) {
 
 namespace strip {
 
-// The x of each column of the page whose dark pixels run over at least half of the rows
-// from `top` to `bottom` mm: the strip's edges and its dashed drilling lines.
-std::vector<double> LongVerticalLines(const PageImage& page, double top, double bottom) {
+// Where the page's long lines run, in mm: with `across` the x of each column whose dark pixels
+// run over at least half of the rows from `from` to `to` mm (the strip's edges and its dashed
+// drilling lines), else the y of each such row over those columns (a strip turned along the
+// paper).
+std::vector<double> LongLines(const PageImage& page, bool across, double from, double to) {
     std::vector<double> lines;
-    const int from = static_cast<int>(top / 25.4 * page.dpi);
-    const int to = static_cast<int>(bottom / 25.4 * page.dpi);
-    for (int x = 0; x < page.width; ++x) {
+    const int first = static_cast<int>(from / 25.4 * page.dpi);
+    const int last = static_cast<int>(to / 25.4 * page.dpi);
+    for (int at = 0; at < (across ? page.width : page.height); ++at) {
         int dark = 0;
-        for (int y = from; y < to; ++y) {
-            dark += page.IsDark(x, y) ? 1 : 0;
+        for (int along = first; along < last; ++along) {
+            dark += (across ? page.IsDark(at, along) : page.IsDark(along, at)) ? 1 : 0;
         }
-        if (dark * 2 >= to - from) {
-            const double at = page.Mm(x + 0.5);
-            if (lines.empty() || at - lines.back() > 1.0) {
-                lines.push_back(at);
+        if (dark * 2 >= last - first) {
+            const double mm = page.Mm(at + 0.5);
+            if (lines.empty() || mm - lines.back() > 1.0) {
+                lines.push_back(mm);
             } else {
-                lines.back() = (lines.back() + at) / 2.0;  // a line two pixels wide
+                lines.back() = (lines.back() + mm) / 2.0;  // a line two pixels wide
             }
         }
     }
     return lines;
 }
 
-// The y of each row of the page whose dark pixels run over at least half of the columns
-// from `left` to `right` mm: a strip turned along the paper.
+// The x of each long column from `top` to `bottom` mm.
+std::vector<double> LongVerticalLines(const PageImage& page, double top, double bottom) {
+    return LongLines(page, true, top, bottom);
+}
+
+// The y of each long row from `left` to `right` mm.
 std::vector<double> LongHorizontalLines(const PageImage& page, double left, double right) {
-    std::vector<double> lines;
-    const int from = static_cast<int>(left / 25.4 * page.dpi);
-    const int to = static_cast<int>(right / 25.4 * page.dpi);
-    for (int y = 0; y < page.height; ++y) {
-        int dark = 0;
-        for (int x = from; x < to; ++x) {
-            dark += page.IsDark(x, y) ? 1 : 0;
-        }
-        if (dark * 2 >= to - from) {
-            const double at = page.Mm(y + 0.5);
-            if (lines.empty() || at - lines.back() > 1.0) {
-                lines.push_back(at);
-            } else {
-                lines.back() = (lines.back() + at) / 2.0;
-            }
-        }
-    }
-    return lines;
+    return LongLines(page, false, left, right);
 }
 
 }  // namespace strip
