@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -391,8 +392,17 @@ struct Running {
     Descriptor output;
     Descriptor errors;
     Descriptor startReport;
+    // Readable once the child has ended. SIGCHLD alone may be taken by another thread of this
+    // process that does not block it (and, ignored there, is lost); the child's own descriptor
+    // cannot be.
+    Descriptor exitWatch;
     Clock::time_point deadline;
 };
+
+// The descriptor that becomes readable when the child ends, or -1 where the system has none.
+int ExitWatchOf(pid_t child) {
+    return static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+}
 
 enum class Started {
     kYes,
@@ -459,12 +469,17 @@ Started Start(const ProgramRequest& request, std::size_t index, const StartConte
     started.output.Reset(output.reading.Release());
     started.errors.Reset(errors.reading.Release());
     started.startReport.Reset(startReport.reading.Release());
+    started.exitWatch.Reset(ExitWatchOf(child));
     started.deadline = deadline;
     return Started::kYes;
 }
 
-// Sleeps until a program writes something or closes its output, a signal comes (a program's
-// end among them) or the nearest deadline passes, and reads what came.
+// Where a child's end has no descriptor to watch (a kernel without pidfd_open), how soon the
+// runner looks again once the child has closed its outputs.
+constexpr std::chrono::milliseconds kLookAgainWithoutExitWatch{10};
+
+// Sleeps until a program writes something, closes its output or ends, a signal comes or the
+// nearest deadline passes, and reads what came.
 // A feed's `wake` that becomes readable ends the sleep too, and is read to clear it.
 Signals Await(std::list<Running>& running, std::vector<ProgramRun>& runs, SignalWatch& signals,
               int feedWake) {
@@ -472,6 +487,7 @@ Signals Await(std::list<Running>& running, std::vector<ProgramRun>& runs, Signal
                                pollfd{feedWake, POLLIN, 0}};
     std::vector<std::pair<Descriptor*, std::string*>> streams;
     Clock::time_point wake = Clock::time_point::max();
+    std::vector<pollfd> exits;
     for (Running& program : running) {
         ProgramRun& run = runs[program.index];
         for (auto [descriptor, capture] : {std::pair{&program.output, &run.standardOutput},
@@ -481,8 +497,17 @@ Signals Await(std::list<Running>& running, std::vector<ProgramRun>& runs, Signal
                 streams.emplace_back(descriptor, capture);
             }
         }
+        if (program.exitWatch.Get() >= 0) {
+            exits.push_back(pollfd{program.exitWatch.Get(), POLLIN, 0});
+        } else if (program.output.Get() < 0 && program.errors.Get() < 0) {
+            // Nothing but SIGCHLD would tell of its end: look again soon.
+            wake = std::min(wake, Clock::now() + kLookAgainWithoutExitWatch);
+        }
         wake = std::min(wake, program.deadline);
     }
+    // After the streams, so that their indexes stay those of `streams`; an ended child's
+    // watch only wakes the caller, which then collects it.
+    polled.insert(polled.end(), exits.begin(), exits.end());
     const int timeout = wake == Clock::time_point::max()
                             ? -1
                             : static_cast<int>(std::min<std::chrono::milliseconds::rep>(

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -234,6 +236,33 @@ TEST(ProgramRunTest, WaitingForAQuietProgramWakesOnlyWhenSomethingHappens) {
         EXPECT_EQ(run.ending, ProgramRun::Ending::kExited) << script;
         EXPECT_LT(after.ru_nvcsw - before.ru_nvcsw, 10) << script;
         EXPECT_LT(ProcessorTime(after) - ProcessorTime(before), milliseconds{200}) << script;
+    }
+}
+
+// Another thread of this process that does not block SIGCHLD may take a program's SIGCHLD (and,
+// ignoring it, lose it): the runner still sees the end of a program that has closed its
+// outputs at once, not at its time limit.
+TEST(ProgramRunTest, AnEndIsSeenWhenAnotherThreadTakesTheSignal) {
+    const ScratchFolder scratch;
+    std::atomic<bool> done{false};
+    std::vector<std::thread> others;
+    for (int thread = 0; thread < 2; ++thread) {
+        others.emplace_back([&done] {
+            while (!done.load()) {
+            }
+        });
+    }
+    for (int run = 0; run < 20; ++run) {
+        const auto started = std::chrono::steady_clock::now();
+        const ProgramRun ended =
+            RunShell("exec >&- 2>&-; exec sleep 0.02", scratch.Path(), milliseconds{5000});
+        const auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_EQ(ended.ending, ProgramRun::Ending::kExited) << run;
+        EXPECT_LT(took, milliseconds{2000}) << run;
+    }
+    done = true;
+    for (std::thread& other : others) {
+        other.join();
     }
 }
 
