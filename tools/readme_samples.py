@@ -24,7 +24,7 @@ import shlex
 import subprocess
 import sys
 
-MARKER = re.compile(r"^<!-- sample: (?P<spec>.*) -->$")
+MARKER = re.compile(r"^<!-- sample: (?P<sample>.*) -->$")
 FENCE = "```"
 # The run count depends on how many engines run at once, the time on the machine.
 RUN_DEPENDENT = [(re.compile(r"^Engine runs: \d+ of nec2c, in [\d.]+ s$"),
@@ -35,9 +35,9 @@ RUN_DEPENDENT = [(re.compile(r"^Engine runs: \d+ of nec2c, in [\d.]+ s$"),
 SOURCE = pathlib.Path(__file__).resolve().parent.parent
 
 
-def parse_spec(spec):
+def parse_sample(sample):
     """The program's arguments and the narrowing of its output, from a marker."""
-    words = shlex.split(spec)
+    words = shlex.split(sample)
     arguments, filters = [], []
     while words and words[0] != "|":
         arguments.append(words.pop(0))
@@ -50,34 +50,34 @@ def parse_spec(spec):
             filters.append(("from", words[0], words[2]))
             del words[:3]
         else:
-            raise ValueError(f"marker '{spec}': unknown narrowing '{kind}'")
+            raise ValueError(f"marker '{sample}': unknown narrowing '{kind}'")
     if not arguments:
-        raise ValueError(f"marker '{spec}': no command")
+        raise ValueError(f"marker '{sample}': no command")
     return arguments, filters
 
 
-def narrowed(lines, filters, spec):
+def narrowed(lines, filters, sample):
     for each in filters:
         if each[0] == "head":
             lines = lines[:each[1]]
             continue
         first = next((i for i, line in enumerate(lines) if each[1] in line), None)
         if first is None:
-            raise ValueError(f"marker '{spec}': no line holds '{each[1]}'")
+            raise ValueError(f"marker '{sample}': no line holds '{each[1]}'")
         last = next((i for i in range(first, len(lines)) if each[2] in lines[i]), None)
         if last is None:
-            raise ValueError(f"marker '{spec}': no line after '{each[1]}' holds '{each[2]}'")
+            raise ValueError(f"marker '{sample}': no line after '{each[1]}' holds '{each[2]}'")
         lines = lines[first:last + 1]
     return lines
 
 
-def program_output(program, spec):
-    arguments, filters = parse_spec(spec)
+def program_output(program, sample):
+    arguments, filters = parse_sample(sample)
     run = subprocess.run([str(pathlib.Path(program).resolve()), *arguments], capture_output=True,
                          text=True, timeout=600, check=False, cwd=SOURCE)
     if run.returncode != 0:
-        raise ValueError(f"loopcalc {spec}: status {run.returncode}: {run.stderr.strip()}")
-    return narrowed(run.stdout.splitlines(), filters, spec)
+        raise ValueError(f"loopcalc {sample}: status {run.returncode}: {run.stderr.strip()}")
+    return narrowed(run.stdout.splitlines(), filters, sample)
 
 
 def masked(lines):
@@ -91,7 +91,7 @@ def masked(lines):
 
 
 def samples(text_lines):
-    """(marker spec, index of the block's first line, index of its closing fence) of each."""
+    """(marker's words, index of the block's first line, index of its closing fence) of each."""
     found = []
     for index, line in enumerate(text_lines):
         match = MARKER.match(line)
@@ -104,7 +104,7 @@ def samples(text_lines):
                         if text_lines[i] == FENCE), None)
         if closing is None:
             raise ValueError(f"line {index + 1}: the sample's block is not closed")
-        found.append((match.group("spec"), opening + 1, closing))
+        found.append((match.group("sample"), opening + 1, closing))
     return found
 
 
@@ -124,15 +124,15 @@ def main(argv):
         return 1
     differing = 0
     # From the last, so that the earlier blocks' places stay as found.
-    for spec, first, closing in reversed(found):
-        output = program_output(program, spec)
+    for sample, first, closing in reversed(found):
+        output = program_output(program, sample)
         shown = lines[first:closing]
         if check:
             if masked(shown) != masked(output):
                 differing += 1
                 sys.stderr.writelines(
                     line + "\n" for line in difflib.unified_diff(
-                        masked(shown), masked(output), f"README: {spec}", "the program",
+                        masked(shown), masked(output), f"README: {sample}", "the program",
                         lineterm=""))
         else:
             lines[first:closing] = output
