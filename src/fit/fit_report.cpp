@@ -242,15 +242,9 @@ std::string ChangesJson(const LoopChanges& changes) {
 }
 
 std::string RebuildJson(const Rebuild& rebuild) {
-    const DesignParameters& values = rebuild.parameters;
     std::ostringstream out;
     ObjectWriter object(out, "  ");
-    object.Field("tube", Text(values.tubeSizeText));
-    object.Field("allowance", Text(NumberWithoutSignPlace(values.elbowAllowanceMm)));
-    object.Field("frequency", Text(NumberWithoutSignPlace(values.centreFrequencyMHz)));
-    object.Field("aspect", Text(NumberWithoutSignPlace(values.aspectRatio)));
-    object.Field("mean", Text(NumberWithoutSignPlace(values.meanPerimeterRatio)));
-    object.Field("deviation", Text(NumberWithoutSignPlace(values.deviationPercent)));
+    json::DesignValueFields(object, rebuild.parameters);
     object.Field("sheet_command", Text(rebuild.sheetCommand));
     object.Close();
     return out.str();

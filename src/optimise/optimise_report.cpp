@@ -157,12 +157,7 @@ std::string TargetJson(const OptimiseResult& result) {
 std::string DesignJson(const DesignParameters& design) {
     std::ostringstream out;
     ObjectWriter values(out, "  ");
-    values.Field("tube", Text(design.tubeSizeText));
-    values.Field("allowance", Text(Typed(design.elbowAllowanceMm)));
-    values.Field("frequency", Text(Typed(design.centreFrequencyMHz)));
-    values.Field("aspect", Text(Typed(design.aspectRatio)));
-    values.Field("mean", Text(Typed(design.meanPerimeterRatio)));
-    values.Field("deviation", Text(Typed(design.deviationPercent)));
+    json::DesignValueFields(values, design);
     values.Close();
     return out.str();
 }

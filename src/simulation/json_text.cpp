@@ -78,4 +78,13 @@ void ObjectWriter::Close() {
     out_ << "\n" << indent_ << "}";
 }
 
+void DesignValueFields(ObjectWriter& object, const DesignParameters& design) {
+    object.Field("tube", Text(design.tubeSizeText));
+    object.Field("allowance", Text(NumberWithoutSignPlace(design.elbowAllowanceMm)));
+    object.Field("frequency", Text(NumberWithoutSignPlace(design.centreFrequencyMHz)));
+    object.Field("aspect", Text(NumberWithoutSignPlace(design.aspectRatio)));
+    object.Field("mean", Text(NumberWithoutSignPlace(design.meanPerimeterRatio)));
+    object.Field("deviation", Text(NumberWithoutSignPlace(design.deviationPercent)));
+}
+
 }  // namespace loopcalc::json

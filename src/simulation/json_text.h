@@ -6,6 +6,8 @@
 #include <ostream>
 #include <string>
 
+#include "design/design_parameters.h"
+
 namespace loopcalc::json {
 
 // The value to `decimals` places; null for a value that is not finite.
@@ -44,5 +46,9 @@ class ObjectWriter {
     std::string indent_;
     bool first_ = true;
 };
+
+// The six values of a design as fields "tube" to "deviation", each the text to type (the
+// sheet's own, ".5" as it stands), as the commands that give a design to type write them.
+void DesignValueFields(ObjectWriter& object, const DesignParameters& design);
 
 }  // namespace loopcalc::json
