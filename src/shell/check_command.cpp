@@ -7,11 +7,9 @@
 #include <iostream>
 #include <variant>
 
-#include "console/message_text.h"
 #include "console/number_text.h"
 #include "console/progress_line.h"
 #include "measurement/touchstone_writer.h"
-#include "platform/file_replacement.h"
 #include "platform/processors.h"
 #include "shell/command_ending.h"
 #include "shell/design_options.h"
@@ -216,28 +214,6 @@ std::string ModelSweepS1p(const DesignCheck& check, const CheckSubject& subject)
          SheetCommandLine(subject.parameters)});
 }
 
-// The one-port file replaces the file whole, or leaves whatever was there as it was.
-bool WriteS1p(const std::string& path, const std::string& s1p, std::ostream& errors) {
-    std::string whyNot;
-    if (ReplaceFile(path, s1p, whyNot)) {
-        return true;
-    }
-    errors << "loopcalc check: cannot write the model's sweep to " << OnePlainLine(path) << ": "
-           << whyNot << '\n';
-    return false;
-}
-
-// The picture replaces the file whole, or leaves whatever was there as it was.
-bool WriteSvg(const std::string& path, const std::string& svg, std::ostream& errors) {
-    std::string whyNot;
-    if (ReplaceFile(path, svg, whyNot)) {
-        return true;
-    }
-    errors << "loopcalc check: cannot write the picture to " << OnePlainLine(path) << ": " << whyNot
-           << '\n';
-    return false;
-}
-
 // The survey's batch, one model at each height, up to --jobs of them side by side, is given
 // the time of its rounds.
 void AllowTimeForSurvey(const NecModel& model, std::size_t heights, int jobs, NecEngine& engine,
@@ -422,7 +398,7 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
             out << s1p;  // the file alone, for the analyser's software
             return Flushed(out, errors, "check");
         }
-        if (!WriteS1p(request.s1pPath, s1p, errors)) {
+        if (!WrittenToFile(request.s1pPath, s1p, "check", "the model's sweep to ", errors)) {
             return 1;
         }
     }
@@ -431,7 +407,8 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
         out << CheckSvg(check, subject);
         return Flushed(out, errors, "check");
     }
-    if (!request.svgPath.empty() && !WriteSvg(request.svgPath, CheckSvg(check, subject), errors)) {
+    if (!request.svgPath.empty() && !WrittenToFile(request.svgPath, CheckSvg(check, subject),
+                                                   "check", "the picture to ", errors)) {
         return 1;
     }
     if (request.json) {

@@ -4,7 +4,6 @@
 #include <iostream>
 #include <variant>
 
-#include "console/message_text.h"
 #include "console/progress_line.h"
 #include "fit/as_built_check.h"
 #include "fit/fit_report.h"
@@ -13,7 +12,6 @@
 #include "measurement/feed_line.h"
 #include "measurement/measurement_band.h"
 #include "measurement/measurement_reader.h"
-#include "platform/file_replacement.h"
 #include "platform/processors.h"
 #include "shell/command_ending.h"
 #include "shell/design_options.h"
@@ -175,10 +173,8 @@ int RunFitCommand(const std::vector<std::string>& arguments, NecEngine& engine, 
         return Flushed(out, errors, "fit");
     }
     if (!request.svgPath.empty()) {
-        std::string whyNot;
-        if (!ReplaceFile(request.svgPath, FitSvg(findings, subject, measured), whyNot)) {
-            errors << "loopcalc fit: cannot write the picture to " << OnePlainLine(request.svgPath)
-                   << ": " << whyNot << '\n';
+        if (!WrittenToFile(request.svgPath, FitSvg(findings, subject, measured), "fit",
+                           "the picture to ", errors)) {
             return 1;
         }
     }

@@ -4,8 +4,6 @@
 #include <ostream>
 #include <variant>
 
-#include "console/message_text.h"
-#include "platform/file_replacement.h"
 #include "shell/design_options.h"
 #include "shell/ground_options.h"
 #include "shell/option_answer.h"
@@ -62,8 +60,7 @@ int RunNecCommand(const std::vector<std::string>& arguments, std::ostream& outpu
         return Flushed(output, errors, "nec");
     }
     // The deck replaces the file whole, or leaves whatever was there as it was.
-    if (std::string whyNot; !ReplaceFile(*path, model.deck, whyNot)) {
-        errors << "loopcalc nec: cannot write " << OnePlainLine(*path) << ": " << whyNot << '\n';
+    if (!WrittenToFile(*path, model.deck, "nec", "", errors)) {
         return 1;
     }
     return 0;

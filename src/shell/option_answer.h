@@ -1,5 +1,5 @@
 // What a command answers to --help and --version, and how it tells that its standard output
-// could not be written (a full disk, a closed pipe).
+// or an output file could not be written (a full disk, a closed pipe).
 #pragma once
 
 #include <ostream>
@@ -16,6 +16,12 @@ std::string VersionLine();
 // Flushes `out`: 0 when all written to it reached it; 1 when not, with "loopcalc COMMAND:
 // cannot write standard output" on `errors` (COMMAND left out for the program's own word).
 int Flushed(std::ostream& out, std::ostream& errors, std::string_view command);
+
+// Replaces the file at `path` whole with `bytes`, or leaves whatever was there as it was: true
+// when done; when not, "loopcalc COMMAND: cannot write WHATPATH: why" on `errors`, WHAT naming
+// the output ("the picture to ") or empty for the command's one output.
+bool WrittenToFile(const std::string& path, std::string_view bytes, std::string_view command,
+                   std::string_view what, std::ostream& errors);
 
 // For `read.help` the usage text, for `read.version` the version line, written and flushed.
 int AnswerHelpOrVersion(const OptionValues& read, const std::string& usage, std::ostream& out,

@@ -11,14 +11,12 @@
 #include <sstream>
 #include <variant>
 
-#include "console/message_text.h"
 #include "console/number_reading.h"
 #include "console/number_text.h"
 #include "console/printer_channel.h"
 #include "console/run_time_error.h"
 #include "design/design_report.h"
 #include "design/helix_design.h"
-#include "platform/file_replacement.h"
 #include "platform/system_paper.h"
 #include "shell/aerial_picture.h"
 #include "shell/cups_document.h"
@@ -393,9 +391,7 @@ int RunTemplateCommand(const std::vector<std::string>& arguments, std::ostream& 
         return Flushed(std::cout, errors, "template");
     }
     if (!request.toPrinter) {
-        if (!ReplaceFile(request.outputPath, pdf, whyNot)) {
-            errors << kCommand << "cannot write " << OnePlainLine(request.outputPath) << ": "
-                   << whyNot << '\n';
+        if (!WrittenToFile(request.outputPath, pdf, "template", "", errors)) {
             return 1;
         }
         return 0;
