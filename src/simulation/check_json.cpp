@@ -31,10 +31,6 @@ std::string Db(double value) {
 std::string Swr(double value) {
     return Number(value, 4);
 }
-std::string Gain(double dbic, const CircularGain& gain) {
-    return CircularGainJson(dbic, gain);
-}
-
 std::string SweepList(const DesignCheck& check) {
     std::ostringstream out;
     out << "[";
@@ -43,8 +39,9 @@ std::string SweepList(const DesignCheck& check) {
         out << (index == 0 ? "\n" : ",\n") << "    {\"frequency_mhz\": " << Mhz(point.frequencyMHz)
             << ", \"r_ohm\": " << Ohm(point.impedanceOhm.real())
             << ", \"x_ohm\": " << Ohm(point.impedanceOhm.imag()) << ", \"swr\": " << Swr(point.swr)
-            << ", \"zenith_rhcp_dbic\": " << Gain(point.zenith.rhcpDbic, point.zenith)
-            << ", \"zenith_lhcp_dbic\": " << Gain(point.zenith.lhcpDbic, point.zenith) << "}";
+            << ", \"zenith_rhcp_dbic\": " << CircularGainJson(point.zenith.rhcpDbic, point.zenith)
+            << ", \"zenith_lhcp_dbic\": " << CircularGainJson(point.zenith.lhcpDbic, point.zenith)
+            << "}";
     }
     out << "\n  ]";
     return out.str();
@@ -109,8 +106,8 @@ std::string CheckJson(const DesignCheck& check, const CheckSubject& subject,
                                  : std::string("null"));
     object.Field("best_axial_ratio_db", Db(check.bestAxialRatio.value));
     object.Field("best_axial_ratio_frequency_mhz", Mhz(check.bestAxialRatio.frequencyMHz));
-    object.Field("zenith_rhcp_dbic", Gain(check.zenith.rhcpDbic, check.zenith));
-    object.Field("zenith_lhcp_dbic", Gain(check.zenith.lhcpDbic, check.zenith));
+    object.Field("zenith_rhcp_dbic", CircularGainJson(check.zenith.rhcpDbic, check.zenith));
+    object.Field("zenith_lhcp_dbic", CircularGainJson(check.zenith.lhcpDbic, check.zenith));
     object.Field("zenith_axial_ratio_db", Db(check.zenith.axialRatioDb));
     for (const ElevationGains& at : check.elevations) {
         const std::string key = "elevation" + std::to_string(at.elevationDeg);

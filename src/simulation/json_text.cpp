@@ -7,6 +7,7 @@
 
 #include "console/number_text.h"
 #include "simulation/figure_text.h"
+#include "simulation/ground.h"
 
 namespace loopcalc::json {
 
@@ -28,12 +29,7 @@ std::string TypedNumber(float value) {
 }
 
 std::string ShortestNumber(double value) {
-    if (!std::isfinite(value)) {
-        return "null";
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, "%.12g", value);
-    return text;
+    return std::isfinite(value) ? ShortestNumberText(value) : "null";
 }
 
 std::string Integer(long long value) {

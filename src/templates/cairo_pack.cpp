@@ -238,9 +238,8 @@ void Blue(cairo_t* cr) {
 // The bent tube seen from the bend's centre, to one scale both ways: across, the arc from end
 // to end; up, each end lifted by the end lift, the rising one as the model's tube rises. Each
 // end's words stand over it (rising) or under it (falling), inside the view's width, so that
-// they keep clear of the radius line beside the notes. Gives the bottom of what it drew.
-double SideView(cairo_t* cr, double left, double top, const BendTemplate& bend,
-                const BendLayout& g) {
+// they keep clear of the radius line beside the notes.
+void SideView(cairo_t* cr, double left, double top, const BendTemplate& bend, const BendLayout& g) {
     const double across = 2.0 * g.radius * (g.half >= kPi / 2.0 ? 1.0 : std::sin(g.half));
     const double scale = kSideViewWidthMm / across;
     const double lift = bend.endLiftMm * scale;
@@ -275,7 +274,6 @@ double SideView(cairo_t* cr, double left, double top, const BendTemplate& bend,
          (bend.rightEndRises ? "rises " : "falls ") + bend.endLiftText, Align::kRight);
     Text(cr, left, level + rising * lift + (bend.rightEndRises ? under : over),
          (bend.rightEndRises ? "falls " : "rises ") + bend.endLiftText);
-    return level + lift + under + 1.0;
 }
 
 // The bend's centre as a dimension: a radius line from the arc's middle to the centre, or
