@@ -1,43 +1,22 @@
 #include "shell/command_line.h"
 
+#include <algorithm>
+
+#include "shell/command_table.h"
+
 #include "shell/option_reader.h"
 #include "shell/option_table.h"
 
 namespace loopcalc {
+namespace {
+
+// Where a command's words begin on the lines of the program's --help.
+constexpr std::size_t kSummaryColumn = 21;
+
+}  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine result;
-    if (!arguments.empty() && arguments.front() == "sheet") {
-        result.action = CommandLine::Action::kSheet;
-        result.sheetArguments.assign(arguments.begin() + 1, arguments.end());
-        return result;
-    }
-    if (!arguments.empty() && arguments.front() == "nec") {
-        result.action = CommandLine::Action::kNec;
-        result.necArguments.assign(arguments.begin() + 1, arguments.end());
-        return result;
-    }
-    if (!arguments.empty() && arguments.front() == "check") {
-        result.action = CommandLine::Action::kCheck;
-        result.checkArguments.assign(arguments.begin() + 1, arguments.end());
-        return result;
-    }
-    if (!arguments.empty() && arguments.front() == "template") {
-        result.action = CommandLine::Action::kTemplate;
-        result.templateArguments.assign(arguments.begin() + 1, arguments.end());
-        return result;
-    }
-    if (!arguments.empty() &&
-        (arguments.front() == "optimise" || arguments.front() == "optimize")) {
-        result.action = CommandLine::Action::kOptimise;
-        result.optimiseArguments.assign(arguments.begin() + 1, arguments.end());
-        return result;
-    }
-    if (!arguments.empty() && arguments.front() == "fit") {
-        result.action = CommandLine::Action::kFit;
-        result.fitArguments.assign(arguments.begin() + 1, arguments.end());
-        return result;
-    }
     const OptionValues read = ReadOptions(arguments, ProgramOptions());
     if (read.help || read.version) {
         result.action = read.help ? CommandLine::Action::kHelp : CommandLine::Action::kVersion;
@@ -57,8 +36,21 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 
 std::string UsageText() {
     std::string text = SynopsisOf(ProgramOptions(), "usage: ");
-    for (const CommandOptions* command : EveryCommandsOptions()) {
-        text += SynopsisOf(*command, "       ");
+    std::vector<const CommandOptions*> everyCommandsOptions;
+    std::string summaries;
+    for (const Command& command : Commands()) {
+        const CommandOptions& options = command.options();
+        everyCommandsOptions.push_back(&options);
+        text += SynopsisOf(options, "       ");
+        std::string head = "  " + std::string(options.command);
+        std::string_view summary = command.summary;
+        for (std::size_t end = 0; !summary.empty(); summary.remove_prefix(end)) {
+            end = std::min(summary.find('\n'), summary.size());
+            summaries += head + std::string(kSummaryColumn - head.size(), ' ') +
+                         std::string(summary.substr(0, end)) + "\n";
+            head.clear();
+            end += end < summary.size() ? 1 : 0;
+        }
     }
     return text +
            "       loopcalc [COMMAND] --help | --version\n"
@@ -70,26 +62,12 @@ std::string UsageText() {
            "                     cups:QUEUE/INSTANCE) a CUPS print queue, cups: your default\n"
            "                     CUPS queue, or a printer device or file (default /dev/lp0,\n"
            "                     the first parallel port; a file is created if needed and\n"
-           "                     appended to)\n"
-           "  sheet              print the design sheet for the given values without the\n"
-           "                     screens (see loopcalc sheet --help)\n"
-           "  nec                write the NEC-2 model of the aerial for nec2c and other\n"
-           "                     NEC-2 programs (see loopcalc nec --help)\n"
-           "  check              simulate the design with nec2c: match, circular\n"
-           "                     polarisation and its hand, how far off frequency\n"
-           "                     (see loopcalc check --help)\n"
-           "  template           the builder's 1:1 bending and drilling templates as a PDF\n"
-           "                     (see loopcalc template --help)\n"
-           "  optimise           search the mean ratio and deviation with nec2c for the best\n"
-           "                     circularity under an SWR limit\n"
-           "                     (see loopcalc optimise --help)\n"
-           "  fit                read an analyser's sweep of the built aerial: how much\n"
-           "                     each loop is off, what to cut, and the values to rebuild\n"
-           "                     with (see loopcalc fit --help)\n"
+           "                     appended to)\n" +
+           summaries +
            "\n"
            "The commands' options, each read the same way by every command that takes it\n"
            "(--name VALUE or --name=VALUE; -- ends the options):\n" +
-           OptionHelpOf(EveryCommandsOptions());
+           OptionHelpOf(everyCommandsOptions);
 }
 
 }  // namespace loopcalc

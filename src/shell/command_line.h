@@ -1,8 +1,10 @@
-// What the command line asks for. With no argument the program runs interactively and prints
-// to the first parallel port.
+// What the program's own word asks for, when the first argument names no command (see
+// command_table.h). With no argument the program runs interactively and prints to the first
+// parallel port.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/printer_device.h"
@@ -10,33 +12,19 @@
 namespace loopcalc {
 
 struct CommandLine {
-    enum class Action {
-        kRun,
-        kSheet,
-        kNec,
-        kCheck,
-        kTemplate,
-        kOptimise,
-        kFit,
-        kHelp,
-        kVersion,
-        kUsageError
-    };
+    enum class Action { kRun, kHelp, kVersion, kUsageError };
     Action action = Action::kRun;
     std::string printerPath = kFirstParallelPort;
-    bool printerNamed = false;                   // the path came from --printer
-    std::vector<std::string> sheetArguments;     // after the word "sheet"
-    std::vector<std::string> necArguments;       // after the word "nec"
-    std::vector<std::string> checkArguments;     // after the word "check"
-    std::vector<std::string> templateArguments;  // after the word "template"
-    std::vector<std::string> optimiseArguments;  // after "optimise" or "optimize"
-    std::vector<std::string> fitArguments;       // after the word "fit"
-    std::string problem;                         // for kUsageError: one line naming it
+    bool printerNamed = false;  // the path came from --printer
+    std::string problem;        // for kUsageError: one line naming it
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
-// The usage text for --help and after a usage error.
+// The usage text for --help.
 std::string UsageText();
+
+// The line a usage error of the program's own word ends with, after the problem.
+inline constexpr std::string_view kTryHelp = "Try 'loopcalc --help'.";
 
 }  // namespace loopcalc

@@ -5,12 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "shell/check_command.h"
-#include "shell/nec_command.h"
-#include "shell/optimise_command.h"
+#include "shell/command_table.h"
 #include "shell/option_table.h"
-#include "shell/sheet_command.h"
-#include "shell/template_command.h"
 
 namespace loopcalc {
 namespace {
@@ -43,44 +39,30 @@ TEST(CommandLineTest, CupsDestinationsAreNamedLikeAnyPrinter) {
     }
 }
 
-TEST(CommandLineTest, SheetTakesEverythingAfterIt) {
-    const CommandLine parsed = ParseCommandLine({"sheet", "--tube", "10", "--printer", "x"});
-    EXPECT_EQ(parsed.action, Action::kSheet);
-    EXPECT_EQ(parsed.sheetArguments, (std::vector<std::string>{"--tube", "10", "--printer", "x"}));
-}
-
-TEST(CommandLineTest, NecTakesEverythingAfterIt) {
-    const CommandLine parsed = ParseCommandLine({"nec", "--tube", "10", "--help"});
-    EXPECT_EQ(parsed.action, Action::kNec);
-    EXPECT_EQ(parsed.necArguments, (std::vector<std::string>{"--tube", "10", "--help"}));
-    EXPECT_TRUE(parsed.sheetArguments.empty());
-    EXPECT_NE(std::string(UsageText()).find("loopcalc nec --tube MM"), std::string::npos);
-}
-
-TEST(CommandLineTest, CheckTakesEverythingAfterIt) {
-    const CommandLine parsed = ParseCommandLine({"check", "--tube", "10", "--tune", "swr"});
-    EXPECT_EQ(parsed.action, Action::kCheck);
-    EXPECT_EQ(parsed.checkArguments, (std::vector<std::string>{"--tube", "10", "--tune", "swr"}));
-    EXPECT_NE(std::string(UsageText()).find("loopcalc check --tube MM"), std::string::npos);
-    EXPECT_TRUE(parsed.sheetArguments.empty());
-}
-
-TEST(CommandLineTest, TemplateTakesEverythingAfterIt) {
-    const CommandLine parsed = ParseCommandLine({"template", "--mast", "40", "--version"});
-    EXPECT_EQ(parsed.action, Action::kTemplate);
-    EXPECT_EQ(parsed.templateArguments, (std::vector<std::string>{"--mast", "40", "--version"}));
-    EXPECT_NE(std::string(UsageText()).find("loopcalc template --tube MM"), std::string::npos);
-    EXPECT_TRUE(parsed.checkArguments.empty());
-}
-
-TEST(CommandLineTest, OptimiseInEitherSpellingTakesEverythingAfterIt) {
-    for (const char* word : {"optimise", "optimize"}) {
-        const CommandLine parsed = ParseCommandLine({word, "--tube", "10", "--json"});
-        EXPECT_EQ(parsed.action, Action::kOptimise) << word;
-        EXPECT_EQ(parsed.optimiseArguments, (std::vector<std::string>{"--tube", "10", "--json"}));
-        EXPECT_TRUE(parsed.checkArguments.empty());
+// Each command's word, and the optimiser's other spelling, name its entry of the table; a word
+// of no command (an option, an operand, a command's word in another case) names none.
+TEST(CommandLineTest, EachCommandsWordNamesItsEntry) {
+    const struct {
+        const char* word;
+        const CommandOptions* options;
+    } cases[] = {
+        {"sheet", &SheetOptions()},
+        {"nec", &NecOptions()},
+        {"check", &CheckOptions()},
+        {"template", &TemplateOptions()},
+        {"optimise", &OptimiseOptions()},
+        {"optimize", &OptimiseOptions()},
+        {"fit", &FitOptions()},
+        {"", nullptr},
+        {"--help", nullptr},
+        {"Sheet", nullptr},
+        {"extra", nullptr},
+    };
+    for (const auto& entry : cases) {
+        const Command* command = CommandNamed(entry.word);
+        EXPECT_EQ(command == nullptr ? nullptr : &command->options(), entry.options) << entry.word;
     }
-    EXPECT_NE(std::string(UsageText()).find("loopcalc optimise --tube MM"), std::string::npos);
+    EXPECT_EQ(Commands().size(), 6U);
 }
 
 struct UsageCase {
@@ -119,13 +101,16 @@ TEST(CommandLineTest, HelpVersionAndUsageErrors) {
     }
 }
 
-// The program's --help shows every command's options, as each command reads them.
+// The program's --help shows every command of the table with its options, as each command
+// reads them.
 TEST(CommandLineTest, TheUsageShowsEveryCommandsOptions) {
     const std::string usage = UsageText();
-    for (const CommandOptions* command : EveryCommandsOptions()) {
-        EXPECT_NE(usage.find(SynopsisOf(*command, "       ")), std::string::npos)
-            << command->command;
-        for (const OptionDeclaration* option : command->options) {
+    for (const Command& command : Commands()) {
+        const CommandOptions& options = command.options();
+        EXPECT_NE(usage.find(SynopsisOf(options, "       ")), std::string::npos) << options.command;
+        EXPECT_NE(usage.find("\n  " + std::string(options.command) + " "), std::string::npos)
+            << options.command;
+        for (const OptionDeclaration* option : options.options) {
             EXPECT_NE(usage.find("\n  " + std::string(option->name) + " "), std::string::npos)
                 << option->name;
             EXPECT_NE(usage.find(std::string(option->help) + "\n"), std::string::npos)
@@ -133,22 +118,47 @@ TEST(CommandLineTest, TheUsageShowsEveryCommandsOptions) {
         }
     }
     EXPECT_NE(usage.find("[--ground H] [--soil KIND] [--output FILE]"), std::string::npos);
+    EXPECT_NE(usage.find("\n  optimise           search the mean ratio and deviation with nec2c "
+                         "for the best\n                     circularity under an SWR limit\n"),
+              std::string::npos);
 }
 
 // Every --help is read on a terminal of 80 columns: a longer line wraps in the middle of a word.
 TEST(CommandLineTest, EveryUsageTextFitsAnEightyColumnTerminal) {
-    const struct {
-        const char* command;
-        std::string text;
-    } usages[] = {
-        {"loopcalc", UsageText()},         {"sheet", SheetUsageText()},
-        {"nec", NecUsageText()},           {"check", CheckUsageText()},
-        {"template", TemplateUsageText()}, {"optimise", OptimiseUsageText()},
-    };
-    for (const auto& usage : usages) {
-        std::istringstream lines(usage.text);
+    std::vector<std::pair<std::string, std::string>> usages = {{"loopcalc", UsageText()}};
+    for (const Command& command : Commands()) {
+        usages.emplace_back(command.options().command, command.usage());
+    }
+    for (const auto& [command, text] : usages) {
+        std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);) {
-            EXPECT_LE(line.size(), 80U) << usage.command << ": " << line;
+            EXPECT_LE(line.size(), 80U) << command << ": " << line;
+        }
+    }
+}
+
+// Each command's --help describes every option it takes after its synopsis: by name, or within
+// a run of its list written "--first ... --last" (or "--first VALUE ... --last").
+TEST(CommandLineTest, EveryCommandsHelpDescribesEachOfItsOptions) {
+    for (const Command& command : Commands()) {
+        const CommandOptions& options = command.options();
+        const std::string usage = command.usage();
+        const std::string described = usage.substr(usage.find("\n\n"));
+        for (std::size_t index = 0; index < options.options.size(); ++index) {
+            const std::string name(options.options[index]->name);
+            bool found = described.find(name + " ") != std::string::npos ||
+                         described.find(name + "\n") != std::string::npos;
+            for (std::size_t first = 0; first <= index && !found; ++first) {
+                for (std::size_t last = index; last < options.options.size() && !found; ++last) {
+                    const OptionDeclaration& from = *options.options[first];
+                    const std::string to = " ... " + std::string(options.options[last]->name);
+                    found = first < last &&
+                            (described.find(std::string(from.name) + to) != std::string::npos ||
+                             described.find(std::string(from.name) + " " +
+                                            std::string(from.valueName) + to) != std::string::npos);
+                }
+            }
+            EXPECT_TRUE(found) << options.command << " " << name;
         }
     }
 }

@@ -14,19 +14,13 @@
 #include "console/program_exit.h"
 #include "console/run_time_error_report.h"
 #include "design/design_parameters.h"
-#include "platform/nec2c_engine.h"
 #include "platform/terminal.h"
-#include "shell/check_command.h"
 #include "shell/command_line.h"
+#include "shell/command_table.h"
 #include "shell/error_trap.h"
-#include "shell/fit_command.h"
 #include "shell/main_sequence.h"
-#include "shell/nec_command.h"
-#include "shell/optimise_command.h"
 #include "shell/option_answer.h"
 #include "shell/printer_choice.h"
-#include "shell/sheet_command.h"
-#include "shell/template_command.h"
 
 namespace loopcalc {
 namespace {
@@ -92,8 +86,13 @@ int RunInteractive(const CommandLine& commandLine) {
 
 int main(int argc, char** argv) {
     using loopcalc::CommandLine;
-    const CommandLine commandLine =
-        loopcalc::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (const loopcalc::Command* command =
+            arguments.empty() ? nullptr : loopcalc::CommandNamed(arguments.front())) {
+        return command->run({arguments.begin() + 1, arguments.end()},
+                            {std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1});
+    }
+    const CommandLine commandLine = loopcalc::ParseCommandLine(arguments);
     switch (commandLine.action) {
         case CommandLine::Action::kHelp:
             std::cout << loopcalc::UsageText();
@@ -102,29 +101,8 @@ int main(int argc, char** argv) {
             std::cout << loopcalc::VersionLine();
             return loopcalc::Flushed(std::cout, std::cerr, "");
         case CommandLine::Action::kUsageError:
-            std::cerr << "loopcalc: " << commandLine.problem << '\n' << loopcalc::UsageText();
+            std::cerr << "loopcalc: " << commandLine.problem << ". " << loopcalc::kTryHelp << '\n';
             return 2;
-        case CommandLine::Action::kSheet:
-            return loopcalc::RunSheetCommand(commandLine.sheetArguments, std::cerr);
-        case CommandLine::Action::kNec:
-            return loopcalc::RunNecCommand(commandLine.necArguments, std::cout, std::cerr);
-        case CommandLine::Action::kCheck: {
-            loopcalc::Nec2cEngine engine;
-            return loopcalc::RunCheckCommand(commandLine.checkArguments, engine, std::cout,
-                                             std::cerr, ::isatty(STDERR_FILENO) == 1);
-        }
-        case CommandLine::Action::kTemplate:
-            return loopcalc::RunTemplateCommand(commandLine.templateArguments, std::cerr);
-        case CommandLine::Action::kOptimise: {
-            loopcalc::Nec2cEngine engine;
-            return loopcalc::RunOptimiseCommand(commandLine.optimiseArguments, engine, std::cout,
-                                                std::cerr, ::isatty(STDERR_FILENO) == 1);
-        }
-        case CommandLine::Action::kFit: {
-            loopcalc::Nec2cEngine engine;
-            return loopcalc::RunFitCommand(commandLine.fitArguments, engine, std::cout, std::cerr,
-                                           ::isatty(STDERR_FILENO) == 1);
-        }
         case CommandLine::Action::kRun:
             break;
     }

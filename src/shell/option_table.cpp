@@ -292,11 +292,4 @@ const CommandOptions& FitOptions() {
     return options;
 }
 
-std::span<const CommandOptions* const> EveryCommandsOptions() {
-    static const CommandOptions* const commands[] = {&SheetOptions(),    &NecOptions(),
-                                                     &CheckOptions(),    &TemplateOptions(),
-                                                     &OptimiseOptions(), &FitOptions()};
-    return commands;
-}
-
 }  // namespace loopcalc

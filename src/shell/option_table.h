@@ -2,7 +2,6 @@
 // read, checked and refused the same way by every command that takes it.
 #pragma once
 
-#include <span>
 #include <string>
 
 #include "shell/option_reader.h"
@@ -66,6 +65,5 @@ const CommandOptions& CheckOptions();
 const CommandOptions& TemplateOptions();
 const CommandOptions& OptimiseOptions();
 const CommandOptions& FitOptions();
-std::span<const CommandOptions* const> EveryCommandsOptions();
 
 }  // namespace loopcalc
