@@ -52,8 +52,7 @@ void ReadCheckOptions(const DesignArguments& read, CheckRequest& request) {
     if (const std::optional<std::string> tune = read.Value(kTuneOption.name)) {
         request.tune = *tune == "swr" ? TuneTarget::kSwr : TuneTarget::kAxialRatio;
     }
-    const std::optional<std::string> jobs = read.Value(kJobsOption.name);
-    request.jobs = jobs ? std::stoi(*jobs) : UsableProcessors();
+    request.jobs = read.As<int>(kJobsOption.name).value_or(UsableProcessors());
 }
 
 // --ground, or the survey's --ground-heights with --soil and none of the sweep's options.
@@ -82,7 +81,7 @@ void ReadGroundCheckOptions(const DesignArguments& read, CheckRequest& request) 
         }
     }
     request.surveySoil = SoilOf(read);
-    request.surveyHeights = GroundHeightsOf(*heights, problem);
+    request.surveyHeights = read.As<std::vector<double>>(kGroundHeightsOption.name).value();
     // The survey checks each height at the centre frequency alone.
     const double centreMHz = DecimalOf(read.parameters.centreFrequencyMHz);
     if (!request.surveyHeights.empty()) {

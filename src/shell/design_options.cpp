@@ -35,16 +35,15 @@ DesignArguments ReadDesignArguments(const std::vector<std::string>& arguments,
     };
     for (const auto& [option, field] : numbers) {
         // The optimiser's --aspect LO:HI is its own to read.
-        const std::optional<std::string> text = read.Value(option->name);
-        if (text && text->find(':') == std::string::npos) {
-            parameters.*field = ReadNumber(*text).value;
+        if (const std::optional<float> number = read.As<float>(option->name)) {
+            parameters.*field = *number;
         }
     }
     return read;
 }
 
 float NumberOf(const OptionValues& read, const OptionDeclaration& option) {
-    return ReadNumber(read.Value(option.name).value_or("")).value;
+    return read.As<float>(option.name).value_or(0.0F);
 }
 
 FrequencySweep SweepOf(const OptionValues& read, float centreMHz) {

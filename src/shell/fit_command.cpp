@@ -88,8 +88,7 @@ FitRequest ParseFitArguments(const std::vector<std::string>& arguments) {
     if (read.Given(kImpedanceOption.name)) {
         request.lineOhm = DecimalOf(NumberOf(read, kImpedanceOption));
     }
-    const std::optional<std::string> jobs = read.Value(kJobsOption.name);
-    request.jobs = jobs ? std::stoi(*jobs) : UsableProcessors();
+    request.jobs = read.As<int>(kJobsOption.name).value_or(UsableProcessors());
     request.json = read.Given(kJsonOption.name);
     request.svgPath = read.Value(kSvgOption.name).value_or("");
     ReadLineOptions(read, request);

@@ -31,9 +31,9 @@ std::optional<double> HeightNumber(const std::string& part) {
 
 }  // namespace
 
-std::string GroundHeightsProblem(const std::string& value) {
+std::string GroundHeightsProblem(const std::string& value, OptionValue& typed) {
     std::string reason;
-    GroundHeightsOf(value, reason);
+    typed = GroundHeightsOf(value, reason);
     return reason;
 }
 

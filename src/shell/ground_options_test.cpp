@@ -98,7 +98,8 @@ TEST(GroundHeightsTest, RefusalsSayWhatIsWrong) {
         std::string reason;
         EXPECT_TRUE(GroundHeightsOf(item.text, reason).empty()) << item.text;
         EXPECT_THAT(reason, HasSubstr(item.problem)) << item.text;
-        EXPECT_EQ(GroundHeightsProblem(item.text), reason);
+        OptionValue typed;
+        EXPECT_EQ(GroundHeightsProblem(item.text, typed), reason);
     }
 }
 

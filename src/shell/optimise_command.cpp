@@ -22,15 +22,6 @@
 namespace loopcalc {
 namespace {
 
-// --aspect LO:HI: the range the search chooses the aspect ratio in, its low end the design's.
-void ReadAspectRange(const std::string& text, OptimiseRequest& request) {
-    const std::size_t colon = text.find(':');
-    const float low = ReadNumber(text.substr(0, colon)).value;
-    const float high = ReadNumber(text.substr(colon + 1)).value;
-    request.aspectRange = std::pair{low, high};
-    request.target.values.aspectRatio = low;
-}
-
 void ReadOwnOptions(const DesignArguments& read, OptimiseRequest& request) {
     request.target.sense = SenseOf(read);
     if (read.Given(kImpedanceOption.name)) {
@@ -39,8 +30,8 @@ void ReadOwnOptions(const DesignArguments& read, OptimiseRequest& request) {
     if (read.Given(kMaxSwrOption.name)) {
         request.maxSwr = DecimalOf(NumberOf(read, kMaxSwrOption));
     }
-    if (const std::optional<std::string> jobs = read.Value(kJobsOption.name)) {
-        request.jobs = std::stoi(*jobs);
+    if (const std::optional<int> jobs = read.As<int>(kJobsOption.name)) {
+        request.jobs = *jobs;
     }
     request.json = read.Given(kJsonOption.name);
     request.target.sweep = SweepOf(read, request.target.values.centreFrequencyMHz);
@@ -100,9 +91,10 @@ OptimiseRequest ParseOptimiseArguments(const std::vector<std::string>& arguments
         return request;
     }
     request.target.values = read.parameters;
-    if (const std::optional<std::string> aspect = read.Value(kAspectRangeOption.name);
-        aspect->find(':') != std::string::npos) {
-        ReadAspectRange(*aspect, request);
+    // --aspect LO:HI: the range the search chooses the aspect ratio in, its low end the design's.
+    if (const auto range = read.As<std::pair<float, float>>(kAspectRangeOption.name)) {
+        request.aspectRange = *range;
+        request.target.values.aspectRatio = range->first;
     }
     ReadOwnOptions(read, request);
     return request;

@@ -103,7 +103,7 @@ void ReadOption(const std::vector<std::string>& arguments, std::size_t& index,
 }
 
 // The problems that need every argument read: operands, required options, refused values.
-std::string ProblemOfValues(const OptionValues& read, const CommandOptions& command) {
+std::string ProblemOfValues(OptionValues& read, const CommandOptions& command) {
     const std::size_t operandsTaken = command.operand.empty() ? 0 : 1;
     if (read.operands.size() > operandsTaken) {
         return "unexpected argument " + Quoted(read.operands[operandsTaken]);
@@ -121,9 +121,15 @@ std::string ProblemOfValues(const OptionValues& read, const CommandOptions& comm
         if (!value || option->check == nullptr) {
             continue;
         }
-        if (std::string reason = option->check(*value); !reason.empty()) {
-            return std::string(option->name) + " " + Quoted(*value) + ": " + reason;
+        OptionValue typed;
+        if (std::string reason = option->check(*value, typed); !reason.empty()) {
+            // An empty value is taken as an empty line at a prompt is: say that it was empty.
+            return std::string(option->name) +
+                   (value->empty() ? " is empty, which the prompts read as 0"
+                                   : " " + Quoted(*value)) +
+                   ": " + reason;
         }
+        read.typed[std::string(option->name)] = std::move(typed);
     }
     return "";
 }
@@ -134,6 +140,15 @@ std::string ProblemOfValues(const OptionValues& read, const CommandOptions& comm
 // overlapping copy (-Wrestrict), a known false alarm of its string inlining.
 std::string Quoted(std::string_view text) {
     return std::string(1, '"').append(OnePlainLine(CutForMessage(text))).append(1, '"');
+}
+
+std::string OptionCheck::operator()(const std::string& value, OptionValue& typed) const {
+    return typed_ != nullptr ? typed_(value, typed) : plain_ != nullptr ? plain_(value) : "";
+}
+
+std::string OptionCheck::operator()(const std::string& value) const {
+    OptionValue ignored;
+    return (*this)(value, ignored);
 }
 
 bool OptionValues::Given(std::string_view name) const {

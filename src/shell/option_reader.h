@@ -7,13 +7,17 @@
 //   if (!read.problem.empty()) { ...one line on standard error, exit 2 }
 //   read.Value("--output")   its value (the last one given), or nullopt when not given
 //   read.Given("--json")     whether the option was given
+//   read.As<int>("--jobs")   the value as its check read it
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace loopcalc {
@@ -24,8 +28,31 @@ enum class OptionKind {
     kOptionalValue,  // takes the next argument only when it is one of the option's words
 };
 
-// Why a value is refused, in the words after `--name "VALUE": `; empty when it is taken.
-using OptionCheck = std::string (*)(const std::string& value);
+// A value as its check read it: a number as the prompts read it, a count, a range LO:HI, a
+// list of heights; none for a value kept as its text.
+using OptionValue =
+    std::variant<std::monostate, float, int, std::pair<float, float>, std::vector<double>>;
+
+// The check of a value: why it is refused, in the words after `--name "VALUE": `, or empty when
+// it is taken. A check that reads the value into a typed one sets `typed` as it goes, so that
+// the command takes the value the check read, not the text again.
+class OptionCheck {
+  public:
+    using Plain = std::string (*)(const std::string& value);
+    using Typed = std::string (*)(const std::string& value, OptionValue& typed);
+
+    constexpr OptionCheck(std::nullptr_t = nullptr) {}     // NOLINT: any value not empty
+    constexpr OptionCheck(Plain plain) : plain_(plain) {}  // NOLINT
+    constexpr OptionCheck(Typed typed) : typed_(typed) {}  // NOLINT
+
+    bool operator==(std::nullptr_t) const { return plain_ == nullptr && typed_ == nullptr; }
+    std::string operator()(const std::string& value, OptionValue& typed) const;
+    std::string operator()(const std::string& value) const;
+
+  private:
+    Plain plain_ = nullptr;
+    Typed typed_ = nullptr;
+};
 
 struct OptionDeclaration {
     std::string_view name;  // with its dashes: "--jobs"
@@ -56,6 +83,7 @@ struct CommandOptions {
 
 struct OptionValues {
     std::map<std::string, std::string, std::less<>> given;  // name to its last value
+    std::map<std::string, OptionValue, std::less<>> typed;  // name to it as its check read it
     std::vector<std::string> operands;
     bool help = false;
     bool version = false;
@@ -63,6 +91,15 @@ struct OptionValues {
 
     bool Given(std::string_view name) const;
     std::optional<std::string> Value(std::string_view name) const;
+    // The value as its check read it, when given and read as a T.
+    template <typename T>
+    std::optional<T> As(std::string_view name) const {
+        const auto found = typed.find(name);
+        if (found == typed.end() || !std::holds_alternative<T>(found->second)) {
+            return std::nullopt;
+        }
+        return std::get<T>(found->second);
+    }
 };
 
 // Reads the arguments after the command's word. --help (or -h) and --version anywhere before

@@ -25,30 +25,39 @@ std::string ReadAsNumber(const std::string& text, float& value) {
     return "not a number";
 }
 
-// A number that must meet `rule`, else `what`.
+// A number that must meet `rule`, else `what`; `typed` the number when it does.
 template <typename Rule>
-std::string NumberWhere(const std::string& text, Rule rule, const char* what) {
+std::string NumberWhere(const std::string& text, OptionValue& typed, Rule rule, const char* what) {
     float value = 0.0F;
     if (std::string problem = ReadAsNumber(text, value); !problem.empty()) {
         return problem;
     }
-    return rule(value) ? "" : what;
+    if (!rule(value)) {
+        return what;
+    }
+    typed = value;
+    return "";
+}
+
+std::string AnyNumber(const std::string& text, OptionValue& typed) {
+    return NumberWhere(
+        text, typed, [](float) { return true; }, "");
 }
 
 std::string TubeProblem(const std::string& text) {
     return ReadText(text).accepted ? "" : "not a text (a comma must stand inside double quotes)";
 }
 
-std::string FrequencyProblem(const std::string& text) {
+std::string FrequencyProblem(const std::string& text, OptionValue& typed) {
     return NumberWhere(
-        text, [](float value) { return value != 0.0F; },
+        text, typed, [](float value) { return value != 0.0F; },
         "must not be 0 (a frequency of 0 means no design)");
 }
 
-std::string AspectRangeProblem(const std::string& text) {
+std::string AspectRangeProblem(const std::string& text, OptionValue& typed) {
     const std::size_t colon = text.find(':');
     if (colon == std::string::npos) {
-        return NumberProblem(text);
+        return AnyNumber(text, typed);
     }
     float low = 0.0F;
     float high = 0.0F;
@@ -56,22 +65,26 @@ std::string AspectRangeProblem(const std::string& text) {
         !ReadAsNumber(text.substr(colon + 1), high).empty()) {
         return "LO:HI must be two numbers";
     }
-    return low > 0.0F && high > low ? "" : "LO:HI must be above 0, LO below HI";
+    if (!(low > 0.0F && high > low)) {
+        return "LO:HI must be above 0, LO below HI";
+    }
+    typed = std::pair{low, high};
+    return "";
 }
 
 std::string SenseProblem(const std::string& text) {
     return text == "rhcp" || text == "lhcp" ? "" : "must be rhcp or lhcp";
 }
 
-std::string SpanProblem(const std::string& text) {
+std::string SpanProblem(const std::string& text, OptionValue& typed) {
     return NumberWhere(
-        text, [](float value) { return value >= kNarrowestSpanPercent && value < 100.0F; },
+        text, typed, [](float value) { return value >= kNarrowestSpanPercent && value < 100.0F; },
         "must be from 0.01 to below 100 (percent)");
 }
 
-std::string PointsProblem(const std::string& text) {
+std::string PointsProblem(const std::string& text, OptionValue& typed) {
     return NumberWhere(
-        text,
+        text, typed,
         [](float value) {
             return std::floor(value) == value && std::fmod(value, 2.0F) == 1.0F &&
                    value <= static_cast<float>(kMostSweepPoints);
@@ -79,23 +92,27 @@ std::string PointsProblem(const std::string& text) {
         "must be an odd whole number from 1 to 401 (the centre is the middle point)");
 }
 
-std::string LineOhmProblem(const std::string& text) {
+std::string LineOhmProblem(const std::string& text, OptionValue& typed) {
     return NumberWhere(
-        text, [](float value) { return value >= kLowestLineOhm && std::isfinite(value); },
+        text, typed, [](float value) { return value >= kLowestLineOhm && std::isfinite(value); },
         "must be at least 1 (ohms)");
 }
 
 // A count of processes is written in digits: "2.0" or "1e1" is a slip, not a count.
-std::string JobsProblem(const std::string& text) {
+std::string JobsProblem(const std::string& text, OptionValue& typed) {
     const bool digits =
         text.size() <= 4 && text.find_first_not_of("0123456789") == std::string::npos;
     const int jobs = digits ? std::stoi(text) : 0;
-    return jobs >= 1 && jobs <= kMostJobs ? "" : "must be a whole number from 1 to 1024";
+    if (jobs < 1 || jobs > kMostJobs) {
+        return "must be a whole number from 1 to " + std::to_string(kMostJobs);
+    }
+    typed = jobs;
+    return "";
 }
 
-std::string GroundProblem(const std::string& text) {
+std::string GroundProblem(const std::string& text, OptionValue& typed) {
     return NumberWhere(
-        text, [](float value) { return value > 0.0F && std::isfinite(value); },
+        text, typed, [](float value) { return value > 0.0F && std::isfinite(value); },
         "must be above 0 (metres from the ground to the lowest tube centre)");
 }
 
@@ -103,36 +120,37 @@ std::string SoilProblem(const std::string& text) {
     return SoilNamed(text) ? "" : "must be " + SoilNameList();
 }
 
-std::string MaxSwrProblem(const std::string& text) {
+std::string MaxSwrProblem(const std::string& text, OptionValue& typed) {
     return NumberWhere(
-        text, [](float value) { return value > 1.0F && std::isfinite(value); },
+        text, typed, [](float value) { return value > 1.0F && std::isfinite(value); },
         "must be above 1 (an SWR)");
 }
 
-std::string MastProblem(const std::string& text) {
+std::string MastProblem(const std::string& text, OptionValue& typed) {
     return NumberWhere(
-        text, [](float value) { return value > 0.0F; }, "the mast's diameter must be above 0");
+        text, typed, [](float value) { return value > 0.0F; },
+        "the mast's diameter must be above 0");
 }
 
 std::string PaperProblem(const std::string& text) {
     return text == "a4" || text == "letter" || text == "full" ? "" : "must be a4, letter or full";
 }
 
-std::string CableProblem(const std::string& text) {
+std::string CableProblem(const std::string& text, OptionValue& typed) {
     return NumberWhere(
-        text, [](float value) { return value > 0.0F && std::isfinite(value); },
+        text, typed, [](float value) { return value > 0.0F && std::isfinite(value); },
         "must be above 0 (metres of coax)");
 }
 
-std::string VelocityProblem(const std::string& text) {
+std::string VelocityProblem(const std::string& text, OptionValue& typed) {
     return NumberWhere(
-        text, [](float value) { return value > 0.0F && value <= 1.0F; },
+        text, typed, [](float value) { return value > 0.0F && value <= 1.0F; },
         "must be above 0 and at most 1 (the coax's velocity factor)");
 }
 
-std::string CableLossProblem(const std::string& text) {
+std::string CableLossProblem(const std::string& text, OptionValue& typed) {
     return NumberWhere(
-        text, [](float value) { return value >= 0.0F && std::isfinite(value); },
+        text, typed, [](float value) { return value >= 0.0F && std::isfinite(value); },
         "must be 0 or more (dB per 100 m at 100 MHz)");
 }
 
@@ -149,15 +167,15 @@ std::string NumberProblem(const std::string& value) {
 const OptionDeclaration kTubeOption{"--tube", OptionKind::kValue, "MM", {}, TubeProblem, true,
     "tube outside diameter in mm, shown as typed", true};
 const OptionDeclaration kAllowanceOption{"--allowance", OptionKind::kValue, "A", {},
-    NumberProblem, true, "length in mm one elbow adds to a tube's centre line", true};
+    AnyNumber, true, "length in mm one elbow adds to a tube's centre line", true};
 const OptionDeclaration kFrequencyOption{"--frequency", OptionKind::kValue, "F", {},
     FrequencyProblem, true, "centre frequency in MHz, not 0", true};
-const OptionDeclaration kAspectOption{"--aspect", OptionKind::kValue, "AR", {}, NumberProblem,
+const OptionDeclaration kAspectOption{"--aspect", OptionKind::kValue, "AR", {}, AnyNumber,
     true, "aspect ratio of loop height to diameter", true};
-const OptionDeclaration kMeanOption{"--mean", OptionKind::kValue, "MR", {}, NumberProblem, true,
+const OptionDeclaration kMeanOption{"--mean", OptionKind::kValue, "MR", {}, AnyNumber, true,
     "mean ratio of loop perimeter to wavelength", true};
 const OptionDeclaration kDeviationOption{"--deviation", OptionKind::kValue, "DEV", {},
-    NumberProblem, true, "the two loops' ratios' deviation from it, percent", true};
+    AnyNumber, true, "the two loops' ratios' deviation from it, percent", true};
 const OptionDeclaration kAspectRangeOption{"--aspect", OptionKind::kValue, "AR|LO:HI", {},
     AspectRangeProblem, true, "optimise: the aspect kept, or LO:HI for it chosen too", true};
 const OptionDeclaration kSenseOption{"--sense", OptionKind::kValue, "rhcp|lhcp", {},

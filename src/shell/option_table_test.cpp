@@ -45,9 +45,7 @@ const std::vector<OptionCase>& Table() {
         {&kAllowanceOption, "11.4", {{"eight", "not a number"}, {"1E39", "too large (Overflow)"}}},
         {&kFrequencyOption,
          "145.9",
-         {{"x", "not a number"},
-          {"0", "must not be 0 (a frequency of 0 means no design)"},
-          {"", "must not be 0 (a frequency of 0 means no design)"}}},
+         {{"x", "not a number"}, {"0", "must not be 0 (a frequency of 0 means no design)"}}},
         {&kAspectOption, "1.7", {{"wide", "not a number"}}},
         {&kMeanOption, "1.0726", {{"1..07", "not a number"}}},
         {&kDeviationOption, "2.72", {{"3%", "not a number"}}},
@@ -239,6 +237,60 @@ TEST(OptionTableTest, EachBadValueIsRefusedInTheSameWordsByEveryCommand) {
                 ExpectRefused(command, With(command.base, {name + "="}), name + " needs a value");
             }
         }
+    }
+}
+
+// A value is read once, by its check: the command is handed the number, the count, the range
+// or the heights the check read.
+TEST(OptionTableTest, EachCheckedValueReachesTheCommandAsTheCheckReadIt) {
+    const std::vector<std::string> design = {"--tube",      "10",    "--allowance", "8",
+                                             "--frequency", "137.5", "--aspect",    "1.45",
+                                             "--mean",      "1.07",  "--deviation", "3.27"};
+    const std::vector<std::string> kept(design.begin(), design.begin() + 8);
+    const CommandOptions& check = CheckOptions();
+    const CommandOptions& optimise = OptimiseOptions();
+    const struct {
+        const CommandOptions* command;
+        std::vector<std::string> base;
+        std::vector<std::string> given;
+        std::string name;
+        OptionValue value;
+    } cases[] = {
+        {&check, design, {"--jobs", "0012"}, "--jobs", 12},
+        {&check, design, {"--jobs=1024"}, "--jobs", 1024},
+        {&check, design, {"--impedance", "1 000"}, "--impedance", 1000.0F},
+        {&check, design, {"--points", "2.1D1"}, "--points", 21.0F},
+        {&check, design, {}, "--frequency", 137.5F},
+        {&check,
+         design,
+         {"--ground-heights", "1.1:1.4:0.1"},
+         "--ground-heights",
+         std::vector<double>{1.1, 1.2, 1.3, 1.4}},
+        {&optimise, kept, {"--aspect", "1.0:2.2"}, "--aspect", std::pair{1.0F, 2.2F}},
+        {&optimise, kept, {"--jobs", "3"}, "--jobs", 3},
+        {&check, design, {"--sense", "lhcp"}, "--sense", std::monostate{}},
+    };
+    for (const auto& item : cases) {
+        std::vector<std::string> arguments = item.base;
+        arguments.insert(arguments.end(), item.given.begin(), item.given.end());
+        const OptionValues read = ReadOptions(arguments, *item.command);
+        ASSERT_EQ(read.problem, "") << item.name;
+        const auto found = read.typed.find(item.name);
+        ASSERT_NE(found, read.typed.end()) << item.name;
+        EXPECT_EQ(found->second, item.value) << item.name;
+    }
+}
+
+// An empty value is read as the prompts read an empty line; where that is refused, the
+// message says that the value was empty.
+TEST(OptionTableTest, AnEmptyValueRefusedSaysItWasEmpty) {
+    for (const Command& command : Commands()) {
+        if (!Takes(*command.options, &kFrequencyOption)) {
+            continue;
+        }
+        ExpectRefused(command, With(command.base, {"--frequency="}),
+                      "--frequency is empty, which the prompts read as 0: must not be 0 (a "
+                      "frequency of 0 means no design)");
     }
 }
 
