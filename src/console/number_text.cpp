@@ -2,7 +2,10 @@
 
 #include <array>
 #include <bit>
+#include <charconv>
 #include <cstdint>
+#include <cstdio>
+#include <iterator>
 
 namespace loopcalc {
 namespace {
@@ -316,6 +319,31 @@ NumberText NumberWithoutSignPlace(float value) {
     if (text.starts_with(' ')) {
         text.erase(0, 1);
     }
+    return text;
+}
+
+namespace {
+
+template <typename Real>
+std::string RoundTripText(Real value) {
+    char text[32];
+    const std::to_chars_result written = std::to_chars(std::begin(text), std::end(text), value);
+    return std::string(text, written.ptr);
+}
+
+}  // namespace
+
+std::string ShortestRoundTripText(double value) {
+    return RoundTripText(value);
+}
+
+std::string ShortestRoundTripText(float value) {
+    return RoundTripText(value);
+}
+
+std::string TwelveDigitText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.12g", value);
     return text;
 }
 

@@ -19,4 +19,15 @@ NumberText FormatSingle(float value);
 // typed and named in texts: "137.5", "-3.27".
 NumberText NumberWithoutSignPlace(float value);
 
+// The shortest text that reads back as the same value: "0.1", "145.9" for the single nearest
+// to 145.9, "145.89999389648438" for that single as a double; "inf", "-inf" or "nan" for a value
+// that is not finite.
+std::string ShortestRoundTripText(double value);
+std::string ShortestRoundTripText(float value);
+
+// The value to 12 significant digits, as printf's "%.12g" writes it: a decimal as it was
+// entered ("2", "2.5", "0.002", "1e+15"), where the sum of decimals has gathered error in
+// the last binary places (1.1 + 3 x 0.1 is "1.4").
+std::string TwelveDigitText(double value);
+
 }  // namespace loopcalc

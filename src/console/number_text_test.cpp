@@ -109,5 +109,30 @@ TEST(NumberTextTest, WithoutTheSignPlaceAsAValueIsTyped) {
     EXPECT_EQ(NumberWithoutSignPlace(1E-34F), "1E-34");
 }
 
+// The two texts of a double: the shortest that reads back as the same value, and the
+// 12-digit one that shows a sum of decimals as the decimal it stands for.
+TEST(NumberTextTest, ShortestRoundTripAndTwelveDigitTexts) {
+    const struct {
+        double value;
+        const char* shortest;
+        const char* twelveDigits;
+    } cases[] = {
+        {2.0, "2", "2"},
+        {0.002, "0.002", "0.002"},
+        {1.1 + 3 * 0.1, "1.4000000000000001", "1.4"},
+        {static_cast<double>(145.9F), "145.89999389648438", "145.899993896"},
+        {1e15, "1e+15", "1e+15"},
+        {-137.5, "-137.5", "-137.5"},
+        {std::numeric_limits<double>::infinity(), "inf", "inf"},
+    };
+    for (const auto& item : cases) {
+        EXPECT_EQ(ShortestRoundTripText(item.value), item.shortest) << item.shortest;
+        EXPECT_EQ(TwelveDigitText(item.value), item.twelveDigits) << item.shortest;
+    }
+    EXPECT_EQ(ShortestRoundTripText(145.9F), "145.9");
+    EXPECT_EQ(ShortestRoundTripText(-5.0F), "-5");
+    EXPECT_EQ(ShortestRoundTripText(1.0F / 3.0F), "0.33333334");
+}
+
 }  // namespace
 }  // namespace loopcalc

@@ -1,24 +1,12 @@
 #include "measurement/touchstone_writer.h"
 
-#include <charconv>
-#include <iterator>
 #include <stdexcept>
 #include <string_view>
 
+#include "console/number_text.h"
 #include "measurement/feed_line.h"
 
 namespace loopcalc {
-
-namespace {
-
-// The shortest text that reads back as the same double.
-std::string ExactText(double value) {
-    char text[32];
-    const std::to_chars_result written = std::to_chars(std::begin(text), std::end(text), value);
-    return std::string(text, written.ptr);
-}
-
-}  // namespace
 
 std::string TouchstoneOnePortText(const std::vector<double>& frequencyMHz,
                                   const std::vector<std::complex<double>>& impedanceOhm,
@@ -37,11 +25,11 @@ std::string TouchstoneOnePortText(const std::vector<double>& frequencyMHz,
             rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + (crlf ? 2 : 1));
         } while (!rest.empty());
     }
-    text += "# MHz S RI R " + ExactText(referenceOhm) + "\n";
+    text += "# MHz S RI R " + ShortestRoundTripText(referenceOhm) + "\n";
     for (std::size_t index = 0; index < frequencyMHz.size(); ++index) {
         const std::complex<double> s11 = ReflectionOf(impedanceOhm[index], referenceOhm);
-        text += ExactText(frequencyMHz[index]) + " " + ExactText(s11.real()) + " " +
-                ExactText(s11.imag()) + "\n";
+        text += ShortestRoundTripText(frequencyMHz[index]) + " " +
+                ShortestRoundTripText(s11.real()) + " " + ShortestRoundTripText(s11.imag()) + "\n";
     }
     return text;
 }

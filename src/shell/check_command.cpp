@@ -87,8 +87,8 @@ void ReadGroundCheckOptions(const DesignArguments& read, CheckRequest& request) 
     if (!request.surveyHeights.empty()) {
         if (auto tooFar = GroundTooFarBelow(request.surveyHeights.back(), centreMHz)) {
             problem = std::string(kGroundHeightsOption.name) + " " + Quoted(*heights) +
-                      ": its height " + ShortestNumberText(request.surveyHeights.back()) +
-                      " m is " + *tooFar;
+                      ": its height " + TwelveDigitText(request.surveyHeights.back()) + " m is " +
+                      *tooFar;
             request.surveyHeights.clear();
         }
     }

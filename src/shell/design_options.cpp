@@ -1,17 +1,16 @@
 #include "shell/design_options.h"
 
 #include <charconv>
-#include <iterator>
 
 #include "console/number_reading.h"
+#include "console/number_text.h"
 
 namespace loopcalc {
 
 double DecimalOf(float value) {
-    char text[32];
-    const std::to_chars_result written = std::to_chars(std::begin(text), std::end(text), value);
+    const std::string text = ShortestRoundTripText(value);
     double decimal = 0.0;
-    std::from_chars(text, written.ptr, decimal);
+    std::from_chars(text.data(), text.data() + text.size(), decimal);
     return decimal;
 }
 

@@ -1,10 +1,10 @@
 #include "shell/ground_options.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "console/number_reading.h"
+#include "console/number_text.h"
 #include "shell/design_options.h"
 #include "shell/option_table.h"
 
@@ -16,9 +16,7 @@ constexpr const char* kNotThreeNumbers = "needs LO:HI:STEP, three numbers of met
 // Heights a step apart stay the decimals they stand for: 1.1 + 3 x 0.1 is 1.4, not
 // 1.4000000000000001.
 double TwelveDigitsOf(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.12g", value);
-    return std::strtod(text, nullptr);
+    return std::strtod(TwelveDigitText(value).c_str(), nullptr);
 }
 
 // One of LO, HI, STEP as a prompt reads it.

@@ -15,8 +15,8 @@ using json::Integer;
 using json::Number;
 using json::ObjectWriter;
 using json::Pair;
-using json::ShortestNumber;
 using json::Text;
+using json::TwelveDigitNumber;
 
 // Frequencies to the kHz and a tenth, ohms and dB to a thousandth, SWR to 4 places.
 std::string Mhz(double value) {
@@ -72,11 +72,11 @@ std::string TuneObject(const TuneOutcome& tune, const CheckSubject& subject) {
 std::string GroundObject(const GroundPlacement& ground) {
     const Soil& soil = ground.soil;
     std::ostringstream out;
-    out << "{\"height_m\": " << ShortestNumber(ground.heightMetres)
+    out << "{\"height_m\": " << TwelveDigitNumber(ground.heightMetres)
         << ", \"soil\": " << Text(std::string(soil.name)) << ", \"relative_permittivity\": "
-        << (soil.perfect ? "null" : ShortestNumber(soil.relativePermittivity))
+        << (soil.perfect ? "null" : TwelveDigitNumber(soil.relativePermittivity))
         << ", \"conductivity_s_per_m\": "
-        << (soil.perfect ? "null" : ShortestNumber(soil.conductivitySPerM)) << "}";
+        << (soil.perfect ? "null" : TwelveDigitNumber(soil.conductivitySPerM)) << "}";
     return out.str();
 }
 

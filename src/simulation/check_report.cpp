@@ -75,13 +75,13 @@ void Heading(std::ostream& out, const DesignCheck& check, const CheckSubject& su
             << ", on a " << Fixed(check.lineOhm, 1) << " ohm line.\n\n";
         return;
     }
-    out << Wrapped(
-               "Simulated by nec2c over " + SoilText(check.ground->soil) +
-                   ", the lowest tube centre " + ShortestNumberText(check.ground->heightMetres) +
-                   " m above it, copper tube, " + std::to_string(subject.sweep.points) +
-                   " frequencies from " + Mhz(subject.sweep.lowMHz) + " to " +
-                   Mhz(subject.sweep.highMHz) + ", on a " + Fixed(check.lineOhm, 1) + " ohm line.",
-               "  ")
+    out << Wrapped("Simulated by nec2c over " + SoilText(check.ground->soil) +
+                       ", the lowest tube centre " + TwelveDigitText(check.ground->heightMetres) +
+                       " m above it, copper tube, " + std::to_string(subject.sweep.points) +
+                       " frequencies from " + Mhz(subject.sweep.lowMHz) + " to " +
+                       Mhz(subject.sweep.highMHz) + ", on a " + Fixed(check.lineOhm, 1) +
+                       " ohm line.",
+                   "  ")
         << '\n';
 }
 

@@ -209,7 +209,7 @@ class PolarPlot {
         const GroundPlacement& ground = *check_.ground;
         texts.Add(kPolarCentreX, kPolarCentreY + kHatchDepth + 16,
                   std::string(ground.soil.words) + " (" + std::string(ground.soil.name) + "), " +
-                      ShortestNumberText(ground.heightMetres) + " m below the lowest tube",
+                      TwelveDigitText(ground.heightMetres) + " m below the lowest tube",
                   Anchor::kMiddle, 11.0);
         return svg;
     }

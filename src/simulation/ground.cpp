@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 
+#include "console/number_text.h"
 #include "design/helix_design.h"
 
 namespace loopcalc {
@@ -51,8 +52,8 @@ std::string SoilNameList() {
 std::string SoilText(const Soil& soil) {
     std::string text = std::string(soil.words) + " (" + std::string(soil.name);
     if (!soil.perfect) {
-        text += ": relative permittivity " + ShortestNumberText(soil.relativePermittivity) +
-                ", conductivity " + ShortestNumberText(soil.conductivitySPerM) + " S/m";
+        text += ": relative permittivity " + TwelveDigitText(soil.relativePermittivity) +
+                ", conductivity " + TwelveDigitText(soil.conductivitySPerM) + " S/m";
     }
     return text + ")";
 }
@@ -61,23 +62,17 @@ std::optional<std::string> GroundTooFarBelow(double heightMetres, double lowestM
     static const std::string kWhy =
         ": that far below the aerial the ground only adds numerical noise to the figures";
     if (!(heightMetres <= kDeepestGroundMetres)) {
-        return "above " + ShortestNumberText(kDeepestGroundMetres) + " m" + kWhy;
+        return "above " + TwelveDigitText(kDeepestGroundMetres) + " m" + kWhy;
     }
     const double wavelengthMetres = kWavelengthMmTimesMHz / lowestMHz / 1000.0;
     const double deepest = kDeepestGroundWavelengths * wavelengthMetres;
     if (!(heightMetres <= deepest)) {
         char metres[32];
         std::snprintf(metres, sizeof metres, "%.4g", deepest);
-        return "above " + ShortestNumberText(kDeepestGroundWavelengths) + " wavelengths at " +
-               ShortestNumberText(lowestMHz) + " MHz (" + metres + " m)" + kWhy;
+        return "above " + TwelveDigitText(kDeepestGroundWavelengths) + " wavelengths at " +
+               TwelveDigitText(lowestMHz) + " MHz (" + metres + " m)" + kWhy;
     }
     return std::nullopt;
-}
-
-std::string ShortestNumberText(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.12g", value);
-    return text;
 }
 
 }  // namespace loopcalc

@@ -43,7 +43,4 @@ inline constexpr double kDeepestGroundWavelengths = 100.0;
 // frequency is `lowestMHz` ("above 1000 m, ..."), or none within the bounds.
 std::optional<std::string> GroundTooFarBelow(double heightMetres, double lowestMHz);
 
-// A height or a constant as it was entered, to 12 significant digits: "2", "2.5", "0.002".
-std::string ShortestNumberText(double value);
-
 }  // namespace loopcalc

@@ -1,5 +1,7 @@
 #include "simulation/ground.h"
 
+#include "console/number_text.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -102,10 +104,10 @@ TEST(GroundTest, AGroundTooFarBelowTheAerialIsRefusedWithTheReason) {
 }
 
 TEST(GroundTest, NumbersAreWrittenAsEntered) {
-    EXPECT_EQ(ShortestNumberText(2.0), "2");
-    EXPECT_EQ(ShortestNumberText(2.5), "2.5");
-    EXPECT_EQ(ShortestNumberText(1.1 + 3 * 0.1), "1.4");
-    EXPECT_EQ(ShortestNumberText(0.0001), "0.0001");
+    EXPECT_EQ(TwelveDigitText(2.0), "2");
+    EXPECT_EQ(TwelveDigitText(2.5), "2.5");
+    EXPECT_EQ(TwelveDigitText(1.1 + 3 * 0.1), "1.4");
+    EXPECT_EQ(TwelveDigitText(0.0001), "0.0001");
 }
 
 }  // namespace

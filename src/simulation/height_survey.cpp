@@ -85,7 +85,7 @@ std::string Wrapped(const std::string& text) {
 }
 
 using json::Number;
-using json::ShortestNumber;
+using json::TwelveDigitNumber;
 
 const char* SenseKey(TwistSense sense) {
     return sense == TwistSense::kRightHand ? "rhcp" : "lhcp";
@@ -190,14 +190,15 @@ std::string HeightSurveyJson(const HeightSurvey& survey, const CheckSubject& sub
         << "  \"line_ohm\": " << Number(survey.lineOhm, 3) << ",\n"
         << "  \"ground\": {\"soil\": " << json::Text(std::string(survey.soil.name))
         << ", \"relative_permittivity\": "
-        << (survey.soil.perfect ? "null" : ShortestNumber(survey.soil.relativePermittivity))
+        << (survey.soil.perfect ? "null" : TwelveDigitNumber(survey.soil.relativePermittivity))
         << ", \"conductivity_s_per_m\": "
-        << (survey.soil.perfect ? "null" : ShortestNumber(survey.soil.conductivitySPerM)) << "},\n"
+        << (survey.soil.perfect ? "null" : TwelveDigitNumber(survey.soil.conductivitySPerM))
+        << "},\n"
         << "  \"height_survey\": [";
     for (std::size_t index = 0; index < survey.rows.size(); ++index) {
         const SurveyRow& row = survey.rows[index];
         out << (index == 0 ? "\n" : ",\n")
-            << "    {\"height_m\": " << ShortestNumber(row.heightMetres)
+            << "    {\"height_m\": " << TwelveDigitNumber(row.heightMetres)
             << ", \"swr\": " << Number(row.swr, 4)
             << ", \"zenith_axial_ratio_db\": " << Number(row.zenithAxialRatioDb, 3);
         for (const ElevationGains& at : row.elevations) {
@@ -210,7 +211,7 @@ std::string HeightSurveyJson(const HeightSurvey& survey, const CheckSubject& sub
         out << ", \"low_elevation_null\": " << (row.null ? "true" : "false") << "}";
     }
     out << "\n  ],\n"
-        << "  \"best_height_m\": " << ShortestNumber(survey.rows[survey.bestIndex].heightMetres)
+        << "  \"best_height_m\": " << TwelveDigitNumber(survey.rows[survey.bestIndex].heightMetres)
         << "\n}\n";
     return out.str();
 }

@@ -28,8 +28,8 @@ std::string TypedNumber(float value) {
     return text;
 }
 
-std::string ShortestNumber(double value) {
-    return std::isfinite(value) ? ShortestNumberText(value) : "null";
+std::string TwelveDigitNumber(double value) {
+    return std::isfinite(value) ? TwelveDigitText(value) : "null";
 }
 
 std::string Integer(long long value) {

@@ -19,7 +19,7 @@ std::string TypedNumber(float value);
 
 // A value as it was entered, to 12 significant digits: 2, 0.002, 1e+15; null for one that is
 // not finite.
-std::string ShortestNumber(double value);
+std::string TwelveDigitNumber(double value);
 
 // A count.
 std::string Integer(long long value);

@@ -33,11 +33,11 @@ TEST(JsonTypedNumber, IsTheSheetsTextWithTheZeroJsonNeedsBeforeThePoint) {
 }
 
 TEST(JsonShortestNumber, IsTheValueAsEnteredOrNull) {
-    EXPECT_EQ(ShortestNumber(2.0), "2");
-    EXPECT_EQ(ShortestNumber(0.002), "0.002");
-    EXPECT_EQ(ShortestNumber(1e15), "1e+15");
-    EXPECT_EQ(ShortestNumber(-std::numeric_limits<double>::infinity()), "null");
-    EXPECT_EQ(ShortestNumber(std::numeric_limits<double>::quiet_NaN()), "null");
+    EXPECT_EQ(TwelveDigitNumber(2.0), "2");
+    EXPECT_EQ(TwelveDigitNumber(0.002), "0.002");
+    EXPECT_EQ(TwelveDigitNumber(1e15), "1e+15");
+    EXPECT_EQ(TwelveDigitNumber(-std::numeric_limits<double>::infinity()), "null");
+    EXPECT_EQ(TwelveDigitNumber(std::numeric_limits<double>::quiet_NaN()), "null");
 }
 
 TEST(JsonText, QuotesAndEscapesWhatJsonCannotHoldAsItStands) {
