@@ -116,6 +116,31 @@ std::vector<std::string> NegativeCutWarnings(const DesignParameters& parameters)
     return warnings;
 }
 
+std::optional<std::string> NoAerialRefusal(const DesignParameters& parameters) {
+    if (!(parameters.centreFrequencyMHz > 0.0F)) {
+        return "frequency " + ShortestRoundTripText(parameters.centreFrequencyMHz) +
+               " MHz: must be above 0 for an aerial";
+    }
+    if (!(parameters.aspectRatio > 0.0F)) {
+        return "aspect ratio " + ShortestRoundTripText(parameters.aspectRatio) +
+               ": must be above 0 for loops with a height";
+    }
+    QuietRunner quiet;
+    const HelixDesign design = ComputeHelixDesign(parameters, quiet);
+    if (quiet.failures() > 0) {
+        return std::nullopt;
+    }
+    for (const auto& [name, loop] :
+         {std::pair{"small", &design.smallLoop}, std::pair{"large", &design.largeLoop}}) {
+        if (!(loop->perimeterRatio > 0.0F)) {
+            return std::string(name) + " loop's perimeter ratio " +
+                   ShortestRoundTripText(loop->perimeterRatio) +
+                   ": must be above 0 (the mean ratio and deviation leave no loop)";
+        }
+    }
+    return std::nullopt;
+}
+
 int PrintSheet(const DesignParameters& parameters, PrinterPort& device,
                std::string_view destination, std::ostream& errors) {
     PrinterChannel printer(device);
@@ -141,6 +166,10 @@ int RunSheetCommand(const std::vector<std::string>& arguments, std::ostream& err
     }
     if (!request.problem.empty()) {
         errors << "loopcalc sheet: " << request.problem << " (see loopcalc sheet --help)\n";
+        return 2;
+    }
+    if (const std::optional<std::string> refusal = NoAerialRefusal(request.parameters)) {
+        errors << "loopcalc sheet: " << *refusal << '\n';
         return 2;
     }
     for (const std::string& warning : NegativeCutWarnings(request.parameters)) {
@@ -196,7 +225,9 @@ std::string SheetUsageText() {
            "Exit status: 0 printed (or, through CUPS, still queued after 30 seconds); 1\n"
            "printed with an overflow warning (results not valid), or stopped by a printer\n"
            "failure (for CUPS, the server's message on standard error); 2 an option was\n"
-           "missing or refused, nothing printed.\n";
+           "missing or refused, or the values make no aerial (a frequency, aspect ratio or\n"
+           "loop perimeter ratio not above 0, as the other commands refuse them), nothing\n"
+           "printed.\n";
 }
 
 }  // namespace loopcalc

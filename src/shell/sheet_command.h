@@ -3,6 +3,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,11 @@ class OverflowReportingRunner final : public StatementRunner {
 // tube), its length in the sheet's own digits; none when every cut is 0 or more, or when the
 // design overflowed (its figures are not valid).
 std::vector<std::string> NegativeCutWarnings(const DesignParameters& parameters);
+
+// Why these values make no aerial, in the words the other commands refuse them with (a
+// frequency, an aspect ratio or a loop's perimeter ratio not above 0); none for values that
+// make one, or whose design overflowed (the sheet is printed with its warning).
+std::optional<std::string> NoAerialRefusal(const DesignParameters& parameters);
 
 // How a message names a --printer value: as given, "cups:" as the user's default CUPS
 // destination in words.

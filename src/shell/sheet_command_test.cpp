@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "console/printer_channel.h"
 #include "console/printer_fakes.h"
 #include "design/sample_design.h"
+#include "shell/nec_command.h"
 
 namespace loopcalc {
 namespace {
@@ -314,6 +316,58 @@ TEST_F(SheetCommandFileTest, AMissingFolderIsDeviceUnavailable) {
     std::ostringstream errors;
     EXPECT_EQ(RunSheetCommand(arguments, errors), 1);
     EXPECT_EQ(errors.str(), "loopcalc sheet: cannot print to " + path + ": Device unavailable\n");
+}
+
+// Values that make no aerial are refused by the sheet in the words, and with the status, the
+// model's commands refuse them with; values that make one, however odd, are printed.
+TEST_F(SheetCommandFileTest, ValuesThatMakeNoAerialAreRefusedAsTheOtherCommandsRefuseThem) {
+    const std::vector<std::string> design = {"--tube",      "10",    "--allowance", "8",
+                                             "--frequency", "137.5", "--aspect",    "1.45",
+                                             "--mean",      "1.07",  "--deviation", "3.27"};
+    const auto with = [&](const std::string& option, const std::string& value) {
+        std::vector<std::string> arguments = design;
+        *(std::find(arguments.begin(), arguments.end(), option) + 1) = value;
+        return arguments;
+    };
+    const struct {
+        std::vector<std::string> arguments;
+        std::string refusal;  // empty: a sheet
+    } cases[] = {
+        {with("--frequency", "-5"), "frequency -5 MHz: must be above 0 for an aerial"},
+        {with("--aspect", "-1.45"), "aspect ratio -1.45: must be above 0 for loops with a height"},
+        {with("--aspect", "0"), "aspect ratio 0: must be above 0 for loops with a height"},
+        {with("--mean", "0"),
+         "small loop's perimeter ratio 0: must be above 0 (the mean ratio and deviation leave no "
+         "loop)"},
+        {with("--deviation", "200"),
+         "small loop's perimeter ratio -1.07: must be above 0 (the mean ratio and deviation "
+         "leave no loop)"},
+        {with("--deviation", "-200"),
+         "large loop's perimeter ratio -1.07: must be above 0 (the mean ratio and deviation "
+         "leave no loop)"},
+        {with("--allowance", "1E6"), ""},
+        {with("--tube", "3/4 inch"), ""},
+    };
+    for (const auto& item : cases) {
+        const fs::path path = folder / "sheets.prn";
+        fs::remove(path);
+        std::vector<std::string> arguments = item.arguments;
+        arguments.insert(arguments.end(), {"--printer", path.string()});
+        std::ostringstream errors;
+        const int status = RunSheetCommand(arguments, errors);
+        if (item.refusal.empty()) {
+            EXPECT_EQ(status, 0) << errors.str();
+            EXPECT_GT(fs::file_size(path), 0U);
+            continue;
+        }
+        EXPECT_EQ(status, 2) << item.refusal;
+        EXPECT_FALSE(fs::exists(path)) << item.refusal;
+        EXPECT_EQ(errors.str(), "loopcalc sheet: " + item.refusal + "\n");
+        std::ostringstream model;
+        std::ostringstream necErrors;
+        EXPECT_EQ(RunNecCommand(item.arguments, model, necErrors), 2) << item.refusal;
+        EXPECT_EQ(necErrors.str(), "loopcalc nec: " + item.refusal + "\n");
+    }
 }
 
 TEST(SheetCommandHelpTest, HelpGoesToStandardOutput) {

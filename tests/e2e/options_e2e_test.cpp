@@ -4,6 +4,7 @@
 // control character in a value that must not reach the terminal raw.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -122,6 +123,56 @@ TEST(OptionsE2eTest, TheSameValueIsRefusedInTheSameWordsByEachCommand) {
             EXPECT_EQ(refused.output, "");
         }
     }
+}
+
+// Values that make no aerial: one line, the same from every command that models the design and
+// from the sheet, status 2 and nothing written.
+TEST(OptionsE2eTest, ValuesThatMakeNoAerialAreRefusedInTheSameLineByTheSheetAndTheModel) {
+    const struct {
+        std::string option;
+        std::string value;
+        std::string refusal;
+    } cases[] = {
+        {"--frequency", "-5", "frequency -5 MHz: must be above 0 for an aerial"},
+        {"--aspect", "-1.45", "aspect ratio -1.45: must be above 0 for loops with a height"},
+        {"--mean", "0",
+         "small loop's perimeter ratio 0: must be above 0 (the mean ratio and deviation leave no "
+         "loop)"},
+    };
+    for (const auto& item : cases) {
+        for (const std::string command : {"sheet", "nec", "check"}) {
+            std::vector<std::string> arguments = Design(command, {});
+            *(std::find(arguments.begin(), arguments.end(), item.option) + 1) = item.value;
+            const Outcome refused = Loopcalc(arguments);
+            EXPECT_EQ(refused.exitStatus, 2) << command << " " << item.option;
+            EXPECT_EQ(refused.errors, "loopcalc " + command + ": " + item.refusal + "\n");
+            EXPECT_EQ(refused.output, "") << command << " " << item.option;
+        }
+    }
+}
+
+// The program's own word: an unknown option or a stray word is one line that points to --help,
+// not the whole usage; an empty value says that it was empty.
+TEST(OptionsE2eTest, AProblemOfTheProgramsOwnWordIsOneLinePointingToHelp) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string errors;
+    } cases[] = {
+        {{"--colour"}, "loopcalc: unknown option \"--colour\". Try 'loopcalc --help'.\n"},
+        {{"extra"}, "loopcalc: unexpected argument \"extra\". Try 'loopcalc --help'.\n"},
+        {{"--printer="}, "loopcalc: --printer needs a value. Try 'loopcalc --help'.\n"},
+    };
+    for (const auto& item : cases) {
+        const Outcome refused = Loopcalc(item.arguments);
+        EXPECT_EQ(refused.exitStatus, 2) << item.arguments.front();
+        EXPECT_EQ(refused.errors, item.errors);
+        EXPECT_EQ(refused.output, "");
+    }
+    const Outcome empty = Loopcalc(Design("nec", {"--frequency="}));
+    EXPECT_EQ(empty.exitStatus, 2);
+    EXPECT_EQ(empty.errors,
+              "loopcalc nec: --frequency is empty, which the prompts read as 0: must not be 0 (a "
+              "frequency of 0 means no design) (see loopcalc nec --help)\n");
 }
 
 TEST(OptionsE2eTest, BothFormsOfAValueGiveTheSameOutput) {
