@@ -15,6 +15,7 @@
 #include "shell/design_options.h"
 #include "shell/ground_options.h"
 #include "shell/option_answer.h"
+#include "shell/prefixed_lines.h"
 #include "simulation/check_json.h"
 #include "simulation/check_report.h"
 #include "simulation/check_svg.h"
@@ -117,9 +118,8 @@ void AllowTimeFor(const NecModel& model, const CheckRequest& request, NecEngine&
         EstimatedNec2cSeconds(model.segmentCount, largestPart) * GroundSlowdown(model.ground);
     const double seconds = secondsAPart * rounds;
     if (seconds > kLongRunSeconds) {
-        errors << "loopcalc check: warning: nec2c will take about " << std::lround(seconds)
-               << " s for " << model.segmentCount << " segments at " << request.sweep.points
-               << " frequencies";
+        errors << "warning: nec2c will take about " << std::lround(seconds) << " s for "
+               << model.segmentCount << " segments at " << request.sweep.points << " frequencies";
         if (parts > 1) {
             errors << " in " << parts << " parts, " << sideBySide << " at once";
         }
@@ -148,7 +148,7 @@ std::variant<NecModel, ModelRefusal> ModelAsGiven(const CheckRequest& request,
     auto model = BuildNecModel(request.parameters, request.sense, request.sweep, request.ground);
     if (const auto* built = std::get_if<NecModel>(&model)) {
         for (const std::string& warning : built->warnings) {
-            errors << "loopcalc check: warning: " << warning << '\n';
+            errors << "warning: " << warning << '\n';
         }
     }
     return model;
@@ -225,9 +225,9 @@ void AllowTimeForSurvey(const NecModel& model, std::size_t heights, int jobs, Ne
         EstimatedNec2cSeconds(model.segmentCount, 1) * GroundSlowdown(model.ground);
     const double seconds = secondsAHeight * rounds;
     if (seconds > kLongRunSeconds) {
-        errors << "loopcalc check: warning: nec2c will take about " << std::lround(seconds)
-               << " s for " << model.segmentCount << " segments at " << heights << " heights, "
-               << sideBySide << " at once\n"
+        errors << "warning: nec2c will take about " << std::lround(seconds) << " s for "
+               << model.segmentCount << " segments at " << heights << " heights, " << sideBySide
+               << " at once\n"
                << std::flush;
     }
     GiveTime(secondsAHeight, engine);
@@ -252,7 +252,7 @@ std::variant<std::vector<NecModel>, ModelRefusal> SurveyModels(const CheckReques
         models.push_back(std::move(std::get<NecModel>(built)));
     }
     for (const std::string& warning : models.front().warnings) {
-        errors << "loopcalc check: warning: " << warning << '\n';
+        errors << "warning: " << warning << '\n';
     }
     return models;
 }
@@ -295,26 +295,26 @@ int RunSurvey(const CheckRequest& request, NecEngine& engine, std::ostream& out,
         CentredSweep(DecimalOf(request.parameters.centreFrequencyMHz), kDefaultSpanPercent, 1);
     const auto models = SurveyModels(request, centre, errors);
     if (const auto* refusal = std::get_if<ModelRefusal>(&models)) {
-        errors << "loopcalc check: " << refusal->reason << '\n';
+        errors << refusal->reason << '\n';
         return 2;
     }
     const auto& built = std::get<std::vector<NecModel>>(models);
     const EngineWarnings warnings(engine, [&errors](const std::string& line) {
-        errors << "loopcalc check: warning: " << line << '\n' << std::flush;
+        errors << "warning: " << line << '\n' << std::flush;
     });
     const auto checks = SurveyChecks(built, centre, request, engine, errors);
     if (const auto* problem = std::get_if<CheckProblem>(&checks)) {
         if (problem->interruptingSignal != 0) {
             EndBySignal(problem->interruptingSignal, out, errors);
         }
-        errors << "loopcalc check: " << problem->reason << '\n';
+        errors << problem->reason << '\n';
         return 1;
     }
     const HeightSurvey survey = SurveyOfHeights(std::get<std::vector<DesignCheck>>(checks));
     const CheckSubject subject{request.parameters, built.front().twistWords, centre,
                                built.front().feedWords};
     out << (request.json ? HeightSurveyJson(survey, subject) : HeightSurveyText(survey, subject));
-    return Flushed(out, errors, "check");
+    return Flushed(out, errors);
 }
 
 }  // namespace
@@ -336,14 +336,15 @@ CheckRequest ParseCheckArguments(const std::vector<std::string>& arguments) {
 }
 
 int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine, std::ostream& out,
-                    std::ostream& errors, bool errorsIsATerminal) {
+                    std::ostream& errorStream, bool errorsIsATerminal) {
+    PrefixedLines errors(errorStream, CommandPrefix("check"));
     const CheckRequest request = ParseCheckArguments(arguments);
     if (request.help || request.version) {
         out << (request.help ? CheckUsageText() : VersionLine());
-        return Flushed(out, errors, "check");
+        return Flushed(out, errors);
     }
     if (!request.problem.empty()) {
-        errors << "loopcalc check: " << request.problem << " (see loopcalc check --help)\n";
+        errors << request.problem << " (see loopcalc check --help)\n";
         return 2;
     }
     if (!request.surveyHeights.empty()) {
@@ -351,7 +352,7 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
     }
     const auto model = ModelAsGiven(request, errors);
     if (const auto* refusal = std::get_if<ModelRefusal>(&model)) {
-        errors << "loopcalc check: " << refusal->reason << '\n';
+        errors << refusal->reason << '\n';
         return 2;
     }
     const NecModel& given = std::get<NecModel>(model);
@@ -360,11 +361,11 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
     const auto centreMHz = static_cast<double>(request.parameters.centreFrequencyMHz);
     std::optional<TuneOutcome> tune;
     std::variant<DesignCheck, CheckProblem> result;
-    ProgressLine progress(errors, errorsIsATerminal, "loopcalc check: ", "parts");
+    ProgressLine progress(errorStream, errorsIsATerminal, CommandPrefix("check"), "parts");
     engine.SetProgress([&](std::size_t done, std::size_t total) { progress.Show(done, total); });
     const EngineWarnings warnings(engine, [&](const std::string& line) {
         progress.Clear();
-        errors << "loopcalc check: warning: " << line << '\n' << std::flush;
+        errors << "warning: " << line << '\n' << std::flush;
     });
     if (!request.tune) {
         result = Simulate(request.parameters, given, request, engine, errors);
@@ -387,7 +388,7 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
         if (problem->interruptingSignal != 0) {
             EndBySignal(problem->interruptingSignal, out, errors);
         }
-        errors << "loopcalc check: " << problem->reason << '\n';
+        errors << problem->reason << '\n';
         return 1;
     }
     const DesignCheck& check = std::get<DesignCheck>(result);
@@ -395,16 +396,16 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
         const std::string s1p = ModelSweepS1p(check, subject);
         if (request.s1pPath == kStandardOutputPath) {
             out << s1p;  // the file alone, for the analyser's software
-            return Flushed(out, errors, "check");
+            return Flushed(out, errors);
         }
-        if (!WrittenToFile(request.s1pPath, s1p, "check", "the model's sweep to ", errors)) {
+        if (!WrittenToFile(request.s1pPath, s1p, "the model's sweep to ", errors)) {
             return 1;
         }
     }
     if (request.svgPath == kStandardOutputPath) {
         // The picture alone: a report after it would make it no SVG.
         out << CheckSvg(check, subject);
-        return Flushed(out, errors, "check");
+        return Flushed(out, errors);
     }
     if (!request.svgPath.empty() && !WrittenToFile(request.svgPath, CheckSvg(check, subject),
                                                    "check", "the picture to ", errors)) {
@@ -418,7 +419,7 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
         }
         out << CheckReportText(check, subject);
     }
-    return Flushed(out, errors, "check");
+    return Flushed(out, errors);
 }
 
 std::string CheckUsageText() {

@@ -16,7 +16,7 @@ CupsJobFormat PdfJobFormat(std::string_view pdf) {
 int PrintPdfThroughCups(std::string_view command, const std::string& destination,
                         std::string_view pdf, const std::string& title, std::ostream& errors) {
     // The spooler's notices read as the command's own lines.
-    PrefixedLines notices(errors, "loopcalc " + std::string(command) + ": ");
+    PrefixedLines notices(errors, CommandPrefix(command));
     CupsPrinterPort printer(destination, &notices, kCupsConnectTimeout, kCupsFollowTime,
                             PdfJobFormat(pdf));
     printer.Write({reinterpret_cast<const unsigned char*>(pdf.data()), pdf.size()});

@@ -16,6 +16,7 @@
 #include "shell/command_ending.h"
 #include "shell/design_options.h"
 #include "shell/option_answer.h"
+#include "shell/prefixed_lines.h"
 #include "simulation/sweep_parts.h"
 
 namespace loopcalc {
@@ -53,7 +54,7 @@ void ReadLineOptions(const DesignArguments& read, FitRequest& request) {
 
 void Warn(const std::vector<std::string>& warnings, std::ostream& errors) {
     for (const std::string& warning : warnings) {
-        errors << "loopcalc fit: warning: " << warning << '\n';
+        errors << "warning: " << warning << '\n';
     }
 }
 
@@ -67,7 +68,7 @@ int Failed(const std::string& reason, int signal, std::ostream& out, std::ostrea
     if (signal != 0) {
         EndBySignal(signal, out, errors);
     }
-    errors << "loopcalc fit: " << reason << '\n';
+    errors << reason << '\n';
     return 1;
 }
 
@@ -96,33 +97,34 @@ FitRequest ParseFitArguments(const std::vector<std::string>& arguments) {
 }
 
 int RunFitCommand(const std::vector<std::string>& arguments, NecEngine& engine, std::ostream& out,
-                  std::ostream& errors, bool errorsIsATerminal) {
+                  std::ostream& errorStream, bool errorsIsATerminal) {
+    PrefixedLines errors(errorStream, CommandPrefix("fit"));
     const auto started = std::chrono::steady_clock::now();
     const FitRequest request = ParseFitArguments(arguments);
     if (request.help || request.version) {
         out << (request.help ? FitUsageText() : VersionLine());
-        return Flushed(out, errors, "fit");
+        return Flushed(out, errors);
     }
     if (!request.problem.empty()) {
-        errors << "loopcalc fit: " << request.problem << " (see loopcalc fit --help)\n";
+        errors << request.problem << " (see loopcalc fit --help)\n";
         return 2;
     }
     const double centreMHz = DecimalOf(request.parameters.centreFrequencyMHz);
     const FrequencySweep checkSweep = CheckSweep(request);
     if (const auto model = BuildNecModel(request.parameters, request.sense, checkSweep);
         const auto* refusal = std::get_if<ModelRefusal>(&model)) {
-        errors << "loopcalc fit: " << refusal->reason << '\n';
+        errors << refusal->reason << '\n';
         return 2;
     }
     std::string problem;
     const std::optional<MeasuredSweep> read = ReadMeasurementFile(request.file, problem);
     if (!read) {
-        errors << "loopcalc fit: " << problem << '\n';
+        errors << problem << '\n';
         return 2;
     }
     Warn(read->warnings, errors);
     if (const std::string outside = MeasurementBandProblem(*read, centreMHz); !outside.empty()) {
-        errors << "loopcalc fit: " << outside << '\n';
+        errors << outside << '\n';
         return 2;
     }
     MeasuredSweep atFeed = *read;
@@ -132,7 +134,7 @@ int RunFitCommand(const std::vector<std::string>& arguments, NecEngine& engine, 
         Warn(atFeed.warnings, errors);
     }
 
-    ProgressLine progress(errors, errorsIsATerminal, "loopcalc fit: ", "runs");
+    ProgressLine progress(errorStream, errorsIsATerminal, CommandPrefix("fit"), "runs");
     engine.SetProgress([&](std::size_t done, std::size_t total) { progress.Show(done, total); });
     const FitTarget target{request.parameters, request.sense, request.lineOhm, request.jobs};
     const MeasuredReflections measured = ReflectionsWithinBand(atFeed, centreMHz, request.lineOhm);
@@ -169,7 +171,7 @@ int RunFitCommand(const std::vector<std::string>& arguments, NecEngine& engine, 
     subject.line = request.line;
     if (request.svgPath == kStandardOutputPath) {
         out << FitSvg(findings, subject, measured);  // the picture alone
-        return Flushed(out, errors, "fit");
+        return Flushed(out, errors);
     }
     if (!request.svgPath.empty()) {
         if (!WrittenToFile(request.svgPath, FitSvg(findings, subject, measured), "fit",
@@ -178,7 +180,7 @@ int RunFitCommand(const std::vector<std::string>& arguments, NecEngine& engine, 
         }
     }
     out << (request.json ? FitJson(findings, subject) : FitReportText(findings, subject));
-    return Flushed(out, errors, "fit");
+    return Flushed(out, errors);
 }
 
 std::string FitUsageText() {

@@ -20,6 +20,7 @@
 #include "shell/error_trap.h"
 #include "shell/main_sequence.h"
 #include "shell/option_answer.h"
+#include "shell/prefixed_lines.h"
 #include "shell/printer_choice.h"
 
 namespace loopcalc {
@@ -36,7 +37,7 @@ int RunInteractive(const CommandLine& commandLine) {
          {MissingCupsQueue(commandLine.printerPath, kQueueLookUpTimeout),
           UnusablePrinterDevice(commandLine.printerPath, commandLine.printerNamed)}) {
         if (!refusal.empty()) {
-            std::cerr << "loopcalc: " << refusal << '\n';
+            std::cerr << CommandPrefix("") << refusal << '\n';
             return 2;
         }
     }
@@ -48,7 +49,7 @@ int RunInteractive(const CommandLine& commandLine) {
         return exit.exitStatus;
     }
     if (!terminal) {
-        std::cerr << "loopcalc: " << whyNot << '\n';
+        std::cerr << CommandPrefix("") << whyNot << '\n';
         return 2;
     }
     // The spooler's notices have no place on the screen: its failures reach the error trap.
@@ -75,7 +76,7 @@ int RunInteractive(const CommandLine& commandLine) {
     } catch (const std::exception& failure) {
         // Not a run-time error of the program's own: give the terminal back before saying so.
         terminal->Close();
-        std::cerr << "loopcalc: " << failure.what() << '\n';
+        std::cerr << CommandPrefix("") << failure.what() << '\n';
         exitStatus = 1;
     }
     return exitStatus;
@@ -101,7 +102,8 @@ int main(int argc, char** argv) {
             std::cout << loopcalc::VersionLine();
             return loopcalc::Flushed(std::cout, std::cerr, "");
         case CommandLine::Action::kUsageError:
-            std::cerr << "loopcalc: " << commandLine.problem << ". " << loopcalc::kTryHelp << '\n';
+            std::cerr << loopcalc::CommandPrefix("") << commandLine.problem << ". "
+                      << loopcalc::kTryHelp << '\n';
             return 2;
         case CommandLine::Action::kRun:
             break;

@@ -7,6 +7,7 @@
 #include "shell/design_options.h"
 #include "shell/ground_options.h"
 #include "shell/option_answer.h"
+#include "shell/prefixed_lines.h"
 #include "simulation/nec_model.h"
 
 namespace loopcalc {
@@ -14,17 +15,18 @@ namespace loopcalc {
 namespace {
 
 int Refuse(std::ostream& errors, const std::string& problem) {
-    errors << "loopcalc nec: " << problem << " (see loopcalc nec --help)\n";
+    errors << problem << " (see loopcalc nec --help)\n";
     return 2;
 }
 
 }  // namespace
 
 int RunNecCommand(const std::vector<std::string>& arguments, std::ostream& output,
-                  std::ostream& errors) {
+                  std::ostream& errorStream) {
+    PrefixedLines errors(errorStream, CommandPrefix("nec"));
     const DesignArguments read = ReadDesignArguments(arguments, NecOptions());
     if (read.help || read.version) {
-        return AnswerHelpOrVersion(read, NecUsageText(), output, errors, "nec");
+        return AnswerHelpOrVersion(read, NecUsageText(), output, errors);
     }
     if (!read.problem.empty()) {
         return Refuse(errors, read.problem);
@@ -48,19 +50,19 @@ int RunNecCommand(const std::vector<std::string>& arguments, std::ostream& outpu
     }
     const auto built = BuildNecModel(read.parameters, sense, sweep, ground);
     if (const ModelRefusal* refusal = std::get_if<ModelRefusal>(&built)) {
-        errors << "loopcalc nec: " << refusal->reason << '\n';
+        errors << refusal->reason << '\n';
         return 2;
     }
     const NecModel& model = std::get<NecModel>(built);
     for (const std::string& warning : model.warnings) {
-        errors << "loopcalc nec: warning: " << warning << '\n';
+        errors << "warning: " << warning << '\n';
     }
     if (!path) {
         output << model.deck;
-        return Flushed(output, errors, "nec");
+        return Flushed(output, errors);
     }
     // The deck replaces the file whole, or leaves whatever was there as it was.
-    if (!WrittenToFile(*path, model.deck, "nec", "", errors)) {
+    if (!WrittenToFile(*path, model.deck, "", errors)) {
         return 1;
     }
     return 0;

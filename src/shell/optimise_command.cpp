@@ -16,6 +16,7 @@
 #include "shell/command_ending.h"
 #include "shell/design_options.h"
 #include "shell/option_answer.h"
+#include "shell/prefixed_lines.h"
 #include "simulation/nec_output.h"
 #include "simulation/sweep_parts.h"
 
@@ -75,7 +76,7 @@ int Failed(const CheckProblem& problem, std::ostream& out, std::ostream& errors)
     if (problem.interruptingSignal != 0) {
         EndBySignal(problem.interruptingSignal, out, errors);
     }
-    errors << "loopcalc optimise: " << problem.reason << '\n';
+    errors << problem.reason << '\n';
     return 1;
 }
 
@@ -101,20 +102,21 @@ OptimiseRequest ParseOptimiseArguments(const std::vector<std::string>& arguments
 }
 
 int RunOptimiseCommand(const std::vector<std::string>& arguments, NecEngine& engine,
-                       std::ostream& out, std::ostream& errors, bool errorsIsATerminal) {
+                       std::ostream& out, std::ostream& errorStream, bool errorsIsATerminal) {
+    PrefixedLines errors(errorStream, CommandPrefix("optimise"));
     const auto started = std::chrono::steady_clock::now();
     const OptimiseRequest request = ParseOptimiseArguments(arguments);
     if (request.help || request.version) {
         out << (request.help ? OptimiseUsageText() : VersionLine());
-        return Flushed(out, errors, "optimise");
+        return Flushed(out, errors);
     }
     if (!request.problem.empty()) {
-        errors << "loopcalc optimise: " << request.problem << " (see loopcalc optimise --help)\n";
+        errors << request.problem << " (see loopcalc optimise --help)\n";
         return 2;
     }
     const SearchBox box = BoxFor(request.target, request.aspectRange);
     if (const std::optional<std::string> refusal = RefusalOfTarget(request, box)) {
-        errors << "loopcalc optimise: " << *refusal << '\n';
+        errors << *refusal << '\n';
         return 2;
     }
 
@@ -124,14 +126,14 @@ int RunOptimiseCommand(const std::vector<std::string>& arguments, NecEngine& eng
     if (std::find(limits.begin(), limits.end(), request.maxSwr) == limits.end()) {
         limits.push_back(request.maxSwr);
     }
-    ProgressLine progress(errors, errorsIsATerminal, "loopcalc optimise: ", "designs");
+    ProgressLine progress(errorStream, errorsIsATerminal, CommandPrefix("optimise"), "designs");
     SearchSettings settings;
     settings.progress = [&](int done, int most) {
         progress.Show(static_cast<std::size_t>(done), static_cast<std::size_t>(most));
     };
     const EngineWarnings warnings(engine, [&](const std::string& line) {
         progress.Clear();
-        errors << "loopcalc optimise: warning: " << line << '\n' << std::flush;
+        errors << "warning: " << line << '\n' << std::flush;
     });
     EngineDesignService service(evaluator);
     const SearchOutcome outcome = SearchDesigns(
@@ -146,7 +148,7 @@ int RunOptimiseCommand(const std::vector<std::string>& arguments, NecEngine& eng
         std::find_if(outcome.limits.begin(), outcome.limits.end(),
                      [&](const LimitChoice& c) { return c.maxSwr == request.maxSwr; });
     if (!chosen->met && !outcome.lowestSwrFigures.modelled) {
-        errors << "loopcalc optimise: the model refused every design of the box\n";
+        errors << "the model refused every design of the box\n";
         return 1;
     }
 
@@ -171,7 +173,7 @@ int RunOptimiseCommand(const std::vector<std::string>& arguments, NecEngine& eng
     result.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     out << (request.json ? OptimiseJson(result) : OptimiseReportText(result));
-    if (Flushed(out, errors, "optimise") != 0) {
+    if (Flushed(out, errors) != 0) {
         return 1;
     }
     return result.met ? 0 : 1;

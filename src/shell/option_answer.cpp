@@ -2,6 +2,7 @@
 
 #include "console/message_text.h"
 #include "platform/file_replacement.h"
+#include "shell/prefixed_lines.h"
 
 namespace loopcalc {
 
@@ -9,31 +10,40 @@ std::string VersionLine() {
     return "loopcalc " LOOPCALC_VERSION "\n";
 }
 
-int Flushed(std::ostream& out, std::ostream& errors, std::string_view command) {
+int Flushed(std::ostream& out, std::ostream& errors) {
     out << std::flush;
     if (out) {
         return 0;
     }
-    errors << "loopcalc" << (command.empty() ? "" : " ") << command
-           << ": cannot write standard output\n";
+    errors << "cannot write standard output\n";
     return 1;
 }
 
-bool WrittenToFile(const std::string& path, std::string_view bytes, std::string_view command,
-                   std::string_view what, std::ostream& errors) {
+int Flushed(std::ostream& out, std::ostream& errors, std::string_view command) {
+    PrefixedLines said(errors, CommandPrefix(command));
+    return Flushed(out, said);
+}
+
+bool WrittenToFile(const std::string& path, std::string_view bytes, std::string_view what,
+                   std::ostream& errors) {
     std::string whyNot;
     if (ReplaceFile(path, bytes, whyNot)) {
         return true;
     }
-    errors << "loopcalc " << command << ": cannot write " << what << OnePlainLine(path) << ": "
-           << whyNot << '\n';
+    errors << "cannot write " << what << OnePlainLine(path) << ": " << whyNot << '\n';
     return false;
 }
 
+bool WrittenToFile(const std::string& path, std::string_view bytes, std::string_view command,
+                   std::string_view what, std::ostream& errors) {
+    PrefixedLines said(errors, CommandPrefix(command));
+    return WrittenToFile(path, bytes, what, said);
+}
+
 int AnswerHelpOrVersion(const OptionValues& read, const std::string& usage, std::ostream& out,
-                        std::ostream& errors, std::string_view command) {
+                        std::ostream& errors) {
     out << (read.help ? usage : VersionLine());
-    return Flushed(out, errors, command);
+    return Flushed(out, errors);
 }
 
 }  // namespace loopcalc

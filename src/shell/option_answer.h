@@ -13,18 +13,24 @@ namespace loopcalc {
 // "loopcalc 1.3.0", the line of --version.
 std::string VersionLine();
 
-// Flushes `out`: 0 when all written to it reached it; 1 when not, with "loopcalc COMMAND:
-// cannot write standard output" on `errors` (COMMAND left out for the program's own word).
+// Flushes `out`: 0 when all written to it reached it; 1 when not, with "cannot write standard
+// output" on `errors`, a command's stream whose lines carry its prefix (see PrefixedLines).
+int Flushed(std::ostream& out, std::ostream& errors);
+// The same on a stream without the prefix: the line begins with CommandPrefix(command).
 int Flushed(std::ostream& out, std::ostream& errors, std::string_view command);
 
 // Replaces the file at `path` whole with `bytes`, or leaves whatever was there as it was: true
-// when done; when not, "loopcalc COMMAND: cannot write WHATPATH: why" on `errors`, WHAT naming
-// the output ("the picture to ") or empty for the command's one output.
+// when done; when not, "cannot write WHATPATH: why" on the command's `errors`, WHAT naming the
+// output ("the picture to ") or empty for the command's one output.
+bool WrittenToFile(const std::string& path, std::string_view bytes, std::string_view what,
+                   std::ostream& errors);
+// The same on a stream without the prefix: the line begins with CommandPrefix(command).
 bool WrittenToFile(const std::string& path, std::string_view bytes, std::string_view command,
                    std::string_view what, std::ostream& errors);
 
-// For `read.help` the usage text, for `read.version` the version line, written and flushed.
+// For `read.help` the usage text, for `read.version` the version line, written and flushed
+// (a failure on the command's `errors`).
 int AnswerHelpOrVersion(const OptionValues& read, const std::string& usage, std::ostream& out,
-                        std::ostream& errors, std::string_view command);
+                        std::ostream& errors);
 
 }  // namespace loopcalc

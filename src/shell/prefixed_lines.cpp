@@ -4,6 +4,10 @@
 
 namespace loopcalc {
 
+std::string CommandPrefix(std::string_view command) {
+    return "loopcalc" + std::string(command.empty() ? "" : " ") + std::string(command) + ": ";
+}
+
 PrefixedLines::PrefixedLines(std::ostream& target, std::string prefix)
     : std::ostream(nullptr), buffer_(target, std::move(prefix)) {
     rdbuf(&buffer_);

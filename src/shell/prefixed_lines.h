@@ -6,8 +6,13 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 
 namespace loopcalc {
+
+// "loopcalc COMMAND: ", or "loopcalc: " for the program's own word: what begins every line the
+// program writes on standard error.
+std::string CommandPrefix(std::string_view command);
 
 class PrefixedLines final : public std::ostream {
   public:

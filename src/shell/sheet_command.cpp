@@ -77,8 +77,8 @@ std::string PrinterLabel(const std::string& printer) {
 
 std::string CannotPrintLine(std::string_view command, std::string_view printerLabel,
                             int errorNumber) {
-    return "loopcalc " + std::string(command) + ": cannot print to " + std::string(printerLabel) +
-           ": " + std::string(RunTimeErrorText(errorNumber));
+    return CommandPrefix(command) + "cannot print to " + std::string(printerLabel) + ": " +
+           std::string(RunTimeErrorText(errorNumber));
 }
 
 std::vector<std::string> NegativeCutWarnings(const DesignParameters& parameters) {
@@ -144,7 +144,7 @@ std::optional<std::string> NoAerialRefusal(const DesignParameters& parameters) {
 int PrintSheet(const DesignParameters& parameters, PrinterPort& device,
                std::string_view destination, std::ostream& errors) {
     PrinterChannel printer(device);
-    PrefixedLines warnings(errors, "loopcalc sheet: ");
+    PrefixedLines warnings(errors, CommandPrefix("sheet"));
     OverflowReportingRunner runner(warnings);
     bool printerFailed = false;
     try {
@@ -158,35 +158,35 @@ int PrintSheet(const DesignParameters& parameters, PrinterPort& device,
     return printerFailed || runner.overflows() > 0 ? 1 : 0;
 }
 
-int RunSheetCommand(const std::vector<std::string>& arguments, std::ostream& errors) {
+int RunSheetCommand(const std::vector<std::string>& arguments, std::ostream& errorStream) {
+    PrefixedLines errors(errorStream, CommandPrefix("sheet"));
     const SheetRequest request = ParseSheetArguments(arguments);
     if (request.help || request.version) {
         std::cout << (request.help ? SheetUsageText() : VersionLine());
-        return Flushed(std::cout, errors, "sheet");
+        return Flushed(std::cout, errors);
     }
     if (!request.problem.empty()) {
-        errors << "loopcalc sheet: " << request.problem << " (see loopcalc sheet --help)\n";
+        errors << request.problem << " (see loopcalc sheet --help)\n";
         return 2;
     }
     if (const std::optional<std::string> refusal = NoAerialRefusal(request.parameters)) {
-        errors << "loopcalc sheet: " << *refusal << '\n';
+        errors << *refusal << '\n';
         return 2;
     }
     for (const std::string& warning : NegativeCutWarnings(request.parameters)) {
-        errors << "loopcalc sheet: " << warning << '\n';
+        errors << warning << '\n';
     }
     if (request.printerPath.empty()) {
         // The sheet's bytes go to the descriptor itself, a statement at a time, past std::cout.
         std::cout.flush();
         DescriptorPrinterDevice standardOutput(STDOUT_FILENO);
-        return PrintSheet(request.parameters, standardOutput, "standard output", errors);
+        return PrintSheet(request.parameters, standardOutput, "standard output", errorStream);
     }
     // A spooler's request id and messages go with the program's own, as lp writes them, each
     // line the command's.
-    PrefixedLines notices(errors, "loopcalc sheet: ");
     const std::unique_ptr<PrinterPort> printer =
-        MakePrinterPort(request.printerPath, true, &notices);
-    return PrintSheet(request.parameters, *printer, PrinterLabel(request.printerPath), errors);
+        MakePrinterPort(request.printerPath, true, &errors);
+    return PrintSheet(request.parameters, *printer, PrinterLabel(request.printerPath), errorStream);
 }
 
 std::string SheetUsageText() {

@@ -284,8 +284,9 @@ TEST_F(ParallelCheckE2eTest, ALongCheckIsAnnouncedWithTheTimeOfItsParts) {
     ExpectNothingLeft();
 }
 
-// The second of three parts fails: the check says why at once, and the two others, which
-// would run for a minute, are stopped.
+// The second of three parts fails: the check says why at once, each line of it, the engine's
+// own words among them, the command's, and the two others, which would run for a minute, are
+// stopped.
 TEST_F(ParallelCheckE2eTest, AFailingPartStopsTheOthersAndIsReported) {
     const fs::path pids = folder_ / "pids";
     // 41 frequencies in three parts: the second starts at 123.75 + 14 x 0.6875 MHz.
@@ -300,7 +301,7 @@ TEST_F(ParallelCheckE2eTest, AFailingPartStopsTheOthersAndIsReported) {
     EXPECT_EQ(outcome.exitStatus, 1);
     EXPECT_EQ(outcome.errors,
               "loopcalc check: nec2c stopped with exit status 3; its last words:\n"
-              "  PART TWO FAILED\n");
+              "loopcalc check:   PART TWO FAILED\n");
     EXPECT_EQ(outcome.output, "");
     std::istringstream sleepers(FileText(pids));
     int count = 0;
