@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <iterator>
+#include <string>
 
 namespace loopcalc {
 namespace {
@@ -339,6 +340,16 @@ std::string ShortestRoundTripText(double value) {
 
 std::string ShortestRoundTripText(float value) {
     return RoundTripText(value);
+}
+
+std::string CardExponentText(double value) {
+    char text[32];
+    const std::to_chars_result written =
+        std::to_chars(std::begin(text), std::end(text), value, std::chars_format::scientific);
+    const std::string scientific(text, written.ptr);  // "5.8e+07"
+    const std::size_t e = scientific.find('e');
+    const int exponent = std::stoi(scientific.substr(e + 1));
+    return scientific.substr(0, e) + "E" + std::to_string(exponent);
 }
 
 std::string TwelveDigitText(double value) {

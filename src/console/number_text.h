@@ -30,4 +30,8 @@ std::string ShortestRoundTripText(float value);
 // the last binary places (1.1 + 3 x 0.1 is "1.4").
 std::string TwelveDigitText(double value);
 
+// The value in the exponent form of a NEC-2 card, its digits the shortest that read back as
+// the value: "5.8E7", "1E-3", "2.5E0".
+std::string CardExponentText(double value);
+
 }  // namespace loopcalc

@@ -130,6 +130,10 @@ TEST(NumberTextTest, ShortestRoundTripAndTwelveDigitTexts) {
         EXPECT_EQ(TwelveDigitText(item.value), item.twelveDigits) << item.shortest;
     }
     EXPECT_EQ(ShortestRoundTripText(145.9F), "145.9");
+    for (const auto& [value, card] : {std::pair{5.8e7, "5.8E7"}, std::pair{1e-3, "1E-3"},
+                                      std::pair{2.5, "2.5E0"}, std::pair{-1.25e10, "-1.25E10"}}) {
+        EXPECT_EQ(CardExponentText(value), card);
+    }
     EXPECT_EQ(ShortestRoundTripText(-5.0F), "-5");
     EXPECT_EQ(ShortestRoundTripText(1.0F / 3.0F), "0.33333334");
 }

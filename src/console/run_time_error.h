@@ -30,6 +30,9 @@ inline constexpr int kDiskNotReady = 71;
 inline constexpr int kPathNotFound = 76;
 }  // namespace error
 
+// The warning after an overflow; the interactive program adds " - press any key".
+inline constexpr const char* kOverflowWarning = "Overflow - bad data - results not valid";
+
 [[noreturn]] inline void RaiseRunTimeError(int number, SourcePlace where = SourcePlace::current()) {
     throw RunTimeError{number, where};
 }

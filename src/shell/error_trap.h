@@ -13,9 +13,6 @@
 
 namespace loopcalc {
 
-// The warning after an overflow; the interactive program adds " - press any key".
-inline constexpr const char* kOverflowWarning = "Overflow - bad data - results not valid";
-
 class ErrorTrap final : public StatementRunner {
   public:
     explicit ErrorTrap(Console& console);

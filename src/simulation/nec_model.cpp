@@ -12,6 +12,7 @@
 
 #include "console/message_text.h"
 #include "console/number_reading.h"
+#include "console/number_text.h"
 #include "console/run_time_error.h"
 #include "design/helix_design.h"
 #include "simulation/figure_text.h"
@@ -447,7 +448,8 @@ std::string DeckText(const Deck& deck) {
                  << radius << '\n';
         }
     }
-    text << GroundCards(deck.ground) << "LD 5 0 0 0 5.8E7\n";  // copper, every segment
+    text << GroundCards(deck.ground) << "LD 5 0 0 0 " << CardExponentText(kCopperSiemensPerMetre)
+         << '\n';  // copper, every segment
     for (const FeedSource& source : deck.feed) {
         // Each feed source is the first segment of its wire.
         text << "EX 0 " << source.tag << " 1 0 " << Shortest(source.coefficient * deck.driveVolts)
@@ -577,9 +579,8 @@ std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& param
     OverflowCountingRunner runner;
     const HelixDesign design = ComputeHelixDesign(parameters, runner);
     if (runner.overflows() > 0) {
-        return ModelRefusal{
-            "the design's values overflow single precision (the sheet says: "
-            "Overflow - bad data - results not valid)"};
+        return ModelRefusal{"the design's values overflow single precision (the sheet says: " +
+                            std::string(kOverflowWarning) + ")"};
     }
     const double tubeMm = static_cast<double>(tube.value);
     for (const auto& [name, loop] :
