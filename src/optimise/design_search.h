@@ -58,10 +58,19 @@ class DesignService {
     virtual void Close() = 0;
 };
 
+// The bounds of the box the optimiser searches: the mean ratio from least to most, the
+// deviation from where the loops' bottom tubes would touch up to most (percent).
+struct SearchBounds {
+    double leastMean;
+    double mostMean;
+    double mostDeviation;
+};
+inline constexpr SearchBounds kSearchBounds{0.95, 1.25, 15.0};
+
 struct SearchBox {
-    double leastMean = 0.95;
-    double mostMean = 1.25;
-    double mostDeviation = 15.0;
+    double leastMean = kSearchBounds.leastMean;
+    double mostMean = kSearchBounds.mostMean;
+    double mostDeviation = kSearchBounds.mostDeviation;
     double leastAspect = 1.0;  // equal to mostAspect: the aspect ratio is fixed
     double mostAspect = 1.0;
     // The deviation at which the loops' bottom tubes touch, for a mean and an aspect ratio.

@@ -12,14 +12,6 @@
 
 namespace loopcalc {
 
-namespace {
-
-constexpr double kLeastMean = 0.95;
-constexpr double kMostMean = 1.25;
-constexpr double kMostDeviation = 15.0;
-
-}  // namespace
-
 FrequencySweep CentreOnlySweep(const FrequencySweep& full) {
     return {full.FrequencyMHz(full.points / 2), full.highMHz, 1};
 }
@@ -36,10 +28,7 @@ double TouchingDeviation(const OptimiseTarget& target, double mean, double aspec
 }
 
 SearchBox BoxFor(const OptimiseTarget& target, std::optional<std::pair<float, float>> aspectRange) {
-    SearchBox box;
-    box.leastMean = kLeastMean;
-    box.mostMean = kMostMean;
-    box.mostDeviation = kMostDeviation;
+    SearchBox box;  // the bounds kSearchBounds
     const auto aspect = static_cast<double>(target.values.aspectRatio);
     box.leastAspect = aspectRange ? static_cast<double>(aspectRange->first) : aspect;
     box.mostAspect = aspectRange ? static_cast<double>(aspectRange->second) : aspect;

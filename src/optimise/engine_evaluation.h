@@ -37,8 +37,9 @@ FrequencySweep CentreOnlySweep(const FrequencySweep& full);
 // it and anything below).
 double TouchingDeviation(const OptimiseTarget& target, double mean, double aspect);
 
-// The search's box for the target: mean 0.95 to 1.25, deviation from the touching point to
-// 15 %, the aspect fixed at the target's or free from least to most.
+// The search's box for the target: the mean and the deviation within kSearchBounds (the
+// deviation from the touching point), the aspect fixed at the target's or free from least to
+// most.
 SearchBox BoxFor(const OptimiseTarget& target, std::optional<std::pair<float, float>> aspectRange);
 
 DesignParameters ParametersOf(const OptimiseTarget& target, const TypedDesign& design);

@@ -49,9 +49,12 @@ void Heading(std::ostream& out, const OptimiseResult& result) {
         << " MHz,\n  " << AspectText(result) << ", " << SenseWords(result.target.sense)
         << ", SWR at most " << Fixed(result.maxSwr, 2) << "\n  on a "
         << Fixed(result.target.lineOhm, 1) << " ohm line\n";
-    out << "Searched: mean ratio 0.95 to 1.25, deviation from where the loops' bottom\n"
-           "  tubes would touch to 15 %, for the lowest zenith axial ratio at "
-        << Fixed(result.check.centreMHz, 3) << " MHz\n  with the main lobe at the zenith\n\n";
+    out << "Searched: mean ratio " << TwelveDigitText(kSearchBounds.leastMean) << " to "
+        << TwelveDigitText(kSearchBounds.mostMean)
+        << ", deviation from where the loops' bottom\n  tubes would touch to "
+        << TwelveDigitText(kSearchBounds.mostDeviation)
+        << " %, for the lowest zenith axial ratio at " << Fixed(result.check.centreMHz, 3)
+        << " MHz\n  with the main lobe at the zenith\n\n";
 }
 
 void DesignLines(std::ostream& out, const OptimiseResult& result) {

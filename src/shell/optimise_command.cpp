@@ -7,7 +7,7 @@
 #include <iterator>
 #include <variant>
 
-#include "console/number_reading.h"
+#include "console/number_text.h"
 #include "console/progress_line.h"
 #include "optimise/design_search.h"
 #include "optimise/optimise_report.h"
@@ -182,8 +182,13 @@ int RunOptimiseCommand(const std::vector<std::string>& arguments, NecEngine& eng
 std::string OptimiseUsageText() {
     return SynopsisOf(OptimiseOptions(), "Usage: ") +
            "\n"
-           "Searches the mean perimeter ratio (0.95 to 1.25) and the deviation (from where\n"
-           "the loops' bottom tubes would touch to 15 %) for the lowest zenith axial ratio\n"
+           "Searches the mean perimeter ratio (" +
+           TwelveDigitText(kSearchBounds.leastMean) + " to " +
+           TwelveDigitText(kSearchBounds.mostMean) +
+           ") and the deviation (from where\n"
+           "the loops' bottom tubes would touch to " +
+           TwelveDigitText(kSearchBounds.mostDeviation) +
+           " %) for the lowest zenith axial ratio\n"
            "at F, with the SWR at F at most S and the main lobe at the zenith, simulating\n"
            "each design with nec2c. Prints the design to type with its `loopcalc sheet` and\n"
            "`loopcalc check` command lines, its figures at F as `loopcalc check` finds them,\n"
@@ -196,7 +201,9 @@ std::string OptimiseUsageText() {
            "  --sense rhcp|lhcp  the hand of circular polarisation wanted at the zenith\n"
            "                    (default rhcp)\n"
            "  --impedance OHM   the feed line's impedance for the SWR, at least 1 (50)\n"
-           "  --jobs N          nec2c runs at once, 1 to 1024 (default: the CPUs this\n"
+           "  --jobs N          nec2c runs at once, 1 to " +
+           std::to_string(kMostJobs) +
+           " (default: the CPUs this\n"
            "                    process may use)\n"
            "  --json            the outcome as one JSON object instead of the text\n"
            "  --help            this text (or -h); --version the program's version\n"
