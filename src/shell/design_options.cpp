@@ -22,8 +22,8 @@ DesignArguments ReadDesignArguments(const std::vector<std::string>& arguments,
         return read;
     }
     DesignParameters& parameters = read.parameters;
-    if (const std::optional<std::string> tube = read.Value(kTubeOption.name)) {
-        parameters.tubeSizeText = ReadText(*tube).text;
+    if (std::optional<std::string> tube = read.As<std::string>(kTubeOption.name)) {
+        parameters.tubeSizeText = std::move(*tube);
     }
     const std::pair<const OptionDeclaration*, float DesignParameters::*> numbers[] = {
         {&kAllowanceOption, &DesignParameters::elbowAllowanceMm},

@@ -21,10 +21,11 @@ double TwelveDigitsOf(double value) {
 
 // One of LO, HI, STEP as a prompt reads it.
 std::optional<double> HeightNumber(const std::string& part) {
-    if (part.empty() || !NumberProblem(part).empty()) {
+    const NumberReading reading = ReadNumber(part);
+    if (part.empty() || reading.outcome != NumberReading::Outcome::kAccepted) {
         return std::nullopt;
     }
-    return DecimalOf(ReadNumber(part).value);
+    return DecimalOf(reading.value);
 }
 
 }  // namespace

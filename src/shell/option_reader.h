@@ -28,10 +28,10 @@ enum class OptionKind {
     kOptionalValue,  // takes the next argument only when it is one of the option's words
 };
 
-// A value as its check read it: a number as the prompts read it, a count, a range LO:HI, a
-// list of heights; none for a value kept as its text.
-using OptionValue =
-    std::variant<std::monostate, float, int, std::pair<float, float>, std::vector<double>>;
+// A value as its check read it: a number or a text as the prompts read it, a count, a range
+// LO:HI, a list of heights; none for a value kept as it was given.
+using OptionValue = std::variant<std::monostate, float, int, std::pair<float, float>,
+                                 std::vector<double>, std::string>;
 
 // The check of a value: why it is refused, in the words after `--name "VALUE": `, or empty when
 // it is taken. A check that reads the value into a typed one sets `typed` as it goes, so that

@@ -39,13 +39,13 @@ std::string NumberWhere(const std::string& text, OptionValue& typed, Rule rule, 
     return "";
 }
 
-std::string AnyNumber(const std::string& text, OptionValue& typed) {
-    return NumberWhere(
-        text, typed, [](float) { return true; }, "");
-}
-
-std::string TubeProblem(const std::string& text) {
-    return ReadText(text).accepted ? "" : "not a text (a comma must stand inside double quotes)";
+std::string TubeProblem(const std::string& text, OptionValue& typed) {
+    TextReading reading = ReadText(text);
+    if (!reading.accepted) {
+        return "not a text (a comma must stand inside double quotes)";
+    }
+    typed = std::move(reading.text);
+    return "";
 }
 
 std::string FrequencyProblem(const std::string& text, OptionValue& typed) {
@@ -57,7 +57,7 @@ std::string FrequencyProblem(const std::string& text, OptionValue& typed) {
 std::string AspectRangeProblem(const std::string& text, OptionValue& typed) {
     const std::size_t colon = text.find(':');
     if (colon == std::string::npos) {
-        return AnyNumber(text, typed);
+        return NumberProblem(text, typed);
     }
     float low = 0.0F;
     float high = 0.0F;
@@ -158,24 +158,24 @@ constexpr std::array<std::string_view, 2> kTuneWords = {"ar", "swr"};
 
 }  // namespace
 
-std::string NumberProblem(const std::string& value) {
-    float ignored = 0.0F;
-    return ReadAsNumber(value, ignored);
+std::string NumberProblem(const std::string& value, OptionValue& typed) {
+    return NumberWhere(
+        value, typed, [](float) { return true; }, "");
 }
 
 // clang-format off
 const OptionDeclaration kTubeOption{"--tube", OptionKind::kValue, "MM", {}, TubeProblem, true,
     "tube outside diameter in mm, shown as typed", true};
 const OptionDeclaration kAllowanceOption{"--allowance", OptionKind::kValue, "A", {},
-    AnyNumber, true, "length in mm one elbow adds to a tube's centre line", true};
+    NumberProblem, true, "length in mm one elbow adds to a tube's centre line", true};
 const OptionDeclaration kFrequencyOption{"--frequency", OptionKind::kValue, "F", {},
     FrequencyProblem, true, "centre frequency in MHz, not 0", true};
-const OptionDeclaration kAspectOption{"--aspect", OptionKind::kValue, "AR", {}, AnyNumber,
+const OptionDeclaration kAspectOption{"--aspect", OptionKind::kValue, "AR", {}, NumberProblem,
     true, "aspect ratio of loop height to diameter", true};
-const OptionDeclaration kMeanOption{"--mean", OptionKind::kValue, "MR", {}, AnyNumber, true,
+const OptionDeclaration kMeanOption{"--mean", OptionKind::kValue, "MR", {}, NumberProblem, true,
     "mean ratio of loop perimeter to wavelength", true};
 const OptionDeclaration kDeviationOption{"--deviation", OptionKind::kValue, "DEV", {},
-    AnyNumber, true, "the two loops' ratios' deviation from it, percent", true};
+    NumberProblem, true, "the two loops' ratios' deviation from it, percent", true};
 const OptionDeclaration kAspectRangeOption{"--aspect", OptionKind::kValue, "AR|LO:HI", {},
     AspectRangeProblem, true, "optimise: the aspect kept, or LO:HI for it chosen too", true};
 const OptionDeclaration kSenseOption{"--sense", OptionKind::kValue, "rhcp|lhcp", {},

@@ -21,7 +21,8 @@ inline constexpr int kMostJobs = 1024;
 inline constexpr int kMostSurveyHeights = 100;
 
 // The checks of the options' values, for a command's own refusals in the same words.
-std::string NumberProblem(const std::string& value);  // "not a number", "too large (Overflow)"
+// Any number: "not a number", "too large (Overflow)".
+std::string NumberProblem(const std::string& value, OptionValue& typed);
 std::string GroundHeightsProblem(const std::string& value, OptionValue& typed);
 
 // The six design values, as the program's prompts read them.

@@ -268,6 +268,7 @@ TEST(OptionTableTest, EachCheckedValueReachesTheCommandAsTheCheckReadIt) {
          std::vector<double>{1.1, 1.2, 1.3, 1.4}},
         {&optimise, kept, {"--aspect", "1.0:2.2"}, "--aspect", std::pair{1.0F, 2.2F}},
         {&optimise, kept, {"--jobs", "3"}, "--jobs", 3},
+        {&check, design, {"--tube", "\"15, copper\""}, "--tube", std::string("15, copper")},
         {&check, design, {"--sense", "lhcp"}, "--sense", std::monostate{}},
     };
     for (const auto& item : cases) {
