@@ -41,9 +41,11 @@ class OptionCheck {
     using Plain = std::string (*)(const std::string& value);
     using Typed = std::string (*)(const std::string& value, OptionValue& typed);
 
-    constexpr OptionCheck(std::nullptr_t = nullptr) {}     // NOLINT: any value not empty
-    constexpr OptionCheck(Plain plain) : plain_(plain) {}  // NOLINT
-    constexpr OptionCheck(Typed typed) : typed_(typed) {}  // NOLINT
+    // Implicit, so that a declaration names its check function (or nullptr: any value that is
+    // not empty) as it is.
+    constexpr OptionCheck(std::nullptr_t = nullptr) {}
+    constexpr OptionCheck(Plain plain) : plain_(plain) {}
+    constexpr OptionCheck(Typed typed) : typed_(typed) {}
 
     bool operator==(std::nullptr_t) const { return plain_ == nullptr && typed_ == nullptr; }
     std::string operator()(const std::string& value, OptionValue& typed) const;
