@@ -11,6 +11,7 @@
 #include "console/number_text.h"
 #include "console/printer_channel.h"
 #include "console/run_time_error.h"
+#include "design/aerial_refusal.h"
 #include "design/design_report.h"
 #include "design/helix_design.h"
 #include "platform/printer_device.h"
@@ -117,13 +118,8 @@ std::vector<std::string> NegativeCutWarnings(const DesignParameters& parameters)
 }
 
 std::optional<std::string> NoAerialRefusal(const DesignParameters& parameters) {
-    if (!(parameters.centreFrequencyMHz > 0.0F)) {
-        return "frequency " + ShortestRoundTripText(parameters.centreFrequencyMHz) +
-               " MHz: must be above 0 for an aerial";
-    }
-    if (!(parameters.aspectRatio > 0.0F)) {
-        return "aspect ratio " + ShortestRoundTripText(parameters.aspectRatio) +
-               ": must be above 0 for loops with a height";
+    if (std::optional<std::string> refusal = RefusalOfAerialValues(parameters)) {
+        return refusal;
     }
     QuietRunner quiet;
     const HelixDesign design = ComputeHelixDesign(parameters, quiet);
@@ -132,10 +128,8 @@ std::optional<std::string> NoAerialRefusal(const DesignParameters& parameters) {
     }
     for (const auto& [name, loop] :
          {std::pair{"small", &design.smallLoop}, std::pair{"large", &design.largeLoop}}) {
-        if (!(loop->perimeterRatio > 0.0F)) {
-            return std::string(name) + " loop's perimeter ratio " +
-                   ShortestRoundTripText(loop->perimeterRatio) +
-                   ": must be above 0 (the mean ratio and deviation leave no loop)";
+        if (std::optional<std::string> refusal = RefusalOfLoopRatio(name, *loop)) {
+            return refusal;
         }
     }
     return std::nullopt;
