@@ -224,19 +224,4 @@ void LinuxPrinterDevice::Close() {
     }
 }
 
-DescriptorPrinterDevice::DescriptorPrinterDevice(int descriptor, std::chrono::milliseconds timeout)
-    : descriptor_(descriptor), timeout_(timeout) {}
-
-PrinterFailure DescriptorPrinterDevice::Open() {
-    IgnoreBrokenPipeSignal();
-    if (::fcntl(descriptor_, F_GETFL) < 0) {
-        return PrinterFailure::kNoUnit;
-    }
-    return PrinterFailure::kNone;
-}
-
-PortWrite DescriptorPrinterDevice::Write(std::span<const unsigned char> bytes) {
-    return WriteWithin(descriptor_, bytes, timeout_);
-}
-
 }  // namespace loopcalc

@@ -1,6 +1,6 @@
-// The printer on Linux: a parallel or USB printer device, a plain file, or an open descriptor
-// such as standard output. A statement's bytes are written at once, and a refusal is named by
-// its failure class for the printer channel, after the bytes the device took.
+// The printer on Linux: a parallel or USB printer device or a plain file. A statement's bytes
+// are written at once, and a refusal is named by its failure class for the printer channel,
+// after the bytes the device took.
 #pragma once
 
 #include <chrono>
@@ -65,22 +65,6 @@ class LinuxPrinterDevice final : public PrinterPort {
     std::chrono::milliseconds timeout_;
     int descriptor_ = -1;
     bool isLpDevice_ = false;
-};
-
-// A printer on a descriptor that somebody else opened and will close (standard output for
-// the batch command).
-class DescriptorPrinterDevice final : public PrinterPort {
-  public:
-    explicit DescriptorPrinterDevice(int descriptor,
-                                     std::chrono::milliseconds timeout = kPrinterTimeout);
-
-    PrinterFailure Open() override;
-    PortWrite Write(std::span<const unsigned char> bytes) override;
-    void Close() override {}
-
-  private:
-    int descriptor_;
-    std::chrono::milliseconds timeout_;
 };
 
 }  // namespace loopcalc

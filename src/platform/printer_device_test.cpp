@@ -239,28 +239,5 @@ TEST_F(PrinterDeviceFileTest, AShortWriteTellsHowManyBytesReachedTheDevice) {
     EXPECT_EQ(Contents(path).substr(990), "0123456789");
 }
 
-TEST(DescriptorPrinterDeviceTest, WritesTheStatementToTheDescriptor) {
-    int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
-    DescriptorPrinterDevice device(ends[1]);
-    PrinterChannel channel(device);
-    channel.SelectPrinter().Text("ok").EndLine();
-    channel.Close();
-    char received[8] = {};
-    EXPECT_EQ(::read(ends[0], received, sizeof received), 4);
-    EXPECT_EQ(std::string(received, 4), "ok\r\n");
-    ::close(ends[0]);
-    ::close(ends[1]);
-}
-
-TEST(DescriptorPrinterDeviceTest, AClosedDescriptorIsNoUnit) {
-    int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
-    ::close(ends[0]);
-    ::close(ends[1]);
-    DescriptorPrinterDevice device(ends[1]);
-    EXPECT_EQ(device.Open(), PrinterFailure::kNoUnit);
-}
-
 }  // namespace
 }  // namespace loopcalc

@@ -47,6 +47,10 @@ void ReadCheckOptions(const DesignArguments& read, CheckRequest& request) {
     if (read.Given(kImpedanceOption.name)) {
         request.lineOhm = static_cast<double>(NumberOf(read, kImpedanceOption));
     }
+    problem = TwoOnStandardOutput(read, {&kSvgOption, &kS1pOption, &kJsonOption});
+    if (!problem.empty()) {
+        return;
+    }
     request.json = read.Given(kJsonOption.name);
     request.svgPath = read.Value(kSvgOption.name).value_or("");
     request.s1pPath = read.Value(kS1pOption.name).value_or("");
@@ -72,7 +76,7 @@ void ReadGroundCheckOptions(const DesignArguments& read, CheckRequest& request) 
         return;
     }
     for (const OptionDeclaration* other :
-         {&kGroundOption, &kTuneOption, &kSvgOption, &kSpanOption, &kPointsOption}) {
+         {&kGroundOption, &kTuneOption, &kSvgOption, &kS1pOption, &kSpanOption, &kPointsOption}) {
         if (read.Given(other->name)) {
             problem =
                 std::string(kGroundHeightsOption.name) +
@@ -469,7 +473,9 @@ std::string CheckUsageText() {
            "                    analyser's software; - writes it alone to standard output\n"
            "  --help            this text (or -h); --version the program's version\n"
            "\n"
-           "Every option also takes its value as --name=VALUE; -- ends the options.\n"
+           "Every option also takes its value as --name=VALUE; -- ends the options. One\n"
+           "output goes to standard output: --svg -, --s1p - and --json go with none of\n"
+           "the others.\n"
            "\n"
            "nec2c must be on PATH (Debian: apt-get install nec2c); one check takes about a\n"
            "second. A model of many segments takes longer (the time grows as their cube,\n"

@@ -218,6 +218,11 @@ INSTANTIATE_TEST_SUITE_P(
         SurveyRefusal{"WithPicture",
                       {"--ground-heights", "1:2:0.5", "--svg", "x.svg"},
                       "--ground-heights checks each height at the centre frequency alone: --svg"},
+        // No sweep to write: one frequency at each height.
+        SurveyRefusal{"WithSweepFile",
+                      {"--ground-heights", "1:2:0.5", "--s1p", "model.s1p"},
+                      "--ground-heights checks each height at the centre frequency alone: --s1p "
+                      "does not go with it"},
         SurveyRefusal{
             "WithPoints",
             {"--ground-heights", "1:2:0.5", "--points", "3"},

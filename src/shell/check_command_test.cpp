@@ -178,6 +178,17 @@ INSTANTIATE_TEST_SUITE_P(
             "ImpedanceWord", {"--impedance", "fifty"}, "--impedance \"fifty\": not a number"},
         RefusalCase{"SvgWithoutFile", {"--svg"}, "--svg needs a value"},
         RefusalCase{"SvgEmpty", {"--svg", ""}, "--svg needs a value"},
+        // Two outputs on standard output: one of them would be lost.
+        RefusalCase{"PictureAndSweepOnStandardOutput",
+                    {"--svg", "-", "--s1p", "-"},
+                    "--svg - and --s1p - both write to standard output: give one of them a file "
+                    "or leave it out"},
+        RefusalCase{"PictureAndJsonOnStandardOutput",
+                    {"--json", "--svg", "-"},
+                    "--svg - and --json both write to standard output"},
+        RefusalCase{"SweepAndJsonOnStandardOutput",
+                    {"--s1p", "-", "--json"},
+                    "--s1p - and --json both write to standard output"},
         RefusalCase{"Printer", {"--printer", "x"}, "unknown option \"--printer\""},
         RefusalCase{"UnknownOption", {"--colour"}, "unknown option \"--colour\""},
         // The design values, through the sheet's reader and then the model's.

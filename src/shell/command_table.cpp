@@ -44,7 +44,7 @@ std::span<const Command> Commands() {
          "(see loopcalc template --help)",
          &TemplateUsageText,
          [](const std::vector<std::string>& arguments, const CommandStreams& streams) {
-             return RunTemplateCommand(arguments, streams.errors);
+             return RunTemplateCommand(arguments, streams.errors, streams.outIsATerminal);
          }},
         {&OptimiseOptions, "optimize",
          "search the mean ratio and deviation with nec2c for the best\n"

@@ -17,11 +17,13 @@
 
 namespace loopcalc {
 
-// Where a command writes, and whether its error stream is a terminal (for its progress).
+// Where a command writes, whether its error stream is a terminal (for its progress) and
+// whether its output is (where binary output has no place).
 struct CommandStreams {
     std::ostream& out;
     std::ostream& errors;
     bool errorsIsATerminal = false;
+    bool outIsATerminal = false;
 };
 
 struct Command {

@@ -90,6 +90,10 @@ FitRequest ParseFitArguments(const std::vector<std::string>& arguments) {
         request.lineOhm = DecimalOf(NumberOf(read, kImpedanceOption));
     }
     request.jobs = read.As<int>(kJobsOption.name).value_or(UsableProcessors());
+    request.problem = TwoOnStandardOutput(read, {&kSvgOption, &kJsonOption});
+    if (!request.problem.empty()) {
+        return request;
+    }
     request.json = read.Given(kJsonOption.name);
     request.svgPath = read.Value(kSvgOption.name).value_or("");
     ReadLineOptions(read, request);
@@ -215,7 +219,7 @@ std::string FitUsageText() {
            "  --svg FILE        also draw the measured, the fitted and the design's SWR\n"
            "                    against frequency, the axial ratio as built and a Smith\n"
            "                    chart of the three in an SVG file (- alone to standard\n"
-           "                    output)\n"
+           "                    output, without --json)\n"
            "  --help            this text (or -h); --version the program's version\n"
            "\n"
            "Every option also takes its value as --name=VALUE; -- ends the options.\n"

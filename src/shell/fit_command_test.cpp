@@ -116,6 +116,10 @@ TEST_F(FitCommandTest, RefusedFilesAndOptionsExitWithTwo) {
         {{table.string(), "--velocity", "0.66"},
          "loopcalc fit: --velocity describes the coax of --cable, which is not given (see "
          "loopcalc fit --help)\n"},
+        // Both on standard output: one of them would be lost.
+        {{table.string(), "--svg", "-", "--json"},
+         "loopcalc fit: --svg - and --json both write to standard output: give one of them a "
+         "file or leave it out (see loopcalc fit --help)\n"},
         {{}, "loopcalc fit: "},
     };
     for (const auto& refused : cases) {

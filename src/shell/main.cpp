@@ -14,6 +14,7 @@
 #include "console/program_exit.h"
 #include "console/run_time_error_report.h"
 #include "design/design_parameters.h"
+#include "platform/descriptor_output.h"
 #include "platform/terminal.h"
 #include "shell/command_line.h"
 #include "shell/command_table.h"
@@ -88,10 +89,13 @@ int RunInteractive(const CommandLine& commandLine) {
 int main(int argc, char** argv) {
     using loopcalc::CommandLine;
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+    // What the batch commands and the answers to --help write: a failed write names its reason.
+    const loopcalc::StandardOutputStream standardOutput;
     if (const loopcalc::Command* command =
             arguments.empty() ? nullptr : loopcalc::CommandNamed(arguments.front())) {
-        return command->run({arguments.begin() + 1, arguments.end()},
-                            {std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1});
+        return command->run(
+            {arguments.begin() + 1, arguments.end()},
+            {std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1, ::isatty(STDOUT_FILENO) == 1});
     }
     const CommandLine commandLine = loopcalc::ParseCommandLine(arguments);
     switch (commandLine.action) {

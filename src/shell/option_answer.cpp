@@ -1,6 +1,7 @@
 #include "shell/option_answer.h"
 
 #include "console/message_text.h"
+#include "platform/descriptor_output.h"
 #include "platform/file_replacement.h"
 #include "shell/prefixed_lines.h"
 
@@ -10,12 +11,17 @@ std::string VersionLine() {
     return "loopcalc " LOOPCALC_VERSION "\n";
 }
 
+std::string CannotWriteStandardOutput(const std::ostream& out) {
+    const std::string why = WriteFailureOf(out);
+    return "cannot write standard output" + (why.empty() ? "" : ": " + why);
+}
+
 int Flushed(std::ostream& out, std::ostream& errors) {
     out << std::flush;
     if (out) {
         return 0;
     }
-    errors << "cannot write standard output\n";
+    errors << CannotWriteStandardOutput(out) << '\n';
     return 1;
 }
 

@@ -13,8 +13,13 @@ namespace loopcalc {
 // "loopcalc 1.3.0", the line of --version.
 std::string VersionLine();
 
-// Flushes `out`: 0 when all written to it reached it; 1 when not, with "cannot write standard
-// output" on `errors`, a command's stream whose lines carry its prefix (see PrefixedLines).
+// "cannot write standard output: No space left on device": the system's reason where the
+// stream is the program's standard output (see DescriptorOutput), else the words alone.
+std::string CannotWriteStandardOutput(const std::ostream& out);
+
+// Flushes `out`: 0 when all written to it reached it; 1 when not, with the line of
+// CannotWriteStandardOutput on `errors`, a command's stream whose lines carry its prefix (see
+// PrefixedLines).
 int Flushed(std::ostream& out, std::ostream& errors);
 // The same on a stream without the prefix: the line begins with CommandPrefix(command).
 int Flushed(std::ostream& out, std::ostream& errors, std::string_view command);

@@ -142,6 +142,23 @@ std::string Quoted(std::string_view text) {
     return std::string(1, '"').append(OnePlainLine(CutForMessage(text))).append(1, '"');
 }
 
+std::string TwoOnStandardOutput(const OptionValues& read,
+                                std::initializer_list<const OptionDeclaration*> outputs) {
+    std::vector<std::string> onIt;
+    for (const OptionDeclaration* output : outputs) {
+        const std::optional<std::string> value = read.Value(output->name);
+        if (output->kind == OptionKind::kFlag ? value.has_value() : value == kStandardOutputPath) {
+            onIt.push_back(std::string(output->name) +
+                           (output->kind == OptionKind::kFlag ? "" : " -"));
+        }
+    }
+    if (onIt.size() < 2) {
+        return "";
+    }
+    return onIt[0] + " and " + onIt[1] +
+           " both write to standard output: give one of them a file or leave it out";
+}
+
 std::string OptionCheck::operator()(const std::string& value, OptionValue& typed) const {
     return typed_ != nullptr ? typed_(value, typed) : plain_ != nullptr ? plain_(value) : "";
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <span>
@@ -119,6 +120,12 @@ std::string Quoted(std::string_view text);
 
 // "-" as an output path: standard output.
 inline constexpr std::string_view kStandardOutputPath = "-";
+
+// Of `outputs`, each a flag that asks for its output on standard output (--json) or an
+// option whose "-" does (--svg -): where two are given, "--svg - and --json both write to
+// standard output: give one of them a file or leave it out"; empty while one or none is.
+std::string TwoOnStandardOutput(const OptionValues& read,
+                                std::initializer_list<const OptionDeclaration*> outputs);
 
 // `lead` then "loopcalc check --tube MM ... [--json]", its lines within 80 columns, the later
 // ones under the first option.

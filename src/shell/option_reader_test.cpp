@@ -116,6 +116,36 @@ TEST(OptionReaderTest, DoubleDashEndsTheOptions) {
     EXPECT_FALSE(ReadOptions({"--name", "x", "--", "--help"}, kCommandWithFile).help);
 }
 
+// --loud as a flag for standard output, --name and --picture as outputs whose "-" is.
+const OptionDeclaration kPicture{"--picture", OptionKind::kValue, "FILE", {}, nullptr, false,
+                                 "a file"};
+
+TEST(OptionReaderTest, TwoOutputsOnStandardOutputAreNamed) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string problem;
+    } cases[] = {
+        {{"--name", "-"}, ""},
+        {{"--name", "-", "--picture", "b.svg"}, ""},
+        {{"--name", "a", "--picture", "b.svg", "--loud"}, ""},
+        {{"--name", "-", "--loud"},
+         "--name - and --loud both write to standard output: give one of them a file or leave "
+         "it out"},
+        {{"--picture", "-", "--name", "-"},
+         "--name - and --picture - both write to standard output"},
+    };
+    const CommandOptions outputs{"try", "", {&kName, &kLoud, &kPicture}, {}};
+    for (const auto& item : cases) {
+        const OptionValues read = ReadOptions(item.arguments, outputs);
+        const std::string problem = TwoOnStandardOutput(read, {&kName, &kPicture, &kLoud});
+        if (item.problem.empty()) {
+            EXPECT_EQ(problem, "") << item.arguments.size();
+        } else {
+            EXPECT_EQ(problem.rfind(item.problem, 0), 0U) << problem;
+        }
+    }
+}
+
 TEST(OptionReaderTest, HelpAndVersionWinOverAnyProblemTheFirstOfThem) {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"--colour", "--help"},

@@ -128,7 +128,7 @@ const std::vector<Command>& Commands() {
          }},
         {&TemplateOptions(), SampleDesignArguments({"--output", "never-written.pdf"}),
          [](const auto& arguments, std::ostream&, std::ostream& errors) {
-             return RunTemplateCommand(arguments, errors);
+             return RunTemplateCommand(arguments, errors, false);
          }},
         {&OptimiseOptions(),
          {"--tube", "10", "--allowance", "8", "--frequency", "137.5", "--aspect", "1.45"},

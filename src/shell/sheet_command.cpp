@@ -1,7 +1,6 @@
 #include "shell/sheet_command.h"
 
-#include <unistd.h>
-
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -14,12 +13,12 @@
 #include "design/aerial_refusal.h"
 #include "design/design_report.h"
 #include "design/helix_design.h"
-#include "platform/printer_device.h"
 #include "shell/design_options.h"
 #include "shell/error_trap.h"
 #include "shell/option_answer.h"
 #include "shell/prefixed_lines.h"
 #include "shell/printer_choice.h"
+#include "shell/stream_printer_port.h"
 
 namespace loopcalc {
 
@@ -135,8 +134,12 @@ std::optional<std::string> NoAerialRefusal(const DesignParameters& parameters) {
     return std::nullopt;
 }
 
-int PrintSheet(const DesignParameters& parameters, PrinterPort& device,
-               std::string_view destination, std::ostream& errors) {
+namespace {
+
+// The sheet on the device, the device closed; a printer failure stops it with the line
+// `failureLine` makes of the run-time error's number.
+int PrintSheetOn(const DesignParameters& parameters, PrinterPort& device, std::ostream& errors,
+                 const std::function<std::string(int errorNumber)>& failureLine) {
     PrinterChannel printer(device);
     PrefixedLines warnings(errors, CommandPrefix("sheet"));
     OverflowReportingRunner runner(warnings);
@@ -145,11 +148,27 @@ int PrintSheet(const DesignParameters& parameters, PrinterPort& device,
         PrintDesignReport(parameters, printer, runner);
     } catch (const RunTimeError& failure) {
         // Nobody is there to put the printer right: the sheet stops here.
-        errors << CannotPrintLine("sheet", destination, failure.number) << '\n';
+        errors << failureLine(failure.number) << '\n';
         printerFailed = true;
     }
     printer.Close();
     return printerFailed || runner.overflows() > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+int PrintSheet(const DesignParameters& parameters, PrinterPort& device,
+               std::string_view destination, std::ostream& errors) {
+    return PrintSheetOn(parameters, device, errors, [&](int errorNumber) {
+        return CannotPrintLine("sheet", destination, errorNumber);
+    });
+}
+
+int WriteSheet(const DesignParameters& parameters, std::ostream& out, std::ostream& errors) {
+    StreamPrinterPort stream(out);
+    return PrintSheetOn(parameters, stream, errors, [&](int) {
+        return CommandPrefix("sheet") + CannotWriteStandardOutput(out);
+    });
 }
 
 int RunSheetCommand(const std::vector<std::string>& arguments, std::ostream& errorStream) {
@@ -171,10 +190,8 @@ int RunSheetCommand(const std::vector<std::string>& arguments, std::ostream& err
         errors << warning << '\n';
     }
     if (request.printerPath.empty()) {
-        // The sheet's bytes go to the descriptor itself, a statement at a time, past std::cout.
-        std::cout.flush();
-        DescriptorPrinterDevice standardOutput(STDOUT_FILENO);
-        return PrintSheet(request.parameters, standardOutput, "standard output", errorStream);
+        // A stream, not a printer: a closed pipe ends the sheet as it ends any command.
+        return WriteSheet(request.parameters, std::cout, errorStream);
     }
     // A spooler's request id and messages go with the program's own, as lp writes them, each
     // line the command's.
@@ -214,14 +231,16 @@ std::string SheetUsageText() {
            "\n"
            "A cut length below zero (an elbow allowance longer than a tube) is warned about\n"
            "on standard error; the sheet is printed as it stands. A failure names the\n"
-           "printer: \"loopcalc sheet: cannot print to /dev/full: Out of paper\".\n"
+           "printer: \"loopcalc sheet: cannot print to /dev/full: Out of paper\"; standard\n"
+           "output that cannot be written, the system's reason: \"loopcalc sheet: cannot\n"
+           "write standard output: No space left on device\".\n"
            "\n"
            "Exit status: 0 printed (or, through CUPS, still queued after 30 seconds); 1\n"
            "printed with an overflow warning (results not valid), or stopped by a printer\n"
-           "failure (for CUPS, the server's message on standard error); 2 an option was\n"
-           "missing or refused, or the values make no aerial (a frequency, aspect ratio or\n"
-           "loop perimeter ratio not above 0, as the other commands refuse them), nothing\n"
-           "printed.\n";
+           "failure (for CUPS, the server's message on standard error) or by standard\n"
+           "output; 2 an option was missing or refused, or the values make no aerial (a\n"
+           "frequency, aspect ratio or loop perimeter ratio not above 0, as the other\n"
+           "commands refuse them), nothing printed.\n";
 }
 
 }  // namespace loopcalc

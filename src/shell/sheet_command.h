@@ -65,6 +65,11 @@ std::string CannotPrintLine(std::string_view command, std::string_view printerLa
 int PrintSheet(const DesignParameters& parameters, PrinterPort& device,
                std::string_view destination, std::ostream& errors);
 
+// Writes the sheet to `out`, the command's standard output, a statement at a time: 0 or 1 as
+// PrintSheet, a stream that fails named with the system's reason ("loopcalc sheet: cannot
+// write standard output: No space left on device") and the rest not written.
+int WriteSheet(const DesignParameters& parameters, std::ostream& out, std::ostream& errors);
+
 // The whole command: 0 printed (or --help), 1 see PrintSheet, 2 the arguments were refused
 // and nothing was printed.
 int RunSheetCommand(const std::vector<std::string>& arguments, std::ostream& errors);

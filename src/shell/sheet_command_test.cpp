@@ -1,5 +1,8 @@
 #include "shell/sheet_command.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -16,6 +19,7 @@
 #include "console/printer_channel.h"
 #include "console/printer_fakes.h"
 #include "design/sample_design.h"
+#include "platform/descriptor_output.h"
 #include "shell/nec_command.h"
 
 namespace loopcalc {
@@ -177,6 +181,35 @@ TEST(SheetCommandTest, APrinterFailureStopsTheSheetWithItsMessage) {
         EXPECT_EQ(printer.paper, ReadGoldenSheet("sample_sheet.prn").substr(0, 100));
         EXPECT_EQ(printer.closes, 1);
     }
+}
+
+// Standard output is a stream: its sheet is the printer's, and a stream that fails is named
+// with the system's reason, never a printer's words.
+TEST(SheetCommandTest, WriteSheetGivesTheSheetOrNamesTheStreamsFailure) {
+    const DesignParameters parameters = ParseSheetArguments(SampleDesignArguments()).parameters;
+    std::ostringstream out;
+    std::ostringstream errors;
+    EXPECT_EQ(WriteSheet(parameters, out, errors), 0);
+    EXPECT_EQ(out.str(), ReadGoldenSheet("sample_sheet.prn"));
+    EXPECT_EQ(errors.str(), "");
+
+    std::ostringstream bad;
+    bad.setstate(std::ios::badbit);
+    std::ostringstream badErrors;
+    EXPECT_EQ(WriteSheet(parameters, bad, badErrors), 1);
+    EXPECT_EQ(badErrors.str(), "loopcalc sheet: cannot write standard output\n");
+
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    {
+        DescriptorOutput buffer(full);
+        std::ostream fullOut(&buffer);
+        std::ostringstream fullErrors;
+        EXPECT_EQ(WriteSheet(parameters, fullOut, fullErrors), 1);
+        EXPECT_EQ(fullErrors.str(),
+                  "loopcalc sheet: cannot write standard output: No space left on device\n");
+    }
+    ::close(full);
 }
 
 // Another command ends a printer failure with the same words, under its own name.

@@ -364,7 +364,8 @@ RenderTemplatePackFunction* LoadRenderer(std::string& whyNot) {
 
 }  // namespace
 
-int RunTemplateCommand(const std::vector<std::string>& arguments, std::ostream& errors) {
+int RunTemplateCommand(const std::vector<std::string>& arguments, std::ostream& errors,
+                       bool outIsATerminal) {
     const SystemPaper systemPaper = SystemPaperSetting();
     const TemplateRequest request = ReadTemplateRequest(arguments, systemPaper.name);
     if (request.help || request.version) {
@@ -373,6 +374,13 @@ int RunTemplateCommand(const std::vector<std::string>& arguments, std::ostream& 
     }
     if (!request.pack) {
         errors << kCommand << request.problem << " (see loopcalc template --help)\n";
+        return 2;
+    }
+    if (request.outputPath == kStandardOutputPath && outIsATerminal) {
+        // A PDF's bytes on a terminal are noise at best, and control sequences at worst.
+        errors << kCommand
+               << "--output -: standard output is a terminal, which cannot show a PDF: redirect "
+                  "it (> templates.pdf) or name a file\n";
         return 2;
     }
     if (request.systemPaperUnknown) {
@@ -421,7 +429,7 @@ std::string TemplateUsageText() {
            "                    says), else a4\n"
            "  --sense S         rhcp (default) or lhcp, the aerial's twist, as loopcalc nec\n"
            "  --output FILE     the PDF file, replaced whole or left as it was (- standard\n"
-           "                    output)\n"
+           "                    output, where that is not a terminal)\n"
            "  --printer cups:QUEUE  one application/pdf job to the CUPS queue (cups: the\n"
            "                    default one), printed without scaling to fit\n"
            "  --help            this text (or -h); --version the program's version\n"
@@ -430,7 +438,8 @@ std::string TemplateUsageText() {
            "\n"
            "Exit status: 0 written or printed; 1 the file could not be written or the\n"
            "printer failed (the reason on standard error, nothing left behind or queued);\n"
-           "2 an option was missing or refused, nothing written.\n";
+           "2 an option was missing or refused (--output - on a terminal among them),\n"
+           "nothing written.\n";
 }
 
 }  // namespace loopcalc

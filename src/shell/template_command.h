@@ -30,8 +30,10 @@ TemplateRequest ReadTemplateRequest(const std::vector<std::string>& arguments,
 
 // The whole command: 0 written or printed (or --help); 1 the PDF could not be made, written
 // or printed (the reason on the error stream, nothing left behind); 2 the arguments were
-// refused and nothing was written.
-int RunTemplateCommand(const std::vector<std::string>& arguments, std::ostream& errors);
+// refused and nothing was written, among them --output - where standard output is a terminal
+// (`outIsATerminal`), which a PDF's bytes have no place on.
+int RunTemplateCommand(const std::vector<std::string>& arguments, std::ostream& errors,
+                       bool outIsATerminal);
 
 std::string TemplateUsageText();
 

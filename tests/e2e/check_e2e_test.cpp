@@ -469,7 +469,8 @@ TEST_F(CheckE2eTest, AFullStandardOutputGivesStatus1) {
                  "1.07", "--deviation", "3.27", "--points", "3"},
                 {{"TMPDIR", (folder_ / "tmp").string()}});
     EXPECT_EQ(outcome.exitStatus, 1);
-    EXPECT_EQ(outcome.errors, "loopcalc check: cannot write standard output\n");
+    EXPECT_EQ(outcome.errors,
+              "loopcalc check: cannot write standard output: No space left on device\n");
     ExpectNothingLeft();
 }
 

@@ -207,7 +207,8 @@ TEST(NecStandardOutputE2eTest, AFullStandardOutputGivesStatus1) {
                     "10", "--allowance", "8", "--frequency", "137.5", "--aspect", "1.45", "--mean",
                     "1.07", "--deviation", "3.27"});
     EXPECT_EQ(outcome.exitStatus, 1);
-    EXPECT_EQ(outcome.errors, "loopcalc nec: cannot write standard output\n");
+    EXPECT_EQ(outcome.errors,
+              "loopcalc nec: cannot write standard output: No space left on device\n");
 }
 
 }  // namespace

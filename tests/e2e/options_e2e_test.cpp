@@ -66,14 +66,16 @@ TEST(OptionsE2eTest, HelpOrVersionThatCannotBeWrittenEndsWithStatus1AndSaysSo) {
         for (const char* asked : {"--help", "--version"}) {
             const Outcome full = IntoAFullDevice({command, asked});
             EXPECT_EQ(full.exitStatus, 1) << command << " " << asked;
-            EXPECT_EQ(full.errors, "loopcalc " + command + ": cannot write standard output\n")
+            EXPECT_EQ(full.errors, "loopcalc " + command +
+                                       ": cannot write standard output: No space left on device\n")
                 << command << " " << asked;
         }
     }
     for (const char* asked : {"--help", "--version"}) {
         const Outcome full = IntoAFullDevice({asked});
         EXPECT_EQ(full.exitStatus, 1) << asked;
-        EXPECT_EQ(full.errors, "loopcalc: cannot write standard output\n") << asked;
+        EXPECT_EQ(full.errors, "loopcalc: cannot write standard output: No space left on device\n")
+            << asked;
     }
 }
 

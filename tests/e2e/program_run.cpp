@@ -28,10 +28,8 @@ void CloseBoth(const int (&ends)[2]) {
     ::close(ends[1]);
 }
 
-}  // namespace
-
-Outcome RunProgram(const std::vector<std::string>& words,
-                   const std::function<void(pid_t)>& whileRunning) {
+Outcome Run(const std::vector<std::string>& words, const std::function<void(pid_t)>& whileRunning,
+            bool outputReaderGone) {
     std::vector<std::string> copies = words;
     std::vector<char*> argv;
     for (std::string& word : copies) {
@@ -50,11 +48,18 @@ Outcome RunProgram(const std::vector<std::string>& words,
         ADD_FAILURE() << "no pipe";
         return {};
     }
+    if (outputReaderGone) {
+        // Before the program starts, so that its first write already finds no reader.
+        ::close(outputPipe[0]);
+        outputPipe[0] = -1;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, outputPipe[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, errorPipe[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, outputPipe[0]);
+    if (!outputReaderGone) {
+        posix_spawn_file_actions_addclose(&actions, outputPipe[0]);
+    }
     posix_spawn_file_actions_addclose(&actions, errorPipe[0]);
     pid_t child = 0;
     const int spawned = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
@@ -63,7 +68,9 @@ Outcome RunProgram(const std::vector<std::string>& words,
     ::close(errorPipe[1]);
     Outcome outcome;
     if (spawned != 0) {
-        ::close(outputPipe[0]);
+        if (outputPipe[0] >= 0) {
+            ::close(outputPipe[0]);
+        }
         ::close(errorPipe[0]);
         ADD_FAILURE() << "cannot start " << argv[0];
         return outcome;
@@ -76,7 +83,7 @@ Outcome RunProgram(const std::vector<std::string>& words,
     std::array<pollfd, 2> streams = {pollfd{outputPipe[0], POLLIN, 0},
                                      pollfd{errorPipe[0], POLLIN, 0}};
     std::array<std::string*, 2> targets = {&outcome.output, &outcome.errors};
-    int open = 2;
+    int open = outputReaderGone ? 1 : 2;
     bool hung = false;
     while (open > 0 && !hung) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -126,6 +133,17 @@ Outcome RunProgram(const std::vector<std::string>& words,
     outcome.peakKilobytes = usage.ru_maxrss;
     outcome.signal = WIFSIGNALED(status) && !hung ? WTERMSIG(status) : 0;
     return outcome;
+}
+
+}  // namespace
+
+Outcome RunProgram(const std::vector<std::string>& words,
+                   const std::function<void(pid_t)>& whileRunning) {
+    return Run(words, whileRunning, false);
+}
+
+Outcome RunIntoAClosedPipe(const std::vector<std::string>& words) {
+    return Run(words, {}, true);
 }
 
 }  // namespace loopcalc::e2e

@@ -29,4 +29,8 @@ struct Outcome {
 Outcome RunProgram(const std::vector<std::string>& words,
                    const std::function<void(pid_t)>& whileRunning = {});
 
+// The same with its standard output a pipe whose reader has gone before it starts (a `| head`
+// that has read all it wanted); `output` stays empty.
+Outcome RunIntoAClosedPipe(const std::vector<std::string>& words);
+
 }  // namespace loopcalc::e2e

@@ -79,7 +79,8 @@ TEST(SheetEndToEnd, AHugeValueIsNotEchoedWhole) {
     EXPECT_LT(outcome.errors.size(), 200U);
 }
 
-// The device that is always full, named as the printer and as standard output.
+// The device that is always full: as the printer, a printer out of paper; as standard output,
+// a stream that cannot be written, in the system's words as every command says it.
 TEST(SheetEndToEnd, AFullDeviceIsNamedInTheMessage) {
     std::vector<std::string> named = SheetArguments("137.5");
     named.insert(named.end(), {"--printer", "/dev/full"});
@@ -93,7 +94,8 @@ TEST(SheetEndToEnd, AFullDeviceIsNamedInTheMessage) {
     }
     const Outcome redirected = RunProgram({"sh", "-c", commandLine + " >/dev/full"});
     EXPECT_EQ(redirected.exitStatus, 1);
-    EXPECT_EQ(redirected.errors, "loopcalc sheet: cannot print to standard output: Out of paper\n");
+    EXPECT_EQ(redirected.errors,
+              "loopcalc sheet: cannot write standard output: No space left on device\n");
 }
 
 // An allowance longer than a tube: a warning, and the sheet as it always was.
