@@ -1,11 +1,9 @@
 // What the command line asks for. With no argument the program runs interactively and prints
-// to the first parallel port.
+// to the system's default printer.
 #pragma once
 
 #include <string>
 #include <vector>
-
-#include "platform/printer_device.h"
 
 namespace loopcalc {
 
@@ -23,7 +21,7 @@ struct CommandLine {
         kUsageError
     };
     Action action = Action::kRun;
-    std::string printerPath = kFirstParallelPort;
+    std::string printerPath;                     // empty: the system's default printer
     bool printerNamed = false;                   // the path came from --printer
     std::vector<std::string> sheetArguments;     // after the word "sheet"
     std::vector<std::string> necArguments;       // after the word "nec"

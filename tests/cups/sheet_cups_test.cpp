@@ -80,23 +80,23 @@ TEST_F(SheetCupsTest, EveryFaultEndsWithStatus1AndTheServersMessage) {
     const std::string requestId = notice + "request id is " + job + " \\(1 file\\(s\\)\\)";
     const std::string cannotPrint = "loopcalc sheet: cannot print to cups:" + raw + ": ";
     const std::string deadSocket = (cups_.Folder() / "dead.sock").string();
-    // For each fault, regular expressions, one per line of stderr.
+    // For each fault, regular expressions, one per line of stderr: the failure in one line,
+    // with the server's words.
     const std::map<std::string, std::vector<std::string>> expected = {
         {"missing queue",
-         {notice + "cups:nosuchqueue: The printer or class does not exist\\.",
-          "loopcalc sheet: cannot print to cups:nosuchqueue: Device unavailable"}},
+         {"loopcalc sheet: cannot print to cups:nosuchqueue: Device unavailable \\(The printer "
+          "or class does not exist\\.\\)"}},
         {"no scheduler at the socket",
-         {notice + "the print server " + Literal(deadSocket) +
-              " is not reachable: no scheduler answers",
-          "loopcalc sheet: cannot print to cups:" + raw + ": Device unavailable"}},
+         {cannotPrint + "Device unavailable \\(the print server " + Literal(deadSocket) +
+          " is not reachable: no scheduler answers\\)"}},
         {"rejecting jobs",
-         {notice + raw + " is not accepting jobs: tray full", cannotPrint + "Device fault"}},
-        {"disabled", {notice + raw + " is stopped: lid open", cannotPrint + "Device fault"}},
+         {cannotPrint + "Device fault \\(" + raw + " is not accepting jobs: tray full\\)"}},
+        {"disabled", {cannotPrint + "Device fault \\(" + raw + " is stopped: lid open\\)"}},
         {"backend fails, abort-job",
-         {requestId, notice + job + " failed: paper jam in tray 2",
-          cannotPrint + "Device I/O error"}},
+         {requestId,
+          cannotPrint + "Device I/O error \\(" + job + " failed: paper jam in tray 2\\)"}},
         {"backend fails, stop-printer",
-         {requestId, notice + job + " is held: out of toner", cannotPrint + "Device fault",
+         {requestId, cannotPrint + "Device fault \\(" + job + " is held: out of toner\\)",
           notice + job + " cancelled: not printed"}},
     };
     const std::vector<CommandFault> faults = CommandFaults(cups_, raw);
