@@ -5,7 +5,6 @@
 #include <string_view>
 #include <thread>
 
-#include "console/message_text.h"
 #include "platform/cups_library.h"
 
 namespace loopcalc {
@@ -14,8 +13,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Destinations are named in messages as the command line names them.
-constexpr std::string_view kCupsLabelPrefix = "cups:";
 constexpr std::string_view kSheetEndLine = "\r\n";
 
 // The library, loaded by Open before any other call.
@@ -539,14 +536,6 @@ void CupsPrinterPort::Notice(const std::string& line) {
     if (notices_ != nullptr) {
         *notices_ << line << '\n';
     }
-}
-
-std::string CupsPrinterPort::Label() const {
-    if (name_.queue.empty()) {
-        return "the default CUPS destination";
-    }
-    return EchoedValue(std::string(kCupsLabelPrefix) + name_.queue +
-                       (name_.instance.empty() ? "" : "/" + name_.instance));
 }
 
 std::string CupsPrinterPort::JobName() const {

@@ -132,7 +132,6 @@ class CupsPrinterPort final : public PrinterPort {
     void ForgetDestination();
     void Failure(const std::string& reason);
     void Notice(const std::string& line);
-    std::string Label() const;
     std::string JobName() const;
 
     CupsDestinationName name_;
