@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/message_text.h"
 #include "console/number_text.h"
 #include "console/printer_channel.h"
 #include "console/run_time_error.h"
@@ -72,13 +73,14 @@ std::string PrinterLabel(const std::string& printer) {
     if (printer == kCupsPrinterPrefix) {
         return "the default CUPS destination";
     }
-    return printer;
+    return EchoedValue(printer);
 }
 
 std::string CannotPrintLine(std::string_view command, std::string_view printerLabel,
-                            int errorNumber) {
+                            int errorNumber, std::string_view reason) {
     return CommandPrefix(command) + "cannot print to " + std::string(printerLabel) + ": " +
-           std::string(RunTimeErrorText(errorNumber));
+           std::string(RunTimeErrorText(errorNumber)) +
+           (reason.empty() ? "" : " (" + OnePlainLine(reason) + ")");
 }
 
 std::vector<std::string> NegativeCutWarnings(const DesignParameters& parameters) {
@@ -160,7 +162,7 @@ int PrintSheetOn(const DesignParameters& parameters, PrinterPort& device, std::o
 int PrintSheet(const DesignParameters& parameters, PrinterPort& device,
                std::string_view destination, std::ostream& errors) {
     return PrintSheetOn(parameters, device, errors, [&](int errorNumber) {
-        return CannotPrintLine("sheet", destination, errorNumber);
+        return CannotPrintLine("sheet", destination, errorNumber, device.FailureReason());
     });
 }
 
