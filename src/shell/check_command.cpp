@@ -110,16 +110,26 @@ void GiveTime(double secondsARun, NecEngine& engine) {
         std::chrono::milliseconds{std::llround(secondsARun * kTimeLimitOverEstimate * 1000.0)});
 }
 
+// A sweep that takes longer than the progress line waits is run in parts of half that long at
+// most, so that by the time the line shows a part or more is done and the count moves while it
+// runs, one at a time with --jobs 1.
+int LeastParts(const NecModel& model, const FrequencySweep& sweep) {
+    const double seconds = EstimatedNec2cSeconds(model.segmentCount, sweep.points, model.ground);
+    const double aPart = std::chrono::duration<double>(kProgressDelay).count() / 2.0;
+    return std::max(1, static_cast<int>(std::ceil(seconds / aPart)));
+}
+
 // A large model is given the time it needs, and the builder is told to expect the wait: the
 // parts of the sweep run side by side, as many at once as there are jobs and processors.
 void AllowTimeFor(const NecModel& model, const CheckRequest& request, NecEngine& engine,
                   std::ostream& errors) {
-    const int parts = SweepPartCount(request.sweep, engine, request.jobs);
+    const int parts =
+        SweepPartCount(request.sweep, engine, request.jobs, LeastParts(model, request.sweep));
     const int sideBySide = std::min({parts, request.jobs, UsableProcessors()});
     const int rounds = (parts + sideBySide - 1) / sideBySide;
     const int largestPart = (request.sweep.points + parts - 1) / parts;
     const double secondsAPart =
-        EstimatedNec2cSeconds(model.segmentCount, largestPart) * GroundSlowdown(model.ground);
+        EstimatedNec2cSeconds(model.segmentCount, largestPart, model.ground);
     const double seconds = secondsAPart * rounds;
     if (seconds > kLongRunSeconds) {
         errors << "warning: nec2c will take about " << std::lround(seconds) << " s for "
@@ -137,8 +147,8 @@ std::variant<DesignCheck, CheckProblem> Simulate(const DesignParameters& paramet
                                                  const NecModel& model, const CheckRequest& request,
                                                  NecEngine& engine, std::ostream& errors) {
     AllowTimeFor(model, request, engine, errors);
-    auto output =
-        SimulateSweep(parameters, request.sense, request.sweep, model, engine, request.jobs);
+    auto output = SimulateSweep(parameters, request.sense, request.sweep, model, engine,
+                                request.jobs, {}, LeastParts(model, request.sweep));
     if (const auto* problem = std::get_if<CheckProblem>(&output)) {
         return *problem;
     }
@@ -225,8 +235,7 @@ void AllowTimeForSurvey(const NecModel& model, std::size_t heights, int jobs, Ne
     const int sideBySide =
         engine.RunsSideBySide() ? std::min({count, jobs, UsableProcessors()}) : 1;
     const int rounds = (count + sideBySide - 1) / sideBySide;
-    const double secondsAHeight =
-        EstimatedNec2cSeconds(model.segmentCount, 1) * GroundSlowdown(model.ground);
+    const double secondsAHeight = EstimatedNec2cSeconds(model.segmentCount, 1, model.ground);
     const double seconds = secondsAHeight * rounds;
     if (seconds > kLongRunSeconds) {
         errors << "warning: nec2c will take about " << std::lround(seconds) << " s for "
@@ -292,9 +301,10 @@ std::variant<std::vector<DesignCheck>, CheckProblem> SurveyChecks(
     return checks;
 }
 
-// Which height to mount the design at: the table of the survey, or its JSON.
+// Which height to mount the design at: the table of the survey, or its JSON; the heights done
+// of all of them on the progress line.
 int RunSurvey(const CheckRequest& request, NecEngine& engine, std::ostream& out,
-              std::ostream& errors) {
+              std::ostream& errors, ProgressLine& progress) {
     const FrequencySweep centre =
         CentredSweep(DecimalOf(request.parameters.centreFrequencyMHz), kDefaultSpanPercent, 1);
     const auto models = SurveyModels(request, centre, errors);
@@ -303,10 +313,14 @@ int RunSurvey(const CheckRequest& request, NecEngine& engine, std::ostream& out,
         return 2;
     }
     const auto& built = std::get<std::vector<NecModel>>(models);
-    const EngineWarnings warnings(engine, [&errors](const std::string& line) {
+    engine.SetProgress([&](std::size_t done, std::size_t total) { progress.Show(done, total); });
+    const EngineWarnings warnings(engine, [&](const std::string& line) {
+        progress.Clear();
         errors << "warning: " << line << '\n' << std::flush;
     });
     const auto checks = SurveyChecks(built, centre, request, engine, errors);
+    engine.SetProgress(nullptr);
+    progress.Clear();
     if (const auto* problem = std::get_if<CheckProblem>(&checks)) {
         if (problem->interruptingSignal != 0) {
             EndBySignal(problem->interruptingSignal, out, errors);
@@ -352,7 +366,8 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
         return 2;
     }
     if (!request.surveyHeights.empty()) {
-        return RunSurvey(request, engine, out, errors);
+        ProgressLine progress(errorStream, errorsIsATerminal, CommandPrefix("check"), "heights");
+        return RunSurvey(request, engine, out, errors, progress);
     }
     const auto model = ModelAsGiven(request, errors);
     if (const auto* refusal = std::get_if<ModelRefusal>(&model)) {
@@ -464,8 +479,9 @@ std::string CheckUsageText() {
            "                    the heights whose lowest RHCP from 10 to 30 degrees is\n"
            "                    below -3 dBic marked as nulls, and the best height, where\n"
            "                    that is highest (the hand asked for with --sense lhcp)\n"
-           "  --jobs N          run the sweep in up to N parts, one nec2c each, side by\n"
-           "                    side, N from 1 to 1024 (default: the processors this\n"
+           "  --jobs N          run the sweep in N parts, one nec2c each, side by side (a\n"
+           "                    sweep of over a second in parts of half a second, N at a\n"
+           "                    time), N from 1 to 1024 (default: the processors this\n"
            "                    process may use); with --ground-heights, N heights at a\n"
            "                    time\n"
            "  --s1p FILE        also write the model's sweep as a Touchstone 1.1 one-port\n"
@@ -478,10 +494,12 @@ std::string CheckUsageText() {
            "the others.\n"
            "\n"
            "nec2c must be on PATH (Debian: apt-get install nec2c); one check takes about a\n"
-           "second. A model of many segments takes longer (the time grows as their cube,\n"
-           "times the frequencies): past about 10 s the check says how long on standard\n"
-           "error, and gives nec2c four times that, at least 30 s, before stopping it.\n"
-           "Over a ground other than perfect nec2c takes about three times as long.\n"
+           "second. A model of many segments takes longer (the time grows as their square\n"
+           "and then their cube, times the frequencies): past about 10 s the check says how\n"
+           "long on standard error, and gives nec2c four times that, at least 30 s, before\n"
+           "stopping it. Over a ground other than perfect nec2c takes two to three times as\n"
+           "long. On a terminal, a check of more than a second counts its parts done on\n"
+           "standard error, a survey its heights.\n"
            "\n"
            "Exit status: 0 checked; 1 nec2c missing or failed, its output unreadable or\n"
            "without radiation, a segment end of the model joined to nothing, no frequency\n"

@@ -17,6 +17,7 @@
 #include "design/sample_design.h"
 #include "platform/processors.h"
 #include "shell/check_command.h"
+#include "simulation/engine_time.h"
 
 namespace loopcalc {
 namespace {
@@ -263,17 +264,39 @@ TEST(CheckCommandSurveyTest, TheEngineGetsMoreTimeOverRealGround) {
         extra.insert(extra.end(), {"--mean", "20"});
         RecordingEngine engine(kStop);
         RunCheck(extra, engine);
-        return engine.timeLimit;
+        return static_cast<double>(engine.timeLimit.count());
     };
-    const auto freeSpace = limitWith({});
-    EXPECT_GT(freeSpace, std::chrono::minutes{10});
-    EXPECT_NEAR(static_cast<double>(limitWith({"--ground", "3"}).count()),
-                3.0 * static_cast<double>(freeSpace.count()), 2.0);
+    // Four times the estimate of the one run (the engine runs none side by side), in ms.
+    const GroundPlacement average{3.0, *SoilNamed("average")};
+    const double freeSpace = limitWith({});
+    EXPECT_NEAR(freeSpace, 4000.0 * EstimatedNec2cSeconds(1763, 41, std::nullopt), 1.0);
+    const double overGround = limitWith({"--ground", "3"});
+    EXPECT_NEAR(overGround, 4000.0 * EstimatedNec2cSeconds(1763, 41, average), 1.0);
+    EXPECT_GT(overGround, 1.5 * freeSpace);
     EXPECT_EQ(limitWith({"--ground", "3", "--soil", "perfect"}), freeSpace);
     // Each run of the survey: one frequency at one of its heights.
-    const auto survey = limitWith({"--ground-heights", "1:4:1"});
-    EXPECT_NEAR(static_cast<double>(survey.count()),
-                static_cast<double>(freeSpace.count()) * 3.0 / 41.0, 2.0);
+    EXPECT_NEAR(limitWith({"--ground-heights", "1:4:1"}),
+                4000.0 * EstimatedNec2cSeconds(1763, 1, average), 1.0);
+}
+
+// A check that would take longer than the progress line waits runs in parts of half a second
+// or less, one at a time with --jobs 1, so that its count moves; a short one stays one run.
+TEST(CheckCommandSurveyTest, ALongCheckRunsInPartsWithOneJob) {
+    const struct {
+        const char* mean;
+        int segments;
+    } cases[] = {{"1.07", 98}, {"3", 269}, {"5", 445}};
+    for (const auto& item : cases) {
+        RecordingEngine engine(kStop);
+        engine.sideBySide = true;
+        RunCheck({"--mean", item.mean, "--jobs", "1"}, engine);
+        ASSERT_EQ(engine.batches.size(), 1U) << item.mean;
+        const double seconds = EstimatedNec2cSeconds(item.segments, 41, std::nullopt);
+        EXPECT_EQ(engine.batches[0].size(),
+                  static_cast<std::size_t>(std::max(1.0, std::ceil(seconds / 0.5))))
+            << item.mean;
+        EXPECT_EQ(engine.batchJobs, 1);
+    }
 }
 
 // The heights run --jobs at a time, by default as many as this process has processors.
@@ -302,17 +325,22 @@ TEST(CheckCommandSurveyTest, EachHeightHasTheTimeOfItsOwnRun) {
         RecordingEngine engine(kStop);
         engine.sideBySide = true;
         const Ran ran =
-            RunCheck({"--mean", "20", "--ground-heights", "1:4:1", "--jobs", jobs}, engine);
+            RunCheck({"--mean", "20", "--ground-heights", "1:8:1", "--jobs", jobs}, engine);
         return std::pair{engine.timeLimit, ran.errors};
     };
-    const auto [oneAtATime, fourRounds] = run("1");
-    EXPECT_GT(oneAtATime, std::chrono::seconds{60});
-    const auto [twoAtOnce, twoRounds] = run("2");
+    const double aHeight =
+        EstimatedNec2cSeconds(1763, 1, GroundPlacement{1.0, *SoilNamed("average")});
+    const auto [oneAtATime, eightRounds] = run("1");
+    EXPECT_NEAR(static_cast<double>(oneAtATime.count()), 4000.0 * aHeight, 1.0);
+    const auto [twoAtOnce, fourRounds] = run("2");
     EXPECT_EQ(twoAtOnce, oneAtATime);
-    EXPECT_THAT(fourRounds, HasSubstr("nec2c will take about 92 s for 1763 segments at 4 heights, "
-                                      "1 at once"));
-    EXPECT_THAT(twoRounds, HasSubstr("nec2c will take about 46 s for 1763 segments at 4 heights, "
-                                     "2 at once"));
+    ASSERT_GT(4.0 * aHeight, 10.0);  // past the time the check warns from
+    EXPECT_THAT(eightRounds,
+                HasSubstr("nec2c will take about " + std::to_string(std::lround(8.0 * aHeight)) +
+                          " s for 1763 segments at 8 heights, 1 at once"));
+    EXPECT_THAT(fourRounds,
+                HasSubstr("nec2c will take about " + std::to_string(std::lround(4.0 * aHeight)) +
+                          " s for 1763 segments at 8 heights, 2 at once"));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 
 #include "design/sample_design.h"
 #include "platform/nec2c_engine.h"
+#include "simulation/engine_time.h"
 #include "simulation/nec_fixtures.h"
 
 namespace loopcalc {
@@ -310,8 +311,9 @@ TEST(CheckCommandDeathTest, AnInterruptedEngineEndsTheCheckByTheSignal) {
 TEST(CheckCommandTest, TheEngineGetsTimeForTheModelsSize) {
     const EngineRun stop{EngineRun::Outcome::kFailed, "", "stop here"};
     const Ran small = RunCheck(SampleDesignArguments(), stop);
-    EXPECT_GT(small.timeLimit, std::chrono::milliseconds{0});
-    EXPECT_LT(small.timeLimit, std::chrono::seconds{1});
+    EXPECT_NEAR(static_cast<double>(small.timeLimit.count()),
+                4000.0 * EstimatedNec2cSeconds(98, 41, std::nullopt), 1.0);
+    EXPECT_LT(small.timeLimit, std::chrono::seconds{5});
     EXPECT_THAT(small.errors, Not(HasSubstr("nec2c will take")));
 
     std::vector<std::string> arguments = SampleDesignArguments();
@@ -319,10 +321,13 @@ TEST(CheckCommandTest, TheEngineGetsTimeForTheModelsSize) {
     ASSERT_NE(mean, arguments.end());
     *(mean + 1) = "20";
     const Ran large = RunCheck(arguments, stop);
-    EXPECT_THAT(large.errors, HasSubstr("loopcalc check: warning: nec2c will take about 316 s for "
-                                        "1763 segments at 41 frequencies"));
-    EXPECT_GE(large.timeLimit, std::chrono::milliseconds{4 * 315'500});
-    EXPECT_LE(large.timeLimit, std::chrono::milliseconds{4 * 316'500});
+    // One run, the engine running none side by side: the whole sweep's estimate.
+    const double seconds = EstimatedNec2cSeconds(1763, 41, std::nullopt);
+    EXPECT_GT(seconds, 60.0);
+    EXPECT_THAT(large.errors, HasSubstr("loopcalc check: warning: nec2c will take about " +
+                                        std::to_string(std::lround(seconds)) +
+                                        " s for 1763 segments at 41 frequencies"));
+    EXPECT_NEAR(static_cast<double>(large.timeLimit.count()), 4000.0 * seconds, 1.0);
 }
 
 // A full disk or a closed pipe: the report did not arrive, and the check says so.

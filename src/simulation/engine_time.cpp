@@ -4,25 +4,29 @@ namespace loopcalc {
 
 namespace {
 
-// nec2c 1.3 on an AMD EPYC, one run each, the sample design with --mean raised (1.07, 5, 10,
-// 20) and --points 3 but for the first, which is the default sweep:
-//    98 segments x 41 frequencies   0.68 s  (pattern output dominates)
-//   445 segments x  3 frequencies   0.62 s
-//   883 segments x  3 frequencies   2.54 s  (0.85 s a frequency)
-//  1763 segments x  3 frequencies  23.1 s   (7.7 s a frequency)
-// The cube law through the largest run gives 2.9 s for the 883-segment one: where the time
-// matters, it is close, and it errs long.
-constexpr double kSecondsPerCubedSegment = 7.7 / (1763.0 * 1763.0 * 1763.0);
+// nec2c 1.3, its processor time a frequency on the sample design with --mean raised (1.07, 3,
+// 5, 7, 10, 20: 98, 269, 445, 621, 883 and 1763 segments), --points 3, in free space and 2 m
+// over medium dry ground, on 15 processors shared with other work:
+//   segments        98     269    445    621    883    1763
+//   free space  0.0067   0.033  0.086  0.163  0.360   3.107 s
+//   over ground 0.023    0.077  0.177  0.330  0.683   4.477 s
+// fitted, each run weighed by its own time, to a constant, a square and a cube term.
+struct Costs {
+    double fixed;              // seconds a frequency
+    double perSquaredSegment;  // the matrix fill
+    double perCubedSegment;    // the solve
+};
+constexpr Costs kFreeSpace{0.0042, 2.46e-7, 3.25e-10};
+constexpr Costs kSommerfeldGround{0.0176, 5.99e-7, 4.03e-10};
 
 }  // namespace
 
-double EstimatedNec2cSeconds(int segments, int frequencies) {
+double EstimatedNec2cSeconds(int segments, int frequencies,
+                             const std::optional<GroundPlacement>& ground) {
+    const Costs& costs = ground && !ground->soil.perfect ? kSommerfeldGround : kFreeSpace;
     const auto n = static_cast<double>(segments);
-    return kSecondsPerCubedSegment * n * n * n * static_cast<double>(frequencies);
-}
-
-double GroundSlowdown(const std::optional<GroundPlacement>& ground) {
-    return ground && !ground->soil.perfect ? kSommerfeldGroundSlowdown : 1.0;
+    return (costs.fixed + costs.perSquaredSegment * n * n + costs.perCubedSegment * n * n * n) *
+           static_cast<double>(frequencies);
 }
 
 }  // namespace loopcalc

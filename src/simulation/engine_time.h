@@ -9,18 +9,13 @@
 namespace loopcalc {
 
 // The seconds nec2c is expected to take for a model of this many segments at this many
-// frequencies: the solve of the interaction matrix grows as the cube of the segments, once
-// for each frequency. Calibrated on nec2c runs of our own models; a small model finishes
-// in well under a second whatever this says.
-double EstimatedNec2cSeconds(int segments, int frequencies);
-
-// nec2c fills the interaction matrix over a Sommerfeld-Norton ground from its interpolation
-// grid: 2 to 4 times its time in free space on our models. A perfect ground is an image of the
-// wires and costs next to nothing more.
-inline constexpr double kSommerfeldGroundSlowdown = 3.0;
-
-// How many times EstimatedNec2cSeconds nec2c takes over this ground: 1 in free space and over a
-// perfect ground.
-double GroundSlowdown(const std::optional<GroundPlacement>& ground);
+// frequencies, in free space or over `ground`. NEC-2 solves each frequency on its own: a fixed
+// cost (reading the deck, the pattern's output), the fill of the interaction matrix, which
+// grows as the square of the segments and over a Sommerfeld-Norton ground comes from its
+// interpolation grid at more than twice the cost, and its solve, which grows as their cube.
+// A perfect ground is an image of the wires and costs next to nothing more. Calibrated on
+// nec2c runs of our own models; within 1.25x of each of them.
+double EstimatedNec2cSeconds(int segments, int frequencies,
+                             const std::optional<GroundPlacement>& ground);
 
 }  // namespace loopcalc

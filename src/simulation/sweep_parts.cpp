@@ -89,15 +89,24 @@ std::variant<NecOutput, OutputProblem> JoinedOutput(const std::vector<std::strin
     return joined;
 }
 
-int SweepPartCount(const FrequencySweep& sweep, const NecEngine& engine, int jobs) {
-    return static_cast<int>(SplitSweep(sweep, engine.RunsSideBySide() ? jobs : 1).size());
+namespace {
+
+int PartsAsked(const NecEngine& engine, int jobs, int leastParts) {
+    return engine.RunsSideBySide() ? std::max(jobs, leastParts) : 1;
+}
+
+}  // namespace
+
+int SweepPartCount(const FrequencySweep& sweep, const NecEngine& engine, int jobs, int leastParts) {
+    return static_cast<int>(SplitSweep(sweep, PartsAsked(engine, jobs, leastParts)).size());
 }
 
 std::variant<NecOutput, CheckProblem> SimulateSweep(const DesignParameters& parameters,
                                                     TwistSense sense, const FrequencySweep& sweep,
                                                     const NecModel& model, NecEngine& engine,
-                                                    int jobs, const LoopScale& scale) {
-    const std::vector<SweepPart> parts = SplitSweep(sweep, engine.RunsSideBySide() ? jobs : 1);
+                                                    int jobs, const LoopScale& scale,
+                                                    int leastParts) {
+    const std::vector<SweepPart> parts = SplitSweep(sweep, PartsAsked(engine, jobs, leastParts));
     std::vector<std::string> decks;
     for (const SweepPart& part : parts) {
         if (parts.size() == 1) {

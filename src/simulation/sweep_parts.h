@@ -34,15 +34,18 @@ std::string WithFrequencyCard(const std::string& deck, const std::string& partDe
 // The parts' outputs, in their order, read as one output of the whole sweep.
 std::variant<NecOutput, OutputProblem> JoinedOutput(const std::vector<std::string>& outputs);
 
-// The engine's output for the model over its sweep, in as many parts as `jobs` when the
-// engine runs decks side by side, else in one.
+// The engine's output for the model over its sweep, in as many parts as `jobs`, and at least
+// `leastParts` (a long run split so that its progress shows), when the engine runs decks side
+// by side, else in one.
 // The model may be of the loops scaled as built (`scale`, as the model was built with).
 std::variant<NecOutput, CheckProblem> SimulateSweep(const DesignParameters& parameters,
                                                     TwistSense sense, const FrequencySweep& sweep,
                                                     const NecModel& model, NecEngine& engine,
-                                                    int jobs, const LoopScale& scale = {});
+                                                    int jobs, const LoopScale& scale = {},
+                                                    int leastParts = 1);
 
 // How many parts SimulateSweep runs for this sweep.
-int SweepPartCount(const FrequencySweep& sweep, const NecEngine& engine, int jobs);
+int SweepPartCount(const FrequencySweep& sweep, const NecEngine& engine, int jobs,
+                   int leastParts = 1);
 
 }  // namespace loopcalc

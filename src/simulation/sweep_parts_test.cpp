@@ -127,6 +127,25 @@ TEST(SweepPartsTest, AnEngineThatRunsOneAfterAnotherGetsTheWholeDeck) {
     EXPECT_EQ(engine.decks, std::vector<std::string>{sample.model.deck});
 }
 
+// A long sweep is run in at least the parts asked for, however few jobs: one at a time with
+// one job. An engine that runs one deck after another still gets the whole one.
+TEST(SweepPartsTest, AtLeastThePartsAskedForRunWithOneJob) {
+    const Sample sample;
+    RecordingEngine engine(true, {{ReadNecFixture("z_dipole.out")}, std::nullopt});
+    EXPECT_EQ(SweepPartCount(sample.sweep, engine, 1, 5), 5);
+    EXPECT_EQ(SweepPartCount(sample.sweep, engine, 8, 5), 8);
+    // Never below the fewest frequencies a part: 41 make 13 parts at most.
+    EXPECT_EQ(SweepPartCount(sample.sweep, engine, 1, 100), 13);
+    const auto output = SimulateSweep(sample.parameters, TwistSense::kRightHand, sample.sweep,
+                                      sample.model, engine, 1, {}, 5);
+    ASSERT_TRUE(std::holds_alternative<NecOutput>(output));
+    EXPECT_EQ(engine.jobs, 1);
+    EXPECT_EQ(engine.decks.size(), 5U);
+
+    RecordingEngine oneAfterAnother(false, {{ReadNecFixture("z_dipole.out")}, std::nullopt});
+    EXPECT_EQ(SweepPartCount(sample.sweep, oneAfterAnother, 1, 5), 1);
+}
+
 TEST(SweepPartsTest, TheBatchsFailureIsTheProblem) {
     const Sample sample;
     RecordingEngine engine(

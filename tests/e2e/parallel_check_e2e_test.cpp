@@ -237,15 +237,17 @@ TEST_F(ParallelCheckE2eTest, ASignalStopsEveryPartAndLeavesNothing) {
 // check removes the folders they leave.
 TEST_F(ParallelCheckE2eTest, TheFoldersOfACheckKilledOutrightGoWithTheNextCheck) {
     std::vector<pid_t> engines;
-    const Outcome killed = Check(SlowDesign(), {"--jobs", "3"}, "", [&](pid_t check) {
-        Eventually(
-            [&] {
-                engines = ProcessesWorkingUnder(folder_ / "tmp");
-                return engines.size() == 3;
-            },
-            20s);
-        ::kill(check, SIGKILL);
-    });
+    // Nine frequencies: three parts at most, all of them running at once.
+    const Outcome killed =
+        Check(SlowDesign(), {"--jobs", "3", "--points", "9"}, "", [&](pid_t check) {
+            Eventually(
+                [&] {
+                    engines = ProcessesWorkingUnder(folder_ / "tmp");
+                    return engines.size() == 3;
+                },
+                20s);
+            ::kill(check, SIGKILL);
+        });
     EXPECT_EQ(killed.signal, SIGKILL);
     EXPECT_TRUE(Eventually([&] { return ProcessesWorkingUnder(folder_ / "tmp").empty(); }, 10s));
     for (const pid_t engine : engines) {
@@ -257,8 +259,9 @@ TEST_F(ParallelCheckE2eTest, TheFoldersOfACheckKilledOutrightGoWithTheNextCheck)
     ExpectNothingLeft();
 }
 
-// A model that takes long is announced with the time of its parts side by side (twice 21 and
-// 20 frequencies of 1763 segments, about 8 s each), and stopped here once both have started.
+// A model that takes long is announced with the time of its parts side by side (13 parts of 3
+// or 4 frequencies of 1763 segments, so that its progress moves, about 10 s each, two at once),
+// and stopped here once two have started.
 TEST_F(ParallelCheckE2eTest, ALongCheckIsAnnouncedWithTheTimeOfItsParts) {
     std::vector<std::string> design = kSampleDesign;
     design[9] = "20";
@@ -273,8 +276,8 @@ TEST_F(ParallelCheckE2eTest, ALongCheckIsAnnouncedWithTheTimeOfItsParts) {
         ::kill(check, SIGTERM);
     });
     EXPECT_EQ(outcome.signal, SIGTERM);
-    EXPECT_NE(outcome.errors.find("loopcalc check: warning: nec2c will take about 162 s for 1763 "
-                                  "segments at 41 frequencies in 2 parts, 2 at once\n"),
+    EXPECT_NE(outcome.errors.find("loopcalc check: warning: nec2c will take about 71 s for 1763 "
+                                  "segments at 41 frequencies in 13 parts, 2 at once\n"),
               std::string::npos)
         << outcome.errors;
     for (const pid_t engine : engines) {
