@@ -16,6 +16,8 @@ inline constexpr std::size_t kMaxMeasurementBytes = 10'000'000;
 inline constexpr std::size_t kMaxMeasurementPoints = 100'000;
 // Fewer points cannot show the two loops' resonances apart.
 inline constexpr std::size_t kMinMeasurementPoints = 11;
+// Above this a reflection cannot come from a passive load: the analyser's calibration is off.
+inline constexpr double kMostPlausibleReflection = 1.05;
 
 // The sweep in the file at `path`; on refusal nothing, and `problem` is one line,
 // "FILE:LINE: what is wrong" (or "FILE: what is wrong" where no one line is at fault).

@@ -12,10 +12,12 @@
 #include "measurement/feed_line.h"
 #include "measurement/measurement_band.h"
 #include "measurement/measurement_reader.h"
+#include "measurement/measurement_text.h"
 #include "platform/processors.h"
 #include "shell/command_ending.h"
 #include "shell/design_options.h"
 #include "shell/option_answer.h"
+#include "simulation/figure_text.h"
 #include "simulation/sweep_parts.h"
 
 namespace loopcalc {
@@ -153,7 +155,19 @@ int RunFitCommand(const std::vector<std::string>& arguments, NecEngine& engine, 
         return Failed(failure->reason, failure->interruptingSignal, out, errors);
     }
     const SweepFit& fit = std::get<SweepFit>(fitted);
-    FitFindings findings = FindingsOf(fit, std::get<DesignCheck>(asBuilt), request.parameters);
+    // The reader warned of what it read; moved through the cable, the feed's reflections are
+    // the fit's to judge (an SWR table's were warned of as they were moved).
+    if (request.line && read->kind != MeasurementKind::kSwrTable && fit.doubts.implausibleAtFeed) {
+        Warn({ProblemInFile(read->file, "reflection magnitude " +
+                                            Fixed(fit.doubts.largestReflection, 3) + " at " +
+                                            MegahertzText(fit.doubts.largestReflectionMHz) +
+                                            " MHz at the feed, moved through the cable, above " +
+                                            Fixed(kMostPlausibleReflection, 2) +
+                                            ": a calibration fault, or the cable's values?")},
+             errors);
+    }
+    FitFindings findings = FindingsOf(fit, std::get<DesignCheck>(asBuilt), request.parameters,
+                                      request.sense, checkSweep);
     findings.engineRuns = fit.engineRuns + SweepPartCount(checkSweep, engine, request.jobs);
     findings.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
