@@ -80,7 +80,8 @@ void AsBuiltBlock(std::ostream& out, const SweepFit& fit, const FitSubject& subj
     const std::size_t comma = words.find(", ");
     out << "  In words: " << words.substr(0, comma) << ",\n    " << words.substr(comma + 2)
         << ".\n";
-    out << "  (a factor's range: where the mismatch rises by no more than its noise level)\n";
+    out << "  (a factor's range: two standard errors of the sweep's noise, widened by the\n"
+           "    model's interpolation)\n";
     if (subject.kind == MeasurementKind::kSwrTable) {
         out << "  From SWR alone, without the phase, the sweep tells the loops' mean size\n"
                "    well (factor "

@@ -31,17 +31,17 @@ struct Truth {
 };
 
 // Aerials built with errors of each kind the other tests fit, at the feed and through coax,
-// with the phase and from SWR alone, noise from 0.0003 to 0.01, each swept twice with noise of
+// with the phase and from SWR alone, noise from 0.00003 to 0.01, each swept twice with noise of
 // its own seed. Every sweep has the same points, so that the fits share their coarse grid's
 // models (run once through the remembering engine).
 TEST(SweepFitCoverageTest, TheTrueFactorsLieWithinTheRangesInNineLoopsOfTen) {
     const Truth truths[] = {
         {{1.02, 0.985}, 8e-9, std::nullopt, 0.003, false},
         {{0.975, 1.025}, 5e-9, FeedLine{1.5, 0.66, 50.0, 10.0}, 0.005, false},
-        {{1.015, 0.99}, 12e-9, FeedLine{3.0, 0.82, 52.0, 6.0}, 0.003, false},
+        {{1.015, 0.99}, 12e-9, FeedLine{3.0, 0.82, 52.0, 6.0}, 0.0001, false},
         {{1.015, 0.99}, 10e-9, std::nullopt, 0.003, true},
         {{0.99, 1.01}, 3e-9, std::nullopt, 0.01, false},
-        {{0.98, 1.02}, 0.0, FeedLine{3.0, 0.66, 50.0, 5.0}, 0.0003, false},
+        {{0.98, 1.02}, 0.0, FeedLine{3.0, 0.66, 50.0, 5.0}, 0.00003, false},
         {{1.03, 1.0}, 20e-9, std::nullopt, 0.001, true},
     };
     constexpr int kSeedsEach = 2;

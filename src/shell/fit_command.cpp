@@ -209,7 +209,11 @@ std::string FitUsageText() {
            "as built checked as `loopcalc check` checks a design (its match, circularity\n"
            "and main lobe, which an analyser cannot show); how much to shorten or lengthen\n"
            "each loop's tubes, and the mean ratio and deviation to rebuild with, with the\n"
-           "`loopcalc sheet` command line of that sheet.\n"
+           "`loopcalc sheet` command line of that sheet (where `loopcalc check` would refuse\n"
+           "it, the nearest that can be built). Where the model does not explain the sweep\n"
+           "(a residual above a fifth of its spread, a fit on a bound of its search, loops\n"
+           "that would touch, a reflection above 1.05 at the feed) it says what to check\n"
+           "and gives no cuts and no rebuild.\n"
            "\n"
            "  --tube ... --deviation  the design the aerial was built from, read as\n"
            "                    `loopcalc check` reads them\n"
@@ -236,7 +240,8 @@ std::string FitUsageText() {
            "\n"
            "Exit status: 0 fitted; 1 nec2c missing or failed, or standard output could not\n"
            "be written; 2 an option was missing or refused, the file was refused (one line\n"
-           "naming it and the line at fault), or the values make no aerial to model;\n"
+           "naming it and the line at fault, or fewer than 4 points within F +/- 15 %), or\n"
+           "the values make no aerial to model;\n"
            "128+N ended by signal N (Ctrl+C 130).\n";
 }
 
