@@ -19,6 +19,7 @@
 #include "design/helix_design.h"
 #include "platform/system_paper.h"
 #include "shell/aerial_picture.h"
+#include "shell/build_options.h"
 #include "shell/cups_document.h"
 #include "shell/design_options.h"
 #include "shell/error_trap.h"
@@ -273,9 +274,9 @@ TemplateRequest ReadTemplateRequest(const std::vector<std::string>& arguments,
             return request;
         }
     }
-    const std::variant<NecModel, ModelRefusal> model =
-        BuildNecModel(parameters, sense,
-                      CentredSweep(static_cast<double>(parameters.centreFrequencyMHz), 0.0, 1));
+    const std::variant<NecModel, ModelRefusal> model = BuildNecModel(
+        parameters, sense, CentredSweep(static_cast<double>(parameters.centreFrequencyMHz), 0.0, 1),
+        std::nullopt, {}, BuildOf(read));
     if (const ModelRefusal* refusal = std::get_if<ModelRefusal>(&model)) {
         Refused(request, refusal->reason);
         return request;

@@ -548,14 +548,7 @@ std::optional<std::string> RefusalOfClearance(const BottomClearance& clearance,
            "): the deviation is too small for this " + (build.insulationMm ? "insulation" : "tube");
 }
 
-// Insulation or a jacket of unknown material is taken as PVC, the usual wire insulation
-// and coax jacket.
-constexpr double kUnnamedPermittivity = 3.0;
 constexpr double kMostPermittivity = 10.0;
-
-double PermittivityOf(const AerialBuild& build) {
-    return build.permittivity.value_or(kUnnamedPermittivity);
-}
 
 // The build's values themselves, before any geometry.
 std::optional<std::string> RefusalOfBuildValues(const AerialBuild& build, double tubeMm) {
@@ -632,7 +625,7 @@ std::optional<std::string> BuildWords(const AerialBuild& build, const ModelLoads
     }
     if (build.insulationMm) {
         parts.push_back("insulation of outer diameter " + TwelveDigits(*build.insulationMm) +
-                        " mm, relative permittivity " + TwelveDigits(PermittivityOf(build)) +
+                        " mm, relative permittivity " + TwelveDigits(build.Permittivity()) +
                         ", as a distributed series inductance of " +
                         TwelveDigits(loads.inductanceHenriesPerMetre) + " H/m on every wire");
     }
@@ -990,7 +983,7 @@ std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& param
     model.wires = std::move(wires);
     if (build.insulationMm) {
         model.loads.inductanceHenriesPerMetre =
-            InsulationHenriesPerMetre(tubeMm, *build.insulationMm, PermittivityOf(build));
+            InsulationHenriesPerMetre(tubeMm, *build.insulationMm, build.Permittivity());
     }
 
     // The split feed: the four top halves meet at the axis, which stays at 0 V by symmetry;
