@@ -1,8 +1,11 @@
 #include "fit/fit_doubts.h"
 
 #include <cmath>
-#include <variant>
 
+#include "console/number_reading.h"
+#include "console/statement.h"
+#include "design/helix_design.h"
+#include "design/loop_clearance.h"
 #include "measurement/measurement_reader.h"
 #include "simulation/figure_text.h"
 
@@ -13,12 +16,23 @@ namespace {
 constexpr double kAtBoundFactor = 2.0 * kFactorTolerance;
 constexpr double kAtBoundInductanceH = 0.05e-9;
 
-// The loops' clearance, the model's one rule for loops built larger or smaller than designed:
-// the model of loops whose bottom tubes would touch (or change places) is refused.
-bool LoopsClear(const FitTarget& target, const FrequencySweep& sweep, const LoopScale& scale) {
-    return std::holds_alternative<NecModel>(
-        BuildNecModel(target.parameters, target.sense, sweep, std::nullopt, 0.0, scale));
-}
+// The loops' bottom tubes clear each other, by the one rule the model refuses loops with.
+class LoopsClear {
+  public:
+    explicit LoopsClear(const FitTarget& target)
+        : design_(ComputeHelixDesign(target.parameters, runner_)),
+          tubeMm_(static_cast<double>(ReadNumber(target.parameters.tubeSizeText).value)),
+          build_(target.build) {}
+    bool operator()(const LoopScale& scale) const {
+        return BottomTubesClearance(design_, tubeMm_, build_, scale).clear;
+    }
+
+  private:
+    DirectRunner runner_;
+    HelixDesign design_;
+    double tubeMm_;
+    AerialBuild build_;
+};
 
 bool WholeBox(const FactorRange& range) {
     return range.low <= kLeastLoopFactor && range.high >= kMostLoopFactor;
@@ -44,17 +58,16 @@ FitDoubts DoubtsOf(const FitTarget& target, const MeasuredReflections& measured,
                                 " nH");
     }
     // Touching: next to the fit, or within its ranges where they are known.
+    const LoopsClear clear(target);
     for (int i = -1; i <= 1 && !doubts.loopsTouch; ++i) {
         for (int j = -1; j <= 1 && !doubts.loopsTouch; ++j) {
-            doubts.loopsTouch = !LoopsClear(
-                target, fit.modelSweep,
+            doubts.loopsTouch = !clear(
                 {fit.factors.small + i * kCurvatureStep, fit.factors.large + j * kCurvatureStep});
         }
     }
     if (!doubts.loopsTouch && !WholeBox(fit.smallRange) && !WholeBox(fit.largeRange)) {
-        doubts.loopsTouch =
-            !LoopsClear(target, fit.modelSweep, {fit.smallRange.high, fit.largeRange.low}) ||
-            !LoopsClear(target, fit.modelSweep, {fit.smallRange.low, fit.largeRange.high});
+        doubts.loopsTouch = !clear({fit.smallRange.high, fit.largeRange.low}) ||
+                            !clear({fit.smallRange.low, fit.largeRange.high});
     }
     for (std::size_t index = 0; index < measured.reflection.size(); ++index) {
         const double magnitude = std::abs(measured.reflection[index]);

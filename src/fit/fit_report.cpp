@@ -354,13 +354,13 @@ std::string DoubtsJson(const FitDoubts& doubts) {
 
 FitFindings FindingsOf(const SweepFit& fit, const DesignCheck& asBuilt,
                        const DesignParameters& parameters, TwistSense sense,
-                       const FrequencySweep& checkSweep) {
+                       const FrequencySweep& checkSweep, const AerialBuild& build) {
     FitFindings findings;
     findings.fit = fit;
     findings.asBuilt = asBuilt;
     if (fit.explained) {
         findings.changes = ChangesFor(parameters, fit.factors);
-        findings.rebuild = RebuildFor(parameters, fit.factors, sense, checkSweep);
+        findings.rebuild = RebuildFor(parameters, fit.factors, {sense, checkSweep, build});
     }
     return findings;
 }

@@ -43,7 +43,7 @@ struct FitFindings {
 // takes over the check's sweep.
 FitFindings FindingsOf(const SweepFit& fit, const DesignCheck& asBuilt,
                        const DesignParameters& parameters, TwistSense sense,
-                       const FrequencySweep& checkSweep);
+                       const FrequencySweep& checkSweep, const AerialBuild& build = {});
 
 std::string FitReportText(const FitFindings& findings, const FitSubject& subject);
 

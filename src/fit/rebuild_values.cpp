@@ -40,9 +40,10 @@ constexpr double kFineDeviationStep = 0.01;
 constexpr double kFurthestDeviationChange = 30.0;
 
 // Why the model refuses the values, or nothing.
-std::optional<std::string> RefusalOf(const DesignParameters& parameters, TwistSense sense,
-                                     const FrequencySweep& sweep) {
-    const auto model = BuildNecModel(parameters, sense, sweep);
+std::optional<std::string> RefusalOf(const DesignParameters& parameters,
+                                     const RebuildCheck& check) {
+    const auto model =
+        BuildNecModel(parameters, check.sense, check.sweep, std::nullopt, {}, check.build);
     if (const auto* refusal = std::get_if<ModelRefusal>(&model)) {
         return refusal->reason;
     }
@@ -56,11 +57,11 @@ DesignParameters WithDeviation(const DesignParameters& parameters, double deviat
 }
 
 // The deviation nearest the exact one that the model takes, the mean ratio kept.
-std::optional<DesignParameters> NearestBuildable(const DesignParameters& exact, TwistSense sense,
-                                                 const FrequencySweep& sweep) {
+std::optional<DesignParameters> NearestBuildable(const DesignParameters& exact,
+                                                 const RebuildCheck& check) {
     const auto deviation = static_cast<double>(exact.deviationPercent);
     const auto builds = [&](double d) {
-        return !RefusalOf(WithDeviation(exact, d), sense, sweep).has_value();
+        return !RefusalOf(WithDeviation(exact, d), check).has_value();
     };
     for (double change = kCoarseDeviationStep; change <= kFurthestDeviationChange;
          change += kCoarseDeviationStep) {
@@ -91,8 +92,8 @@ LoopChanges ChangesFor(const DesignParameters& parameters, const LoopScale& fact
     return {ChangeOf(design.smallLoop, factors.small), ChangeOf(design.largeLoop, factors.large)};
 }
 
-Rebuild RebuildFor(const DesignParameters& parameters, const LoopScale& factors, TwistSense sense,
-                   const FrequencySweep& checkSweep) {
+Rebuild RebuildFor(const DesignParameters& parameters, const LoopScale& factors,
+                   const RebuildCheck& check) {
     const auto mean = static_cast<double>(parameters.meanPerimeterRatio);
     const auto deviation = static_cast<double>(parameters.deviationPercent) / 100.0;
     const double small = mean * (1.0 - deviation) / factors.small;
@@ -102,10 +103,9 @@ Rebuild RebuildFor(const DesignParameters& parameters, const LoopScale& factors,
     rebuild.parameters.meanPerimeterRatio = TypedValue((small + large) / 2.0, kMeanDecimals);
     rebuild.parameters.deviationPercent =
         TypedValue((large - small) / (large + small) * 100.0, kDeviationDecimals);
-    if (std::optional<std::string> refusal = RefusalOf(rebuild.parameters, sense, checkSweep)) {
+    if (std::optional<std::string> refusal = RefusalOf(rebuild.parameters, check)) {
         rebuild.exactRefusal = *refusal;
-        const std::optional<DesignParameters> nearest =
-            NearestBuildable(rebuild.parameters, sense, checkSweep);
+        const std::optional<DesignParameters> nearest = NearestBuildable(rebuild.parameters, check);
         if (!nearest) {
             rebuild.buildable = false;
             return rebuild;
@@ -117,7 +117,7 @@ Rebuild RebuildFor(const DesignParameters& parameters, const LoopScale& factors,
             builtMean * (1.0 - builtDeviation) * factors.small / (mean * (1.0 - deviation)),
             builtMean * (1.0 + builtDeviation) * factors.large / (mean * (1.0 + deviation))};
     }
-    rebuild.sheetCommand = SheetCommandLine(rebuild.parameters);
+    rebuild.sheetCommand = SheetCommandLine(rebuild.parameters, check.build);
     return rebuild;
 }
 

@@ -43,8 +43,16 @@ struct Rebuild {
     LoopScale outcome;
 };
 
-Rebuild RebuildFor(const DesignParameters& parameters, const LoopScale& factors, TwistSense sense,
-                   const FrequencySweep& checkSweep);
+// What `loopcalc check` would model a rebuild with: its sense, sweep and build (the rebuild is
+// of the same build: its sheet's command line carries the build's options).
+struct RebuildCheck {
+    TwistSense sense = TwistSense::kRightHand;
+    FrequencySweep sweep;
+    AerialBuild build = {};
+};
+
+Rebuild RebuildFor(const DesignParameters& parameters, const LoopScale& factors,
+                   const RebuildCheck& check);
 
 // "the small loop behaves 1.2 % larger than designed, the large loop 0.4 % smaller"
 std::string FactorWords(const LoopScale& factors);

@@ -39,7 +39,7 @@ TEST(RebuildValuesTest, TheRebuildsLoopsTimesTheFactorsAreTheDesigns) {
     for (const LoopScale& factors :
          {LoopScale{1.02, 0.985}, LoopScale{1.02, 1.02}, LoopScale{1.0, 1.0}}) {
         const Rebuild rebuild =
-            RebuildFor(SampleDesignParameters(), factors, TwistSense::kRightHand, CheckSweep());
+            RebuildFor(SampleDesignParameters(), factors, {TwistSense::kRightHand, CheckSweep()});
         const auto mean = static_cast<double>(rebuild.parameters.meanPerimeterRatio);
         const auto deviation = static_cast<double>(rebuild.parameters.deviationPercent) / 100.0;
         // Within the typed values' last decimals.
@@ -51,13 +51,13 @@ TEST(RebuildValuesTest, TheRebuildsLoopsTimesTheFactorsAreTheDesigns) {
         EXPECT_EQ(rebuild.exactRefusal, "");
     }
     const Rebuild same =
-        RebuildFor(SampleDesignParameters(), {1.0, 1.0}, TwistSense::kRightHand, CheckSweep());
+        RebuildFor(SampleDesignParameters(), {1.0, 1.0}, {TwistSense::kRightHand, CheckSweep()});
     EXPECT_EQ(same.sheetCommand,
               "loopcalc sheet --tube 10 --allowance 8 --frequency 137.5 --aspect 1.45 --mean 1.07 "
               "--deviation 3.27");
     // 2 % too large overall: every ratio 2 % less, the deviation kept.
     const Rebuild smaller =
-        RebuildFor(SampleDesignParameters(), {1.02, 1.02}, TwistSense::kRightHand, CheckSweep());
+        RebuildFor(SampleDesignParameters(), {1.02, 1.02}, {TwistSense::kRightHand, CheckSweep()});
     EXPECT_EQ(smaller.sheetCommand,
               "loopcalc sheet --tube 10 --allowance 8 --frequency 137.5 --aspect 1.45 --mean 1.049 "
               "--deviation 3.27");
@@ -69,7 +69,7 @@ TEST(RebuildValuesTest, TheRebuildsLoopsTimesTheFactorsAreTheDesigns) {
 TEST(RebuildValuesTest, ARebuildTheModelRefusesGivesTheNearestThatCanBeBuilt) {
     const LoopScale factors{0.975, 1.025};
     const Rebuild rebuild =
-        RebuildFor(SampleDesignParameters(), factors, TwistSense::kRightHand, CheckSweep());
+        RebuildFor(SampleDesignParameters(), factors, {TwistSense::kRightHand, CheckSweep()});
     EXPECT_TRUE(rebuild.buildable);
     EXPECT_THAT(rebuild.exactRefusal, ::testing::HasSubstr("would touch"));
     const auto mean = static_cast<double>(rebuild.parameters.meanPerimeterRatio);
@@ -96,7 +96,7 @@ TEST(RebuildValuesTest, WhereNoDeviationCanBeBuiltThereIsNoRebuild) {
     DesignParameters parameters = SampleDesignParameters();
     parameters.tubeSizeText = "90";
     const Rebuild rebuild =
-        RebuildFor(parameters, {1.0, 1.0}, TwistSense::kRightHand, CheckSweep());
+        RebuildFor(parameters, {1.0, 1.0}, {TwistSense::kRightHand, CheckSweep()});
     EXPECT_FALSE(rebuild.buildable);
     EXPECT_NE(rebuild.exactRefusal, "");
 }

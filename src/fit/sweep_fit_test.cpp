@@ -111,7 +111,7 @@ TEST_P(SyntheticSweepFitTest, FindsEachLoopsFactorAndTheFeedInductance) {
     };
     const double designMHz = checked(SampleDesignParameters(), {});
     const Rebuild rebuild =
-        RebuildFor(SampleDesignParameters(), fit.factors, TwistSense::kRightHand, CheckSweep());
+        RebuildFor(SampleDesignParameters(), fit.factors, {TwistSense::kRightHand, CheckSweep()});
     ASSERT_TRUE(rebuild.buildable);
     EXPECT_EQ(rebuild.exactRefusal.empty(), fitCase.exactRebuild);
     if (fitCase.exactRebuild) {

@@ -14,6 +14,7 @@
 #include "measurement/measurement_reader.h"
 #include "measurement/measurement_text.h"
 #include "platform/processors.h"
+#include "shell/build_options.h"
 #include "shell/command_ending.h"
 #include "shell/design_options.h"
 #include "shell/option_answer.h"
@@ -93,6 +94,7 @@ FitRequest ParseFitArguments(const std::vector<std::string>& arguments) {
     const std::optional<std::string> jobs = read.Value(kJobsOption.name);
     request.jobs = jobs ? std::stoi(*jobs) : UsableProcessors();
     request.json = read.Given(kJsonOption.name);
+    request.build = BuildOf(read);
     request.svgPath = read.Value(kSvgOption.name).value_or("");
     ReadLineOptions(read, request);
     return request;
@@ -112,7 +114,8 @@ int RunFitCommand(const std::vector<std::string>& arguments, NecEngine& engine, 
     }
     const double centreMHz = DecimalOf(request.parameters.centreFrequencyMHz);
     const FrequencySweep checkSweep = CheckSweep(request);
-    if (const auto model = BuildNecModel(request.parameters, request.sense, checkSweep);
+    if (const auto model = BuildNecModel(request.parameters, request.sense, checkSweep,
+                                         std::nullopt, {}, request.build);
         const auto* refusal = std::get_if<ModelRefusal>(&model)) {
         errors << "loopcalc fit: " << refusal->reason << '\n';
         return 2;
@@ -137,14 +140,15 @@ int RunFitCommand(const std::vector<std::string>& arguments, NecEngine& engine, 
 
     ProgressLine progress(errors, errorsIsATerminal, "loopcalc fit: ", "runs");
     engine.SetProgress([&](std::size_t done, std::size_t total) { progress.Show(done, total); });
-    const FitTarget target{request.parameters, request.sense, request.lineOhm, request.jobs};
+    FitTarget target{request.parameters, request.sense, request.lineOhm, request.jobs};
+    target.build = request.build;
     const MeasuredReflections measured = ReflectionsWithinBand(atFeed, centreMHz, request.lineOhm);
     const auto fitted = FitSweep(target, measured, engine);
     std::variant<DesignCheck, CheckProblem> asBuilt = CheckProblem{};
     if (const auto* fit = std::get_if<SweepFit>(&fitted)) {
-        asBuilt = AsBuiltCheck(
-            {request.parameters, request.sense, request.lineOhm, fit->factors, fit->inductanceH},
-            checkSweep, engine, request.jobs);
+        asBuilt = AsBuiltCheck({request.parameters, request.sense, request.lineOhm, fit->factors,
+                                fit->inductanceH, request.build},
+                               checkSweep, engine, request.jobs);
     }
     engine.SetProgress(nullptr);
     progress.Clear();
@@ -167,7 +171,7 @@ int RunFitCommand(const std::vector<std::string>& arguments, NecEngine& engine, 
              errors);
     }
     FitFindings findings = FindingsOf(fit, std::get<DesignCheck>(asBuilt), request.parameters,
-                                      request.sense, checkSweep);
+                                      request.sense, checkSweep, request.build);
     findings.engineRuns = fit.engineRuns + SweepPartCount(checkSweep, engine, request.jobs);
     findings.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
