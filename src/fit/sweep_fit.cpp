@@ -32,6 +32,10 @@ constexpr int kMostSearchModels = 120;
 // the fourth power of the spacing: 1/16, taken as 1/8 to hold it safely).
 constexpr double kRangeStandardErrors = 2.0;
 constexpr double kInterpolationErrorShare = 1.0 / 8.0;
+// The values fitted: the two factors and the inductance.
+constexpr double kFittedValues = 3.0;
+// The least a pair of factors the model refuses stands for (a passive model is never as far
+// from a plausible sweep).
 constexpr double kLeastRefusedObjective = 10.0;
 // The inductance: a scan in steps of a nanohenry, then golden sections around its best.
 constexpr int kInductanceScanSteps = 50;
@@ -253,7 +257,7 @@ void SetRanges(const ObjectiveCache& cache, SweepFit& fit, double least, bool ph
         return;
     }
     const double values = (phaseKnown ? 2.0 : 1.0) * fit.points;
-    const double variance = least * fit.points / std::max(values - 3.0, 1.0);
+    const double variance = least * fit.points / std::max(values - kFittedValues, 1.0);
     const double noiseRise = kRangeStandardErrors * kRangeStandardErrors * variance / fit.points;
     const auto halfWidth = [&](double inverse) {
         return std::sqrt(2.0 * noiseRise * inverse) +
