@@ -197,6 +197,19 @@ TEST(FitReportTest, TheNearestRebuildSaysWhatItCannotRestore) {
     const std::string json = FitJson(SampleFindings(fit), SampleSubject());
     EXPECT_THAT(json, HasSubstr("\"exact\": false,\n    \"exact_refusal\": \"the two loops' "
                                 "bottom tubes, "));
+    // Where no deviation can be built, no values and no sheet at all.
+    FitFindings none = SampleFindings(fit);
+    none.rebuild->buildable = false;
+    const std::string noneText = FitReportText(none, SampleSubject());
+    EXPECT_THAT(noneText, HasSubstr("  No rebuild can be built at this aspect ratio: the values "
+                                    "that would bring the\n    loops to the design's sizes are "
+                                    "refused (the two loops' bottom tubes, "));
+    EXPECT_THAT(noneText, HasSubstr("and so is every deviation with their mean ratio.\n"));
+    EXPECT_THAT(noneText, Not(HasSubstr("loopcalc sheet")));
+    for (const std::string& line : test_support::Lines(noneText)) {
+        EXPECT_LE(line.size(), 80U) << line;
+    }
+    EXPECT_THAT(FitJson(none, SampleSubject()), HasSubstr("\"rebuild\": null,\n"));
 }
 
 TEST(FitReportTest, TheJsonHasEveryKeyWithTheTextsToType) {
