@@ -389,7 +389,8 @@ std::variant<SweepFit, FitFailure> FitSweep(const FitTarget& target,
     SweepFit fit;
     fit.points = static_cast<int>(measured.frequencyMHz.size());
     if (fit.points < static_cast<int>(kLeastPointsInBand)) {
-        return FitFailure{"the fit needs at least 4 measured points within the band"};
+        return FitFailure{"the fit needs at least " + std::to_string(kLeastPointsInBand) +
+                          " measured points within the band"};
     }
     fit.modelSweep = {measured.frequencyMHz.front(), measured.frequencyMHz.back(),
                       std::max(4, target.modelPoints)};
