@@ -31,8 +31,7 @@ void DeckQueue::Close() {
     changed_.notify_all();
 }
 
-std::optional<DeckQueue::Deck> DeckQueue::Take() {
-    const std::lock_guard lock(mutex_);
+std::optional<DeckQueue::Deck> DeckQueue::TakeLocked() {
     if (waiting_.empty()) {
         return std::nullopt;
     }
@@ -41,12 +40,16 @@ std::optional<DeckQueue::Deck> DeckQueue::Take() {
     return deck;
 }
 
+std::optional<DeckQueue::Deck> DeckQueue::Take() {
+    const std::lock_guard lock(mutex_);
+    return TakeLocked();
+}
+
 std::optional<DeckQueue::Deck> DeckQueue::AwaitDeck() {
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return !waiting_.empty() || closed_ || failure_; });
-    }
-    return Take();
+    // Under the one lock, so that another engine cannot take the deck that ended the wait.
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !waiting_.empty() || closed_ || failure_; });
+    return TakeLocked();
 }
 
 bool DeckQueue::Ended() {

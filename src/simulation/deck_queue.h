@@ -31,7 +31,8 @@ class DeckQueue {
     };
     // The deck that has waited longest, if any waits.
     std::optional<Deck> Take();
-    // As Take, but waits for a deck; nullopt once closed with none waiting.
+    // As Take, but waits for a deck; nullopt once closed (or failed) with none waiting, never
+    // while decks may still come, whichever of several engines takes them.
     std::optional<Deck> AwaitDeck();
     // Whether none waits and none will come (closed, or failed).
     bool Ended();
@@ -45,6 +46,8 @@ class DeckQueue {
     void SetAnswered(std::function<void()> answered);
 
   private:
+    std::optional<Deck> TakeLocked();  // with mutex_ held
+
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Deck> waiting_;
