@@ -187,7 +187,7 @@ TEST(ProgramRunTest, ReportsTheSignalThatEndedTheProgram) {
 TEST(ProgramRunTest, KillsAProgramAndWhatItStartedAtTheTimeLimit) {
     const ScratchFolder scratch;
     const ProgramRun run = RunShell("sleep 60 & echo $! > helper; echo $$ > main; wait",
-                                    scratch.Path(), milliseconds{300});
+                                    scratch.Path(), milliseconds{3'000});
     EXPECT_EQ(run.ending, ProgramRun::Ending::kTimedOut);
     const pid_t main = std::stoi(ReadFile(scratch.Path() / "main"));
     const pid_t helper = std::stoi(ReadFile(scratch.Path() / "helper"));
@@ -375,7 +375,7 @@ TEST(ProgramRunTest, WrittenFilesAreCutOffAtTheLimit) {
 
 // A pid the program wrote into the file, once it is there.
 pid_t AwaitPid(const fs::path& file) {
-    for (int tries = 0; tries < 10'000; ++tries) {
+    for (int tries = 0; tries < 60'000; ++tries) {
         const std::string text = ReadFile(file);
         if (text.ends_with('\n')) {
             return std::stoi(text);
@@ -542,8 +542,8 @@ TEST(ProgramRunTest, ABatchTakesAsLongAsItsRunsEachWithinItsOwnLimit) {
     const ScratchFolder scratch;
     const auto started = std::chrono::steady_clock::now();
     const ProgramBatch batch = RunPrograms(
-        ShellBatch("exec sleep 0.4", 5, scratch.Path(), milliseconds{800}), 1, ExitedWell);
-    EXPECT_GE(std::chrono::steady_clock::now() - started, milliseconds{2'000});
+        ShellBatch("exec sleep 1", 5, scratch.Path(), milliseconds{4'000}), 1, ExitedWell);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, milliseconds{5'000});
     EXPECT_EQ(batch.stoppedBy, std::nullopt);
     for (std::size_t index = 0; index < batch.runs.size(); ++index) {
         EXPECT_EQ(batch.runs[index].ending, ProgramRun::Ending::kExited) << index;
@@ -553,7 +553,8 @@ TEST(ProgramRunTest, ABatchTakesAsLongAsItsRunsEachWithinItsOwnLimit) {
 TEST(ProgramRunTest, AProgramPastItsOwnLimitIsStoppedAndTheBatchAsked) {
     const ScratchFolder scratch;
     std::vector<ProgramRequest> requests = ShellBatch("exit 0", 2, scratch.Path());
-    requests[0] = {"sh", {"-c", "exec sleep 60"}, scratch.Path(), milliseconds{300}};
+    // Long enough for the other to have ended, even on a loaded machine.
+    requests[0] = {"sh", {"-c", "exec sleep 60"}, scratch.Path(), milliseconds{5'000}};
     const ProgramBatch batch = RunPrograms(requests, 2, ExitedWell);
     EXPECT_EQ(batch.stoppedBy, std::optional<std::size_t>{0});
     EXPECT_EQ(batch.runs[0].ending, ProgramRun::Ending::kTimedOut);

@@ -71,4 +71,17 @@ inline std::string AsUserWithRoomFor(uid_t user, rlim_t room,
     return said;
 }
 
+// A copy of `program` in `folder` (which the user must be able to enter) that any user may
+// run: a test that runs the program as a user of its own cannot count on reaching the build,
+// which may sit in a folder only its owner can enter (a home folder of mode 0700, /root).
+inline std::string CopyForAnyUser(const std::filesystem::path& program,
+                                  const std::filesystem::path& folder) {
+    const std::filesystem::path copy = folder / program.filename();
+    std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing);
+    using std::filesystem::perms;
+    std::filesystem::permissions(copy, perms::owner_all | perms::group_read | perms::group_exec |
+                                           perms::others_read | perms::others_exec);
+    return copy.string();
+}
+
 }  // namespace test_support
