@@ -22,6 +22,7 @@
 #include "simulation/engine_time.h"
 #include "simulation/figure_text.h"
 #include "simulation/height_survey.h"
+#include "simulation/nec_model.h"
 #include "simulation/nec_output.h"
 #include "simulation/sweep_parts.h"
 #include "simulation/terminal_command_line.h"
@@ -327,6 +328,9 @@ CheckRequest ParseCheckArguments(const std::vector<std::string>& arguments) {
     request.help = read.help;
     request.version = read.version;
     request.problem = read.problem;
+    if (!request.help && !request.version && request.problem.empty()) {
+        request.problem = FrequencyRefusal(read.parameters.centreFrequencyMHz).value_or("");
+    }
     if (!request.help && !request.version && request.problem.empty()) {
         ReadCheckOptions(read, request);
     }

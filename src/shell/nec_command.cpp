@@ -29,6 +29,9 @@ int RunNecCommand(const std::vector<std::string>& arguments, std::ostream& outpu
     if (!read.problem.empty()) {
         return Refuse(errors, read.problem);
     }
+    if (std::optional<std::string> refusal = FrequencyRefusal(read.parameters.centreFrequencyMHz)) {
+        return Refuse(errors, *refusal);
+    }
     std::string problem;
     const std::optional<GroundPlacement> ground = GroundOf(read, problem);
     if (!problem.empty()) {

@@ -179,9 +179,8 @@ std::optional<std::string> RefusalOfValues(const DesignParameters& parameters,
         return "tube \"" + OnePlainLine(CutForMessage(parameters.tubeSizeText)) +
                "\": the model needs the tube's outside diameter as a number of mm above 0";
     }
-    if (!(parameters.centreFrequencyMHz > 0.0F)) {
-        return "frequency " + Shortest(parameters.centreFrequencyMHz) +
-               " MHz: must be above 0 for an aerial";
+    if (std::optional<std::string> refusal = FrequencyRefusal(parameters.centreFrequencyMHz)) {
+        return refusal;
     }
     if (!(parameters.aspectRatio > 0.0F)) {
         return "aspect ratio " + Shortest(parameters.aspectRatio) +
@@ -561,6 +560,13 @@ FrequencySweep CentredSweep(double centreMHz, double spanPercent, int points) {
     }
     const double halfWidth = centreMHz * spanPercent / 100.0;
     return {centreMHz - halfWidth, centreMHz + halfWidth, points};
+}
+
+std::optional<std::string> FrequencyRefusal(float centreFrequencyMHz) {
+    if (!(centreFrequencyMHz > 0.0F)) {
+        return "frequency " + Shortest(centreFrequencyMHz) + " MHz: must be above 0 for an aerial";
+    }
+    return std::nullopt;
 }
 
 std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& parameters,

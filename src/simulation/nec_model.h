@@ -74,6 +74,11 @@ struct ModelRefusal {
     std::string reason;  // one line, naming the value and why it makes no aerial
 };
 
+// Why no aerial has this centre frequency (one not above 0), or nothing: asked before anything
+// that depends on the frequency (the ground's depth in wavelengths, say), so that such a value is
+// refused for itself.
+std::optional<std::string> FrequencyRefusal(float centreFrequencyMHz);
+
 // The model of the aerial that ComputeHelixDesign gives for these parameters. The tube text
 // must read as a positive number of millimetres. A design that makes no physical aerial for
 // the model (frequency, aspect or a loop's perimeter ratio not above 0, a tube that does not
