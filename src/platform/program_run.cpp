@@ -329,13 +329,14 @@ struct ChildSetUp {
         ::_exit(127);
     }
     // Dispositions set to ignore and blocked signals survive exec; the program gets the
-    // defaults it expects (a write to a closed pipe must end it, not return EPIPE forever).
+    // defaults it expects (a write to a closed pipe must end it, not return EPIPE forever, and
+    // a write past its file-size limit too).
     // This process's handlers go too, before any signal is let through: one must not run
     // on the memory the child shares.
     for (int signal = 1; signal < NSIG; ++signal) {
         struct sigaction action {};
         if (::sigaction(signal, nullptr, &action) == 0 &&
-            (action.sa_handler != SIG_IGN || signal == SIGPIPE ||
+            (action.sa_handler != SIG_IGN || signal == SIGPIPE || signal == SIGXFSZ ||
              std::find(kInterruptions.begin(), kInterruptions.end(), signal) !=
                  kInterruptions.end())) {
             ::signal(signal, SIG_DFL);
@@ -383,6 +384,7 @@ struct StartContext {
     std::string_view searchPath;
     int standardInput;
     pid_t parent;
+    std::uintmax_t mostFileBytes;  // HardFileSizeLimit
 };
 
 // A program that has started, with the reading ends of its output (-1 once closed).
@@ -440,10 +442,11 @@ Started Start(const ProgramRequest& request, std::size_t index, const StartConte
     ::pthread_sigmask(SIG_SETMASK, &all, &previous);
     const pid_t child = ::vfork();
     if (child == 0) {
-        StartChild({programPath.c_str(), argv.data(), workingFolder.c_str(),
-                    static_cast<rlim_t>(request.fileSizeLimitBytes), context.standardInput,
-                    output.writing.Get(), errors.writing.Get(), startReport.writing.Get(),
-                    context.parent});
+        StartChild(
+            {programPath.c_str(), argv.data(), workingFolder.c_str(),
+             static_cast<rlim_t>(std::min(request.fileSizeLimitBytes, context.mostFileBytes)),
+             context.standardInput, output.writing.Get(), errors.writing.Get(),
+             startReport.writing.Get(), context.parent});
     }
     const int forkError = errno;
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
@@ -599,6 +602,14 @@ std::string NoRoomForAProcess() {
 }
 
 }  // namespace
+
+std::uintmax_t HardFileSizeLimit() {
+    struct rlimit fileSize {};
+    if (::getrlimit(RLIMIT_FSIZE, &fileSize) != 0 || fileSize.rlim_max == RLIM_INFINITY) {
+        return std::numeric_limits<std::uintmax_t>::max();
+    }
+    return fileSize.rlim_max;
+}
 
 fs::path TemporaryRoot() {
     const char* named = std::getenv("TMPDIR");
@@ -756,7 +767,7 @@ ProgramBatch RunFedPrograms(const ProgramFeed& feed, int atOnce, const BatchGoes
         throw std::system_error(errno, std::generic_category(), "cannot open /dev/null");
     }
     const StartContext context{searchPath != nullptr ? searchPath : kDefaultSearchPath,
-                               nothing.Get(), ::getpid()};
+                               nothing.Get(), ::getpid(), HardFileSizeLimit()};
     SignalWatch signals;
     std::size_t room = static_cast<std::size_t>(std::max(atOnce, 1));
 

@@ -61,6 +61,11 @@ inline constexpr std::size_t kCapturedBytes = 64 * 1024;
 // program gets SIGXFSZ), so that a runaway cannot fill the disk.
 inline constexpr std::uintmax_t kWrittenFileLimitBytes = std::uintmax_t{1} << 30;
 
+// The most any program this process starts may write to a file: the hard file-size limit
+// (ulimit -Hf), which a process without privilege cannot raise, or the largest size there is.
+// A request's own limit above it is taken down to it.
+std::uintmax_t HardFileSizeLimit();
+
 struct ProgramRequest {
     std::string program;  // a name looked up on PATH, or a path with a slash
     std::vector<std::string> arguments;

@@ -19,8 +19,14 @@ namespace loopcalc {
 class DeckQueue {
   public:
     // From any thread: the run of the deck once the engine has run it, or the failure that
-    // stopped the engine.
+    // stopped the engine (Collect of Ask).
     EngineRun Run(std::string deck);
+    // Asks for the deck to be run without waiting for it: the ticket its run is collected by.
+    std::size_t Ask(std::string deck);
+    // Waits for the run of the deck asked for with this ticket (once only).
+    EngineRun Collect(std::size_t ticket);
+    // How many decks have been asked for so far.
+    std::size_t Asked();
     // No deck will be asked for any more: the engine stops once those asked for have run.
     void Close();
 

@@ -22,6 +22,7 @@ inline constexpr uid_t kEngineTestUser = 65532;
 inline constexpr uid_t kCheckTestUser = 65533;
 inline constexpr uid_t kSearchTestUser = 65530;
 inline constexpr uid_t kOptimiseTestUser = 65529;
+inline constexpr uid_t kFileSizeTestUser = 65528;
 
 // How many processes the user has now.
 inline rlim_t ProcessesOf(uid_t user) {
@@ -77,10 +78,17 @@ inline std::string AsUserWithRoomFor(uid_t user, rlim_t room,
 inline std::string CopyForAnyUser(const std::filesystem::path& program,
                                   const std::filesystem::path& folder) {
     const std::filesystem::path copy = folder / program.filename();
-    std::filesystem::copy_file(program, copy, std::filesystem::copy_options::overwrite_existing);
-    using std::filesystem::perms;
-    std::filesystem::permissions(copy, perms::owner_all | perms::group_read | perms::group_exec |
-                                           perms::others_read | perms::others_exec);
+    if (!std::filesystem::exists(copy)) {
+        // Made whole beside it and renamed, so that no one ever runs half a copy.
+        const std::filesystem::path part = folder / (program.filename().string() + ".part");
+        std::filesystem::copy_file(program, part,
+                                   std::filesystem::copy_options::overwrite_existing);
+        using std::filesystem::perms;
+        std::filesystem::permissions(part, perms::owner_all | perms::group_read |
+                                               perms::group_exec | perms::others_read |
+                                               perms::others_exec);
+        std::filesystem::rename(part, copy);
+    }
     return copy.string();
 }
 
