@@ -447,6 +447,145 @@ std::string NoRoomForAProcess() {
     return problem;
 }
 
+// One batch as RunFedPrograms runs it: started as the feed gives and there is room, waited
+// for from this thread alone, and every program's group killed and collected at its end.
+class FedBatch {
+  public:
+    FedBatch(const ProgramFeed& feed, int atOnce, const BatchGoesOn& goesOn)
+        : feed_(feed),
+          goesOn_(goesOn),
+          nothing_(::open("/dev/null", O_RDONLY | O_CLOEXEC)),
+          room_(static_cast<std::size_t>(std::max(atOnce, 1))) {
+        if (nothing_.Get() < 0) {
+            throw std::system_error(errno, std::generic_category(), "cannot open /dev/null");
+        }
+        const char* searchPath = std::getenv("PATH");
+        context_ = {searchPath != nullptr ? searchPath : kDefaultSearchPath, nothing_.Get(),
+                    ::getpid(), HardFileSizeLimit()};
+    }
+
+    // Starts the feed's next requests while there is room; false once the batch is over
+    // (stopped, or the feed ended and every run with it).
+    bool StartWhatThereIsRoomFor() {
+        while (stop_ == Stop::kNot && running_.size() < room_) {
+            if (!waiting_) {
+                waiting_ = feed_.next();
+                if (!waiting_) {
+                    break;
+                }
+                batch_.runs.emplace_back().ending = ProgramRun::Ending::kCancelled;
+            }
+            const std::size_t index = batch_.runs.size() - 1;
+            const Started started = Start(*waiting_, index, context_, running_, batch_.runs[index]);
+            if (started == Started::kNoProcessNow && !running_.empty()) {
+                // The rest go as those running end.
+                room_ = running_.size();
+                batch_.fewestAtOnce = room_;
+                break;
+            }
+            waiting_.reset();
+            if (started == Started::kNoProcessNow) {
+                batch_.runs[index].ending = ProgramRun::Ending::kNotStarted;
+                batch_.runs[index].problem = NoRoomForAProcess();
+            }
+            if (started != Started::kYes) {
+                Ended(index);
+            }
+        }
+        return stop_ == Stop::kNot && !(running_.empty() && !waiting_ && feed_.ended());
+    }
+
+    // Sleeps until something happens, acts on the signals that came, and collects the runs
+    // that ended or passed their limits.
+    void AwaitAndCollect() {
+        const Clock::time_point looked = Clock::now();
+        const Signals came = Await(running_, batch_.runs, signals_, feed_.wake);
+        if (came.continued) {
+            // Stopped by a signal that cannot be seen (SIGSTOP): the stop is taken to have
+            // begun at the last look, since nothing was seen after it.
+            PutOffDeadlines(running_, Clock::now() - looked);
+        }
+        if (came.interruption != 0) {
+            stop_ = Stop::kInterrupted;
+            batch_.interruption = came.interruption;
+            batch_.stoppedBy = FirstRunning();
+            return;
+        }
+        if (came.stopAsked) {
+            StopWithPrograms(running_);
+        }
+        const Clock::time_point now = Clock::now();
+        for (auto program = running_.begin(); program != running_.end() && stop_ == Stop::kNot;) {
+            ProgramRun& run = batch_.runs[program->index];
+            const bool finished = HasEnded(program->child);
+            if (!finished && now < program->deadline) {
+                ++program;
+                continue;
+            }
+            const int status = Collect(*program, run);
+            if (finished) {
+                SetEnding(status, run);
+            } else {
+                run.ending = ProgramRun::Ending::kTimedOut;
+            }
+            const std::size_t index = program->index;
+            program = running_.erase(program);
+            Ended(index);
+        }
+    }
+
+    // The batch, once every group still running has been killed and collected.
+    ProgramBatch Finish() {
+        // Every group is killed before any is waited for, so that they all stop at once.
+        for (const Running& program : running_) {
+            ::kill(-program.child, SIGKILL);
+        }
+        for (Running& program : running_) {
+            ProgramRun& run = batch_.runs[program.index];
+            Collect(program, run);
+            run.ending = stop_ == Stop::kInterrupted ? ProgramRun::Ending::kInterrupted
+                                                     : ProgramRun::Ending::kCancelled;
+            run.signalNumber = stop_ == Stop::kInterrupted ? batch_.interruption : 0;
+        }
+        running_.clear();
+        if (batch_.interruption == 0) {
+            batch_.interruption = signals_.Take().interruption;
+        }
+        return std::move(batch_);
+    }
+
+  private:
+    enum class Stop { kNot, kRefused, kInterrupted };
+
+    // Asks whether the batch goes on after this run.
+    void Ended(std::size_t index) {
+        if (stop_ == Stop::kNot && goesOn_ && !goesOn_(index, batch_.runs[index])) {
+            stop_ = Stop::kRefused;
+            batch_.stoppedBy = index;
+        }
+    }
+
+    std::size_t FirstRunning() const {
+        std::size_t first = running_.front().index;
+        for (const Running& program : running_) {
+            first = std::min(first, program.index);
+        }
+        return first;
+    }
+
+    const ProgramFeed& feed_;
+    const BatchGoesOn& goesOn_;
+    Descriptor nothing_;
+    StartContext context_{};
+    SignalWatch signals_;
+    std::size_t room_;
+    ProgramBatch batch_;
+    Stop stop_ = Stop::kNot;
+    std::list<Running> running_;
+    // Taken from the feed but not yet started: the system had no room for it.
+    std::optional<ProgramRequest> waiting_;
+};
+
 }  // namespace
 
 std::uintmax_t HardFileSizeLimit() {
@@ -473,116 +612,11 @@ void Wakeup::Signal() const {
 }
 
 ProgramBatch RunFedPrograms(const ProgramFeed& feed, int atOnce, const BatchGoesOn& goesOn) {
-    ProgramBatch batch;
-    const char* searchPath = std::getenv("PATH");
-    const Descriptor nothing(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-    if (nothing.Get() < 0) {
-        throw std::system_error(errno, std::generic_category(), "cannot open /dev/null");
+    FedBatch batch(feed, atOnce, goesOn);
+    while (batch.StartWhatThereIsRoomFor()) {
+        batch.AwaitAndCollect();
     }
-    const StartContext context{searchPath != nullptr ? searchPath : kDefaultSearchPath,
-                               nothing.Get(), ::getpid(), HardFileSizeLimit()};
-    SignalWatch signals;
-    std::size_t room = static_cast<std::size_t>(std::max(atOnce, 1));
-
-    enum class Stop { kNot, kRefused, kInterrupted };
-    Stop stop = Stop::kNot;
-    const auto ended = [&](std::size_t index) {
-        if (stop == Stop::kNot && goesOn && !goesOn(index, batch.runs[index])) {
-            stop = Stop::kRefused;
-            batch.stoppedBy = index;
-        }
-    };
-    const auto firstRunning = [](const std::list<Running>& running) {
-        std::size_t first = running.front().index;
-        for (const Running& program : running) {
-            first = std::min(first, program.index);
-        }
-        return first;
-    };
-
-    std::list<Running> running;
-    // Taken from the feed but not yet started: the system had no room for it.
-    std::optional<ProgramRequest> waiting;
-    for (;;) {
-        while (stop == Stop::kNot && running.size() < room) {
-            if (!waiting) {
-                waiting = feed.next();
-                if (!waiting) {
-                    break;
-                }
-                batch.runs.emplace_back().ending = ProgramRun::Ending::kCancelled;
-            }
-            const std::size_t index = batch.runs.size() - 1;
-            const Started started = Start(*waiting, index, context, running, batch.runs[index]);
-            if (started == Started::kNoProcessNow && !running.empty()) {
-                // The rest go as those running end.
-                room = running.size();
-                batch.fewestAtOnce = room;
-                break;
-            }
-            waiting.reset();
-            if (started == Started::kNoProcessNow) {
-                batch.runs[index].ending = ProgramRun::Ending::kNotStarted;
-                batch.runs[index].problem = NoRoomForAProcess();
-            }
-            if (started != Started::kYes) {
-                ended(index);
-            }
-        }
-        if (stop != Stop::kNot || (running.empty() && !waiting && feed.ended())) {
-            break;
-        }
-        const Clock::time_point looked = Clock::now();
-        const Signals came = Await(running, batch.runs, signals, feed.wake);
-        if (came.continued) {
-            // Stopped by a signal that cannot be seen (SIGSTOP): the stop is taken to have
-            // begun at the last look, since nothing was seen after it.
-            PutOffDeadlines(running, Clock::now() - looked);
-        }
-        if (came.interruption != 0) {
-            stop = Stop::kInterrupted;
-            batch.interruption = came.interruption;
-            batch.stoppedBy = firstRunning(running);
-            break;
-        }
-        if (came.stopAsked) {
-            StopWithPrograms(running);
-        }
-        const Clock::time_point now = Clock::now();
-        for (auto program = running.begin(); program != running.end() && stop == Stop::kNot;) {
-            ProgramRun& run = batch.runs[program->index];
-            const bool finished = HasEnded(program->child);
-            if (!finished && now < program->deadline) {
-                ++program;
-                continue;
-            }
-            const int status = Collect(*program, run);
-            if (finished) {
-                SetEnding(status, run);
-            } else {
-                run.ending = ProgramRun::Ending::kTimedOut;
-            }
-            const std::size_t index = program->index;
-            program = running.erase(program);
-            ended(index);
-        }
-    }
-
-    // Every group is killed before any is waited for, so that they all stop at once.
-    for (const Running& program : running) {
-        ::kill(-program.child, SIGKILL);
-    }
-    for (Running& program : running) {
-        ProgramRun& run = batch.runs[program.index];
-        Collect(program, run);
-        run.ending = stop == Stop::kInterrupted ? ProgramRun::Ending::kInterrupted
-                                                : ProgramRun::Ending::kCancelled;
-        run.signalNumber = stop == Stop::kInterrupted ? batch.interruption : 0;
-    }
-    if (batch.interruption == 0) {
-        batch.interruption = signals.Take().interruption;
-    }
-    return batch;
+    return batch.Finish();
 }
 
 ProgramBatch RunPrograms(const std::vector<ProgramRequest>& requests, int atOnce,
