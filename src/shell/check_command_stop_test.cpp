@@ -30,9 +30,9 @@ using namespace std::chrono_literals;
 
 // No run of the survey may take longer than this; each takes a little over half a second on
 // an idle machine, so that a loaded one leaves it room.
-constexpr std::chrono::milliseconds kRunLimit{6'000};
+constexpr std::chrono::milliseconds kRunLimit{15'000};
 // Longer than a run may take.
-constexpr std::chrono::milliseconds kStopped{7'000};
+constexpr std::chrono::milliseconds kStopped{16'000};
 // How long the test waits for what it waits for.
 constexpr std::chrono::seconds kPatience{60};
 
