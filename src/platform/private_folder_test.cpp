@@ -16,7 +16,6 @@ namespace loopcalc {
 namespace {
 
 namespace fs = std::filesystem;
-using test_support::ReadFile;
 using test_support::ScopedVariable;
 using test_support::ScratchFolder;
 using test_support::WriteFile;

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/folder_files.h"
 #include "support/process_limit.h"
 #include "support/scratch_folder.h"
 
@@ -27,7 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
-using test_support::ReadFile;
+using test_support::Contents;
 using test_support::ScopedVariable;
 using test_support::ScratchFolder;
 using test_support::WriteFile;
@@ -102,8 +103,8 @@ TEST(ProgramRunTest, KillsAProgramAndWhatItStartedAtTheTimeLimit) {
     const ProgramRun run = RunShell("sleep 60 & echo $! > helper; echo $$ > main; wait",
                                     scratch.Path(), milliseconds{3'000});
     EXPECT_EQ(run.ending, ProgramRun::Ending::kTimedOut);
-    const pid_t main = std::stoi(ReadFile(scratch.Path() / "main"));
-    const pid_t helper = std::stoi(ReadFile(scratch.Path() / "helper"));
+    const pid_t main = std::stoi(Contents(scratch.Path() / "main"));
+    const pid_t helper = std::stoi(Contents(scratch.Path() / "helper"));
     EXPECT_TRUE(IsGone(main));
     EXPECT_TRUE(IsGone(helper));
 }
@@ -115,7 +116,7 @@ TEST(ProgramRunTest, AProgramThatLeavesAHelperHoldingItsOutputEndsWithItsOwnStat
     EXPECT_EQ(run.ending, ProgramRun::Ending::kExited);
     EXPECT_EQ(run.exitStatus, 4);
     EXPECT_EQ(run.standardOutput, "done\n");
-    EXPECT_TRUE(IsGone(std::stoi(ReadFile(scratch.Path() / "helper"))));
+    EXPECT_TRUE(IsGone(std::stoi(Contents(scratch.Path() / "helper"))));
 }
 
 TEST(ProgramRunTest, KeepsABoundedPartOfAFloodOfOutputWithoutBlocking) {
@@ -193,7 +194,7 @@ TEST(ProgramRunTest, WrittenFilesAreCutOffAtTheLimit) {
 // A pid the program wrote into the file, once it is there.
 pid_t AwaitPid(const fs::path& file) {
     for (int tries = 0; tries < 60'000; ++tries) {
-        const std::string text = ReadFile(file);
+        const std::string text = Contents(file);
         if (text.ends_with('\n')) {
             return std::stoi(text);
         }
@@ -287,7 +288,7 @@ TEST(ProgramRunTest, ABatchRunsAtMostSoManyAtOnceAndKeepsTheOrderOfTheRequests) 
             EXPECT_EQ(run.standardOutput, "run " + std::to_string(index) + "\n");
             EXPECT_EQ(run.standardError, "err " + std::to_string(index) + "\n");
             mostSeen = std::max(
-                mostSeen, std::stoi(ReadFile(scratch.Path() / ("seen-" + std::to_string(index)))));
+                mostSeen, std::stoi(Contents(scratch.Path() / ("seen-" + std::to_string(index)))));
         }
         EXPECT_EQ(mostSeen, item.mostSeen) << item.atOnce;
     }
@@ -311,7 +312,7 @@ TEST(ProgramRunTest, ARunTheBatchRefusesStopsEveryOtherAndStartsNoMore) {
     EXPECT_EQ(batch.runs[1].standardError, "bad\n");
     for (const std::size_t index : {0U, 2U}) {
         EXPECT_EQ(batch.runs[index].ending, ProgramRun::Ending::kCancelled) << index;
-        EXPECT_TRUE(IsGone(std::stoi(ReadFile(scratch.Path() / ("pid-" + std::to_string(index))))))
+        EXPECT_TRUE(IsGone(std::stoi(Contents(scratch.Path() / ("pid-" + std::to_string(index))))))
             << index;
     }
     for (const std::size_t index : {3U, 4U}) {

@@ -1,5 +1,5 @@
 // Test support: a scratch folder of the test's own, an environment variable set for one test,
-// and small file helpers, for the tests of the units that run programs.
+// and the writing of a file with its permissions, for the tests of the units that run programs.
 #pragma once
 
 #include <stdlib.h>
@@ -63,11 +63,6 @@ class ScopedVariable {
 inline void WriteFile(const fs::path& path, const std::string& text, fs::perms permissions) {
     std::ofstream(path) << text;
     fs::permissions(path, permissions);
-}
-
-inline std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 }  // namespace test_support
