@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <system_error>
@@ -36,9 +36,7 @@ SignalRecord::SignalRecord() {
 }
 
 SignalRecord::~SignalRecord() {
-    for (auto entry = replaced_.rbegin(); entry != replaced_.rend(); ++entry) {
-        ::sigaction(entry->first, &entry->second, nullptr);
-    }
+    PutBack();
     gRecordTo = -1;
     ::close(read_);
     ::close(write_);
@@ -58,10 +56,11 @@ void SignalRecord::Record(int signal, bool evenIgnored) {
     replaced_.emplace_back(signal, previous);
 }
 
-const struct sigaction* SignalRecord::Previous(int signal) const {
-    const auto found = std::find_if(replaced_.begin(), replaced_.end(),
-                                    [signal](const auto& entry) { return entry.first == signal; });
-    return found == replaced_.end() ? nullptr : &found->second;
+void SignalRecord::PutBack() {
+    for (auto entry = replaced_.rbegin(); entry != replaced_.rend(); ++entry) {
+        ::sigaction(entry->first, &entry->second, nullptr);
+    }
+    replaced_.clear();
 }
 
 std::vector<int> SignalRecord::Take() {

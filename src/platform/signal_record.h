@@ -4,9 +4,7 @@
 
 #include <signal.h>
 
-#include <array>
-#include <optional>
-#include <span>
+#include <utility>
 #include <vector>
 
 namespace loopcalc {
@@ -23,10 +21,9 @@ class SignalRecord {
     // From now on `signal` is recorded; one this process ignores (nohup) stays ignored unless
     // `evenIgnored`. One object at a time records.
     void Record(int signal, bool evenIgnored = false);
-    // The handler that was there before Record took the signal over (for a stop that must act
-    // as its default would).
-    const struct sigaction* Previous(int signal) const;
-
+    // Every handler it replaced put back: from now on nothing more is recorded (what was
+    // recorded can still be taken). The destructor does it too.
+    void PutBack();
     // Readable while a recorded signal waits to be taken.
     int Descriptor() const { return read_; }
     // The recorded signals in the order they came, without waiting.

@@ -60,6 +60,22 @@ TEST(SignalRecordTest, TheRecordWakesAPollAndTheOldHandlersComeBack) {
         128 + SIGTERM);
 }
 
+TEST(SignalRecordTest, PutBackTheHandlersActAgainAndTheRecordStays) {
+    EXPECT_EQ(InChild([] {
+                  SignalRecord record;
+                  record.Record(SIGWINCH);
+                  record.Record(SIGTERM);
+                  ::raise(SIGWINCH);
+                  record.PutBack();
+                  if (record.Take() != std::vector{SIGWINCH}) {
+                      return 1;
+                  }
+                  ::raise(SIGTERM);
+                  return 2;
+              }),
+              128 + SIGTERM);
+}
+
 TEST(SignalRecordTest, AnIgnoredSignalStaysIgnoredUnlessAskedOtherwise) {
     EXPECT_EQ(InChild([] {
                   std::signal(SIGHUP, SIG_IGN);

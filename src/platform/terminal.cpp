@@ -190,7 +190,10 @@ class SignalActor {
         thread_ = std::thread([this] { Run(); });
         ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
     }
+    // The handlers go first, so that a signal from now on acts as it did before the terminal
+    // was opened; what was recorded until then is still acted on.
     ~SignalActor() {
+        record_.PutBack();
         quit_.Signal();
         thread_.join();
     }
@@ -205,11 +208,11 @@ class SignalActor {
             if (::poll(watched.data(), watched.size(), -1) < 0 && errno != EINTR) {
                 return;
             }
-            if (watched[1].revents != 0) {
-                return;
-            }
             for (const int signalNumber : record_.Take()) {
                 ActOn(signalNumber);
+            }
+            if (watched[1].revents != 0) {
+                return;
             }
         }
     }
