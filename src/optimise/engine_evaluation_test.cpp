@@ -129,8 +129,9 @@ TEST(EngineEvaluationTest, AMissingEngineIsAFailureThatSaysSo) {
     EXPECT_EQ(evaluator.Failure()->reason, kNec2cInstallHint);
 }
 
-// nec2c 30 ms slower on every run, one at a time: a batch of the search takes many times a
-// run's limit, and its figures are those of nec2c as it is, since a limit is one run's.
+// nec2c 0.4 s slower on every run, one at a time: a batch of the search takes longer than a
+// run's limit (twelve runs of at least 0.4 s against 4 s), and its figures are those of nec2c
+// as it is, since a limit is one run's. Each run has ten times its idle time to spare.
 TEST(EngineEvaluationTest, AnEngineSlowerOnEveryRunStillEvaluatesTheWholeBatch) {
     const OptimiseTarget target = Target("10", 8.0F, 137.5F, 1.45F);
     std::vector<TypedDesign> designs;
@@ -138,9 +139,9 @@ TEST(EngineEvaluationTest, AnEngineSlowerOnEveryRunStillEvaluatesTheWholeBatch) 
         designs.push_back({1.05F + 0.005F * static_cast<float>(step), 3.3F, 1.45F});
     }
     const std::string slow = ::testing::TempDir() + "slow-nec2c-" + std::to_string(::getpid());
-    std::ofstream(slow) << "#!/bin/sh\nsleep 0.03\nexec nec2c \"$@\"\n";
+    std::ofstream(slow) << "#!/bin/sh\nsleep 0.4\nexec nec2c \"$@\"\n";
     std::filesystem::permissions(slow, std::filesystem::perms::owner_all);
-    constexpr std::chrono::milliseconds kRunLimit{300};
+    constexpr std::chrono::milliseconds kRunLimit{4'000};
     Nec2cEngine slowEngine(kRunLimit, slow);
     EngineEvaluator slowEvaluator(target, slowEngine, 1);
     const auto started = std::chrono::steady_clock::now();

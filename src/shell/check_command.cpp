@@ -24,6 +24,7 @@
 #include "simulation/engine_time.h"
 #include "simulation/figure_text.h"
 #include "simulation/height_survey.h"
+#include "simulation/nec_model.h"
 #include "simulation/nec_output.h"
 #include "simulation/sweep_parts.h"
 #include "simulation/terminal_command_line.h"
@@ -328,9 +329,12 @@ CheckRequest ParseCheckArguments(const std::vector<std::string>& arguments) {
     request.version = read.version;
     request.problem = read.problem;
     if (!request.help && !request.version && request.problem.empty()) {
+        request.refusal = FrequencyRefusal(read.parameters.centreFrequencyMHz).value_or("");
+    }
+    if (!request.help && !request.version && request.problem.empty() && request.refusal.empty()) {
         ReadCheckOptions(read, request);
     }
-    if (!request.help && !request.version && request.problem.empty()) {
+    if (!request.help && !request.version && request.problem.empty() && request.refusal.empty()) {
         ReadGroundCheckOptions(read, request);
     }
     return request;
@@ -346,6 +350,10 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
     }
     if (!request.problem.empty()) {
         errors << request.problem << " (see loopcalc check --help)\n";
+        return 2;
+    }
+    if (!request.refusal.empty()) {
+        errors << request.refusal << '\n';
         return 2;
     }
     if (!request.surveyHeights.empty()) {

@@ -32,6 +32,10 @@ int RunNecCommand(const std::vector<std::string>& arguments, std::ostream& outpu
     if (!read.problem.empty()) {
         return Refuse(errors, read.problem);
     }
+    if (std::optional<std::string> refusal = FrequencyRefusal(read.parameters.centreFrequencyMHz)) {
+        errors << *refusal << '\n';  // the model's refusal, not an option's
+        return 2;
+    }
     std::string problem;
     const std::optional<GroundPlacement> ground = GroundOf(read, problem);
     if (!problem.empty()) {

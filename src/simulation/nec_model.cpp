@@ -337,15 +337,7 @@ std::optional<std::string> RefusalOfValues(const DesignParameters& parameters,
         return "tube \"" + OnePlainLine(CutForMessage(parameters.tubeSizeText)) +
                "\": the model needs the tube's outside diameter as a number of mm above 0";
     }
-    if (!(parameters.centreFrequencyMHz > 0.0F)) {
-        return "frequency " + Shortest(parameters.centreFrequencyMHz) +
-               " MHz: must be above 0 for an aerial";
-    }
-    if (!(parameters.aspectRatio > 0.0F)) {
-        return "aspect ratio " + Shortest(parameters.aspectRatio) +
-               ": must be above 0 for loops with a height";
-    }
-    return std::nullopt;
+    return RefusalOfAerialValues(parameters);
 }
 
 std::optional<std::string> RefusalOfSweep(const FrequencySweep& sweep) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "design/aerial_build.h"
+#include "design/aerial_refusal.h"
 #include "design/design_parameters.h"
 #include "design/loop_clearance.h"
 #include "simulation/ground.h"
