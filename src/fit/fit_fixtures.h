@@ -15,6 +15,7 @@
 #include "fit/model_impedance.h"
 #include "measurement/feed_line.h"
 #include "measurement/measured_sweep.h"
+#include "platform/engine_executor.h"
 #include "simulation/design_check.h"
 #include "simulation/nec_engine.h"
 #include "simulation/nec_model.h"
@@ -49,7 +50,8 @@ inline std::complex<double> SeenThroughLine(std::complex<double> load, double fr
 inline MeasuredSweep MeasuredBuild(const BuiltAerial& built, const FrequencySweep& sweep,
                                    NecEngine& engine, int jobs) {
     const ImpedanceModels models{built.parameters, TwistSense::kRightHand, sweep, jobs};
-    const ImpedanceBatch batch = RunImpedanceModels(models, {built.scale}, engine);
+    EngineExecutor executor(engine, jobs);
+    const ImpedanceBatch batch = RunImpedanceModels(models, {built.scale}, executor);
     MeasuredSweep measured;
     measured.file = "built.s1p";
     if (batch.failure || !batch.models.front()) {

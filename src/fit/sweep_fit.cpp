@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <nlopt.hpp>
 #include <numbers>
+#include <set>
 #include <utility>
 #include <variant>
 
@@ -27,6 +31,7 @@ constexpr double kFactorTolerance = 1e-4;
 constexpr int kMostSearchModels = 120;
 // The curvature's stencil: a step well above the search's end, well below the ranges.
 constexpr double kCurvatureStep = 0.004;
+constexpr int kStencilModels = 9;
 // What a pair of factors the model refuses stands for: worse than any reflection can be.
 constexpr double kRefusedObjective = 10.0;
 // The inductance: a scan in steps of a nanohenry, then golden sections around its best.
@@ -35,36 +40,48 @@ constexpr int kGoldenSections = 40;
 
 using FactorKey = std::pair<double, double>;
 
-// Every pair of factors modelled once, its best objective kept.
+// Every pair of factors modelled once, its best objective kept; from any of the searches' tasks
+// at once, a pair asked for while another task has it modelled waits for that model.
 class ObjectiveCache {
   public:
     ObjectiveCache(const FitTarget& target, const MeasuredReflections& measured,
-                   const ImpedanceModels& models, NecEngine& engine)
-        : target_(target), measured_(measured), models_(models), engine_(engine) {}
+                   const ImpedanceModels& models, EngineService& service,
+                   std::function<void()> answered)
+        : target_(target),
+          measured_(measured),
+          models_(models),
+          service_(service),
+          answered_(std::move(answered)) {}
 
-    // False once the engine has failed (failure() says why).
-    bool Evaluate(const std::vector<LoopScale>& scales) {
+    // False once the engine has failed (Failure() says why). The models' decks fill
+    // `runsAtOnce` of the engine's slots.
+    bool Evaluate(const std::vector<LoopScale>& scales, int runsAtOnce) {
         std::vector<LoopScale> missing;
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] {
+            return failure_ || std::none_of(scales.begin(), scales.end(), [&](const LoopScale& s) {
+                       return inFlight_.contains(KeyOf(s));
+                   });
+        });
         for (const LoopScale& scale : scales) {
-            const FactorKey key{scale.small, scale.large};
-            const bool queued = std::any_of(
-                missing.begin(), missing.end(),
-                [&](const LoopScale& s) { return s.small == key.first && s.large == key.second; });
+            const FactorKey key = KeyOf(scale);
+            const bool queued = std::any_of(missing.begin(), missing.end(),
+                                            [&](const LoopScale& s) { return KeyOf(s) == key; });
             if (!queued && known_.find(key) == known_.end()) {
                 missing.push_back(scale);
+                inFlight_.insert(key);
             }
         }
         if (missing.empty() || failure_) {
             return !failure_;
         }
-        const ImpedanceBatch batch = RunImpedanceModels(models_, missing, engine_);
-        engineRuns_ += batch.engineRuns;
-        if (batch.failure) {
-            failure_ = FitFailure{*batch.failure, batch.interruptingSignal};
-            return false;
-        }
-        for (std::size_t index = 0; index < missing.size(); ++index) {
-            Entry entry;
+        lock.unlock();
+        ImpedanceModels share = models_;
+        share.runsAtOnce = runsAtOnce;
+        const ImpedanceBatch batch = RunImpedanceModels(share, missing, service_, answered_);
+        std::vector<Entry> entries;
+        for (std::size_t index = 0; index < missing.size() && !batch.failure; ++index) {
+            Entry& entry = entries.emplace_back();
             if (const ModelImpedances& modelled = batch.models[index]) {
                 entry.impedances = *modelled;
                 entry.objective = BestObjective(
@@ -73,9 +90,20 @@ class ObjectiveCache {
             } else {
                 entry.objective.meanSquare = kRefusedObjective;
             }
-            known_[{missing[index].small, missing[index].large}] = std::move(entry);
         }
-        return true;
+        lock.lock();
+        engineRuns_ += batch.engineRuns;
+        for (std::size_t index = 0; index < missing.size(); ++index) {
+            inFlight_.erase(KeyOf(missing[index]));
+            if (!batch.failure) {
+                known_[KeyOf(missing[index])] = std::move(entries[index]);
+            }
+        }
+        if (batch.failure && !failure_) {
+            failure_ = FitFailure{*batch.failure, batch.interruptingSignal};
+        }
+        changed_.notify_all();
+        return !failure_;
     }
 
     struct Entry {
@@ -83,17 +111,31 @@ class ObjectiveCache {
         std::optional<std::vector<std::complex<double>>> impedances;
     };
 
-    const Entry& At(const LoopScale& scale) const { return known_.at({scale.small, scale.large}); }
+    // Of a pair modelled already.
+    Entry At(const LoopScale& scale) {
+        const std::lock_guard lock(mutex_);
+        return known_.at(KeyOf(scale));
+    }
+    // Once no search runs.
     const std::map<FactorKey, Entry>& Known() const { return known_; }
-    const std::optional<FitFailure>& Failure() const { return failure_; }
+    std::optional<FitFailure> Failure() {
+        const std::lock_guard lock(mutex_);
+        return failure_;
+    }
     int EngineRuns() const { return engineRuns_; }
 
   private:
+    static FactorKey KeyOf(const LoopScale& scale) { return {scale.small, scale.large}; }
+
     const FitTarget& target_;
     const MeasuredReflections& measured_;
     const ImpedanceModels& models_;
-    NecEngine& engine_;
+    EngineService& service_;
+    std::function<void()> answered_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
     std::map<FactorKey, Entry> known_;
+    std::set<FactorKey> inFlight_;
     std::optional<FitFailure> failure_;
     int engineRuns_ = 0;
 };
@@ -110,7 +152,7 @@ std::vector<LoopScale> StartGrid() {
 }
 
 // The best grid points, no two of them neighbours on the grid.
-std::vector<LoopScale> StartsOf(const std::vector<LoopScale>& grid, const ObjectiveCache& cache) {
+std::vector<LoopScale> StartsOf(const std::vector<LoopScale>& grid, ObjectiveCache& cache) {
     std::vector<LoopScale> sorted = grid;
     std::stable_sort(sorted.begin(), sorted.end(), [&](const LoopScale& a, const LoopScale& b) {
         return cache.At(a).objective.meanSquare < cache.At(b).objective.meanSquare;
@@ -145,21 +187,26 @@ LoopScale BestKnown(const ObjectiveCache& cache) {
     return best;
 }
 
-// BOBYQA from the start, one model a step.
-void SearchFrom(const LoopScale& start, ObjectiveCache& cache) {
+// BOBYQA from the start, one model a step, its decks filling `runsAtOnce` of the engine's
+// slots.
+void SearchFrom(const LoopScale& start, ObjectiveCache& cache, int runsAtOnce) {
+    struct Context {
+        ObjectiveCache* cache;
+        int runsAtOnce;
+    } context{&cache, runsAtOnce};
     nlopt::opt optimiser(nlopt::LN_BOBYQA, 2);
     optimiser.set_lower_bounds(kLeastLoopFactor);
     optimiser.set_upper_bounds(kMostLoopFactor);
     optimiser.set_min_objective(
         [](unsigned, const double* x, double*, void* data) {
-            auto& own = *static_cast<ObjectiveCache*>(data);
+            const auto& own = *static_cast<Context*>(data);
             const LoopScale scale{x[0], x[1]};
-            if (!own.Evaluate({scale})) {
+            if (!own.cache->Evaluate({scale}, own.runsAtOnce)) {
                 throw nlopt::forced_stop();
             }
-            return own.At(scale).objective.meanSquare;
+            return own.cache->At(scale).objective.meanSquare;
         },
-        &cache);
+        &context);
     optimiser.set_xtol_abs(kFactorTolerance);
     optimiser.set_maxeval(kMostSearchModels);
     optimiser.set_initial_step(kFirstStep);
@@ -178,7 +225,7 @@ FactorRange Within(double centre, double halfWidth) {
 }
 
 // The ranges from the curvature of the objective at the fit, from a 3 x 3 stencil.
-void SetRanges(const ObjectiveCache& cache, SweepFit& fit, double least) {
+void SetRanges(ObjectiveCache& cache, SweepFit& fit, double least) {
     const double h = kCurvatureStep;
     const auto at = [&](int i, int j) {
         return cache.At({fit.factors.small + i * h, fit.factors.large + j * h})
@@ -319,9 +366,9 @@ FitObjective BestObjective(const MeasuredReflections& measured,
     return result;
 }
 
-std::variant<SweepFit, FitFailure> FitSweep(const FitTarget& target,
-                                            const MeasuredReflections& measured,
-                                            NecEngine& engine) {
+std::variant<SweepFit, FitFailure> FitSweep(
+    const FitTarget& target, const MeasuredReflections& measured, EngineService& service,
+    const std::function<void(int done, int most)>& progress) {
     SweepFit fit;
     fit.points = static_cast<int>(measured.frequencyMHz.size());
     if (fit.points < 4) {
@@ -329,22 +376,39 @@ std::variant<SweepFit, FitFailure> FitSweep(const FitTarget& target,
     }
     fit.modelSweep = {measured.frequencyMHz.front(), measured.frequencyMHz.back(),
                       std::max(4, target.modelPoints)};
-    const ImpedanceModels models{target.parameters, target.sense, fit.modelSweep, target.jobs};
-    ObjectiveCache cache(target, measured, models, engine);
+    const int slots = service.Slots();
+    const ImpedanceModels models{target.parameters, target.sense, fit.modelSweep, slots};
     const std::vector<LoopScale> grid = StartGrid();
     std::vector<LoopScale> modelled = grid;
     modelled.push_back({1.0, 1.0});  // the design, for the picture
-    if (!cache.Evaluate(modelled)) {
+    // The searches side by side, each step's model in parts that share the slots among them.
+    ImpedanceModels searchModels = models;
+    searchModels.runsAtOnce = (slots + kSearchStarts - 1) / kSearchStarts;
+    const int most = static_cast<int>(modelled.size()) *
+                         PartsPerModel(models, static_cast<int>(modelled.size()), service) +
+                     kSearchStarts * kMostSearchModels * PartsPerModel(searchModels, 1, service) +
+                     kStencilModels * PartsPerModel(models, kStencilModels, service);
+    int done = 0;
+    const auto answered = [&] {
+        done = std::min(done + 1, most);
+        if (progress) {
+            progress(done, most);
+        }
+    };
+    ObjectiveCache cache(target, measured, models, service, answered);
+    if (!cache.Evaluate(modelled, slots)) {
         return *cache.Failure();
     }
+    std::vector<EngineService::Task> searches;
     for (const LoopScale& start : StartsOf(grid, cache)) {
-        SearchFrom(start, cache);
-        if (cache.Failure()) {
-            return *cache.Failure();
-        }
+        searches.emplace_back([&, start] { SearchFrom(start, cache, searchModels.runsAtOnce); });
+    }
+    service.RunTasks(searches, answered);
+    if (const std::optional<FitFailure> failure = cache.Failure()) {
+        return *failure;
     }
     fit.factors = BestKnown(cache);
-    const ObjectiveCache::Entry& best = cache.At(fit.factors);
+    const ObjectiveCache::Entry best = cache.At(fit.factors);
     if (!best.impedances) {
         return FitFailure{"no pair of loop sizes in the searched box makes a model of this design"};
     }
@@ -357,7 +421,7 @@ std::variant<SweepFit, FitFailure> FitSweep(const FitTarget& target,
             stencil.push_back({fit.factors.small + i * h, fit.factors.large + j * h});
         }
     }
-    if (!cache.Evaluate(stencil)) {
+    if (!cache.Evaluate(stencil, slots)) {
         return *cache.Failure();
     }
     SetRanges(cache, fit, least);

@@ -74,57 +74,31 @@ DesignFigures FiguresOf(const DesignCheck& check) {
     return figures;
 }
 
-EngineEvaluator::EngineEvaluator(const OptimiseTarget& target, NecEngine& engine, int jobs)
-    : target_(target), engine_(engine), jobs_(jobs), pointSweep_(CentreOnlySweep(target.sweep)) {}
+EngineEvaluator::EngineEvaluator(const OptimiseTarget& target, EngineService& service)
+    : target_(target), service_(service), pointSweep_(CentreOnlySweep(target.sweep)) {}
 
-std::optional<std::vector<DesignFigures>> EngineEvaluator::Evaluate(
-    const std::vector<TypedDesign>& designs) {
-    std::vector<DesignFigures> figures(designs.size());
-    std::vector<NecModel> models;
-    std::vector<std::size_t> modelled;
-    std::vector<std::string> decks;
-    for (std::size_t index = 0; index < designs.size(); ++index) {
-        auto model =
-            BuildNecModel(ParametersOf(target_, designs[index]), target_.sense, pointSweep_);
-        if (auto* built = std::get_if<NecModel>(&model)) {
-            decks.push_back(built->deck);
-            models.push_back(std::move(*built));
-            modelled.push_back(index);
-        }
-    }
-    if (decks.empty()) {
-        return figures;
-    }
-    EngineBatch batch = engine_.RunAll(decks, jobs_);
-    engineRuns_ += static_cast<int>(decks.size());
-    if (batch.failure) {
-        Fail(CheckProblem{batch.failure->message, batch.failure->signalNumber});
-        return std::nullopt;
-    }
-    for (std::size_t at = 0; at < modelled.size(); ++at) {
-        const std::optional<DesignFigures> read = FiguresOfOutput(models[at], batch.outputs[at]);
-        if (!read) {
-            return std::nullopt;
-        }
-        figures[modelled[at]] = *read;
-    }
-    return figures;
-}
-
-std::optional<DesignFigures> EngineEvaluator::EvaluateQueued(const TypedDesign& design,
-                                                             DeckQueue& queue) {
+std::optional<DesignFigures> EngineEvaluator::Evaluate(const TypedDesign& design) {
     const auto model = BuildNecModel(ParametersOf(target_, design), target_.sense, pointSweep_);
     const auto* built = std::get_if<NecModel>(&model);
     if (built == nullptr) {
         return DesignFigures{};
     }
-    const EngineRun run = queue.Run(built->deck);
+    const EngineRun run = service_.Run(built->deck);
     if (run.outcome != EngineRun::Outcome::kFinished) {
         Fail(CheckProblem{run.message, run.signalNumber});
         return std::nullopt;
     }
     ++engineRuns_;
     return FiguresOfOutput(*built, run.output);
+}
+
+bool EngineEvaluator::RunTasks(const std::vector<std::function<void()>>& tasks,
+                               const std::function<void()>& answered) {
+    const std::optional<EngineRun> failure = service_.RunTasks(tasks, answered);
+    if (failure) {
+        Fail(CheckProblem{failure->message, failure->signalNumber});
+    }
+    return !failure && !Failure();
 }
 
 std::optional<CheckProblem> EngineEvaluator::Failure() const {
@@ -154,22 +128,6 @@ void EngineEvaluator::Fail(CheckProblem problem) {
     if (!failure_) {
         failure_ = std::move(problem);
     }
-}
-
-std::optional<DesignFigures> EngineDesignService::Evaluate(const TypedDesign& design) {
-    return evaluator_.EvaluateQueued(design, queue_);
-}
-
-bool EngineDesignService::Serve(const std::function<void()>& answered) {
-    queue_.SetAnswered(answered);
-    const std::optional<EngineRun> failure =
-        evaluator_.Engine().RunQueued(queue_, evaluator_.Jobs());
-    queue_.SetAnswered(nullptr);
-    return !failure && !evaluator_.Failure();
-}
-
-void EngineDesignService::Close() {
-    queue_.Close();
 }
 
 }  // namespace loopcalc

@@ -12,6 +12,7 @@
 #include "measurement/feed_line.h"
 #include "measurement/measurement_band.h"
 #include "measurement/measurement_reader.h"
+#include "platform/engine_executor.h"
 #include "platform/processors.h"
 #include "shell/command_ending.h"
 #include "shell/design_options.h"
@@ -135,9 +136,12 @@ int RunFitCommand(const std::vector<std::string>& arguments, NecEngine& engine, 
 
     ProgressLine progress(errors, errorsIsATerminal, "loopcalc fit: ", "runs");
     engine.SetProgress([&](std::size_t done, std::size_t total) { progress.Show(done, total); });
-    const FitTarget target{request.parameters, request.sense, request.lineOhm, request.jobs};
+    const FitTarget target{request.parameters, request.sense, request.lineOhm};
     const MeasuredReflections measured = ReflectionsWithinBand(atFeed, centreMHz, request.lineOhm);
-    const auto fitted = FitSweep(target, measured, engine);
+    EngineExecutor executor(engine, request.jobs);
+    const auto fitted = FitSweep(target, measured, executor, [&](int done, int most) {
+        progress.Show(static_cast<std::size_t>(done), static_cast<std::size_t>(most));
+    });
     std::variant<DesignCheck, CheckProblem> asBuilt = CheckProblem{};
     if (const auto* fit = std::get_if<SweepFit>(&fitted)) {
         asBuilt = AsBuiltCheck(
