@@ -1,7 +1,8 @@
 // The feed impedance of the aerial as built, over a sweep, for many pairs of loop size
-// factors at once: each model's deck asks for the zenith alone of the pattern, and the decks
-// of all the models (each sweep in parts where there are more runs at once than models) run
-// side by side, each a task of the engine service.
+// factors at once: each model asks for the zenith alone of the pattern (the impedances are the
+// whole pattern's, at a third of the engine's time), and the decks of all the models (each
+// sweep in parts where there are more runs at once than models) run side by side, each a task
+// of the engine service.
 #pragma once
 
 #include <complex>
@@ -20,7 +21,8 @@ struct ImpedanceModels {
     DesignParameters parameters;
     TwistSense sense = TwistSense::kRightHand;
     FrequencySweep sweep;
-    int runsAtOnce = 1;  // the share of the engine's slots the models are to fill
+    int runsAtOnce = 1;      // the share of the engine's slots the models are to fill
+    AerialBuild build = {};  // the models are of the aerial as built this way
 };
 
 // One model's impedances at the sweep's frequencies, without any feed inductance; none where
@@ -41,9 +43,5 @@ ImpedanceBatch RunImpedanceModels(const ImpedanceModels& models,
 
 // How many decks each of `modelCount` models' sweeps runs in.
 int PartsPerModel(const ImpedanceModels& models, int modelCount, const EngineService& service);
-
-// The deck with its pattern card asking for the zenith alone: the impedances are the whole
-// pattern's, at a third of the engine's time.
-std::string ZenithOnlyDeck(const std::string& deck);
 
 }  // namespace loopcalc

@@ -377,7 +377,8 @@ std::variant<SweepFit, FitFailure> FitSweep(
     fit.modelSweep = {measured.frequencyMHz.front(), measured.frequencyMHz.back(),
                       std::max(4, target.modelPoints)};
     const int slots = service.Slots();
-    const ImpedanceModels models{target.parameters, target.sense, fit.modelSweep, slots};
+    const ImpedanceModels models{target.parameters, target.sense, fit.modelSweep, slots,
+                                 target.build};
     const std::vector<LoopScale> grid = StartGrid();
     std::vector<LoopScale> modelled = grid;
     modelled.push_back({1.0, 1.0});  // the design, for the picture

@@ -68,6 +68,7 @@ struct FitTarget {
     TwistSense sense = TwistSense::kRightHand;
     double lineOhm = 50.0;
     int modelPoints = kFitModelPoints;
+    AerialBuild build = {};  // the factors are relative to the model of the aerial as built so
 };
 
 struct FactorRange {
