@@ -42,7 +42,7 @@ ImpedanceBatch RunImpedanceModels(const ImpedanceModels& models,
         if (!std::holds_alternative<NecModel>(model)) {
             continue;
         }
-        std::get<NecModel>(model).pattern = {ZenithPattern()};
+        std::get<NecModel>(model).pattern = {};  // the feed's currents alone
         const std::vector<std::string> partDecks = PartDecks(std::get<NecModel>(model), parts);
         decks.insert(decks.end(), partDecks.begin(), partDecks.end());
         modelled.push_back(std::move(std::get<NecModel>(model)));

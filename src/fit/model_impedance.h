@@ -1,8 +1,8 @@
 // The feed impedance of the aerial as built, over a sweep, for many pairs of loop size
-// factors at once: each model asks for the zenith alone of the pattern (the impedances are the
-// whole pattern's, at a third of the engine's time), and the decks of all the models (each
-// sweep in parts where there are more runs at once than models) run side by side, each a task
-// of the engine service.
+// factors at once: each model asks for no pattern at all (the impedances are those of a run
+// that computes the pattern too, at a third of the engine's time or less), and the decks of all
+// the models (each sweep in parts where there are more runs at once than models) run side by
+// side, each a task of the engine service.
 #pragma once
 
 #include <complex>
