@@ -1,7 +1,10 @@
 #include "optimise/engine_evaluation.h"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <variant>
 
@@ -16,8 +19,74 @@ namespace {
 constexpr double kLeastMean = 0.95;
 constexpr double kMostMean = 1.25;
 constexpr double kMostDeviation = 15.0;
+// The elevation at which the trade-off shows the gains over azimuth.
+constexpr int kShownElevationDeg = 20;
+
+const PatternPoint* PointAt(const std::vector<PatternPoint>& pattern, double thetaDeg) {
+    for (const PatternPoint& point : pattern) {
+        if (SameAngle(point.thetaDeg, thetaDeg) && SameAngle(point.phiDeg, 0.0)) {
+            return &point;
+        }
+    }
+    return nullptr;
+}
+
+// What the search reads of the check at the design frequency, from the search's pattern: the
+// centre's impedance, SWR, zenith, front-to-back, main lobe and gains at the shown elevation,
+// each as CheckDesign finds it from the whole pattern.
+std::variant<DesignCheck, CheckProblem> SearchCheck(const NecModel& model, const NecOutput& output,
+                                                    TwistSense sense, double lineOhm) {
+    if (output.frequencies.size() != 1) {
+        return CheckProblem{"nec2c's output has " + std::to_string(output.frequencies.size()) +
+                            " frequencies, not the design frequency alone"};
+    }
+    if (!SegmentsWithFreeEnds(output).empty()) {
+        return CheckProblem{"nec2c's output shows a segment end joined to nothing"};
+    }
+    const std::vector<PatternPoint>& pattern = output.frequencies.front().pattern;
+    const PatternPoint* zenith = PointAt(pattern, 0.0);
+    const PatternPoint* nadir = PointAt(pattern, 180.0);
+    if (zenith == nullptr || nadir == nullptr) {
+        return CheckProblem{"nec2c's output lacks the zenith or the nadir"};
+    }
+    DesignCheck check;
+    check.sense = sense;
+    check.lineOhm = lineOhm;
+    try {
+        check.impedanceOhm = FeedImpedance(model, output.frequencies.front());
+    } catch (const std::out_of_range&) {
+        return CheckProblem{"nec2c's output lacks a feed source"};
+    }
+    check.swr = StandingWaveRatio(check.impedanceOhm, lineOhm);
+    check.zenith = CircularGainOf(*zenith);
+    check.nadir = CircularGainOf(*nadir);
+    check.frontToBackDb = zenith->totalGainDbi - nadir->totalGainDbi;
+    check.frontToBackCircularDb =
+        WantedGainDbic(check.zenith, sense) - WantedGainDbic(check.nadir, sense);
+    check.elevations = {{kShownElevationDeg, MeanOverAzimuth(pattern, 90.0 - kShownElevationDeg)}};
+    check.mainLobeDbic = -std::numeric_limits<double>::infinity();
+    for (const PatternPoint& point : pattern) {
+        if (const double gain = WantedGainDbic(CircularGainOf(point), sense);
+            gain > check.mainLobeDbic) {
+            check.mainLobeDbic = gain;
+            check.mainLobeThetaDeg = point.thetaDeg;
+        }
+    }
+    if (!(check.mainLobeDbic > kNoFieldDbi)) {
+        return CheckProblem{
+            "nec2c's output has no radiation at the design frequency: nec2c "
+            "failed on this model"};
+    }
+    return check;
+}
 
 }  // namespace
+
+PatternCut SearchPattern() {
+    PatternCut cut = FullPattern(false);
+    cut.phiCount = kPatternPhiCount / 2;
+    return cut;
+}
 
 FrequencySweep CentreOnlySweep(const FrequencySweep& full) {
     const double centre = full.FrequencyMHz(full.points / 2);
@@ -61,7 +130,7 @@ DesignFigures FiguresOf(const DesignCheck& check) {
     figures.senseMarginDb = zenithWanted - UnwantedGainDbic(check.zenith, check.sense);
     figures.frontToBackDb = check.frontToBackDb;
     figures.frontToBackCircularDb = check.frontToBackCircularDb;
-    const MeanCircularGain& at20 = GainsAtElevation(check, 20);
+    const MeanCircularGain& at20 = GainsAtElevation(check, kShownElevationDeg);
     figures.elevation20RhcpDbic = at20.rhcpDbic;
     figures.elevation20LhcpDbic = at20.lhcpDbic;
     return figures;
@@ -71,12 +140,13 @@ EngineEvaluator::EngineEvaluator(const OptimiseTarget& target, EngineService& se
     : target_(target), service_(service), pointSweep_(CentreOnlySweep(target.sweep)) {}
 
 std::optional<DesignFigures> EngineEvaluator::Evaluate(const TypedDesign& design) {
-    const auto model = BuildNecModel(ParametersOf(target_, design), target_.sense, pointSweep_,
-                                     std::nullopt, {}, target_.build);
-    const auto* built = std::get_if<NecModel>(&model);
+    auto model = BuildNecModel(ParametersOf(target_, design), target_.sense, pointSweep_,
+                               std::nullopt, {}, target_.build);
+    auto* built = std::get_if<NecModel>(&model);
     if (built == nullptr) {
         return DesignFigures{};
     }
+    built->pattern = {SearchPattern()};
     const EngineRun run = service_.Run(DeckText(*built));
     if (run.outcome != EngineRun::Outcome::kFinished) {
         Fail(CheckProblem{run.message, run.signalNumber});
@@ -108,7 +178,7 @@ std::optional<DesignFigures> EngineEvaluator::FiguresOfOutput(const NecModel& mo
         return std::nullopt;
     }
     const auto check =
-        CheckDesign(model, pointSweep_, std::get<NecOutput>(read), target_.sense, target_.lineOhm);
+        SearchCheck(model, std::get<NecOutput>(read), target_.sense, target_.lineOhm);
     if (const auto* problem = std::get_if<CheckProblem>(&check)) {
         Fail(*problem);
         return std::nullopt;

@@ -1,6 +1,7 @@
-// The designs of the search evaluated with the real check: each one's NEC-2 model run by the
-// engine at the design frequency alone, one deck at a time from each of the search's tasks, and
-// checked there as `loopcalc check` checks the centre of its sweep.
+// The designs of the search evaluated with the real engine: each one's NEC-2 model run at the
+// design frequency alone, asking for the search's pattern, one deck at a time from each of the
+// search's tasks, and its figures found there as `loopcalc check` finds them at the centre of its
+// sweep.
 #pragma once
 
 #include <atomic>
@@ -41,8 +42,16 @@ SearchBox BoxFor(const OptimiseTarget& target, std::optional<std::pair<float, fl
 
 DesignParameters ParametersOf(const OptimiseTarget& target, const TypedDesign& design);
 
-// What the search needs of a check at the design frequency.
+// What the search needs of a check at the design frequency: its impedance, SWR, zenith,
+// front-to-back, main lobe and the gains at 20 degrees elevation.
 DesignFigures FiguresOf(const DesignCheck& check);
+
+// The pattern the search asks for: every theta of the whole sphere's, at half its azimuths
+// (phi 0 to 165). The aerial is the same turned half a turn about its axis (each loop onto
+// itself, the feed reversed), so every direction's gains are those of the direction half a
+// turn round, and these give each figure the search reads as the whole pattern does, at half
+// nec2c's work on the pattern.
+PatternCut SearchPattern();
 
 // The designs evaluated as they are asked for: each one's model built and its output read in
 // the asking task, its deck run by the engine service.

@@ -64,32 +64,56 @@ DesignCheck FullCheck(const OptimiseTarget& target, const TypedDesign& design) {
     return std::get<DesignCheck>(check);
 }
 
-// The search's figures are the full check's at the centre, to the last bit: the one-point
-// deck is segmented as the full sweep's.
+// The search's figures are the full check's at the centre: the one-point deck is segmented as
+// the full sweep's, and its pattern over half the azimuths gives the whole pattern's figures
+// (the mean over azimuth the same powers added in another order), for a design with its main
+// lobe on the zenith and for ones with it off.
 TEST(EngineEvaluationTest, FiguresAtTheDesignFrequencyEqualTheFullChecksCentre) {
+    int lobesOff = 0;
     for (const TwistSense sense : {TwistSense::kRightHand, TwistSense::kLeftHand}) {
-        OptimiseTarget target = Target("10", 8.0F, 137.5F, 1.45F);
-        target.sense = sense;
-        target.lineOhm = 75.0;
-        const TypedDesign design{1.07F, 3.27F, 1.45F};
-        Nec2cEngine engine;
-        EngineExecutor executor(engine, 2);
-        EngineEvaluator evaluator(target, executor);
-        const auto figures = evaluator.Evaluate(design);
-        ASSERT_TRUE(figures) << evaluator.Failure()->reason;
-        const DesignFigures full = FiguresOf(FullCheck(target, design));
-        const DesignFigures& one = *figures;
-        EXPECT_TRUE(one.modelled);
-        EXPECT_EQ(one.axialRatioDb, full.axialRatioDb);
-        EXPECT_EQ(one.swr, full.swr);
-        EXPECT_EQ(one.lobeAtZenith, full.lobeAtZenith);
-        EXPECT_EQ(one.senseMarginDb, full.senseMarginDb);
-        EXPECT_EQ(one.frontToBackDb, full.frontToBackDb);
-        EXPECT_EQ(one.elevation20RhcpDbic, full.elevation20RhcpDbic);
-        EXPECT_EQ(one.elevation20LhcpDbic, full.elevation20LhcpDbic);
-        EXPECT_GT(one.senseMarginDb, 20.0);  // the hand asked for, well above the other
-        EXPECT_EQ(evaluator.EngineRuns(), 1);
+        // On the zenith; at theta 180 (the loops swapped); at theta 5.
+        for (const TypedDesign& design :
+             {TypedDesign{1.07F, 3.27F, 1.45F}, TypedDesign{1.07F, -3.27F, 1.45F},
+              TypedDesign{1.1F, 5.0F, 3.0F}}) {
+            OptimiseTarget target = Target("10", 8.0F, 137.5F, 1.45F);
+            target.sense = sense;
+            target.lineOhm = 75.0;
+            Nec2cEngine engine;
+            EngineExecutor executor(engine, 2);
+            EngineEvaluator evaluator(target, executor);
+            const auto figures = evaluator.Evaluate(design);
+            ASSERT_TRUE(figures) << evaluator.Failure()->reason;
+            const DesignFigures full = FiguresOf(FullCheck(target, design));
+            const DesignFigures& one = *figures;
+            EXPECT_TRUE(one.modelled);
+            EXPECT_EQ(one.axialRatioDb, full.axialRatioDb);
+            EXPECT_EQ(one.swr, full.swr);
+            EXPECT_EQ(one.lobeAtZenith, full.lobeAtZenith);
+            EXPECT_EQ(one.lobeExcessDb, full.lobeExcessDb);
+            EXPECT_EQ(one.senseMarginDb, full.senseMarginDb);
+            EXPECT_EQ(one.frontToBackDb, full.frontToBackDb);
+            EXPECT_EQ(one.frontToBackCircularDb, full.frontToBackCircularDb);
+            EXPECT_NEAR(one.elevation20RhcpDbic, full.elevation20RhcpDbic, 1e-12);
+            EXPECT_NEAR(one.elevation20LhcpDbic, full.elevation20LhcpDbic, 1e-12);
+            EXPECT_EQ(evaluator.EngineRuns(), 1);
+            lobesOff += full.lobeAtZenith ? 0 : 1;
+        }
     }
+    EXPECT_EQ(lobesOff, 4);
+}
+
+// The search's deck asks for every theta at half the azimuths, and nothing else changes.
+TEST(EngineEvaluationTest, TheSearchsDeckAsksForHalfTheAzimuths) {
+    const OptimiseTarget target = Target("10", 8.0F, 137.5F, 1.45F);
+    auto model = BuildNecModel(ParametersOf(target, {1.07F, 3.27F, 1.45F}), target.sense,
+                               CentreOnlySweep(target.sweep));
+    NecModel& built = std::get<NecModel>(model);
+    const std::string whole = DeckText(built);
+    built.pattern = {SearchPattern()};
+    const std::string search = DeckText(built);
+    EXPECT_NE(whole.find("\nRP 0 37 24 1000 0 0 5 15\n"), std::string::npos) << whole;
+    EXPECT_EQ(search.substr(0, search.find("\nRP ")), whole.substr(0, whole.find("\nRP ")));
+    EXPECT_NE(search.find("\nRP 0 37 12 1000 0 0 5 15\nEN\n"), std::string::npos) << search;
 }
 
 struct TouchCase {
