@@ -56,42 +56,18 @@ class ObjectiveCache {
     // False once the engine has failed (Failure() says why). The models' decks fill
     // `runsAtOnce` of the engine's slots.
     bool Evaluate(const std::vector<LoopScale>& scales, int runsAtOnce) {
-        std::vector<LoopScale> missing;
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] {
-            return failure_ || std::none_of(scales.begin(), scales.end(), [&](const LoopScale& s) {
-                       return inFlight_.contains(KeyOf(s));
-                   });
-        });
-        for (const LoopScale& scale : scales) {
-            const FactorKey key = KeyOf(scale);
-            const bool queued = std::any_of(missing.begin(), missing.end(),
-                                            [&](const LoopScale& s) { return KeyOf(s) == key; });
-            if (!queued && known_.find(key) == known_.end()) {
-                missing.push_back(scale);
-                inFlight_.insert(key);
-            }
+        const std::vector<LoopScale> missing = Claim(scales);
+        if (missing.empty()) {
+            return !Failure();
         }
-        if (missing.empty() || failure_) {
-            return !failure_;
-        }
-        lock.unlock();
         ImpedanceModels share = models_;
         share.runsAtOnce = runsAtOnce;
         const ImpedanceBatch batch = RunImpedanceModels(share, missing, service_, answered_);
         std::vector<Entry> entries;
         for (std::size_t index = 0; index < missing.size() && !batch.failure; ++index) {
-            Entry& entry = entries.emplace_back();
-            if (const ModelImpedances& modelled = batch.models[index]) {
-                entry.impedances = *modelled;
-                entry.objective = BestObjective(
-                    measured_, Interpolated(models_.sweep, *modelled, measured_.frequencyMHz),
-                    target_.lineOhm);
-            } else {
-                entry.objective.meanSquare = kRefusedObjective;
-            }
+            entries.push_back(EntryOf(batch.models[index]));
         }
-        lock.lock();
+        const std::lock_guard lock(mutex_);
         engineRuns_ += batch.engineRuns;
         for (std::size_t index = 0; index < missing.size(); ++index) {
             inFlight_.erase(KeyOf(missing[index]));
@@ -125,6 +101,38 @@ class ObjectiveCache {
     int EngineRuns() const { return engineRuns_; }
 
   private:
+    // The pairs none has modelled or is modelling, now taken to be this task's to model, once
+    // none of those asked for is another's; none once the engine has failed.
+    std::vector<LoopScale> Claim(const std::vector<LoopScale>& scales) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] {
+            return failure_ || std::none_of(scales.begin(), scales.end(), [&](const LoopScale& s) {
+                       return inFlight_.contains(KeyOf(s));
+                   });
+        });
+        std::vector<LoopScale> missing;
+        for (const LoopScale& scale : scales) {
+            if (!failure_ && !known_.contains(KeyOf(scale)) &&
+                inFlight_.insert(KeyOf(scale)).second) {
+                missing.push_back(scale);
+            }
+        }
+        return missing;
+    }
+
+    Entry EntryOf(const ModelImpedances& modelled) const {
+        Entry entry;
+        if (modelled) {
+            entry.impedances = *modelled;
+            entry.objective = BestObjective(
+                measured_, Interpolated(models_.sweep, *modelled, measured_.frequencyMHz),
+                target_.lineOhm);
+        } else {
+            entry.objective.meanSquare = kRefusedObjective;
+        }
+        return entry;
+    }
+
     static FactorKey KeyOf(const LoopScale& scale) { return {scale.small, scale.large}; }
 
     const FitTarget& target_;
@@ -217,6 +225,14 @@ void SearchFrom(const LoopScale& start, ObjectiveCache& cache, int runsAtOnce) {
     } catch (const std::exception&) {
         // A stop (the engine failed) or a search NLopt gave up: what it evaluated stands.
     }
+}
+
+// The most runs a fit can take: the grid's, every search's most models, the stencil's.
+int MostRuns(const ImpedanceModels& models, int gridModels, const ImpedanceModels& searchModels,
+             const EngineService& service) {
+    return gridModels * PartsPerModel(models, gridModels, service) +
+           kSearchStarts * kMostSearchModels * PartsPerModel(searchModels, 1, service) +
+           kStencilModels * PartsPerModel(models, kStencilModels, service);
 }
 
 FactorRange Within(double centre, double halfWidth) {
@@ -385,10 +401,7 @@ std::variant<SweepFit, FitFailure> FitSweep(
     // The searches side by side, each step's model in parts that share the slots among them.
     ImpedanceModels searchModels = models;
     searchModels.runsAtOnce = (slots + kSearchStarts - 1) / kSearchStarts;
-    const int most = static_cast<int>(modelled.size()) *
-                         PartsPerModel(models, static_cast<int>(modelled.size()), service) +
-                     kSearchStarts * kMostSearchModels * PartsPerModel(searchModels, 1, service) +
-                     kStencilModels * PartsPerModel(models, kStencilModels, service);
+    const int most = MostRuns(models, static_cast<int>(modelled.size()), searchModels, service);
     int done = 0;
     const auto answered = [&] {
         done = std::min(done + 1, most);
