@@ -138,7 +138,7 @@ std::optional<EngineRun> EngineExecutor::RunTasks(const std::vector<Task>& tasks
         queue_ = &queue;
     }
     Team team(tasks, [&queue] { queue.Close(); });
-    if (team.Start(std::min(tasks.size(), kMostThreads)) == 0) {
+    if (team.Start(MostThreads(tasks.size())) == 0) {
         {
             const std::lock_guard lock(mutex_);
             queue_ = outerQueue;
@@ -161,9 +161,13 @@ std::optional<EngineRun> EngineExecutor::RunTasks(const std::vector<Task>& tasks
     return Failure();
 }
 
+std::size_t EngineExecutor::MostThreads(std::size_t tasks) const {
+    return std::min(tasks, std::max(kMostThreads, static_cast<std::size_t>(std::max(jobs_, 1))));
+}
+
 void EngineExecutor::RunNested(const std::vector<Task>& tasks) {
     Team team(tasks, nullptr);
-    if (team.Start(std::min(tasks.size(), kMostThreads)) == 0) {
+    if (team.Start(MostThreads(tasks.size())) == 0) {
         for (const Task& task : tasks) {
             task();
         }

@@ -29,10 +29,12 @@ class EngineExecutor final : public EngineService {
                                       const std::function<void()>& answered = {}) override;
     int Slots() const override { return engine_.RunsSideBySide() ? jobs_ : 1; }
 
-    // The most threads one RunTasks starts: enough for every search and every slot.
+    // The most threads one RunTasks starts where the engine has fewer slots: enough for every
+    // search at once; with more slots, one for each.
     static constexpr std::size_t kMostThreads = 64;
 
   private:
+    std::size_t MostThreads(std::size_t tasks) const;
     // From a task's thread: its tasks in threads of their own, their decks on the same queue.
     void RunNested(const std::vector<Task>& tasks);
     std::optional<EngineRun> Failure();
