@@ -13,6 +13,7 @@
 #include "measurement/measurement_band.h"
 #include "measurement/measurement_reader.h"
 #include "measurement/measurement_text.h"
+#include "platform/engine_executor.h"
 #include "platform/processors.h"
 #include "shell/build_options.h"
 #include "shell/command_ending.h"
@@ -141,10 +142,13 @@ int RunFitCommand(const std::vector<std::string>& arguments, NecEngine& engine, 
 
     ProgressLine progress(errorStream, errorsIsATerminal, CommandPrefix("fit"), "runs");
     engine.SetProgress([&](std::size_t done, std::size_t total) { progress.Show(done, total); });
-    FitTarget target{request.parameters, request.sense, request.lineOhm, request.jobs};
+    FitTarget target{request.parameters, request.sense, request.lineOhm};
     target.build = request.build;
     const MeasuredReflections measured = ReflectionsWithinBand(atFeed, centreMHz, request.lineOhm);
-    const auto fitted = FitSweep(target, measured, engine);
+    EngineExecutor executor(engine, request.jobs);
+    const auto fitted = FitSweep(target, measured, executor, [&](int done, int most) {
+        progress.Show(static_cast<std::size_t>(done), static_cast<std::size_t>(most));
+    });
     std::variant<DesignCheck, CheckProblem> asBuilt = CheckProblem{};
     if (const auto* fit = std::get_if<SweepFit>(&fitted)) {
         asBuilt = AsBuiltCheck({request.parameters, request.sense, request.lineOhm, fit->factors,

@@ -794,13 +794,6 @@ PatternCut FullPattern(bool overGround) {
     return cut;
 }
 
-PatternCut ZenithPattern() {
-    PatternCut cut;
-    cut.thetaCount = 1;
-    cut.phiCount = 1;
-    return cut;
-}
-
 const ModelWire* NecModel::WireOf(const WireRole& role) const {
     for (const ModelWire& wire : wires) {
         if (wire.role == role) {
