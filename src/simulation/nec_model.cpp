@@ -136,6 +136,7 @@ Wire StraightWire(const Point& from, const Point& to, double length, double firs
         wire.points.push_back(Between(from, to, ends[index] / length));
     }
     wire.points.push_back(to);
+    wire.lengthMetres = length;
     return wire;
 }
 
@@ -199,6 +200,7 @@ Wire ArcWire(const Point& corner, const Point& in, const Point& out, double radi
     }
     wire.points.front() = startOn;
     wire.points.back() = endOn;
+    wire.lengthMetres = arc.arcLength;
     return wire;
 }
 
@@ -244,6 +246,7 @@ std::vector<Wire> LoopWires(const LoopShape& loop, ModelLoop name, double azimut
             wire.points.push_back(Between(feed, end, (first + rest[index]) / length));
         }
         wire.points.push_back(end);
+        wire.lengthMetres = length;
         return wire;
     };
     if (!(build.bendRadius > 0.0)) {
@@ -255,6 +258,7 @@ std::vector<Wire> LoopWires(const LoopShape& loop, ModelLoop name, double azimut
                 wire.points.push_back(path.At(ends[index] / loop.helixLength));
             }
             wire.points.push_back(path.At(1.0));
+            wire.lengthMetres = loop.helixLength;
             return wire;
         };
         return {half(build.plusFeed, topA, build.firstLength, loop.topCorner, LoopHalf::kPlus),
@@ -293,6 +297,7 @@ std::vector<Wire> LoopWires(const LoopShape& loop, ModelLoop name, double azimut
             wire.points.push_back(path.At(topFraction + ends[index] / loop.helixLength));
         }
         wire.points.push_back(path.At(bottomFraction));
+        wire.lengthMetres = length;
         return wire;
     };
     const auto arc = [&](Corner corner, LoopHalf side) {
@@ -509,11 +514,13 @@ void ScaleBy(std::vector<Wire>::iterator first, std::vector<Wire>::iterator last
             for (Point& point : first->points) {
                 point = Between(terminal, scaledEnd, Distance(terminal, point) / length);
             }
+            first->lengthMetres = Distance(terminal, scaledEnd);
             continue;
         }
         for (Point& point : first->points) {
             point = {point.x * factor, point.y * factor, point.z * factor};
         }
+        first->lengthMetres *= factor;
     }
 }
 
@@ -949,7 +956,8 @@ std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& param
             Wire{0,
                  WireRole{WirePart::kSource, ModelLoop::kSmall, LoopHalf::kPlus, Corner::kTop},
                  0.0,
-                 {*model.terminalB, *model.terminalC}});
+                 {*model.terminalB, *model.terminalC},
+                 gap});
     }
     // The tags in order: the sharp-cornered, point-fed aerial's ten wires keep 1 to 10 (each
     // loop's top halves, helix tubes and bottom tube), the arcs and the source follow.
