@@ -169,6 +169,7 @@ int RunFitCommand(const std::vector<std::string>& arguments, NecEngine& engine, 
     subject.sense = request.sense;
     subject.lineOhm = request.lineOhm;
     subject.centreMHz = centreMHz;
+    subject.build = request.build;
     subject.file = read->file;
     subject.kind = read->kind;
     subject.points = static_cast<int>(read->frequencyMHz.size());

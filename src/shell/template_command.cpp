@@ -45,9 +45,6 @@ std::string Figure(const SheetFigure& figure) {
     return figure.millimetres + " mm (" + figure.inches + " in)";
 }
 
-// The model's helix tubes: each loop's wires are its two top halves, its two helix tubes and
-// its bottom tube, the small loop's from tag 1, the large loop's from tag 6.
-
 // A full-size page no wider than a 36-inch roll on its shorter side.
 constexpr double kWidestRollMm = 914.0;
 
