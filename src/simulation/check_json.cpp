@@ -64,7 +64,7 @@ std::string TuneObject(const TuneOutcome& tune, const CheckSubject& subject) {
     object.Field("steps", steps + "]");
     DesignParameters tuned = subject.parameters;
     tuned.centreFrequencyMHz = tune.enteredMHz;
-    object.Field("sheet_command", Text(SheetCommandLine(tuned)));
+    object.Field("sheet_command", Text(SheetCommandLine(tuned, subject.build)));
     object.Close();
     return out.str();
 }
