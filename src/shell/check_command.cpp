@@ -470,7 +470,9 @@ std::string CheckUsageText() {
            "                    time\n"
            "  --s1p FILE        also write the model's sweep as a Touchstone 1.1 one-port\n"
            "                    (# MHz S RI R OHM), to overlay on a measurement in the\n"
-           "                    analyser's software; - writes it alone to standard output\n"
+           "                    analyser's software; - writes it alone to standard "
+           "output\n" +
+           BuildOptionsUsage() +
            "  --help            this text (or -h); --version the program's version\n"
            "\n"
            "Every option also takes its value as --name=VALUE; -- ends the options.\n"

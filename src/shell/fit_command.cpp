@@ -219,7 +219,9 @@ std::string FitUsageText() {
            "  --json            the findings as one JSON object instead of the text\n"
            "  --svg FILE        also draw the measured, the fitted and the design's SWR\n"
            "                    against frequency, the axial ratio as built and a Smith chart\n"
-           "                    of the three in an SVG file (- alone to standard output)\n"
+           "                    of the three in an SVG file (- alone to standard "
+           "output)\n" +
+           BuildOptionsUsage() +
            "  --help            this text (or -h); --version the program's version\n"
            "\n"
            "Every option also takes its value as --name=VALUE; -- ends the options.\n"

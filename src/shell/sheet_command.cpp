@@ -199,7 +199,9 @@ std::string SheetUsageText() {
            "  --printer PRINTER cups:QUEUE (or cups:QUEUE/INSTANCE, as lp -d names them) for\n"
            "                    a CUPS print queue, cups: for your default one; otherwise a\n"
            "                    printer device (/dev/lp0, /dev/usb/lp0) or a file, which the\n"
-           "                    sheet is added to at its end; - standard output, the default\n"
+           "                    sheet is added to at its end; - standard output, the "
+           "default\n" +
+           BuildOptionsUsage() +
            "  --help            this text (or -h); --version the program's version\n"
            "\n"
            "Every option also takes its value as --name=VALUE; -- ends the options.\n"
