@@ -181,7 +181,15 @@ int RunSheetCommand(const std::vector<std::string>& arguments, std::ostream& err
     PrefixedLines notices(errors, "loopcalc sheet: ");
     const std::unique_ptr<PrinterPort> printer =
         MakePrinterPort(request.printerPath, true, &notices);
-    return PrintSheet(request.parameters, *printer, PrinterLabel(request.printerPath), errors);
+    const int status =
+        PrintSheet(request.parameters, *printer, PrinterLabel(request.printerPath), errors);
+    if (status != 0 || bentLengths.empty()) {
+        return status;
+    }
+    // The sheet is the printer's page as it always was; the build's lengths go with it on
+    // standard output.
+    std::cout << bentLengths;
+    return Flushed(std::cout, errors, "sheet");
 }
 
 std::string SheetUsageText() {

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -124,6 +126,18 @@ TEST(BuildE2eTest, TheSheetsBentLengthsAddUpToTheConductor) {
     EXPECT_NE(sheet.output.find("the elbow allowance is not used"), std::string::npos);
     // The sample's small loop: 2 x 359.598 mm of diameter and 2 x 768.725 mm of helix, sharp.
     EXPECT_NE(sheet.output.find("    conductor   2230.9 mm"), std::string::npos) << sheet.output;
+    // Sent to a printer, the page is the sheet as ever and the lengths come on standard output.
+    const std::string page = ::testing::TempDir() + "bent_" + std::to_string(::getpid()) + ".prn";
+    std::filesystem::remove(page);
+    const Outcome printed =
+        RunProgram(Command("sheet", {"--bend-radius", "15", "--printer", page}));
+    const Outcome plain = RunProgram(Command("sheet", {}));
+    ASSERT_EQ(printed.exitStatus, 0) << printed.errors;
+    std::ifstream file(page, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(bytes, plain.output);
+    EXPECT_EQ(printed.output, sheet.output.substr(section));
+    std::filesystem::remove(page);
 }
 
 // The model's own sweep of a coax build with bends and a feed gap, fitted with the same
