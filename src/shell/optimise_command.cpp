@@ -205,7 +205,9 @@ std::string OptimiseUsageText() {
            std::to_string(kMostJobs) +
            " (default: the CPUs this\n"
            "                    process may use)\n"
-           "  --json            the outcome as one JSON object instead of the text\n"
+           "  --json            the outcome as one JSON object instead of the "
+           "text\n" +
+           BuildOptionsUsage() +
            "  --help            this text (or -h); --version the program's version\n"
            "\n"
            "Every option also takes its value as --name=VALUE; -- ends the options.\n"
