@@ -30,11 +30,14 @@ struct CheckRequest {
     bool help = false;
     bool version = false;
     std::string problem;  // one line naming the option and what is wrong with it
+    std::string refusal;  // values that make no aerial, in the model's words
 
     // --ground (none: free space); or the survey's --ground-heights over its --soil.
     std::optional<GroundPlacement> ground;
     std::vector<double> surveyHeights;
     Soil surveySoil;
+
+    AerialBuild build;  // how the aerial is built: the model is of it as built
 };
 
 // Reads the arguments after the word "check": the six design values as `loopcalc sheet`

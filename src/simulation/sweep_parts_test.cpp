@@ -86,17 +86,16 @@ struct Sample {
     NecModel model = std::get<NecModel>(BuildNecModel(parameters, TwistSense::kRightHand, sweep));
 };
 
-// The parts' decks are the whole model's but for the FR card, whose step is the whole's: the
-// deck of a part's own model would have other segments, which follow the highest frequency.
+// The parts' decks are the whole model's but for the FR card, whose step is the whole's; a
+// part's own model is the same aerial, its segments not following the sweep.
 TEST(SweepPartsTest, EachPartsDeckIsTheWholeModelsWithItsOwnFrequencies) {
     const Sample sample;
     RecordingEngine engine(true, {{ReadNecFixture("z_dipole.out")}, std::nullopt});
-    const auto output = SimulateSweep(sample.parameters, TwistSense::kRightHand, sample.sweep,
-                                      sample.model, engine, 4);
+    const auto output = SimulateSweep(sample.model, engine, 4);
     ASSERT_TRUE(std::holds_alternative<NecOutput>(output));
     EXPECT_EQ(engine.jobs, 4);
     ASSERT_EQ(engine.decks.size(), 4U);
-    const std::vector<std::string> whole = Lines(sample.model.deck);
+    const std::vector<std::string> whole = Lines(DeckText(sample.model));
     const auto frCard = std::find_if(whole.begin(), whole.end(), [](const std::string& line) {
         return line.starts_with("FR ");
     });
@@ -112,7 +111,7 @@ TEST(SweepPartsTest, EachPartsDeckIsTheWholeModelsWithItsOwnFrequencies) {
     }
     const auto lowest = BuildNecModel(sample.parameters, TwistSense::kRightHand,
                                       SplitSweep(sample.sweep, 4).front().sweep);
-    EXPECT_LT(std::get<NecModel>(lowest).segmentCount, sample.model.segmentCount);
+    EXPECT_EQ(std::get<NecModel>(lowest).segmentCount, sample.model.segmentCount);
     // Two frequencies in the fixture, for each of the four parts.
     EXPECT_EQ(std::get<NecOutput>(output).frequencies.size(), 8U);
 }
@@ -121,10 +120,9 @@ TEST(SweepPartsTest, AnEngineThatRunsOneAfterAnotherGetsTheWholeDeck) {
     const Sample sample;
     RecordingEngine engine(false, {{ReadNecFixture("z_dipole.out")}, std::nullopt});
     EXPECT_EQ(SweepPartCount(sample.sweep, engine, 8), 1);
-    const auto output = SimulateSweep(sample.parameters, TwistSense::kRightHand, sample.sweep,
-                                      sample.model, engine, 8);
+    const auto output = SimulateSweep(sample.model, engine, 8);
     ASSERT_TRUE(std::holds_alternative<NecOutput>(output));
-    EXPECT_EQ(engine.decks, std::vector<std::string>{sample.model.deck});
+    EXPECT_EQ(engine.decks, std::vector<std::string>{DeckText(sample.model)});
 }
 
 // A long sweep is run in at least the parts asked for, however few jobs: one at a time with
@@ -136,8 +134,7 @@ TEST(SweepPartsTest, AtLeastThePartsAskedForRunWithOneJob) {
     EXPECT_EQ(SweepPartCount(sample.sweep, engine, 8, 5), 8);
     // Never below the fewest frequencies a part: 41 make 13 parts at most.
     EXPECT_EQ(SweepPartCount(sample.sweep, engine, 1, 100), 13);
-    const auto output = SimulateSweep(sample.parameters, TwistSense::kRightHand, sample.sweep,
-                                      sample.model, engine, 1, {}, 5);
+    const auto output = SimulateSweep(sample.model, engine, 1, 5);
     ASSERT_TRUE(std::holds_alternative<NecOutput>(output));
     EXPECT_EQ(engine.jobs, 1);
     EXPECT_EQ(engine.decks.size(), 5U);
@@ -150,8 +147,7 @@ TEST(SweepPartsTest, TheBatchsFailureIsTheProblem) {
     const Sample sample;
     RecordingEngine engine(
         true, {{}, EngineRun{EngineRun::Outcome::kInterrupted, "", "nec2c was stopped", SIGHUP}});
-    const auto output = SimulateSweep(sample.parameters, TwistSense::kRightHand, sample.sweep,
-                                      sample.model, engine, 3);
+    const auto output = SimulateSweep(sample.model, engine, 3);
     ASSERT_TRUE(std::holds_alternative<CheckProblem>(output));
     EXPECT_EQ(std::get<CheckProblem>(output).reason, "nec2c was stopped");
     EXPECT_EQ(std::get<CheckProblem>(output).interruptingSignal, SIGHUP);
