@@ -18,11 +18,18 @@ ProgressLine::~ProgressLine() {
 }
 
 void ProgressLine::Show(std::size_t done, std::size_t total) {
+    ShowText(std::to_string(done) + " of " + std::to_string(total));
+}
+
+void ProgressLine::Show(std::size_t done) {
+    ShowText(std::to_string(done));
+}
+
+void ProgressLine::ShowText(const std::string& count) {
     if (!isTerminal_ || std::chrono::steady_clock::now() < showFrom_) {
         return;
     }
-    const std::string text =
-        prefix_ + std::to_string(done) + " of " + std::to_string(total) + ' ' + things_ + " done";
+    const std::string text = prefix_ + count + ' ' + things_ + " done";
     // Blanks over what is left of a longer line before.
     const std::size_t blanks = shownWidth_ > text.size() ? shownWidth_ - text.size() : 0;
     out_ << '\r' << text << std::string(blanks, ' ') << std::string(blanks, '\b') << std::flush;

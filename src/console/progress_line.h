@@ -1,4 +1,5 @@
-// A line of progress for a long wait ("3 of 14 parts done"), rewritten in place on a
+// A line of progress for a long wait ("3 of 14 parts done", or "1108 designs done" where the
+// total is not known before the end), rewritten in place on a
 // terminal and gone once the work is: shown only past a delay, and never into a file or a
 // pipe, where it would be noise in what a script reads.
 #pragma once
@@ -21,12 +22,17 @@ class ProgressLine {
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
 
-    // Once the delay has passed since the line was made, shows the count.
+    // Once the delay has passed since the line was made, shows the count: "3 of 14 parts done".
     void Show(std::size_t done, std::size_t total);
+    // The same for work whose total is not known before it ends (a search that stops when it
+    // has converged): "1108 designs done".
+    void Show(std::size_t done);
     // Takes the line away, if one was shown.
     void Clear();
 
   private:
+    void ShowText(const std::string& count);
+
     std::ostream& out_;
     bool isTerminal_;
     std::string prefix_;

@@ -40,6 +40,19 @@ TEST(ProgressLineTest, OnATerminalTheCountIsRewrittenInPlaceAndGoesAtTheEnd) {
     EXPECT_EQ(out.str(), "\r" + std::string(kShort.size(), ' ') + "\r");
 }
 
+// Work whose total is not known before its end: the count alone, rewritten the same way.
+TEST(ProgressLineTest, ACountWithoutATotal) {
+    std::ostringstream out;
+    ProgressLine progress(out, true, "loopcalc optimise: ", "designs", milliseconds{0});
+    progress.Show(998);
+    progress.Show(1108);
+    EXPECT_EQ(out.str(),
+              "\rloopcalc optimise: 998 designs done\rloopcalc optimise: 1108 designs done");
+    out.str("");
+    progress.Clear();
+    EXPECT_EQ(out.str(), "\r" + std::string(36, ' ') + "\r");
+}
+
 TEST(ProgressLineTest, NothingIsShownBeforeTheDelayOrWhereItIsNoTerminal) {
     const struct {
         bool isTerminal;

@@ -41,7 +41,6 @@ constexpr double kFittedValues = 3.0;
 // The least a pair of factors the model refuses stands for (a passive model is never as far
 // from a plausible sweep).
 constexpr double kLeastRefusedObjective = 10.0;
-constexpr int kStencilModels = 9;
 // The inductance: a scan in steps of a nanohenry, then golden sections around its best.
 constexpr int kInductanceScanSteps = 50;
 constexpr int kGoldenSections = 40;
@@ -249,14 +248,6 @@ void SearchFrom(const LoopScale& start, ObjectiveCache& cache, int runsAtOnce) {
     }
 }
 
-// The most runs a fit can take: the grid's, every search's most models, the stencil's.
-int MostRuns(const ImpedanceModels& models, int gridModels, const ImpedanceModels& searchModels,
-             const EngineService& service) {
-    return gridModels * PartsPerModel(models, gridModels, service) +
-           kSearchStarts * kMostSearchModels * PartsPerModel(searchModels, 1, service) +
-           kStencilModels * PartsPerModel(models, kStencilModels, service);
-}
-
 FactorRange Within(double centre, double halfWidth) {
     return {std::max(kLeastLoopFactor, centre - halfWidth),
             std::min(kMostLoopFactor, centre + halfWidth)};
@@ -446,9 +437,10 @@ FitObjective BestObjective(const MeasuredReflections& measured,
     return result;
 }
 
-std::variant<SweepFit, FitFailure> FitSweep(
-    const FitTarget& target, const MeasuredReflections& measured, EngineService& service,
-    const std::function<void(int done, int most)>& progress) {
+std::variant<SweepFit, FitFailure> FitSweep(const FitTarget& target,
+                                            const MeasuredReflections& measured,
+                                            EngineService& service,
+                                            const std::function<void(int done)>& progress) {
     SweepFit fit;
     fit.points = static_cast<int>(measured.frequencyMHz.size());
     if (fit.points < static_cast<int>(kLeastPointsInBand)) {
@@ -466,12 +458,11 @@ std::variant<SweepFit, FitFailure> FitSweep(
     // The searches side by side, each step's model in parts that share the slots among them.
     ImpedanceModels searchModels = models;
     searchModels.runsAtOnce = (slots + kSearchStarts - 1) / kSearchStarts;
-    const int most = MostRuns(models, static_cast<int>(modelled.size()), searchModels, service);
     int done = 0;
     const auto answered = [&] {
-        done = std::min(done + 1, most);
+        ++done;
         if (progress) {
-            progress(done, most);
+            progress(done);
         }
     };
     ObjectiveCache cache(target, measured, models, service, answered);

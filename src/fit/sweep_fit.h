@@ -130,10 +130,11 @@ struct FitFailure {
 // curvature at the fit: each factor's range is where the objective, the other factor chosen
 // for the least, rises by no more than its noise level, widened by how far the model's
 // interpolation can move the fit (see the ranges' note in sweep_fit.cpp). Needs at least 4
-// measured points. `progress` is told, in the calling thread, as each run ends: how many have,
-// of the most there can be.
-std::variant<SweepFit, FitFailure> FitSweep(
-    const FitTarget& target, const MeasuredReflections& measured, EngineService& service,
-    const std::function<void(int done, int most)>& progress = {});
+// measured points. `progress` is told, in the calling thread, as each run ends: how many have
+// (how many there will be is known only once the searches have converged).
+std::variant<SweepFit, FitFailure> FitSweep(const FitTarget& target,
+                                            const MeasuredReflections& measured,
+                                            EngineService& service,
+                                            const std::function<void(int done)>& progress = {});
 
 }  // namespace loopcalc

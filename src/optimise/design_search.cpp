@@ -458,14 +458,9 @@ SearchOutcome SearchDesigns(const SearchBox& box, const std::vector<double>& max
     const UnitBox unitBox(box);
 
     std::vector<GridStart> grid = CoarseGrid(unitBox, settings);
-    const int searchCount = static_cast<int>(maxSwrLimits.size()) * settings.startsPerLimit;
-    const int ringSize = unitBox.Dimensions() == 3 ? 27 : 9;
-    const int most = static_cast<int>(grid.size()) +
-                     searchCount * settings.mostEvaluationsPerSearch +
-                     (static_cast<int>(maxSwrLimits.size()) + 1) * ringSize;
     const auto report = [&] {
         if (settings.progress) {
-            settings.progress(cache.Count(), most);
+            settings.progress(cache.Count());
         }
     };
 

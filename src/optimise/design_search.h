@@ -97,9 +97,9 @@ struct SearchSettings {
     int gridAspects = 5;
     int startsPerLimit = 3;
     int mostEvaluationsPerSearch = 150;
-    // Called in the calling thread as designs are evaluated: how many are so far, and the
-    // most there can be.
-    std::function<void(int done, int most)> progress;
+    // Called in the calling thread as designs are evaluated: how many are so far (how many
+    // there will be is known only once the searches have converged).
+    std::function<void(int done)> progress;
 };
 
 // Searches the box for each limit; the aspect ratio of a fixed box is box.leastAspect as given.

@@ -319,21 +319,21 @@ TEST(SearchDesignsTest, SideBySideTheSearchChoosesAsOneAfterAnother) {
     EXPECT_GE(sideBySide.mostTasks, 3 * limits.size());
 }
 
-TEST(SearchDesignsTest, ProgressCountsTheDesignsUpToTheMost) {
+// The count rises and ends at the designs evaluated: a count that claimed a total would end
+// short of it wherever the searches converge early.
+TEST(SearchDesignsTest, ProgressCountsTheDesignsUpToThoseEvaluated) {
     const SearchBox box = Box();
     CountingService evaluator(kTradeOff, box);
     SearchSettings settings;
-    std::vector<std::pair<int, int>> reports;
-    settings.progress = [&](int done, int most) { reports.emplace_back(done, most); };
+    std::vector<int> reports;
+    settings.progress = [&](int done) { reports.push_back(done); };
     const SearchOutcome outcome = SearchDesigns(box, {1.5}, evaluator, settings);
     ASSERT_GE(reports.size(), 3U);
-    for (std::size_t index = 0; index < reports.size(); ++index) {
-        EXPECT_LE(reports[index].first, reports[index].second);
-        if (index > 0) {
-            EXPECT_GE(reports[index].first, reports[index - 1].first);
-        }
+    for (std::size_t index = 1; index < reports.size(); ++index) {
+        EXPECT_GE(reports[index], reports[index - 1]);
     }
-    EXPECT_EQ(reports.back().first, outcome.designsEvaluated);
+    EXPECT_GT(reports.front(), 0);
+    EXPECT_EQ(reports.back(), outcome.designsEvaluated);
 }
 
 struct TypedCase {

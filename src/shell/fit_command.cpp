@@ -144,22 +144,26 @@ int RunFitCommand(const std::vector<std::string>& arguments, NecEngine& engine, 
         Warn(atFeed.warnings, errors);
     }
 
+    // One count for the whole fit, without a total (the searches end when they converge): the
+    // fit's runs, then the as-built check's parts on top of them; gone once the engine is done.
     ProgressLine progress(errorStream, errorsIsATerminal, CommandPrefix("fit"), "runs");
-    engine.SetProgress([&](std::size_t done, std::size_t total) { progress.Show(done, total); });
+    std::size_t fitRuns = 0;
     FitTarget target{request.parameters, request.sense, request.lineOhm};
     target.build = request.build;
     const MeasuredReflections measured = ReflectionsWithinBand(atFeed, centreMHz, request.lineOhm);
     EngineExecutor executor(engine, request.jobs);
-    const auto fitted = FitSweep(target, measured, executor, [&](int done, int most) {
-        progress.Show(static_cast<std::size_t>(done), static_cast<std::size_t>(most));
+    const auto fitted = FitSweep(target, measured, executor, [&](int done) {
+        fitRuns = static_cast<std::size_t>(done);
+        progress.Show(fitRuns);
     });
     std::variant<DesignCheck, CheckProblem> asBuilt = CheckProblem{};
     if (const auto* fit = std::get_if<SweepFit>(&fitted)) {
+        engine.SetProgress([&](std::size_t done, std::size_t) { progress.Show(fitRuns + done); });
         asBuilt = AsBuiltCheck({request.parameters, request.sense, request.lineOhm, fit->factors,
                                 fit->inductanceH, request.build},
                                checkSweep, engine, request.jobs);
+        engine.SetProgress(nullptr);
     }
-    engine.SetProgress(nullptr);
     progress.Clear();
     if (const auto* failure = std::get_if<FitFailure>(&fitted)) {
         return Failed(failure->reason, failure->interruptingSignal, out, errors);
@@ -253,8 +257,9 @@ std::string FitUsageText() {
            "Every option also takes its value as --name=VALUE; -- ends the options.\n"
            "\n"
            "A fit takes a few seconds: about 150 models of the design over the band,\n"
-           "each in parts side by side. A reflection magnitude above 1.05 (a calibration\n"
-           "fault) is a warning on standard error.\n"
+           "each in parts side by side; on a terminal, the runs done so far show on standard\n"
+           "error. A reflection magnitude above 1.05 (a calibration fault) is a warning on\n"
+           "standard error.\n"
            "\n"
            "Exit status: 0 fitted; 1 nec2c missing or failed, or standard output could not\n"
            "be written; 2 an option was missing or refused, the file was refused (one line\n"

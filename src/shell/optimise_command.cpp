@@ -132,9 +132,7 @@ int RunOptimiseCommand(const std::vector<std::string>& arguments, NecEngine& eng
     }
     ProgressLine progress(errorStream, errorsIsATerminal, CommandPrefix("optimise"), "designs");
     SearchSettings settings;
-    settings.progress = [&](int done, int most) {
-        progress.Show(static_cast<std::size_t>(done), static_cast<std::size_t>(most));
-    };
+    settings.progress = [&](int done) { progress.Show(static_cast<std::size_t>(done)); };
     const EngineWarnings warnings(engine, [&](const std::string& line) {
         progress.Clear();
         errors << "warning: " << line << '\n' << std::flush;

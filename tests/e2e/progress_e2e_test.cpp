@@ -54,4 +54,51 @@ TEST(ProgressE2eTest, ASurveyCountsItsHeights) {
     EXPECT_NE(session.ReadFile("report.txt").find("Best height"), std::string::npos);
 }
 
+// The command's words, each quoted for sh, after `exec loopcalc`, its report into report.txt.
+std::string Command(const std::vector<std::string>& words) {
+    std::string command = "exec " + TmuxSession::Quoted(TmuxSession::Program());
+    for (const std::string& word : words) {
+        command += ' ' + TmuxSession::Quoted(word);
+    }
+    return command + " > report.txt";
+}
+
+// The row that shows the count of `things` done, once one does; empty when none did in time.
+std::string CountRow(TmuxSession& session, const std::string& things) {
+    if (!session.WaitForText(things + " done", 120s)) {
+        return "";
+    }
+    for (const std::string& row : session.Screen()) {
+        if (row.find(things + " done") != std::string::npos) {
+            return row;
+        }
+    }
+    return "";  // gone between the two looks
+}
+
+// Searches that end when they converge: a count of what is done, with no total it would
+// end short of, and gone at the end.
+TEST(ProgressE2eTest, TheSearchesCountWithoutATotal) {
+    std::vector<std::string> fit = {
+        "fit", std::string(LOOPCALC_SOURCE_DIR) + "/src/fit/testdata/sample-built-2pc-large.s1p"};
+    fit.insert(fit.end(), kSampleDesign.begin(), kSampleDesign.end());
+    const std::vector<std::string> optimise = {
+        "optimise", "--tube", "10", "--allowance", "8", "--frequency", "137.5", "--aspect", "1.45"};
+    const struct {
+        std::vector<std::string> words;
+        std::string prefix;
+        std::string things;
+    } cases[] = {{fit, "loopcalc fit: ", "runs"}, {optimise, "loopcalc optimise: ", "designs"}};
+    for (const auto& item : cases) {
+        TmuxSession session = TmuxSession::ShellCommand(Command(item.words));
+        const std::string row = CountRow(session, item.things);
+        EXPECT_EQ(row.rfind(item.prefix, 0), 0U) << row;
+        EXPECT_EQ(row.find(" of "), std::string::npos) << row;
+        EXPECT_EQ(session.WaitForExit(300s), 0) << item.prefix;
+        ExpectNoProgressLeft(session, item.things);
+        EXPECT_NE(session.ReadFile("report.txt").find("loopcalc sheet"), std::string::npos)
+            << item.prefix;
+    }
+}
+
 }  // namespace
