@@ -133,7 +133,11 @@ void AllowTimeFor(const NecModel& model, const CheckRequest& request, NecEngine&
     const int largestPart = (request.sweep.points + parts - 1) / parts;
     const double secondsAPart =
         EstimatedNec2cSeconds(model.segmentCount, largestPart, model.ground);
-    const double seconds = secondsAPart * rounds;
+    // Each round takes about a part's share of the sweep: a slot takes the next part as soon
+    // as it is free.
+    const double seconds =
+        EstimatedNec2cSeconds(model.segmentCount, request.sweep.points, model.ground) * rounds /
+        parts;
     if (seconds > kLongRunSeconds) {
         errors << "warning: nec2c will take about " << std::lround(seconds) << " s for "
                << model.segmentCount << " segments at " << request.sweep.points << " frequencies";
