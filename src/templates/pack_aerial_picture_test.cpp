@@ -1,11 +1,11 @@
-#include "shell/aerial_picture.h"
+#include "templates/pack_aerial_picture.h"
 
 #include <gtest/gtest.h>
 
 namespace loopcalc {
 namespace {
 
-TEST(AerialPictureTest, TheModelsWiresBecomeTubesWithElbowsAtTheHelixEnds) {
+TEST(PackAerialPictureTest, TheModelsWiresBecomeTubesWithElbowsAtTheHelixEnds) {
     DeckWires wires;
     for (int tag = 1; tag <= 10; ++tag) {
         wires[tag] = {{0.0, 0.0, -static_cast<double>(tag)}, {1.0, 2.0, -10.0 * tag}};

@@ -1,4 +1,4 @@
-#include "shell/feed_assembly.h"
+#include "templates/pack_feed_page.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,0 +1,232 @@
+#include "templates/pack_assembly.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <numbers>
+
+#include "console/number_text.h"
+#include "simulation/deck_wires.h"
+#include "simulation/helix_tube_shape.h"
+#include "templates/bend_layout.h"
+#include "templates/pack_aerial_picture.h"
+#include "templates/pack_feed_page.h"
+#include "templates/tiling.h"
+
+namespace loopcalc {
+namespace {
+
+// A formed radius above this makes a bend template wider than a PDF page may be (200 in).
+constexpr double kLargestFormedRadiusMm = 2400.0;
+// A full-size page no wider than a 36-inch roll on its shorter side.
+constexpr double kWidestRollMm = 914.0;
+// The least wall of mast left between two holes a quarter turn apart, along its circumference.
+constexpr float kLeastMastWallMm = 2.0F;
+
+// The model's helix tubes: each loop's wires are its two top halves, its two helix tubes and
+// its bottom tube, the small loop's from tag 1, the large loop's from tag 6.
+constexpr int kSmallHelixTag = 3;
+constexpr int kLargeHelixTag = 8;
+
+std::string Figure(const SheetFigure& figure) {
+    return figure.millimetres + " mm (" + figure.inches + " in)";
+}
+
+std::string Side(bool right) {
+    return right ? "right-hand" : "left-hand";
+}
+
+BendTemplate BendOf(const char* name, const LoopDimensions& loop, const LoopSheetFigures& figures,
+                    const SheetFigures& sheet, float allowanceMm, const HelixTubeShape& shape,
+                    TwistSense sense) {
+    BendTemplate bend;
+    bend.loopName = name;
+    bend.formedRadiusMm = static_cast<double>(loop.formedRadiusMm);
+    bend.helixLengthMm = static_cast<double>(loop.helixLengthMm);
+    bend.cutInsetMm = static_cast<double>(JointAllowanceMm(allowanceMm));
+    bend.radiusText = Figure(figures.formedRadius);
+    bend.helixLengthText = Figure(figures.helixLength);
+    bend.helixCutText = Figure(figures.helixCut);
+    bend.cutInsetText = sheet.jointAllowanceMm + " mm";
+    bend.endLiftText = Figure(figures.endLift);
+    bend.endLiftMm = static_cast<double>(loop.endLiftMm);
+    bend.handText = std::string(shape.leftHand ? "left-hand helix: " : "right-hand helix: ") +
+                    (sense == TwistSense::kRightHand ? "RHCP" : "LHCP");
+    bend.rightEndRises = shape.rightEndRises;
+    bend.risingWords = "with the arc's centre towards you, the " + Side(shape.rightEndRises) +
+                       " end rises and the " + Side(!shape.rightEndRises) + " end falls";
+    char apart[32];
+    std::snprintf(apart, sizeof apart, "%.1f mm", shape.cutEndsApartMm);
+    bend.cutEndsApartText = apart;
+    return bend;
+}
+
+std::optional<std::string> RefusalOfLoop(const char* name, const LoopDimensions& loop) {
+    const std::string which = std::string(name) + " loop's ";
+    if (!(loop.diameterMm > 0.0F && loop.helixLengthMm > 0.0F && loop.formedRadiusMm > 0.0F)) {
+        return which + "dimensions are not above 0: no tube to bend";
+    }
+    if (static_cast<double>(loop.formedRadiusMm) > kLargestFormedRadiusMm) {
+        return which + "formed radius " + NumberWithoutSignPlace(loop.formedRadiusMm) +
+               " mm is too large for a template (at most 2400 mm)";
+    }
+    if (loop.helixLengthMm >= loop.formedRadiusMm * 2.0F * std::numbers::pi_v<float>) {
+        return which + "helix tube is longer than a full circle of its formed radius";
+    }
+    return std::nullopt;
+}
+
+PackOverview OverviewOf(const PackInputs& inputs, const DeckWires& wires, double mastMm) {
+    const SheetFigures& sheet = inputs.sheet;
+    PackOverview view;
+    view.heading = sheet.heading;
+    view.values = {
+        "Tube " + inputs.parameters.tubeSizeText + " mm",
+        "Allowance per elbow " + sheet.allowanceMm + " mm",
+        "Frequency " + sheet.frequencyMHz + " MHz",
+        "Aspect ratio of Height to Diameter " + sheet.aspectRatio,
+        "Mean Perimeter to Wavelength ratio " + sheet.meanPerimeterRatio,
+        "Deviation of Perim. to Wl. ratios +/- " + sheet.deviationPercent + " %",
+    };
+    for (const auto& [name, loop] :
+         {std::pair{"Small loop", &sheet.smallLoop}, std::pair{"Large loop", &sheet.largeLoop}}) {
+        view.cutList.push_back(std::string(name) + ": 2 helix tubes, each " +
+                               Figure(loop->helixCut));
+        view.cutList.push_back(std::string(name) + ": 1 bottom diameter tube, " +
+                               Figure(loop->diameterCut));
+        view.cutList.push_back(std::string(name) + ": 2 top half diameter tubes, each " +
+                               Figure(loop->halfDiameterCut));
+        view.heights.push_back(std::string(name) + " height " + Figure(loop->height));
+    }
+    view.twistWords = inputs.model.twistWords;
+    view.feedWords = inputs.model.feedWords;
+    view.picture = AerialPictureOf(wires, inputs.model.feed, mastMm);
+    return view;
+}
+
+MastStrip MastOf(float mastMm, float tubeMm, const HelixDesign& design, const SheetFigures& sheet) {
+    MastStrip mast;
+    mast.mastDiameterMm = static_cast<double>(mastMm);
+    mast.tubeDiameterMm = static_cast<double>(tubeMm);
+    mast.mastText = NumberWithoutSignPlace(mastMm) + " mm";
+    // The small loop's tubes lie along x (0 and 180 degrees), the large loop's a quarter turn
+    // on (90 and 270).
+    mast.lineWords = {"small loop", "large loop", "small loop", "large loop"};
+    mast.rows = {
+        {0.0, {0.0, 90.0, 180.0, 270.0}, "the four top half tubes: height 0"},
+        {static_cast<double>(design.smallLoop.heightMm),
+         {0.0, 180.0},
+         "small loop bottom tube: " + Figure(sheet.smallLoop.height) + " below"},
+        {static_cast<double>(design.largeLoop.heightMm),
+         {90.0, 270.0},
+         "large loop bottom tube: " + Figure(sheet.largeLoop.height) + " below"},
+    };
+    return mast;
+}
+
+// The bends' finished-shape checks, the sheet's loop heights and the length of every tube.
+AssemblyFigures AssemblyFiguresOf(const std::vector<BendTemplate>& bends, const HelixDesign& design,
+                                  const SheetFigures& sheet, float allowanceMm) {
+    AssemblyFigures figures;
+    figures.smallApartText = bends[0].cutEndsApartText;
+    figures.largeApartText = bends[1].cutEndsApartText;
+    figures.smallHeightText = Figure(sheet.smallLoop.height);
+    figures.largeHeightText = Figure(sheet.largeLoop.height);
+    for (const LoopDimensions* loop : {&design.smallLoop, &design.largeLoop}) {
+        figures.totalCutMm += 2.0 * static_cast<double>(HelixCutMm(*loop, allowanceMm)) +
+                              static_cast<double>(DiameterCutMm(*loop, allowanceMm)) +
+                              2.0 * static_cast<double>(HalfDiameterCutMm(*loop, allowanceMm));
+    }
+    return figures;
+}
+
+// Why a bend's page of its own size would not go on a 36-inch roll, if it would not.
+std::optional<std::string> RefusalOfFullSizePages(const std::vector<BendTemplate>& bends) {
+    for (const BendTemplate& bend : bends) {
+        const BendLayout layout = LayOutBend(bend.formedRadiusMm, bend.helixLengthMm);
+        const PageFrame page = WholeDrawingPage(layout.width, layout.height).page;
+        if (std::min(page.widthMm, page.heightMm) > kWidestRollMm) {
+            char size[64];
+            std::snprintf(size, sizeof size, "%.0f x %.0f mm", page.widthMm, page.heightMm);
+            std::string loop = bend.loopName;
+            loop[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(loop[0])));
+            return "--paper full: the " + loop + " bend's page would be " + size +
+                   ", over 914 mm (a 36-inch roll) on its shorter side";
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> RefusalOfMast(float mastMm, float tubeMm, const HelixDesign& design) {
+    const float quarter = std::numbers::pi_v<float> * mastMm / 4.0F;
+    if (!(quarter - tubeMm >= kLeastMastWallMm)) {
+        const float least = 4.0F * (tubeMm + kLeastMastWallMm) / std::numbers::pi_v<float>;
+        return "too thin for holes of the " + NumberWithoutSignPlace(tubeMm) +
+               " mm tube a quarter turn apart, which need 2 mm of wall between them (at least " +
+               NumberWithoutSignPlace(least) + " mm)";
+    }
+    const float room = design.smallLoop.diameterMm - 2.0F * tubeMm;
+    if (!(mastMm <= room)) {
+        return "too wide for the small loop with two tubes' room (at most " +
+               NumberWithoutSignPlace(room) + " mm)";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> RefusalOfLoops(const HelixDesign& design) {
+    for (const auto& [name, loop] :
+         {std::pair{"small", &design.smallLoop}, std::pair{"large", &design.largeLoop}}) {
+        if (std::optional<std::string> refusal = RefusalOfLoop(name, *loop)) {
+            return refusal;
+        }
+    }
+    return std::nullopt;
+}
+
+std::variant<TemplatePack, std::string> AssembleTemplatePack(const PackInputs& inputs) {
+    const DesignParameters& parameters = inputs.parameters;
+    const HelixDesign& design = inputs.design;
+    const SheetFigures& sheet = inputs.sheet;
+    TemplatePack pack;
+    pack.paper = inputs.paper;
+    pack.fullSize = inputs.fullSize;
+    if (inputs.mastMm) {
+        if (std::optional<std::string> refusal =
+                RefusalOfMast(*inputs.mastMm, inputs.tubeMm, design)) {
+            return *refusal;
+        }
+        pack.mast = MastOf(*inputs.mastMm, inputs.tubeMm, design, sheet);
+    }
+    pack.title = "QFH " + NumberWithoutSignPlace(parameters.centreFrequencyMHz) + " MHz, " +
+                 parameters.tubeSizeText + "mm tube: templates";
+    const DeckWires wires = WiresOfDeck(inputs.model.deck);
+    const double insetMm = static_cast<double>(JointAllowanceMm(parameters.elbowAllowanceMm));
+    const std::optional<HelixTubeShape> smallShape =
+        ShapeOfHelixTube(wires, kSmallHelixTag, insetMm);
+    const std::optional<HelixTubeShape> largeShape =
+        ShapeOfHelixTube(wires, kLargeHelixTag, insetMm);
+    if (!smallShape || !largeShape) {
+        return std::string("the model's helix tubes make no half turn to bend");
+    }
+    pack.bends = {BendOf("Small loop", design.smallLoop, sheet.smallLoop, sheet,
+                         parameters.elbowAllowanceMm, *smallShape, inputs.sense),
+                  BendOf("Large loop", design.largeLoop, sheet.largeLoop, sheet,
+                         parameters.elbowAllowanceMm, *largeShape, inputs.sense)};
+    const std::optional<FeedTerminals> terminals = TerminalsOfFeed(inputs.model, wires);
+    if (!terminals) {
+        return std::string("the model's feed is not two top halves on each terminal");
+    }
+    pack.feed = FeedPageOf(
+        *terminals, AssemblyFiguresOf(pack.bends, design, sheet, parameters.elbowAllowanceMm));
+    pack.overview = OverviewOf(inputs, wires, pack.mast ? pack.mast->mastDiameterMm : 0.0);
+    if (pack.fullSize) {
+        if (std::optional<std::string> refusal = RefusalOfFullSizePages(pack.bends)) {
+            return *refusal;
+        }
+    }
+    return pack;
+}
+
+}  // namespace loopcalc
