@@ -11,6 +11,7 @@
 #include <functional>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "templates/bend_layout.h"
@@ -50,12 +51,6 @@ struct Drawing {
     TileGrid grid;
     int firstPage = 0;
 };
-
-std::string Millimetres(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f mm", decimals, value);
-    return text;
-}
 
 void SetFont(cairo_t* cr, double sizeMm, bool bold = false) {
     cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL,
@@ -227,169 +222,207 @@ void Footer(cairo_t* cr, const PageFrame& page, const std::string& label) {
 
 // ---- the bend template -----------------------------------------------------------------
 
-// The least height of a cut end's label's baseline above the chord.
+// The least height of a cut end's label's baseline above the mark's inner end.
 constexpr double kCutLabelRiseMm = 2.0;
-constexpr double kSideViewWidthMm = 70.0;
+// The bends' curves drawn smooth through every so many of their points (2 mm apart).
+constexpr std::size_t kSmoothEvery = 8;
 
 void Blue(cairo_t* cr) {
     cairo_set_source_rgb(cr, 0.0, 0.0, 1.0);
 }
 
-// The bent tube seen from the bend's centre, to one scale both ways: across, the arc from end
-// to end; up, each end lifted by the end lift, the rising one as the model's tube rises. Each
-// end's words stand over it (rising) or under it (falling), inside the view's width, so that
-// they keep clear of the radius line beside the notes.
-void SideView(cairo_t* cr, double left, double top, const BendTemplate& bend, const BendLayout& g) {
-    const double across = 2.0 * g.radius * (g.half >= kPi / 2.0 ? 1.0 : std::sin(g.half));
-    const double scale = kSideViewWidthMm / across;
-    const double lift = bend.endLiftMm * scale;
-    const double middle = left + kSideViewWidthMm / 2.0;
-    // Room over the rising end for its words, clear of the heading.
-    const double level = top + 9.0 + lift;
-    Black(cr);
-    SetFont(cr, kSmallTextMm);
-    char words[96];
-    std::snprintf(words, sizeof words, "side view from the bend's centre, 1:%.1f", 1.0 / scale);
-    Text(cr, left, top + 2.5, words);
-    DashedLine(cr, left, level, left + kSideViewWidthMm, level);
-    const double rising = bend.rightEndRises ? 1.0 : -1.0;
-    Blue(cr);
-    cairo_set_line_width(cr, 0.6);
-    constexpr int kSteps = 60;
-    for (int step = 0; step <= kSteps; ++step) {
-        const double angle = -g.half + 2.0 * g.half * step / kSteps;
-        const double x = middle + g.radius * std::sin(angle) * scale;
-        const double y = level - rising * lift * angle / g.half;
-        if (step == 0) {
-            cairo_move_to(cr, x, y);
-        } else {
-            cairo_line_to(cr, x, y);
-        }
-    }
-    cairo_stroke(cr);
-    Black(cr);
-    const double over = -1.5;
-    const double under = kSmallTextMm + 1.0;
-    Text(cr, left + kSideViewWidthMm, level - rising * lift + (bend.rightEndRises ? over : under),
-         (bend.rightEndRises ? "rises " : "falls ") + bend.endLiftText, Align::kRight);
-    Text(cr, left, level + rising * lift + (bend.rightEndRises ? under : over),
-         (bend.rightEndRises ? "falls " : "rises ") + bend.endLiftText);
+void Red(cairo_t* cr) {
+    cairo_set_source_rgb(cr, 1.0, 0.0, 0.0);
 }
 
-// The bend's centre as a dimension: a radius line from the arc's middle to the centre, or
-// to the drawing's lower edge when the centre lies beyond it.
-void RadiusLine(cairo_t* cr, const BendTemplate& bend, const BendLayout& g) {
-    const double top = g.centreY - g.radius;
-    const double end = g.centreInside ? g.centreY : g.height;
-    Black(cr);
-    DashedLine(cr, g.centreX, top, g.centreX, end);
-    Arrowhead(cr, g.centreX, top, -kPi / 2.0, 2.5);
-    std::string words = "formed radius " + bend.radiusText;
-    if (g.centreInside) {
-        Cross(cr, g.centreX, g.centreY, 6.0);
-        Circle(cr, g.centreX, g.centreY, 2.0);
-        SetFont(cr, kTextMm);
-        Text(cr, g.centreX + 3.0, g.centreY + 6.0, "centre of the bend");
-    } else {
-        words += ": the bend's centre is on this line, " + Millimetres(g.centreY - g.height, 1) +
-                 " below the drawing's lower edge";
+// A smooth line through the points, one cubic piece for every `every` of them (the last
+// piece to the last point), its tangents those of a Catmull-Rom spline: within a hundredth of
+// a millimetre of the points for the bends' curves, and a small file.
+void SmoothLine(cairo_t* cr, const std::vector<std::pair<double, double>>& points,
+                std::size_t every) {
+    std::vector<std::pair<double, double>> knots;
+    for (std::size_t index = 0; index < points.size(); index += every) {
+        knots.push_back(points[index]);
     }
+    if (knots.back() != points.back()) {
+        knots.push_back(points.back());
+    }
+    cairo_move_to(cr, knots[0].first, knots[0].second);
+    for (std::size_t index = 0; index + 1 < knots.size(); ++index) {
+        const auto& p0 = knots[index == 0 ? 0 : index - 1];
+        const auto& p1 = knots[index];
+        const auto& p2 = knots[index + 1];
+        const auto& p3 = knots[std::min(index + 2, knots.size() - 1)];
+        cairo_curve_to(cr, p1.first + (p2.first - p0.first) / 6.0,
+                       p1.second + (p2.second - p0.second) / 6.0,
+                       p2.first - (p3.first - p1.first) / 6.0,
+                       p2.second - (p3.second - p1.second) / 6.0, p2.first, p2.second);
+    }
+    cairo_stroke(cr);
+}
+
+// The rising half of the bent tube seen from the bend's centre, 1:1: across, from the tube's
+// middle to its rising end; up, how far each point stands out of the plane the tube is bent
+// in. The falling half is the same turned over.
+void SideView(cairo_t* cr, const BendTemplate& bend, const BendLayout& g) {
+    const double sign = bend.rightEndRises ? 1.0 : -1.0;
+    double lift = 0.0;
+    for (const BendPoint& point : bend.tube) {
+        lift = std::max(lift, std::abs(point.liftMm));
+    }
+    const double level = g.sideTop + 8.0 + lift;
+    // The middle's place: at the box's left for a right-hand end that rises, else its right.
+    const double middle = bend.rightEndRises ? g.sideLeft + 4.0 : g.sideLeft + g.sideWidth - 4.0;
+    const double far = middle + sign * (g.sideWidth - 8.0);
+    Black(cr);
     SetFont(cr, kSmallTextMm);
-    cairo_save(cr);
-    cairo_move_to(cr, g.centreX + 1.5, top + 12.0);
-    cairo_rotate(cr, kPi / 2.0);
-    cairo_show_text(cr, words.c_str());
-    cairo_restore(cr);
+    const std::string title = std::string("side view from the bend's centre, 1:1: the ") +
+                              (bend.rightEndRises ? "right" : "left") +
+                              "-hand half rises, the other half falls as far";
+    Text(cr, middle, g.sideTop + 2.5, title, bend.rightEndRises ? Align::kLeft : Align::kRight);
+    DashedLine(cr, middle, level, far, level);
+    Text(cr, middle, level + 4.0, "the plane of the red line, at the tube's middle",
+         bend.rightEndRises ? Align::kLeft : Align::kRight);
+    Blue(cr);
+    cairo_set_line_width(cr, 0.6);
+    // From the middle itself, where the tube lies on the plane.
+    std::vector<std::pair<double, double>> half;
+    for (const BendPoint& point : bend.tube) {
+        if (point.acrossMm * sign >= 0.0) {
+            half.emplace_back(middle + std::abs(point.acrossMm) * sign,
+                              level - std::abs(point.liftMm));
+        }
+    }
+    if (!bend.rightEndRises) {
+        std::reverse(half.begin(), half.end());
+    }
+    half.insert(half.begin(), {middle, level});
+    SmoothLine(cr, half, kSmoothEvery);
+    Black(cr);
+    Line(cr, far, level, far, level - lift, 0.2);
+    Text(cr, far - sign * 2.0, level - lift / 2.0, "rises " + bend.modelLiftText,
+         bend.rightEndRises ? Align::kRight : Align::kLeft);
+}
+
+// The bend's centre: a stub from the tube's middle towards it with its distance, and where it
+// lies on the drawing, marked there.
+void CentreOfBend(cairo_t* cr, const BendTemplate& bend, const BendLayout& g) {
+    Black(cr);
+    DashedLine(cr, g.middleX, g.middleY, g.middleX, g.middleY + kRadiusStubMm);
+    Arrowhead(cr, g.middleX, g.middleY, -kPi / 2.0, 2.5);
+    SetFont(cr, kSmallTextMm);
+    Text(cr, g.middleX + 2.0, g.middleY + kRadiusStubMm - 3.0,
+         "towards the bend's centre, " + bend.curvatureRadiusText);
+    Text(cr, g.middleX + 2.0, g.middleY + kRadiusStubMm + 0.6,
+         g.centreInside ? "away: marked below" : "away, beyond the drawing");
+    if (g.centreInside) {
+        Cross(cr, g.middleX, g.centreY, 6.0);
+        Circle(cr, g.middleX, g.centreY, 2.0);
+        Text(cr, g.middleX + 7.0, g.centreY + 1.0, "centre of the bend");
+    }
 }
 
 void BendNotes(cairo_t* cr, const BendTemplate& bend, const BendLayout& g) {
-    const double left = g.notesLeft;
     const double width = kBendNotesWidthMm;
     Black(cr);
     SetFont(cr, 5.0, true);
-    double y = Paragraph(cr, left, g.notesTop + 5.0,
+    double y = Paragraph(cr, g.notesLeft, g.notesTop + 5.0,
                          bend.loopName + " helix tube: bend template, 1:1", width, 6.0);
     SetFont(cr, 4.2, true);
-    y = Paragraph(cr, left, y, bend.handText, width, 5.5);
+    y = Paragraph(cr, g.notesLeft, y, bend.handText, width, 5.5);
     SetFont(cr, kTextMm);
     for (const std::string& note : {
              "Bend both helix tubes of the " + bend.loopName +
-                 " to this arc: its centre line lies on the red line.",
-             "Length of helix " + bend.helixLengthText +
-                 " between elbow centres, along the red "
-                 "line.",
+                 " to the red line, the model's helix seen onto the plane it is bent in: "
+                 "its curvature radius " +
+                 bend.curvatureRadiusText + ".",
+             "Length of helix " + bend.helixLengthText + " between elbow centres, along the tube.",
              "Helix tube cut length " + bend.helixCutText + ": each cut end " + bend.cutInsetText +
                  " inside its elbow centre.",
-             "Formed end lift for helix tube (each end) " + bend.endLiftText + ".",
-             "Twist: " + bend.risingWords + ".",
+         }) {
+        y = Paragraph(cr, g.notesLeft, y, note, width, 4.6);
+    }
+    y = g.secondNotesTop + 4.0;
+    for (const std::string& note : {
+             "Twist: " + bend.risingWords + ", each end " + bend.modelLiftText +
+                 " out of the plane, as the side view shows.",
+             "The sheet's rule, the dashed arc: formed radius " + bend.radiusText +
+                 ". Formed end lift for helix tube (each end) " + bend.endLiftText +
+                 ", rising evenly. The model's helix bends at " + bend.curvatureRadiusText +
+                 " and stands out " + bend.modelLiftText +
+                 " at each end, nearly flat in the middle: bend to the red line.",
              "Finished-shape check: " + bend.cutEndsApartText +
                  " in a straight line between the two cut ends of the bent tube (within "
                  "0.5 mm).",
          }) {
-        y = Paragraph(cr, left, y, note, width, 4.6);
+        y = Paragraph(cr, g.secondNotesLeft, y, note, width, 4.6);
     }
-    SideView(cr, left + 40.0, y, bend, g);
 }
 
 void DrawBend(cairo_t* cr, const BendTemplate& bend, const BendLayout& g) {
+    const std::vector<BendPoint>& tube = bend.tube;
+    const double length = tube.back().alongMm;
     Black(cr);
     double x0 = 0.0;
     double y0 = 0.0;
     double x1 = 0.0;
     double y1 = 0.0;
-    // Ticks every 10 mm from the first elbow centre, outside the arc, numbered every 100.
-    const int tickCount = static_cast<int>(std::floor(bend.helixLengthMm / 10.0 + 1e-9));
+    // The sheet's rule: its arc dashed, touching the tube's middle.
+    const std::vector<BendPoint> rule = SheetRuleArc(bend, 5.0);
+    const double ruleHalf = rule.back().alongMm / bend.formedRadiusMm / 2.0;
+    const double dashes[] = {3.0, 2.0};
+    cairo_set_dash(cr, dashes, 2, 0.0);
+    cairo_set_line_width(cr, kLineMm);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, g.middleX, g.middleY + bend.formedRadiusMm, bend.formedRadiusMm,
+              -kPi / 2.0 - ruleHalf, -kPi / 2.0 + ruleHalf);
+    cairo_stroke(cr);
+    cairo_set_dash(cr, nullptr, 0, 0.0);
+    // Ticks every 10 mm along the tube from the left-hand elbow centre, outside it, numbered
+    // every 100.
+    const int tickCount = static_cast<int>(std::floor(length / 10.0 + 1e-9));
     SetFont(cr, kSmallTextMm);
     for (int tick = 0; tick <= tickCount; ++tick) {
         const double along = tick * 10.0;
-        const double angle = -g.half + along / g.radius;
         const bool hundred = tick % 10 == 0;
-        g.At(angle, g.radius + 0.6, x0, y0);
-        g.At(angle, g.radius + (hundred ? 6.0 : 3.0), x1, y1);
+        g.Beside(tube, along, 0.6, x0, y0);
+        g.Beside(tube, along, hundred ? 6.0 : 3.0, x1, y1);
         Line(cr, x0, y0, x1, y1, 0.2);
-        if (hundred && tick > 0) {
-            g.At(angle, g.radius + 9.0, x1, y1);
+        if (hundred) {
+            g.Beside(tube, along, 9.0, x1, y1);
             Text(cr, x1, y1 + 1.0, std::to_string(tick * 10), Align::kCentre);
         }
     }
-    // The elbow centres and the cut ends, across the line; the chord joins the arc's ends.
+    // The elbow centres and the cut ends, across the line.
     for (const double side : {-1.0, 1.0}) {
-        const double elbow = side * g.half;
-        g.At(elbow, g.radius - 8.0, x0, y0);
-        g.At(elbow, g.radius + 8.0, x1, y1);
+        const double elbow = side < 0.0 ? 0.0 : length;
+        g.Beside(tube, elbow, -8.0, x0, y0);
+        g.Beside(tube, elbow, 8.0, x1, y1);
         Line(cr, x0, y0, x1, y1, 0.35);
-        g.At(elbow, g.radius + 15.0, x0, y0);
+        g.Beside(tube, elbow, 15.0, x0, y0);
         Text(cr, x0, y0, "elbow centre", Align::kCentre);
-        const double cut = side * (g.half - bend.cutInsetMm / g.radius);
-        g.At(cut, g.radius - 4.0, x0, y0);
-        g.At(cut, g.radius + 4.0, x1, y1);
+        const double cut = elbow - side * bend.cutInsetMm;
+        g.Beside(tube, cut, -4.0, x0, y0);
+        g.Beside(tube, cut, 4.0, x1, y1);
         Line(cr, x0, y0, x1, y1, 0.35);
-        // Its label beside the mark's inner end, towards the middle of the arc, and above the
-        // chord, which runs close inside the arc near its ends.
-        Text(cr, x0 - side * 1.0, std::min(y0 + 1.0, g.chordY - kCutLabelRiseMm), "cut end",
+        // Its label beside the mark's inner end, towards the middle of the tube.
+        Text(cr, x0 - side * 1.0, y0 + kCutLabelRiseMm + 1.0, "cut end",
              side < 0.0 ? Align::kLeft : Align::kRight);
     }
-    SetFont(cr, kSmallTextMm);
-    g.At(-g.half, g.radius + 9.0, x1, y1);
-    Text(cr, x1, y1 + 1.0, "0", Align::kCentre);
-
-    RadiusLine(cr, bend, g);
-    g.At(-g.half, g.radius, x0, y0);
-    g.At(g.half, g.radius, x1, y1);
-    DashedLine(cr, x0, y0, x1, y1);
-    const double chord = std::hypot(x1 - x0, y1 - y0);
-    SetFont(cr, kTextMm);
-    Text(cr, g.centreX + 4.0, (y0 + y1) / 2.0 - 1.5,
-         "chord between elbow centres " + Millimetres(chord, 1), Align::kLeft);
+    CentreOfBend(cr, bend, g);
+    SideView(cr, bend, g);
     BendNotes(cr, bend, g);
 
     // The tube's centre line last, over the marks across it, in the one pure red.
-    cairo_set_source_rgb(cr, 1.0, 0.0, 0.0);
+    Red(cr);
     cairo_set_line_width(cr, kArcWidthMm);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, g.centreX, g.centreY, g.radius, -kPi / 2.0 - g.half, -kPi / 2.0 + g.half);
-    cairo_stroke(cr);
+    std::vector<std::pair<double, double>> line;
+    for (const BendPoint& point : tube) {
+        g.At(point, x0, y0);
+        line.emplace_back(x0, y0);
+    }
+    SmoothLine(cr, line, kSmoothEvery);
     Black(cr);
 }
 
@@ -909,18 +942,45 @@ Drawing QuarterTurned(const Drawing& drawing) {
     return turned;
 }
 
+Drawing BendDrawing(const BendTemplate& bend, const BendLayout& layout) {
+    return {bend.loopName + " bend",
+            layout.width,
+            layout.height,
+            [bend, layout](cairo_t* cr) { DrawBend(cr, bend, layout); },
+            layout.content,
+            {},
+            {},
+            0};
+}
+
+// The areas of the grid's printed tiles on the drawing that no other tile shows; for a drawing
+// turned a quarter turn, on the drawing as it was before it was turned, `widthMm` wide.
+std::vector<ContentBox> TileAreas(const TileGrid& grid, bool turned, double widthMm) {
+    std::vector<ContentBox> areas;
+    for (int row = 0; row < grid.rows; ++row) {
+        for (int column = 0; column < grid.columns; ++column) {
+            if (!grid.Printed(column, row)) {
+                continue;
+            }
+            // Less the overlaps, which the next tiles show too.
+            const ContentBox area{grid.TileLeft(column) + kTileOverlapMm,
+                                  grid.TileTop(row) + kTileOverlapMm,
+                                  grid.TileLeft(column) + grid.page.areaWidthMm - kTileOverlapMm,
+                                  grid.TileTop(row) + grid.page.areaHeightMm - kTileOverlapMm};
+            areas.push_back(turned ? ContentBox{widthMm - area.bottom, area.left,
+                                                widthMm - area.top, area.right}
+                                   : area);
+        }
+    }
+    return areas;
+}
+
 std::vector<Drawing> DrawingsOf(const TemplatePack& pack) {
     std::vector<Drawing> drawings;
+    std::vector<BendLayout> layouts;
     for (const BendTemplate& bend : pack.bends) {
-        const BendLayout layout = LayOutBend(bend.formedRadiusMm, bend.helixLengthMm);
-        drawings.push_back({bend.loopName + " bend",
-                            layout.width,
-                            layout.height,
-                            [bend, layout](cairo_t* cr) { DrawBend(cr, bend, layout); },
-                            layout.content,
-                            {},
-                            {},
-                            0});
+        layouts.push_back(LayOutBend(bend));
+        drawings.push_back(BendDrawing(bend, layouts.back()));
     }
     if (pack.mast) {
         const MastStrip mast = *pack.mast;
@@ -941,7 +1001,8 @@ std::vector<Drawing> DrawingsOf(const TemplatePack& pack) {
              0});
     }
     int page = 3;  // after the overview and the feed page
-    for (Drawing& drawing : drawings) {
+    for (std::size_t index = 0; index < drawings.size(); ++index) {
+        Drawing& drawing = drawings[index];
         if (pack.fullSize) {
             drawing.grid = WholeDrawingPage(drawing.widthMm, drawing.heightMm);
         } else {
@@ -949,8 +1010,21 @@ std::vector<Drawing> DrawingsOf(const TemplatePack& pack) {
                 TileDrawing(drawing.widthMm, drawing.heightMm, pack.paper, drawing.content);
             Drawing turned = QuarterTurned(drawing);
             turned.grid = TileDrawing(turned.widthMm, turned.heightMm, pack.paper, turned.content);
-            if (turned.grid.Count() < drawing.grid.Count()) {
+            const bool turn = turned.grid.Count() < drawing.grid.Count();
+            if (turn) {
                 drawing = std::move(turned);
+            }
+            // A bend's notes each on one tile, and the tiles printed for where they are.
+            if (index < layouts.size() &&
+                KeepNotesOnOneTile(layouts[index], pack.bends[index],
+                                   TileAreas(drawing.grid, turn, layouts[index].width))) {
+                const TileGrid grid = drawing.grid;
+                drawing = BendDrawing(pack.bends[index], layouts[index]);
+                if (turn) {
+                    drawing = QuarterTurned(drawing);
+                }
+                drawing.grid = grid;
+                KeepTilesWithContent(drawing.grid, drawing.content);
             }
         }
         drawing.firstPage = page;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <numbers>
 
@@ -11,6 +12,7 @@
 #include "templates/bend_layout.h"
 #include "templates/pack_aerial_picture.h"
 #include "templates/pack_feed_page.h"
+#include "templates/pack_helix_bend.h"
 #include "templates/tiling.h"
 
 namespace loopcalc {
@@ -27,9 +29,18 @@ constexpr float kLeastMastWallMm = 2.0F;
 // its bottom tube, the small loop's from tag 1, the large loop's from tag 6.
 constexpr int kSmallHelixTag = 3;
 constexpr int kLargeHelixTag = 8;
+// The drawn tube's points, at most this far apart along it.
+constexpr double kBendPointStepMm = 2.0;
 
 std::string Figure(const SheetFigure& figure) {
     return figure.millimetres + " mm (" + figure.inches + " in)";
+}
+
+// A figure of the model's, to a tenth of a millimetre.
+std::string Tenths(double millimetres) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f mm", millimetres);
+    return text;
 }
 
 std::string Side(bool right) {
@@ -41,6 +52,15 @@ BendTemplate BendOf(const char* name, const LoopDimensions& loop, const LoopShee
                     TwistSense sense) {
     BendTemplate bend;
     bend.loopName = name;
+    bend.tube = BentHelixTube(shape.radiusMm, shape.heightMm, shape.turnRad, shape.rightEndRises,
+                              kBendPointStepMm);
+    bend.curvatureRadiusMm = HelixCurvatureRadiusMm(shape.radiusMm, shape.heightMm, shape.turnRad);
+    bend.curvatureRadiusText = Tenths(bend.curvatureRadiusMm);
+    double lift = 0.0;
+    for (const BendPoint& point : bend.tube) {
+        lift = std::max(lift, std::abs(point.liftMm));
+    }
+    bend.modelLiftText = Tenths(lift);
     bend.formedRadiusMm = static_cast<double>(loop.formedRadiusMm);
     bend.helixLengthMm = static_cast<double>(loop.helixLengthMm);
     bend.cutInsetMm = static_cast<double>(JointAllowanceMm(allowanceMm));
@@ -49,15 +69,12 @@ BendTemplate BendOf(const char* name, const LoopDimensions& loop, const LoopShee
     bend.helixCutText = Figure(figures.helixCut);
     bend.cutInsetText = sheet.jointAllowanceMm + " mm";
     bend.endLiftText = Figure(figures.endLift);
-    bend.endLiftMm = static_cast<double>(loop.endLiftMm);
     bend.handText = std::string(shape.leftHand ? "left-hand helix: " : "right-hand helix: ") +
                     (sense == TwistSense::kRightHand ? "RHCP" : "LHCP");
     bend.rightEndRises = shape.rightEndRises;
-    bend.risingWords = "with the arc's centre towards you, the " + Side(shape.rightEndRises) +
+    bend.risingWords = "with the bend's centre towards you, the " + Side(shape.rightEndRises) +
                        " end rises and the " + Side(!shape.rightEndRises) + " end falls";
-    char apart[32];
-    std::snprintf(apart, sizeof apart, "%.1f mm", shape.cutEndsApartMm);
-    bend.cutEndsApartText = apart;
+    bend.cutEndsApartText = Tenths(shape.cutEndsApartMm);
     return bend;
 }
 
@@ -143,7 +160,7 @@ AssemblyFigures AssemblyFiguresOf(const std::vector<BendTemplate>& bends, const 
 // Why a bend's page of its own size would not go on a 36-inch roll, if it would not.
 std::optional<std::string> RefusalOfFullSizePages(const std::vector<BendTemplate>& bends) {
     for (const BendTemplate& bend : bends) {
-        const BendLayout layout = LayOutBend(bend.formedRadiusMm, bend.helixLengthMm);
+        const BendLayout layout = LayOutBend(bend);
         const PageFrame page = WholeDrawingPage(layout.width, layout.height).page;
         if (std::min(page.widthMm, page.heightMm) > kWidestRollMm) {
             char size[64];

@@ -56,18 +56,34 @@ struct PackOverview {
     AerialPicture picture;
 };
 
-// One loop's helix tube bent to an arc.
+// A point of a bent helix tube at the bench, in mm from the tube's middle: `alongMm` along the
+// tube from its left-hand elbow centre; across to the right and down towards the bend's
+// centre in the plane it is bent in; lifted out of that plane (up: the top end's side).
+struct BendPoint {
+    double alongMm = 0.0;
+    double acrossMm = 0.0;
+    double downMm = 0.0;
+    double liftMm = 0.0;
+};
+
+// One loop's helix tube, bent as the model's helix.
 struct BendTemplate {
     std::string loopName;  // "Small loop"
+    // The model's tube, elbow centre to elbow centre, left to right, and its figures.
+    std::vector<BendPoint> tube;
+    double curvatureRadiusMm = 0.0;
+    std::string curvatureRadiusText;  // "333.0 mm"
+    std::string modelLiftText;        // "69.6 mm": how far each end stands out of the plane
+    double cutInsetMm = 0.0;          // from each elbow centre to the tube's cut end
+    std::string helixLengthText;      // "768.7253 mm (30.26478 in)"
+    std::string helixCutText;         // "760.7253 mm (29.94982 in)"
+    std::string cutInsetText;         // "4 mm"
+    // The sheet's rule for the same bend: an arc of its formed radius, the sheet's helix length
+    // long, each end lifted evenly by its end lift.
     double formedRadiusMm = 0.0;
-    double helixLengthMm = 0.0;   // along the arc, between the elbow centres
-    double cutInsetMm = 0.0;      // from each elbow centre to the tube's cut end
-    std::string radiusText;       // "340.1801 mm (13.39292 in)"
-    std::string helixLengthText;  // "768.7253 mm (30.26478 in)"
-    std::string helixCutText;     // "760.7253 mm (29.94982 in)"
-    std::string cutInsetText;     // "4 mm"
-    std::string endLiftText;      // "80.19046 mm (3.157105 in)"
-    double endLiftMm = 0.0;
+    double helixLengthMm = 0.0;
+    std::string radiusText;   // "340.1801 mm (13.39292 in)"
+    std::string endLiftText;  // "80.19046 mm (3.157105 in)"
     // The twist, from the model's own tube: the helix's hand and the polarisation it gives
     // ("left-hand helix: RHCP"), which end of the bent tube rises seen from the bend's centre,
     // in words, and the straight distance between the cut ends once bent ("592.4 mm").
