@@ -130,12 +130,10 @@ void AllowTimeFor(const NecModel& model, const CheckRequest& request, NecEngine&
 }
 
 // Runs the engine on the model, its sweep in parts side by side, and checks what it printed.
-std::variant<DesignCheck, CheckProblem> Simulate(const DesignParameters& parameters,
-                                                 const NecModel& model, const CheckRequest& request,
+std::variant<DesignCheck, CheckProblem> Simulate(const NecModel& model, const CheckRequest& request,
                                                  NecEngine& engine, std::ostream& errors) {
     AllowTimeFor(model, request, engine, errors);
-    auto output =
-        SimulateSweep(parameters, request.sense, request.sweep, model, engine, request.jobs);
+    auto output = SimulateSweep(model, engine, request.jobs);
     if (const auto* problem = std::get_if<CheckProblem>(&output)) {
         return *problem;
     }
@@ -178,7 +176,7 @@ std::variant<TunedCheck, CheckProblem> Tune(const CheckRequest& request, const N
                                             NecEngine& engine, std::ostream& errors) {
     const auto checkAt = [&](float enteredMHz) -> std::variant<DesignCheck, CheckProblem> {
         if (enteredMHz == request.parameters.centreFrequencyMHz) {
-            return Simulate(request.parameters, given, request, engine, errors);
+            return Simulate(given, request, engine, errors);
         }
         DesignParameters entered = request.parameters;
         entered.centreFrequencyMHz = enteredMHz;
@@ -187,7 +185,7 @@ std::variant<TunedCheck, CheckProblem> Tune(const CheckRequest& request, const N
             return CheckProblem{"the design entered at " + NumberWithoutSignPlace(enteredMHz) +
                                 " MHz: " + refusal->reason};
         }
-        return Simulate(entered, std::get<NecModel>(model), request, engine, errors);
+        return Simulate(std::get<NecModel>(model), request, engine, errors);
     };
     return TuneDesignFrequency(request.parameters.centreFrequencyMHz, *request.tune, checkAt);
 }
@@ -234,19 +232,17 @@ void AllowTimeForSurvey(const NecModel& model, std::size_t heights, int jobs, Ne
     GiveTime(secondsAHeight, engine);
 }
 
-// The survey's models, one at each height at the centre frequency alone, each segmented as
-// the check's model over the default sweep, so that its figures are that check's at the
-// centre; the first refusal instead, and the first model's warnings (the same at every
+// The survey's models, one at each height at the centre frequency alone (segmented as the
+// check's model, whatever its sweep), so that its figures are that check's at the centre; the
+// first refusal instead, and the first model's warnings (the same at every
 // height) on the error stream.
 std::variant<std::vector<NecModel>, ModelRefusal> SurveyModels(const CheckRequest& request,
                                                                const FrequencySweep& centre,
                                                                std::ostream& errors) {
-    const double segmentedForMHz =
-        CentredSweep(centre.lowMHz, kDefaultSpanPercent, kDefaultSweepPoints).highMHz;
     std::vector<NecModel> models;
     for (const double height : request.surveyHeights) {
         auto built = BuildNecModel(request.parameters, request.sense, centre,
-                                   GroundPlacement{height, request.surveySoil}, segmentedForMHz);
+                                   GroundPlacement{height, request.surveySoil});
         if (auto* refusal = std::get_if<ModelRefusal>(&built)) {
             return std::move(*refusal);
         }
@@ -264,7 +260,7 @@ std::variant<std::vector<DesignCheck>, CheckProblem> SurveyChecks(
     NecEngine& engine, std::ostream& errors) {
     std::vector<std::string> decks;
     for (const NecModel& model : models) {
-        decks.push_back(model.deck);
+        decks.push_back(DeckText(model));
     }
     AllowTimeForSurvey(models.front(), models.size(), request.jobs, engine, errors);
     const EngineBatch batch = engine.RunAll(decks, request.jobs);
@@ -368,7 +364,7 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
         errors << "loopcalc check: warning: " << line << '\n' << std::flush;
     });
     if (!request.tune) {
-        result = Simulate(request.parameters, given, request, engine, errors);
+        result = Simulate(given, request, engine, errors);
     } else if (auto tuned = Tune(request, given, engine, errors);
                auto* found = std::get_if<TunedCheck>(&tuned)) {
         if (!found->outcome.converged) {

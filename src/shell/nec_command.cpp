@@ -56,11 +56,11 @@ int RunNecCommand(const std::vector<std::string>& arguments, std::ostream& outpu
         errors << "loopcalc nec: warning: " << warning << '\n';
     }
     if (!path) {
-        output << model.deck;
+        output << DeckText(model);
         return Flushed(output, errors, "nec");
     }
     // The deck replaces the file whole, or leaves whatever was there as it was.
-    if (!WrittenToFile(*path, model.deck, "nec", "", errors)) {
+    if (!WrittenToFile(*path, DeckText(model), "nec", "", errors)) {
         return 1;
     }
     return 0;

@@ -71,8 +71,7 @@ std::variant<DesignCheck, CheckProblem> FullCheck(const OptimiseRequest& request
         return CheckProblem{"the chosen design: " + refusal->reason};
     }
     const NecModel& built = std::get<NecModel>(model);
-    auto output =
-        SimulateSweep(design, request.target.sense, request.target.sweep, built, engine, jobs);
+    auto output = SimulateSweep(built, engine, jobs);
     if (const auto* problem = std::get_if<CheckProblem>(&output)) {
         return *problem;
     }

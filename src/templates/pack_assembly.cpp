@@ -25,10 +25,6 @@ constexpr double kWidestRollMm = 914.0;
 // The least wall of mast left between two holes a quarter turn apart, along its circumference.
 constexpr float kLeastMastWallMm = 2.0F;
 
-// The model's helix tubes: each loop's wires are its two top halves, its two helix tubes and
-// its bottom tube, the small loop's from tag 1, the large loop's from tag 6.
-constexpr int kSmallHelixTag = 3;
-constexpr int kLargeHelixTag = 8;
 // The drawn tube's points, at most this far apart along it.
 constexpr double kBendPointStepMm = 2.0;
 
@@ -93,7 +89,7 @@ std::optional<std::string> RefusalOfLoop(const char* name, const LoopDimensions&
     return std::nullopt;
 }
 
-PackOverview OverviewOf(const PackInputs& inputs, const DeckWires& wires, double mastMm) {
+PackOverview OverviewOf(const PackInputs& inputs, double mastMm) {
     const SheetFigures& sheet = inputs.sheet;
     PackOverview view;
     view.heading = sheet.heading;
@@ -117,7 +113,7 @@ PackOverview OverviewOf(const PackInputs& inputs, const DeckWires& wires, double
     }
     view.twistWords = inputs.model.twistWords;
     view.feedWords = inputs.model.feedWords;
-    view.picture = AerialPictureOf(wires, inputs.model.feed, mastMm);
+    view.picture = AerialPictureOf(inputs.model, mastMm);
     return view;
 }
 
@@ -218,12 +214,14 @@ std::variant<TemplatePack, std::string> AssembleTemplatePack(const PackInputs& i
     }
     pack.title = "QFH " + NumberWithoutSignPlace(parameters.centreFrequencyMHz) + " MHz, " +
                  parameters.tubeSizeText + "mm tube: templates";
-    const DeckWires wires = WiresOfDeck(inputs.model.deck);
     const double insetMm = static_cast<double>(JointAllowanceMm(parameters.elbowAllowanceMm));
-    const std::optional<HelixTubeShape> smallShape =
-        ShapeOfHelixTube(wires, kSmallHelixTag, insetMm);
-    const std::optional<HelixTubeShape> largeShape =
-        ShapeOfHelixTube(wires, kLargeHelixTag, insetMm);
+    const auto helixShape = [&](ModelLoop loop) -> std::optional<HelixTubeShape> {
+        const ModelWire* helix =
+            inputs.model.WireOf({WirePart::kHelix, loop, LoopHalf::kPlus, Corner::kTop});
+        return helix != nullptr ? ShapeOfHelixTube(PointsMm(*helix), insetMm) : std::nullopt;
+    };
+    const std::optional<HelixTubeShape> smallShape = helixShape(ModelLoop::kSmall);
+    const std::optional<HelixTubeShape> largeShape = helixShape(ModelLoop::kLarge);
     if (!smallShape || !largeShape) {
         return std::string("the model's helix tubes make no half turn to bend");
     }
@@ -231,13 +229,13 @@ std::variant<TemplatePack, std::string> AssembleTemplatePack(const PackInputs& i
                          parameters.elbowAllowanceMm, *smallShape, inputs.sense),
                   BendOf("Large loop", design.largeLoop, sheet.largeLoop, sheet,
                          parameters.elbowAllowanceMm, *largeShape, inputs.sense)};
-    const std::optional<FeedTerminals> terminals = TerminalsOfFeed(inputs.model, wires);
+    const std::optional<FeedTerminals> terminals = TerminalsOfFeed(inputs.model);
     if (!terminals) {
         return std::string("the model's feed is not two top halves on each terminal");
     }
     pack.feed = FeedPageOf(
         *terminals, AssemblyFiguresOf(pack.bends, design, sheet, parameters.elbowAllowanceMm));
-    pack.overview = OverviewOf(inputs, wires, pack.mast ? pack.mast->mastDiameterMm : 0.0);
+    pack.overview = OverviewOf(inputs, pack.mast ? pack.mast->mastDiameterMm : 0.0);
     if (pack.fullSize) {
         if (std::optional<std::string> refusal = RefusalOfFullSizePages(pack.bends)) {
             return *refusal;
