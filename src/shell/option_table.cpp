@@ -193,6 +193,8 @@ const OptionDeclaration kMastOption{"--mast", OptionKind::kValue, "MM", {}, Mast
     "template: the mast's diameter, for its drilling strip"};
 const OptionDeclaration kPaperOption{"--paper", OptionKind::kValue, "a4|letter|full", {},
     PaperProblem, false, "template: the paper (default the system's)"};
+const OptionDeclaration kWrapOption{"--wrap", OptionKind::kFlag, "", {}, nullptr, false,
+    "template: strips to wind wire or coax on a pipe"};
 const OptionDeclaration kCableOption{"--cable", OptionKind::kValue, "METRES", {}, CableProblem,
     false, "the coax between the analyser and the feed"};
 const OptionDeclaration kVelocityOption{"--velocity", OptionKind::kValue, "VF", {},
@@ -260,12 +262,12 @@ const CommandOptions& CheckOptions() {
 }
 
 const CommandOptions& TemplateOptions() {
-    static const CommandOptions options{
-        "template",
-        "",
-        Joined({kDesignGroup,
-                {&kMastOption, &kPaperOption, &kSenseOption, &kOutputOption, &kPrinterOption}}),
-        {}};
+    static const CommandOptions options{"template",
+                                        "",
+                                        Joined({kDesignGroup,
+                                                {&kMastOption, &kPaperOption, &kWrapOption,
+                                                 &kSenseOption, &kOutputOption, &kPrinterOption}}),
+                                        {}};
     return options;
 }
 

@@ -132,6 +132,7 @@ TemplateRequest ReadTemplateRequest(const std::vector<std::string>& arguments,
         return request;
     }
     PackInputs& design = std::get<PackInputs>(inputs);
+    design.wrap = read.Given(kWrapOption.name);
     const std::optional<std::string> paperName = read.Value(kPaperOption.name);
     design.fullSize = paperName == "full";
     design.paper = paperName && !design.fullSize ? KnownPaper(*paperName).value_or(kA4Paper)
@@ -215,15 +216,20 @@ std::string TemplateUsageText() {
            "\n"
            "Makes the builder's pack as one PDF: an overview with the cut list, the loop\n"
            "heights and pictures of the assembled aerial; a feed and assembly page; a 1:1\n"
-           "bend template for each loop's helix tubes, with the twist and a finished-shape\n"
+           "bend template for each loop's helix tubes, drawn as the model's helix onto the\n"
+           "plane it is bent in and from the side, with the twist and a finished-shape\n"
            "check; with --mast, a strip to wrap round the mast that marks its holes.\n"
-           "Every figure is the design sheet's own, and every page has a 100 mm and a 4 in\n"
-           "bar to check the scale: print at 100 % (actual size).\n"
+           "Every figure of the sheet's is its own text, the model's are to 0.1 mm, and\n"
+           "every page has a 100 mm and a 4 in bar to check the scale: print at 100 %\n"
+           "(actual size).\n"
            "\n"
            "  --tube MM ... --deviation DEV   the six values of loopcalc sheet, read alike\n"
            "  --mast MM         the mast's outside diameter in mm, above 0, with two\n"
            "                    tubes' room inside the small loop, and 2 mm of wall\n"
            "                    between holes of the tube a quarter turn apart\n"
+           "  --wrap            also, for each loop, a strip to wrap round a pipe of the\n"
+           "                    loop's diameter less the conductor, to wind wire or coax\n"
+           "                    on: the helices as straight lines, the horizontals' holes\n"
            "  --paper PAPER     a4 or letter: drawings larger than a page are tiled with\n"
            "                    10 mm overlaps; full: each template on one page of its own\n"
            "                    size, at most 914 mm on its shorter side (the overview\n"

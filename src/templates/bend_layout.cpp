@@ -277,8 +277,7 @@ bool KeepNotesOnOneTile(BendLayout& layout, const BendTemplate& bend,
         double best = 1e300;
         ContentBox chosen = notes;
         for (const ContentBox& tile : tiles) {
-            for (double x = tile.left + 2.0; x + kBendNotesWidthMm <= tile.right - 2.0;
-                 x += 5.0) {
+            for (double x = tile.left + 2.0; x + kBendNotesWidthMm <= tile.right - 2.0; x += 5.0) {
                 for (double y = tile.top + 2.0; y + kBendNotesHeightMm <= tile.bottom - 2.0;
                      y += 5.0) {
                     const ContentBox candidate{x, y, x + kBendNotesWidthMm, y + kBendNotesHeightMm};

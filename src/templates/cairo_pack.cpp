@@ -490,6 +490,81 @@ void DrawMast(cairo_t* cr, const MastStrip& mast, double widthMm, double heightM
     }
 }
 
+// ---- the wrap strips ------------------------------------------------------------------
+
+constexpr double kWrapLeftMm = 6.0;
+constexpr double kWrapTopMm = 52.0;  // the strip's top edge, under its words
+constexpr double kWrapWordsWidthMm = 180.0;
+constexpr double kWrapEndMm = 15.0;      // from the strip's edges to the horizontals' holes
+constexpr double kWrapOverlapMm = 15.0;  // past the join line, to glue under it
+
+double WrapWidth(const WrapStrip& strip) {
+    return std::max(kWrapLeftMm + strip.circumferenceMm + kWrapOverlapMm + kWrapLeftMm,
+                    kWrapWordsWidthMm + 2.0 * kWrapLeftMm);
+}
+
+double WrapHeight(const WrapStrip& strip) {
+    return kWrapTopMm + 2.0 * kWrapEndMm + strip.heightMm + 4.0;
+}
+
+void DrawWrap(cairo_t* cr, const WrapStrip& strip) {
+    const double left = kWrapLeftMm;
+    const double right = left + strip.circumferenceMm;
+    const double top = kWrapTopMm;
+    const double upper = top + kWrapEndMm;  // the top horizontals' centres
+    const double lower = upper + strip.heightMm;
+    const double bottom = lower + kWrapEndMm;
+    Black(cr);
+    SetFont(cr, 5.0, true);
+    Text(cr, left, 7.0, strip.loopName + " wrap strip, 1:1: " + strip.handText);
+    SetFont(cr, kTextMm);
+    Paragraph(cr, left, 13.0,
+              "Cut out along the solid outline and wrap it printed side out round a pipe of " +
+                  strip.pipeText +
+                  " outside diameter (the loop's diameter less the conductor), "
+                  "its top edge square to the pipe, the glue strip under the join line. Lay the "
+                  "wire or coax along the red lines, " +
+                  strip.lineWords + ": " + strip.helixLengthText +
+                  " along each line. The holes take the top and bottom horizontals, " +
+                  strip.heightText + " apart between centres.",
+              kWrapWordsWidthMm, 4.5);
+    cairo_set_line_width(cr, 0.3);
+    cairo_rectangle(cr, left, top, right + kWrapOverlapMm - left, bottom - top);
+    cairo_stroke(cr);
+    // The join line, and the overlap beyond it to glue.
+    Line(cr, right, top, right, bottom, 0.5);
+    SetFont(cr, kSmallTextMm);
+    cairo_save(cr);
+    cairo_move_to(cr, right + 4.0, top + 6.0);
+    cairo_rotate(cr, kPi / 2.0);
+    cairo_show_text(cr, "glue under the join line");
+    cairo_restore(cr);
+    for (const double hole : strip.topHoles) {
+        Cross(cr, left + hole, upper, strip.conductorMm / 2.0 + 2.0);
+        Circle(cr, left + hole, upper, strip.conductorMm / 2.0);
+        Text(cr, left + hole + strip.conductorMm / 2.0 + 3.0, upper - 3.0, "top horizontal");
+    }
+    for (const double hole : strip.bottomHoles) {
+        Cross(cr, left + hole, lower, strip.conductorMm / 2.0 + 2.0);
+        Circle(cr, left + hole, lower, strip.conductorMm / 2.0);
+        Text(cr, left + hole + strip.conductorMm / 2.0 + 3.0, lower + 6.0, "bottom horizontal");
+    }
+    // The helices last, clipped to the strip: a line that crosses the join line goes on from
+    // the strip's other edge.
+    cairo_save(cr);
+    cairo_rectangle(cr, left, top, strip.circumferenceMm, bottom - top);
+    cairo_clip(cr);
+    Red(cr);
+    for (const WrapLine& line : strip.helices) {
+        for (const double shift : {-strip.circumferenceMm, 0.0, strip.circumferenceMm}) {
+            Line(cr, left + line.topAcrossMm + shift, upper, left + line.bottomAcrossMm + shift,
+                 lower, kArcWidthMm);
+        }
+    }
+    cairo_restore(cr);
+    Black(cr);
+}
+
 // ---- the overview ---------------------------------------------------------------------
 
 // A fixed view of the assembled aerial, orthographic: the viewer's direction from the axis,
@@ -999,6 +1074,18 @@ std::vector<Drawing> DrawingsOf(const TemplatePack& pack) {
              MastLines(mast),
              {},
              0});
+    }
+    for (const WrapStrip& strip : pack.wraps) {
+        const double width = WrapWidth(strip);
+        const double height = WrapHeight(strip);
+        drawings.push_back({strip.loopName + " wrap strip",
+                            width,
+                            height,
+                            [strip](cairo_t* cr) { DrawWrap(cr, strip); },
+                            {{0.0, 0.0, width, height}},
+                            {},
+                            {},
+                            0});
     }
     int page = 3;  // after the overview and the feed page
     for (std::size_t index = 0; index < drawings.size(); ++index) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <tuple>
 
 #include "console/number_text.h"
 #include "simulation/deck_wires.h"
@@ -170,6 +171,62 @@ std::optional<std::string> RefusalOfFullSizePages(const std::vector<BendTemplate
     return std::nullopt;
 }
 
+// The angle of a point round the axis, anticlockwise from +x seen from above.
+double AngleOf(const ModelPoint& point) {
+    return std::atan2(point.y, point.x);
+}
+
+// Across the strip from its join line to the place at `angle`: the strip wrapped printed side
+// out, across to the right is anticlockwise seen from above; the join line a quarter of a
+// quarter turn before `seam`.
+double Across(double angle, double seam, double circumference) {
+    constexpr double kTurn = 2.0 * std::numbers::pi;
+    double part = std::fmod(angle - seam, kTurn);
+    if (part < 0.0) {
+        part += kTurn;
+    }
+    return circumference * part / kTurn;
+}
+
+std::optional<WrapStrip> WrapOf(const char* name, ModelLoop loop, const LoopDimensions& design,
+                                const LoopSheetFigures& figures, const PackInputs& inputs,
+                                const BendTemplate& bend) {
+    const ModelWire* plus = inputs.model.WireOf({WirePart::kHelix, loop, LoopHalf::kPlus});
+    const ModelWire* minus = inputs.model.WireOf({WirePart::kHelix, loop, LoopHalf::kMinus});
+    if (plus == nullptr || minus == nullptr || plus->points.size() < 3 ||
+        minus->points.size() < 3) {
+        return std::nullopt;
+    }
+    WrapStrip strip;
+    strip.loopName = name;
+    strip.conductorMm = static_cast<double>(inputs.tubeMm);
+    strip.pipeDiameterMm = static_cast<double>(design.diameterMm) - strip.conductorMm;
+    strip.circumferenceMm = std::numbers::pi * strip.pipeDiameterMm;
+    strip.heightMm = 1000.0 * (plus->points.front().z - plus->points.back().z);
+    strip.pipeText = Tenths(strip.pipeDiameterMm);
+    strip.heightText = Figure(figures.height);
+    strip.handText = bend.handText;
+    // Going down, the helix turns anticlockwise seen from above (a left-hand helix) or
+    // clockwise: to the right across the strip or to the left.
+    const ModelPoint& top = plus->points.front();
+    const ModelPoint& next = plus->points[1];
+    const bool anticlockwise = top.x * next.y - top.y * next.x > 0.0;
+    const double seam = AngleOf(top) - std::numbers::pi / 4.0;
+    for (const ModelWire* helix : {plus, minus}) {
+        const double across = Across(AngleOf(helix->points.front()), seam, strip.circumferenceMm);
+        const double turn = strip.circumferenceMm / 2.0;
+        strip.helices.push_back({across, across + (anticlockwise ? turn : -turn)});
+        strip.topHoles.push_back(across);
+        strip.bottomHoles.push_back(
+            Across(AngleOf(helix->points.back()), seam, strip.circumferenceMm));
+    }
+    strip.lineWords = std::string("going down from the top horizontal each helix runs to the ") +
+                      (anticlockwise ? "right" : "left") +
+                      " across the strip, half the pipe's circumference, to the bottom one";
+    strip.helixLengthText = Tenths(std::hypot(strip.heightMm, strip.circumferenceMm / 2.0));
+    return strip;
+}
+
 }  // namespace
 
 std::optional<std::string> RefusalOfMast(float mastMm, float tubeMm, const HelixDesign& design) {
@@ -232,6 +289,20 @@ std::variant<TemplatePack, std::string> AssembleTemplatePack(const PackInputs& i
     const std::optional<FeedTerminals> terminals = TerminalsOfFeed(inputs.model);
     if (!terminals) {
         return std::string("the model's feed is not two top halves on each terminal");
+    }
+    if (inputs.wrap) {
+        for (const auto& [name, loop, dimensions, figures, bend] :
+             {std::tuple{"Small loop", ModelLoop::kSmall, &design.smallLoop, &sheet.smallLoop,
+                         &pack.bends[0]},
+              std::tuple{"Large loop", ModelLoop::kLarge, &design.largeLoop, &sheet.largeLoop,
+                         &pack.bends[1]}}) {
+            std::optional<WrapStrip> strip =
+                WrapOf(name, loop, *dimensions, *figures, inputs, *bend);
+            if (!strip) {
+                return std::string("the model's helix wires make no strip to wrap");
+            }
+            pack.wraps.push_back(std::move(*strip));
+        }
     }
     pack.feed = FeedPageOf(
         *terminals, AssemblyFiguresOf(pack.bends, design, sheet, parameters.elbowAllowanceMm));

@@ -25,6 +25,7 @@ struct PackInputs {
     PaperSize paper;
     bool fullSize = false;
     std::optional<float> mastMm;  // none given: no strip
+    bool wrap = false;            // the wrap strips for winding on a pipe
 };
 
 // Why a mast of that diameter makes no drilling strip for the design, if it does not: too

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <variant>
 
@@ -133,6 +134,78 @@ TEST(PackAssemblyTest, TheBendCarriesTheModelsFiguresAndTheSheetsRule) {
     EXPECT_EQ(small.radiusText, "340.1801 mm (13.39292 in)");
     EXPECT_EQ(small.endLiftText, "80.19046 mm (3.157105 in)");
     EXPECT_EQ(small.helixLengthText, "768.7253 mm (30.26478 in)");
+}
+
+}  // namespace
+}  // namespace loopcalc
+
+namespace loopcalc {
+namespace {
+
+// Each wrap strip is the loop's pipe unrolled: as wide as the circumference of the loop's
+// diameter less the conductor, the helices the straight lines of a half turn of the model's
+// helix at the pipe's surface (their angle and length), the holes where the helices meet the
+// horizontals, the rows as far apart as the model's helix falls; each line runs the way the
+// model's helix turns.
+TEST(PackAssemblyTest, TheWrapStripsAreTheUnrolledHelices) {
+    for (const TwistSense sense : {TwistSense::kRightHand, TwistSense::kLeftHand}) {
+        SCOPED_TRACE(sense == TwistSense::kRightHand ? "rhcp" : "lhcp");
+        DesignParameters parameters = Changed(2.0F, 1691.0F, 1.45F, 3.27F);
+        parameters.elbowAllowanceMm = 0.0F;
+        PackInputs inputs = InputsOf(parameters, 2.0F, sense);
+        inputs.wrap = true;
+        const auto made = AssembleTemplatePack(inputs);
+        ASSERT_TRUE(std::holds_alternative<TemplatePack>(made));
+        const TemplatePack& pack = std::get<TemplatePack>(made);
+        ASSERT_EQ(pack.wraps.size(), 2U);
+        for (const ModelLoop loop : {ModelLoop::kSmall, ModelLoop::kLarge}) {
+            const WrapStrip& strip = pack.wraps[loop == ModelLoop::kSmall ? 0 : 1];
+            SCOPED_TRACE(strip.loopName);
+            const ModelWire* helix =
+                inputs.model.WireOf({WirePart::kHelix, loop, LoopHalf::kPlus, Corner::kTop});
+            ASSERT_NE(helix, nullptr);
+            const ModelPoint& top = helix->points.front();
+            const ModelPoint& bottom = helix->points.back();
+            const double radius = 1000.0 * std::hypot(top.x, top.y);
+            const double height = 1000.0 * (top.z - bottom.z);
+            const double turn = std::abs(std::atan2(top.x * bottom.y - top.y * bottom.x,
+                                                    top.x * bottom.x + top.y * bottom.y));
+            // At the pipe, the conductor's inner side: radius less half the conductor.
+            const double pipe = radius - 1.0;
+            EXPECT_NEAR(strip.pipeDiameterMm, 2.0 * pipe, 0.01);
+            EXPECT_NEAR(strip.circumferenceMm, 2.0 * std::numbers::pi * pipe, 0.05);
+            EXPECT_NEAR(strip.heightMm, height, 1e-6);
+            const double helixAngle = std::atan2(height / turn, pipe);  // from the horizontal
+            const double helixLength = std::hypot(height, pipe * turn);
+            ASSERT_EQ(strip.helices.size(), 2U);
+            for (const WrapLine& line : strip.helices) {
+                const double across = line.bottomAcrossMm - line.topAcrossMm;
+                EXPECT_NEAR(std::atan2(strip.heightMm, std::abs(across)), helixAngle, 1e-4);
+                EXPECT_NEAR(std::hypot(strip.heightMm, across), helixLength, 0.05);
+                // Going down, anticlockwise seen from above (a left-hand helix) is to the
+                // right across the strip wrapped printed side out.
+                const bool leftHand = strip.handText.starts_with("left-hand");
+                EXPECT_EQ(across > 0.0, leftHand);
+            }
+            EXPECT_EQ(std::stod(strip.helixLengthText), std::round(helixLength * 10.0) / 10.0);
+            // The holes: where the lines meet the rows, the two of a row half a turn apart.
+            ASSERT_EQ(strip.topHoles.size(), 2U);
+            ASSERT_EQ(strip.bottomHoles.size(), 2U);
+            const double c = strip.circumferenceMm;
+            for (std::size_t index = 0; index < 2; ++index) {
+                EXPECT_NEAR(strip.topHoles[index], strip.helices[index].topAcrossMm, 1e-9);
+                const double meets = std::fmod(strip.helices[index].bottomAcrossMm + 2.0 * c, c);
+                const double hole = strip.bottomHoles[index];
+                EXPECT_LT(std::min(std::abs(meets - hole), c - std::abs(meets - hole)), 0.05);
+                EXPECT_GE(hole, 0.0);
+                EXPECT_LT(hole, c);
+            }
+            EXPECT_NEAR(std::abs(strip.topHoles[1] - strip.topHoles[0]), c / 2.0, 0.05);
+            EXPECT_EQ(strip.heightText, loop == ModelLoop::kSmall
+                                            ? pack.overview.heights[0].substr(18)
+                                            : pack.overview.heights[1].substr(18));
+        }
+    }
 }
 
 }  // namespace

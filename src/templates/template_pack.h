@@ -109,6 +109,30 @@ struct MastStrip {
     std::vector<MastHoleRow> rows;
 };
 
+// A strip to wrap round a pipe for winding one loop's wire or coax: unrolled, the pipe's
+// circumference wide and the loop's height high (between the top and bottom horizontals'
+// centres), the helices straight lines. Millimetres across from the strip's join line, down
+// from the top horizontals.
+struct WrapLine {
+    double topAcrossMm = 0.0;  // where the helix leaves the top horizontal
+    double bottomAcrossMm = 0.0;
+};
+struct WrapStrip {
+    std::string loopName;  // "Small loop"
+    double pipeDiameterMm = 0.0;
+    double circumferenceMm = 0.0;
+    double heightMm = 0.0;
+    double conductorMm = 0.0;         // the hole for a horizontal
+    std::string pipeText;             // "349.6 mm"
+    std::string heightText;           // the sheet's loop height
+    std::vector<WrapLine> helices;    // the two, as the model winds them
+    std::vector<double> topHoles;     // across, for the two top halves
+    std::vector<double> bottomHoles;  // for the bottom horizontal
+    std::string handText;             // as the bend pages say it
+    std::string lineWords;            // "each helix runs down to the right ..."
+    std::string helixLengthText;      // the unrolled line's length, the conductor's inner side
+};
+
 // The feed and assembly page, for the bench: every line as it stands there.
 struct FeedPage {
     std::string centreWords;                 // which top halves the coax centre joins
@@ -126,6 +150,7 @@ struct TemplatePack {
     FeedPage feed;
     std::vector<BendTemplate> bends;
     std::optional<MastStrip> mast;
+    std::vector<WrapStrip> wraps;  // with --wrap
 };
 
 // The module's entry point: the pack as a PDF document in `pdf`, or false with the reason.
