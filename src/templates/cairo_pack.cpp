@@ -677,6 +677,27 @@ double DrawAerial(cairo_t* cr, const AerialPicture& picture, const View& view, d
             Arrowhead(cr, x1, y1, std::atan2(y1 - y0, x1 - x0), 2.6);
         }
     }
+    // In every view, under the elbows, the terminal of each top half beside it, a third of the way
+    // out, and the axes +x and +y from the feed, as far out as the small loop's top halves.
+    double reach = 0.0;
+    for (const AerialTube& tube : picture.tubes) {
+        if (tube.terminal == FeedTerminal::kNone || tube.points.empty()) {
+            continue;
+        }
+        const AerialPoint& end = tube.points.back();
+        reach = std::max(reach, std::hypot(end.x, end.y));
+        at({end.x / 3.0, end.y / 3.0, 0.0}, x1, y1);
+        Text(cr, x1 + 1.0, y1 - 1.2, tube.terminal == FeedTerminal::kCoaxCentre ? "C" : "B");
+    }
+    at({0.0, 0.0, 0.0}, x0, y0);
+    for (const bool alongX : {true, false}) {
+        at({alongX ? 0.75 * reach : 0.0, alongX ? 0.0 : 0.75 * reach, 0.0}, x1, y1);
+        cairo_set_source_rgb(cr, 0.35, 0.35, 0.35);
+        Line(cr, x0, y0, x1, y1, 0.2);
+        Arrowhead(cr, x1, y1, std::atan2(y1 - y0, x1 - x0), 1.8);
+        Text(cr, x1 + 1.0, y1 + (alongX ? 3.0 : -1.0), alongX ? "+x" : "+y");
+    }
+    Black(cr);
     // Each elbow a magenta dot in a white ring, so that its colour and a tube's never mix.
     for (const AerialPoint& elbow : picture.elbows) {
         at(elbow, x0, y0);
@@ -696,23 +717,17 @@ double DrawAerial(cairo_t* cr, const AerialPicture& picture, const View& view, d
     cairo_fill(cr);
     SetFont(cr, kSmallTextMm);
     Text(cr, x0 + 1.5, y0 - 1.5, "feed");
-    // Seen from above, the terminal of each top half beside it, a third of the way out.
-    if (view.elevationDeg >= 90.0) {
-        for (const AerialTube& tube : picture.tubes) {
-            if (tube.terminal == FeedTerminal::kNone || tube.points.empty()) {
-                continue;
-            }
-            const AerialPoint& end = tube.points.back();
-            at({end.x / 3.0, end.y / 3.0, 0.0}, x1, y1);
-            Text(cr, x1 + 1.0, y1 - 1.2, tube.terminal == FeedTerminal::kCoaxCentre ? "C" : "B");
-        }
-    }
     if (coax == CoaxShown::kYes) {
-        // The coax from the feed down the axis and out at the mast's foot, a choke of beads
-        // just below the feed.
+        // The coax from the feed down beside the axis, at 45 degrees between the tubes, past
+        // the bottom tubes where they do not cross, and out at the mast's foot, a choke of
+        // beads just below the feed.
+        const double off = picture.coaxOffAxisMm / std::numbers::sqrt2;
         at({0.0, 0.0, 0.0}, x0, y0);
-        at({0.0, 0.0, mastFoot}, x1, y1);
+        at({off, off, 0.0}, x1, y1);
         cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
+        Line(cr, x0, y0, x1, y1, 1.0);
+        at({off, off, 0.0}, x0, y0);
+        at({off, off, mastFoot}, x1, y1);
         Line(cr, x0, y0, x1, y1, 1.0);
         Line(cr, x1, y1, x1 + 12.0, y1 + 4.0, 1.0);
         for (int bead = 0; bead < 4; ++bead) {
@@ -841,7 +856,8 @@ void DrawFeed(cairo_t* cr, const TemplatePack& pack, const PageFrame& page) {
         }
     };
     section("The feed, at the axis where the four top half tubes meet",
-            {feed.centreWords, feed.braidWords, "Twist: " + pack.overview.twistWords});
+            {feed.centreWords, feed.braidWords, feed.pointFeedWords,
+             "Twist: " + pack.overview.twistWords});
     section("The coax", feed.coaxNotes);
     section("Order of assembly", feed.assemblySteps);
     section("To buy", feed.materials);

@@ -40,6 +40,12 @@ std::string Tenths(double millimetres) {
     return text;
 }
 
+// Off the axis at 45 degrees, the coax (taken as 6 mm across) clears each bottom tube, which
+// crosses the axis along x or y, by 1 mm.
+double CoaxOffAxisMm(double tubeMm) {
+    return (tubeMm / 2.0 + 4.0) * std::numbers::sqrt2;
+}
+
 std::string Side(bool right) {
     return right ? "right-hand" : "left-hand";
 }
@@ -140,10 +146,13 @@ MastStrip MastOf(float mastMm, float tubeMm, const HelixDesign& design, const Sh
 
 // The bends' finished-shape checks, the sheet's loop heights and the length of every tube.
 AssemblyFigures AssemblyFiguresOf(const std::vector<BendTemplate>& bends, const HelixDesign& design,
-                                  const SheetFigures& sheet, float allowanceMm) {
+                                  const SheetFigures& sheet, float allowanceMm, double tubeMm) {
     AssemblyFigures figures;
     figures.smallApartText = bends[0].cutEndsApartText;
     figures.largeApartText = bends[1].cutEndsApartText;
+    figures.halfEndFromAxisMm = static_cast<double>(JointAllowanceMm(allowanceMm));
+    figures.tubeMm = tubeMm;
+    figures.coaxOffAxisMm = CoaxOffAxisMm(tubeMm);
     figures.smallHeightText = Figure(sheet.smallLoop.height);
     figures.largeHeightText = Figure(sheet.largeLoop.height);
     for (const LoopDimensions* loop : {&design.smallLoop, &design.largeLoop}) {
@@ -304,9 +313,11 @@ std::variant<TemplatePack, std::string> AssembleTemplatePack(const PackInputs& i
             pack.wraps.push_back(std::move(*strip));
         }
     }
-    pack.feed = FeedPageOf(
-        *terminals, AssemblyFiguresOf(pack.bends, design, sheet, parameters.elbowAllowanceMm));
+    pack.feed = FeedPageOf(*terminals,
+                           AssemblyFiguresOf(pack.bends, design, sheet, parameters.elbowAllowanceMm,
+                                             static_cast<double>(inputs.tubeMm)));
     pack.overview = OverviewOf(inputs, pack.mast ? pack.mast->mastDiameterMm : 0.0);
+    pack.overview.picture.coaxOffAxisMm = CoaxOffAxisMm(static_cast<double>(inputs.tubeMm));
     if (pack.fullSize) {
         if (std::optional<std::string> refusal = RefusalOfFullSizePages(pack.bends)) {
             return *refusal;

@@ -6,6 +6,12 @@
 namespace loopcalc {
 namespace {
 
+std::string Tenths(double millimetres) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f mm", millimetres);
+    return text;
+}
+
 std::string Metres(double millimetres) {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f m", millimetres / 1000.0);
@@ -52,8 +58,24 @@ FeedPage FeedPageOf(const FeedTerminals& terminals, const AssemblyFigures& figur
     FeedPage page;
     page.centreWords = terminals.centreWords;
     page.braidWords = terminals.braidWords;
+    // Two top halves a quarter turn apart, each ending this far from the axis, meet where
+    // their ends' rims cross unless the end stands out more than the tube's radius.
+    const double overlap = figures.tubeMm / 2.0 - figures.halfEndFromAxisMm;
+    page.pointFeedWords =
+        "The model's feed is a point on the axis, where its four top halves meet. Built, each "
+        "top half is cut to the cut list's length and ends " +
+        Tenths(figures.halfEndFromAxisMm) + " from the axis" +
+        (overlap > 0.0 ? ", so that the ends of two halves a quarter turn apart would overlap by " +
+                             Tenths(overlap) + ": they are not to touch."
+                       : ".") +
+        " Join the two halves of C to each other and to the coax centre, and the two of B to "
+        "each other and to the braid, on the two sides of a terminal block (or a bolted strap "
+        "across each pair), so that no tube of C touches one of B.";
     page.coaxNotes = {
-        "Lead the coax from the feed down the axis inside the mast and out at its foot.",
+        "Lead the coax from the feed down inside the mast, " + Tenths(figures.coaxOffAxisMm) +
+            " off the axis at 45 degrees between the tubes' holes, so that it passes the two "
+            "bottom tubes between them rather than through the axis where they cross, and out "
+            "at the mast's foot.",
         "Advice: a choke just below the feed, of ferrite beads over the coax or a few turns "
         "of it, keeps current off its outside.",
     };

@@ -35,6 +35,12 @@ struct AssemblyFigures {
     std::string smallHeightText;  // the sheet's loop heights
     std::string largeHeightText;
     double totalCutMm = 0.0;  // of every tube of both loops
+    // The point feed as built: the top halves' ends stand half the allowance from the axis,
+    // and the tube's diameter.
+    double halfEndFromAxisMm = 0.0;
+    double tubeMm = 0.0;
+    // How far off the axis the coax passes the bottom tubes, between them.
+    double coaxOffAxisMm = 0.0;
 };
 FeedPage FeedPageOf(const FeedTerminals& terminals, const AssemblyFigures& figures);
 

@@ -43,6 +43,7 @@ struct AerialPicture {
     std::vector<AerialPoint> elbows;
     double mastDiameterMm = 0.0;  // none given: the axis alone
     double lowestMm = 0.0;        // the lowest tube centre's z
+    double coaxOffAxisMm = 0.0;   // the coax's way down, off the axis at 45 degrees
 };
 
 // The overview page, one text per line, as it stands there.
@@ -137,6 +138,7 @@ struct WrapStrip {
 struct FeedPage {
     std::string centreWords;                 // which top halves the coax centre joins
     std::string braidWords;                  // and the braid
+    std::string pointFeedWords;              // the model's point feed, as it is built
     std::vector<std::string> coaxNotes;      // how the coax leaves the aerial, the choke
     std::vector<std::string> assemblySteps;  // in order
     std::vector<std::string> materials;      // the elbows and the tube to buy

@@ -920,8 +920,15 @@ TEST(TemplateE2eTest, TheFeedPageJoinsTheCoaxAsTheModelDrivesTheFeed) {
                 std::string("Coax ") + end + ": " + terminals[end][0] + " and " + terminals[end][1];
             EXPECT_NE(feed.find(words), std::string::npos) << words << "\n" << feed;
         }
-        EXPECT_NE(feed.find("down the axis inside the mast and out at its foot"),
-                  std::string::npos);
+        // The coax passes the bottom tubes between them, not down the axis where they cross;
+        // the point feed is said as built.
+        EXPECT_NE(feed.find("passes the two bottom tubes between them rather than through the "
+                            "axis where they cross"),
+                  std::string::npos)
+            << feed;
+        EXPECT_EQ(feed.find("down the axis"), std::string::npos);
+        EXPECT_NE(feed.find("The model's feed is a point on the axis"), std::string::npos);
+        EXPECT_NE(feed.find("would overlap by 1.0 mm"), std::string::npos) << feed;
         EXPECT_NE(feed.find("choke"), std::string::npos);
         const std::vector<SheetLine> height = SheetLines(sheet, " Height");
         ASSERT_EQ(height.size(), 2U);
@@ -1117,12 +1124,17 @@ TEST(TemplateE2eTest, TheOverviewsPicturesShowTheModelsElbows) {
         const std::regex letter(
             R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([CB])</word>)re");
         std::map<std::string, int> found;
+        std::map<std::string, int> foundOblique;
         for (std::sregex_iterator at(boxes.output.begin(), boxes.output.end(), letter), end;
              at != end; ++at) {
             const double x = (std::stod((*at)[1]) + std::stod((*at)[3])) / 2.0 * 25.4 / 72.0;
             const double y = (std::stod((*at)[2]) + std::stod((*at)[4])) / 2.0 * 25.4 / 72.0;
             const double length = std::hypot(x - axis.x, y - axis.y);
             const std::string name = (*at)[5];
+            if (x < pages[0].WidthMm() / 2.0 + 10.0) {
+                ++foundOblique[name];  // the oblique view's, left of the view from above
+                continue;
+            }
             bool along = false;
             for (const Point& direction : expected[name]) {
                 const double cosine =
@@ -1134,6 +1146,18 @@ TEST(TemplateE2eTest, TheOverviewsPicturesShowTheModelsElbows) {
         }
         EXPECT_EQ(found["C"], 2);
         EXPECT_EQ(found["B"], 2);
+        // The oblique view carries C, B and the axes too, so that it can be tied to the view
+        // from above.
+        EXPECT_EQ(foundOblique["C"], 2);
+        EXPECT_EQ(foundOblique["B"], 2);
+        for (const char* axisWord : {">+x<", ">+y<"}) {
+            std::size_t count = 0;
+            for (std::size_t at = boxes.output.find(axisWord); at != std::string::npos;
+                 at = boxes.output.find(axisWord, at + 1)) {
+                ++count;
+            }
+            EXPECT_GE(count, 2U) << axisWord;
+        }
     }
 }
 
