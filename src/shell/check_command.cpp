@@ -11,6 +11,7 @@
 #include "console/progress_line.h"
 #include "measurement/touchstone_writer.h"
 #include "platform/processors.h"
+#include "shell/build_options.h"
 #include "shell/command_ending.h"
 #include "shell/design_options.h"
 #include "shell/ground_options.h"
@@ -47,6 +48,7 @@ void ReadCheckOptions(const DesignArguments& read, CheckRequest& request) {
         request.lineOhm = static_cast<double>(NumberOf(read, kImpedanceOption));
     }
     request.json = read.Given(kJsonOption.name);
+    request.build = BuildOf(read);
     request.svgPath = read.Value(kSvgOption.name).value_or("");
     request.s1pPath = read.Value(kS1pOption.name).value_or("");
     if (const std::optional<std::string> tune = read.Value(kTuneOption.name)) {
@@ -144,7 +146,8 @@ std::variant<DesignCheck, CheckProblem> Simulate(const NecModel& model, const Ch
 // The model of the design as given; its warnings go to the error stream.
 std::variant<NecModel, ModelRefusal> ModelAsGiven(const CheckRequest& request,
                                                   std::ostream& errors) {
-    auto model = BuildNecModel(request.parameters, request.sense, request.sweep, request.ground);
+    auto model = BuildNecModel(request.parameters, request.sense, request.sweep, request.ground, {},
+                               request.build);
     if (const auto* built = std::get_if<NecModel>(&model)) {
         for (const std::string& warning : built->warnings) {
             errors << "loopcalc check: warning: " << warning << '\n';
@@ -180,7 +183,8 @@ std::variant<TunedCheck, CheckProblem> Tune(const CheckRequest& request, const N
         }
         DesignParameters entered = request.parameters;
         entered.centreFrequencyMHz = enteredMHz;
-        const auto model = BuildNecModel(entered, request.sense, request.sweep, request.ground);
+        const auto model =
+            BuildNecModel(entered, request.sense, request.sweep, request.ground, {}, request.build);
         if (const auto* refusal = std::get_if<ModelRefusal>(&model)) {
             return CheckProblem{"the design entered at " + NumberWithoutSignPlace(enteredMHz) +
                                 " MHz: " + refusal->reason};
@@ -242,7 +246,7 @@ std::variant<std::vector<NecModel>, ModelRefusal> SurveyModels(const CheckReques
     std::vector<NecModel> models;
     for (const double height : request.surveyHeights) {
         auto built = BuildNecModel(request.parameters, request.sense, centre,
-                                   GroundPlacement{height, request.surveySoil});
+                                   GroundPlacement{height, request.surveySoil}, {}, request.build);
         if (auto* refusal = std::get_if<ModelRefusal>(&built)) {
             return std::move(*refusal);
         }
@@ -308,8 +312,9 @@ int RunSurvey(const CheckRequest& request, NecEngine& engine, std::ostream& out,
         return 1;
     }
     const HeightSurvey survey = SurveyOfHeights(std::get<std::vector<DesignCheck>>(checks));
-    const CheckSubject subject{request.parameters, built.front().twistWords, centre,
-                               built.front().feedWords};
+    CheckSubject subject{request.parameters, built.front().twistWords, centre,
+                         built.front().feedWords};
+    subject.build = request.build;
     out << (request.json ? HeightSurveyJson(survey, subject) : HeightSurveyText(survey, subject));
     return Flushed(out, errors, "check");
 }
@@ -354,6 +359,7 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
     const NecModel& given = std::get<NecModel>(model);
 
     CheckSubject subject{request.parameters, given.twistWords, request.sweep, given.feedWords};
+    subject.build = request.build;
     const auto centreMHz = static_cast<double>(request.parameters.centreFrequencyMHz);
     std::optional<TuneOutcome> tune;
     std::variant<DesignCheck, CheckProblem> result;

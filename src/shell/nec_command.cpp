@@ -4,6 +4,7 @@
 #include <ostream>
 #include <variant>
 
+#include "shell/build_options.h"
 #include "shell/design_options.h"
 #include "shell/ground_options.h"
 #include "shell/option_answer.h"
@@ -46,7 +47,7 @@ int RunNecCommand(const std::vector<std::string>& arguments, std::ostream& outpu
     if (path == kStandardOutputPath) {
         path.reset();
     }
-    const auto built = BuildNecModel(read.parameters, sense, sweep, ground);
+    const auto built = BuildNecModel(read.parameters, sense, sweep, ground, {}, BuildOf(read));
     if (const ModelRefusal* refusal = std::get_if<ModelRefusal>(&built)) {
         errors << "loopcalc nec: " << refusal->reason << '\n';
         return 2;

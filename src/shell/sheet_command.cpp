@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "console/number_text.h"
 #include "console/printer_channel.h"
@@ -14,6 +15,8 @@
 #include "design/design_report.h"
 #include "design/helix_design.h"
 #include "platform/printer_device.h"
+#include "shell/bent_lengths.h"
+#include "shell/build_options.h"
 #include "shell/design_options.h"
 #include "shell/error_trap.h"
 #include "shell/option_answer.h"
@@ -50,6 +53,7 @@ SheetRequest ParseSheetArguments(const std::vector<std::string>& arguments) {
     request.version = read.version;
     request.problem = read.problem;
     request.printerPath = read.Value(kPrinterOption.name).value_or("");
+    request.build = BuildOf(read);
     if (request.printerPath == kStandardOutputPath) {
         request.printerPath.clear();
     }
@@ -143,6 +147,20 @@ int RunSheetCommand(const std::vector<std::string>& arguments, std::ostream& err
         errors << "loopcalc sheet: " << request.problem << " (see loopcalc sheet --help)\n";
         return 2;
     }
+    // The build's lengths are the model's: a build it refuses is refused here as everywhere.
+    std::string bentLengths;
+    if (request.build != AerialBuild{}) {
+        const auto model =
+            BuildNecModel(request.parameters, TwistSense::kRightHand,
+                          CentredSweep(DecimalOf(request.parameters.centreFrequencyMHz),
+                                       kDefaultSpanPercent, kDefaultSweepPoints),
+                          std::nullopt, {}, request.build);
+        if (const auto* refusal = std::get_if<ModelRefusal>(&model)) {
+            errors << "loopcalc sheet: " << refusal->reason << '\n';
+            return 2;
+        }
+        bentLengths = BentLengthsText(std::get<NecModel>(model), request.build);
+    }
     for (const std::string& warning : NegativeCutWarnings(request.parameters)) {
         errors << "loopcalc sheet: " << warning << '\n';
     }
@@ -150,7 +168,13 @@ int RunSheetCommand(const std::vector<std::string>& arguments, std::ostream& err
         // The sheet's bytes go to the descriptor itself, a statement at a time, past std::cout.
         std::cout.flush();
         DescriptorPrinterDevice standardOutput(STDOUT_FILENO);
-        return PrintSheet(request.parameters, standardOutput, "standard output", errors);
+        const int status =
+            PrintSheet(request.parameters, standardOutput, "standard output", errors);
+        if (status != 0 || bentLengths.empty()) {
+            return status;
+        }
+        std::cout << bentLengths;
+        return Flushed(std::cout, errors, "sheet");
     }
     // A spooler's request id and messages go with the program's own, as lp writes them, each
     // line the command's.

@@ -13,6 +13,7 @@
 #include "design/design_report.h"
 #include "design/helix_design.h"
 #include "platform/system_paper.h"
+#include "shell/build_options.h"
 #include "shell/cups_document.h"
 #include "shell/design_options.h"
 #include "shell/error_trap.h"
@@ -91,9 +92,11 @@ std::variant<PackInputs, std::string> DesignOfPack(const DesignArguments& read) 
     if (std::optional<std::string> refusal = RefusalOfLoops(inputs.design)) {
         return *refusal;
     }
+    inputs.build = BuildOf(read);
     std::variant<NecModel, ModelRefusal> model = BuildNecModel(
         inputs.parameters, inputs.sense,
-        CentredSweep(static_cast<double>(inputs.parameters.centreFrequencyMHz), 0.0, 1));
+        CentredSweep(static_cast<double>(inputs.parameters.centreFrequencyMHz), 0.0, 1),
+        std::nullopt, {}, inputs.build);
     if (const ModelRefusal* refusal = std::get_if<ModelRefusal>(&model)) {
         return refusal->reason;
     }

@@ -136,6 +136,7 @@ Wire StraightWire(const Point& from, const Point& to, double length, double firs
         wire.points.push_back(Between(from, to, ends[index] / length));
     }
     wire.points.push_back(to);
+    wire.lengthMetres = length;
     return wire;
 }
 
@@ -199,6 +200,7 @@ Wire ArcWire(const Point& corner, const Point& in, const Point& out, double radi
     }
     wire.points.front() = startOn;
     wire.points.back() = endOn;
+    wire.lengthMetres = arc.arcLength;
     return wire;
 }
 
@@ -244,6 +246,7 @@ std::vector<Wire> LoopWires(const LoopShape& loop, ModelLoop name, double azimut
             wire.points.push_back(Between(feed, end, (first + rest[index]) / length));
         }
         wire.points.push_back(end);
+        wire.lengthMetres = length;
         return wire;
     };
     if (!(build.bendRadius > 0.0)) {
@@ -255,6 +258,7 @@ std::vector<Wire> LoopWires(const LoopShape& loop, ModelLoop name, double azimut
                 wire.points.push_back(path.At(ends[index] / loop.helixLength));
             }
             wire.points.push_back(path.At(1.0));
+            wire.lengthMetres = loop.helixLength;
             return wire;
         };
         return {half(build.plusFeed, topA, build.firstLength, loop.topCorner, LoopHalf::kPlus),
@@ -293,6 +297,7 @@ std::vector<Wire> LoopWires(const LoopShape& loop, ModelLoop name, double azimut
             wire.points.push_back(path.At(topFraction + ends[index] / loop.helixLength));
         }
         wire.points.push_back(path.At(bottomFraction));
+        wire.lengthMetres = length;
         return wire;
     };
     const auto arc = [&](Corner corner, LoopHalf side) {
@@ -509,11 +514,13 @@ void ScaleBy(std::vector<Wire>::iterator first, std::vector<Wire>::iterator last
             for (Point& point : first->points) {
                 point = Between(terminal, scaledEnd, Distance(terminal, point) / length);
             }
+            first->lengthMetres = Distance(terminal, scaledEnd);
             continue;
         }
         for (Point& point : first->points) {
             point = {point.x * factor, point.y * factor, point.z * factor};
         }
+        first->lengthMetres *= factor;
     }
 }
 
@@ -548,14 +555,7 @@ std::optional<std::string> RefusalOfClearance(const BottomClearance& clearance,
            "): the deviation is too small for this " + (build.insulationMm ? "insulation" : "tube");
 }
 
-// Insulation or a jacket of unknown material is taken as PVC, the usual wire insulation
-// and coax jacket.
-constexpr double kUnnamedPermittivity = 3.0;
 constexpr double kMostPermittivity = 10.0;
-
-double PermittivityOf(const AerialBuild& build) {
-    return build.permittivity.value_or(kUnnamedPermittivity);
-}
 
 // The build's values themselves, before any geometry.
 std::optional<std::string> RefusalOfBuildValues(const AerialBuild& build, double tubeMm) {
@@ -632,7 +632,7 @@ std::optional<std::string> BuildWords(const AerialBuild& build, const ModelLoads
     }
     if (build.insulationMm) {
         parts.push_back("insulation of outer diameter " + TwelveDigits(*build.insulationMm) +
-                        " mm, relative permittivity " + TwelveDigits(PermittivityOf(build)) +
+                        " mm, relative permittivity " + TwelveDigits(build.Permittivity()) +
                         ", as a distributed series inductance of " +
                         TwelveDigits(loads.inductanceHenriesPerMetre) + " H/m on every wire");
     }
@@ -956,7 +956,8 @@ std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& param
             Wire{0,
                  WireRole{WirePart::kSource, ModelLoop::kSmall, LoopHalf::kPlus, Corner::kTop},
                  0.0,
-                 {*model.terminalB, *model.terminalC}});
+                 {*model.terminalB, *model.terminalC},
+                 gap});
     }
     // The tags in order: the sharp-cornered, point-fed aerial's ten wires keep 1 to 10 (each
     // loop's top halves, helix tubes and bottom tube), the arcs and the source follow.
@@ -990,7 +991,7 @@ std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& param
     model.wires = std::move(wires);
     if (build.insulationMm) {
         model.loads.inductanceHenriesPerMetre =
-            InsulationHenriesPerMetre(tubeMm, *build.insulationMm, PermittivityOf(build));
+            InsulationHenriesPerMetre(tubeMm, *build.insulationMm, build.Permittivity());
     }
 
     // The split feed: the four top halves meet at the axis, which stays at 0 V by symmetry;

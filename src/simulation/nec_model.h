@@ -91,6 +91,9 @@ struct ModelWire {
     WireRole role;
     double radiusMetres = 0.0;
     std::vector<ModelPoint> points;
+    // Along the conductor: a straight's, or the true length of the helix or arc that the
+    // points' chords follow.
+    double lengthMetres = 0.0;
     int Segments() const { return static_cast<int>(points.size()) - 1; }
 };
 

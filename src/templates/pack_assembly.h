@@ -7,6 +7,7 @@
 #include <string>
 #include <variant>
 
+#include "design/aerial_build.h"
 #include "design/design_parameters.h"
 #include "design/design_report.h"
 #include "design/helix_design.h"
@@ -21,6 +22,7 @@ struct PackInputs {
     HelixDesign design;
     SheetFigures sheet;
     NecModel model;
+    AerialBuild build;  // the build the model is of
     TwistSense sense = TwistSense::kRightHand;
     PaperSize paper;
     bool fullSize = false;
