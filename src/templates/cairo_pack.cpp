@@ -689,6 +689,16 @@ double DrawAerial(cairo_t* cr, const AerialPicture& picture, const View& view, d
         at({end.x / 3.0, end.y / 3.0, 0.0}, x1, y1);
         Text(cr, x1 + 1.0, y1 - 1.2, tube.terminal == FeedTerminal::kCoaxCentre ? "C" : "B");
     }
+    for (const auto& [terminal, name] :
+         {std::pair{&picture.terminalC, "C"}, std::pair{&picture.terminalB, "B"}}) {
+        if (*terminal) {
+            at(**terminal, x1, y1);
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, x1, y1, 0.8, 0.0, 2.0 * kPi);
+            cairo_fill(cr);
+            Text(cr, x1 - 3.0, y1 + 3.0, std::string("terminal ") + name, Align::kRight);
+        }
+    }
     at({0.0, 0.0, 0.0}, x0, y0);
     for (const bool alongX : {true, false}) {
         at({alongX ? 0.75 * reach : 0.0, alongX ? 0.0 : 0.75 * reach, 0.0}, x1, y1);
@@ -858,6 +868,9 @@ void DrawFeed(cairo_t* cr, const TemplatePack& pack, const PageFrame& page) {
     section("The feed, at the axis where the four top half tubes meet",
             {feed.centreWords, feed.braidWords, feed.pointFeedWords,
              "Twist: " + pack.overview.twistWords});
+    if (!feed.halvesToTerminals.empty()) {
+        section("The top halves, each to its terminal", feed.halvesToTerminals);
+    }
     section("The coax", feed.coaxNotes);
     section("Order of assembly", feed.assemblySteps);
     section("To buy", feed.materials);

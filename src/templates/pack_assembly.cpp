@@ -146,7 +146,8 @@ MastStrip MastOf(float mastMm, float tubeMm, const HelixDesign& design, const Sh
 
 // The bends' finished-shape checks, the sheet's loop heights and the length of every tube.
 AssemblyFigures AssemblyFiguresOf(const std::vector<BendTemplate>& bends, const HelixDesign& design,
-                                  const SheetFigures& sheet, float allowanceMm, double tubeMm) {
+                                  const SheetFigures& sheet, float allowanceMm, double tubeMm,
+                                  const NecModel& model, const AerialBuild& build) {
     AssemblyFigures figures;
     figures.smallApartText = bends[0].cutEndsApartText;
     figures.largeApartText = bends[1].cutEndsApartText;
@@ -154,6 +155,25 @@ AssemblyFigures AssemblyFiguresOf(const std::vector<BendTemplate>& bends, const 
     figures.tubeMm = tubeMm;
     figures.coaxOffAxisMm = CoaxOffAxisMm(tubeMm);
     figures.smallHeightText = Figure(sheet.smallLoop.height);
+    if (model.terminalC && model.terminalB) {
+        const ModelPoint& c = *model.terminalC;
+        const ModelPoint& b = *model.terminalB;
+        figures.feedGapText = Tenths(1000.0 * std::hypot(c.x - b.x, c.y - b.y, c.z - b.z));
+        for (const ModelWire& wire : model.wires) {
+            if (wire.role.part != WirePart::kTopHalf) {
+                continue;
+            }
+            const std::vector<DeckPoint> points = PointsMm(wire);
+            const DeckPoint& from = points.front();
+            const DeckPoint& to = points.back();
+            figures.halvesToTerminals.push_back(
+                std::string("The ") + (wire.role.loop == ModelLoop::kSmall ? "small" : "large") +
+                " loop's top half on " + DirectionOfHalf(points) + ": " +
+                Tenths(std::hypot(to.x - from.x, to.y - from.y, to.z - from.z)) +
+                " from terminal " + (wire.role.half == LoopHalf::kPlus ? "C" : "B") +
+                " to its rim corner" + (build.Bent() ? " (where its bend starts)" : "") + ".");
+        }
+    }
     figures.largeHeightText = Figure(sheet.largeLoop.height);
     for (const LoopDimensions* loop : {&design.smallLoop, &design.largeLoop}) {
         figures.totalCutMm += 2.0 * static_cast<double>(HelixCutMm(*loop, allowanceMm)) +
@@ -313,11 +333,20 @@ std::variant<TemplatePack, std::string> AssembleTemplatePack(const PackInputs& i
             pack.wraps.push_back(std::move(*strip));
         }
     }
-    pack.feed = FeedPageOf(*terminals,
-                           AssemblyFiguresOf(pack.bends, design, sheet, parameters.elbowAllowanceMm,
-                                             static_cast<double>(inputs.tubeMm)));
+    pack.feed = FeedPageOf(
+        *terminals,
+        AssemblyFiguresOf(pack.bends, design, sheet, parameters.elbowAllowanceMm,
+                          static_cast<double>(inputs.tubeMm), inputs.model, inputs.build));
     pack.overview = OverviewOf(inputs, pack.mast ? pack.mast->mastDiameterMm : 0.0);
     pack.overview.picture.coaxOffAxisMm = CoaxOffAxisMm(static_cast<double>(inputs.tubeMm));
+    for (const auto& [terminal, place] :
+         {std::pair{&inputs.model.terminalC, &pack.overview.picture.terminalC},
+          std::pair{&inputs.model.terminalB, &pack.overview.picture.terminalB}}) {
+        if (*terminal) {
+            *place = AerialPoint{1000.0 * (*terminal)->x, 1000.0 * (*terminal)->y,
+                                 1000.0 * (*terminal)->z};
+        }
+    }
     if (pack.fullSize) {
         if (std::optional<std::string> refusal = RefusalOfFullSizePages(pack.bends)) {
             return *refusal;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <string>
 #include <variant>
@@ -18,7 +20,8 @@ struct Point3 {
     double x, y, z;
 };
 
-PackInputs InputsOf(const DesignParameters& parameters, float tubeMm, TwistSense sense) {
+PackInputs InputsOf(const DesignParameters& parameters, float tubeMm, TwistSense sense,
+                    const AerialBuild& build = {}) {
     PackInputs inputs;
     inputs.parameters = parameters;
     inputs.tubeMm = tubeMm;
@@ -27,9 +30,10 @@ PackInputs InputsOf(const DesignParameters& parameters, float tubeMm, TwistSense
     inputs.sheet = DesignSheetFigures(parameters, inputs.design);
     inputs.sense = sense;
     inputs.paper = kA4Paper;
-    auto model =
-        BuildNecModel(parameters, sense,
-                      CentredSweep(static_cast<double>(parameters.centreFrequencyMHz), 0.0, 1));
+    inputs.build = build;
+    auto model = BuildNecModel(
+        parameters, sense, CentredSweep(static_cast<double>(parameters.centreFrequencyMHz), 0.0, 1),
+        std::nullopt, {}, build);
     inputs.model = std::get<NecModel>(model);
     return inputs;
 }
@@ -206,6 +210,61 @@ TEST(PackAssemblyTest, TheWrapStripsAreTheUnrolledHelices) {
                                             : pack.overview.heights[1].substr(18));
         }
     }
+}
+
+}  // namespace
+}  // namespace loopcalc
+
+namespace loopcalc {
+namespace {
+
+// With a 20 mm feed gap the terminals stand 10 mm from the axis, 20 mm apart, and the feed
+// page gives each top half's length from its terminal to its rim corner, as the model runs
+// it; without one it says the feed is a point.
+TEST(PackAssemblyTest, AFeedGapGivesTheTopHalvesToTheirTerminals) {
+    AerialBuild build;
+    build.feedGapMm = 20.0;
+    const PackInputs inputs =
+        InputsOf(SampleDesignParameters(), 10.0F, TwistSense::kRightHand, build);
+    const auto made = AssembleTemplatePack(inputs);
+    ASSERT_TRUE(std::holds_alternative<TemplatePack>(made));
+    const TemplatePack& pack = std::get<TemplatePack>(made);
+    ASSERT_TRUE(pack.overview.picture.terminalC && pack.overview.picture.terminalB);
+    const AerialPoint c = *pack.overview.picture.terminalC;
+    const AerialPoint b = *pack.overview.picture.terminalB;
+    EXPECT_NEAR(std::hypot(c.x, c.y), 10.0, 0.01);
+    EXPECT_NEAR(std::hypot(c.x - b.x, c.y - b.y), 20.0, 0.01);
+    // C on the diagonal between the small loop's +x half and the large loop's +y half.
+    EXPECT_NEAR(c.x, 10.0 / std::numbers::sqrt2, 0.01);
+    EXPECT_NEAR(c.y, 10.0 / std::numbers::sqrt2, 0.01);
+    EXPECT_NE(pack.feed.pointFeedWords.find("terminals C and B 20.0 mm apart"), std::string::npos)
+        << pack.feed.pointFeedWords;
+    ASSERT_EQ(pack.feed.halvesToTerminals.size(), 4U);
+    const double small = static_cast<double>(inputs.design.smallLoop.diameterMm) / 2.0;
+    const double large = static_cast<double>(inputs.design.largeLoop.diameterMm) / 2.0;
+    const auto toRim = [](const AerialPoint& terminal, double x, double y) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f mm", std::hypot(x - terminal.x, y - terminal.y));
+        return std::string(text);
+    };
+    for (const std::string& expected : {
+             "The small loop's top half on +x: " + toRim(c, small, 0.0) + " from terminal C",
+             "The small loop's top half on -x: " + toRim(b, -small, 0.0) + " from terminal B",
+             "The large loop's top half on +y: " + toRim(c, 0.0, large) + " from terminal C",
+             "The large loop's top half on -y: " + toRim(b, 0.0, -large) + " from terminal B",
+         }) {
+        EXPECT_TRUE(
+            std::any_of(pack.feed.halvesToTerminals.begin(), pack.feed.halvesToTerminals.end(),
+                        [&](const std::string& line) { return line.starts_with(expected); }))
+            << expected << "\n"
+            << pack.feed.halvesToTerminals[0];
+    }
+    const auto point =
+        AssembleTemplatePack(InputsOf(SampleDesignParameters(), 10.0F, TwistSense::kRightHand));
+    ASSERT_TRUE(std::holds_alternative<TemplatePack>(point));
+    EXPECT_TRUE(std::get<TemplatePack>(point).feed.halvesToTerminals.empty());
+    EXPECT_TRUE(std::get<TemplatePack>(point).feed.pointFeedWords.starts_with(
+        "The model's feed is a point on the axis"));
 }
 
 }  // namespace

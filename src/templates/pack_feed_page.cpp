@@ -61,16 +61,26 @@ FeedPage FeedPageOf(const FeedTerminals& terminals, const AssemblyFigures& figur
     // Two top halves a quarter turn apart, each ending this far from the axis, meet where
     // their ends' rims cross unless the end stands out more than the tube's radius.
     const double overlap = figures.tubeMm / 2.0 - figures.halfEndFromAxisMm;
-    page.pointFeedWords =
-        "The model's feed is a point on the axis, where its four top halves meet. Built, each "
-        "top half is cut to the cut list's length and ends " +
-        Tenths(figures.halfEndFromAxisMm) + " from the axis" +
-        (overlap > 0.0 ? ", so that the ends of two halves a quarter turn apart would overlap by " +
-                             Tenths(overlap) + ": they are not to touch."
-                       : ".") +
-        " Join the two halves of C to each other and to the coax centre, and the two of B to "
-        "each other and to the braid, on the two sides of a terminal block (or a bolted strap "
-        "across each pair), so that no tube of C touches one of B.";
+    if (!figures.feedGapText.empty()) {
+        page.pointFeedWords =
+            "The feed as built: terminals C and B " + figures.feedGapText +
+            " apart across the axis, on the diagonal between the halves each joins; each top "
+            "half runs straight from its rim to its terminal, and the source is the gap "
+            "between them.";
+        page.halvesToTerminals = figures.halvesToTerminals;
+    } else {
+        page.pointFeedWords =
+            "The model's feed is a point on the axis, where its four top halves meet. Built, each "
+            "top half is cut to the cut list's length and ends " +
+            Tenths(figures.halfEndFromAxisMm) + " from the axis" +
+            (overlap > 0.0
+                 ? ", so that the ends of two halves a quarter turn apart would overlap by " +
+                       Tenths(overlap) + ": they are not to touch."
+                 : ".") +
+            " Join the two halves of C to each other and to the coax centre, and the two of B to "
+            "each other and to the braid, on the two sides of a terminal block (or a bolted strap "
+            "across each pair), so that no tube of C touches one of B.";
+    }
     page.coaxNotes = {
         "Lead the coax from the feed down inside the mast, " + Tenths(figures.coaxOffAxisMm) +
             " off the axis at 45 degrees between the tubes' holes, so that it passes the two "

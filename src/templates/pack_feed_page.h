@@ -39,6 +39,10 @@ struct AssemblyFigures {
     // and the tube's diameter.
     double halfEndFromAxisMm = 0.0;
     double tubeMm = 0.0;
+    // With a feed gap, the gap and each top half's length from its terminal, in words: then the
+    // feed is no point.
+    std::string feedGapText;
+    std::vector<std::string> halvesToTerminals;
     // How far off the axis the coax passes the bottom tubes, between them.
     double coaxOffAxisMm = 0.0;
 };

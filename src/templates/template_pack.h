@@ -41,9 +41,11 @@ struct AerialTube {
 struct AerialPicture {
     std::vector<AerialTube> tubes;
     std::vector<AerialPoint> elbows;
-    double mastDiameterMm = 0.0;  // none given: the axis alone
-    double lowestMm = 0.0;        // the lowest tube centre's z
-    double coaxOffAxisMm = 0.0;   // the coax's way down, off the axis at 45 degrees
+    double mastDiameterMm = 0.0;           // none given: the axis alone
+    double lowestMm = 0.0;                 // the lowest tube centre's z
+    double coaxOffAxisMm = 0.0;            // the coax's way down, off the axis at 45 degrees
+    std::optional<AerialPoint> terminalC;  // with a feed gap
+    std::optional<AerialPoint> terminalB;
 };
 
 // The overview page, one text per line, as it stands there.
@@ -136,12 +138,13 @@ struct WrapStrip {
 
 // The feed and assembly page, for the bench: every line as it stands there.
 struct FeedPage {
-    std::string centreWords;                 // which top halves the coax centre joins
-    std::string braidWords;                  // and the braid
-    std::string pointFeedWords;              // the model's point feed, as it is built
-    std::vector<std::string> coaxNotes;      // how the coax leaves the aerial, the choke
-    std::vector<std::string> assemblySteps;  // in order
-    std::vector<std::string> materials;      // the elbows and the tube to buy
+    std::string centreWords;                     // which top halves the coax centre joins
+    std::string braidWords;                      // and the braid
+    std::string pointFeedWords;                  // the model's feed, as it is built
+    std::vector<std::string> halvesToTerminals;  // with a gap: each top half's length
+    std::vector<std::string> coaxNotes;          // how the coax leaves the aerial, the choke
+    std::vector<std::string> assemblySteps;      // in order
+    std::vector<std::string> materials;          // the elbows and the tube to buy
 };
 
 struct TemplatePack {
