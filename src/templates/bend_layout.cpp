@@ -125,7 +125,8 @@ void BendLayout::Beside(const std::vector<BendPoint>& tube, double alongMm, doub
 BendLayout LayOutBend(const BendTemplate& bend) {
     BendLayout layout;
     const std::vector<BendPoint>& tube = bend.tube;
-    const std::vector<std::vector<BendPoint>> lines = {tube, SheetRuleArc(bend, 5.0)};
+    std::vector<std::vector<BendPoint>> lines = {tube, SheetRuleArc(bend, 5.0)};
+    lines.insert(lines.end(), bend.cornerArcs.begin(), bend.cornerArcs.end());
     // First in the tube's own frame, its middle at 0, 0; then moved so that the drawing
     // starts at 0, 0.
     std::vector<ContentBox> placed;
@@ -248,7 +249,8 @@ namespace loopcalc {
 
 bool KeepNotesOnOneTile(BendLayout& layout, const BendTemplate& bend,
                         const std::vector<ContentBox>& tiles) {
-    const std::vector<std::vector<BendPoint>> lines = {bend.tube, SheetRuleArc(bend, 5.0)};
+    std::vector<std::vector<BendPoint>> lines = {bend.tube, SheetRuleArc(bend, 5.0)};
+    lines.insert(lines.end(), bend.cornerArcs.begin(), bend.cornerArcs.end());
     const auto inTubeFrame = [&](const ContentBox& box) {
         return ContentBox{box.left - layout.middleX, box.top - layout.middleY,
                           box.right - layout.middleX, box.bottom - layout.middleY};

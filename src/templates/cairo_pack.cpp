@@ -409,6 +409,24 @@ void DrawBend(cairo_t* cr, const BendTemplate& bend, const BendLayout& g) {
         Text(cr, x0 - side * 1.0, y0 + kCutLabelRiseMm + 1.0, "cut end",
              side < 0.0 ? Align::kLeft : Align::kRight);
     }
+    // The corner arcs, where the tube bends from the helix into the horizontals: each drawn
+    // on as the model runs it, the bend's start and end marked across it.
+    for (const std::vector<BendPoint>& arc : bend.cornerArcs) {
+        std::vector<std::pair<double, double>> line;
+        for (const BendPoint& point : arc) {
+            g.At(point, x0, y0);
+            line.emplace_back(x0, y0);
+        }
+        cairo_set_line_width(cr, kArcWidthMm);
+        SmoothLine(cr, line, 1);
+        for (const auto& [end, words, below] :
+             {std::tuple{line.front(), "bend ends: helix", 4.0},
+              std::tuple{line.back(), "bend starts: horizontal", -2.0}}) {
+            Cross(cr, end.first, end.second, 2.5);
+            SetFont(cr, kSmallTextMm);
+            Text(cr, end.first + 3.0, end.second + below, words);
+        }
+    }
     CentreOfBend(cr, bend, g);
     SideView(cr, bend, g);
     BendNotes(cr, bend, g);

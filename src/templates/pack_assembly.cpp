@@ -256,6 +256,38 @@ std::optional<WrapStrip> WrapOf(const char* name, ModelLoop loop, const LoopDime
     return strip;
 }
 
+// The corner arcs at the two ends of the loop's kPlus helix tube, in its bench views; none
+// with sharp corners.
+std::vector<std::vector<BendPoint>> CornerArcsOf(const NecModel& model, ModelLoop loop,
+                                                 const HelixTubeShape& shape) {
+    const ModelWire* helix = model.WireOf({WirePart::kHelix, loop, LoopHalf::kPlus, Corner::kTop});
+    std::vector<std::vector<BendPoint>> arcs;
+    if (helix == nullptr || helix->points.size() < 2) {
+        return arcs;
+    }
+    const std::vector<DeckPoint> points = PointsMm(*helix);
+    const DeckPoint& top = points.front();
+    const bool anticlockwise = top.x * points[1].y - top.y * points[1].x > 0.0;
+    for (const Corner corner : {Corner::kTop, Corner::kBottom}) {
+        const ModelWire* arc = model.WireOf({WirePart::kCornerArc, loop, LoopHalf::kPlus, corner});
+        if (arc == nullptr) {
+            continue;
+        }
+        std::vector<DeckPoint> arcPoints = PointsMm(*arc);
+        // From where it joins the helix out to the horizontal.
+        if (corner == Corner::kTop) {
+            std::reverse(arcPoints.begin(), arcPoints.end());
+        }
+        std::vector<BendPoint> bench;
+        for (const DeckPoint& point : arcPoints) {
+            bench.push_back(OnTheBench(point, top, shape.radiusMm, shape.heightMm, shape.turnRad,
+                                       anticlockwise, shape.rightEndRises));
+        }
+        arcs.push_back(std::move(bench));
+    }
+    return arcs;
+}
+
 }  // namespace
 
 std::optional<std::string> RefusalOfMast(float mastMm, float tubeMm, const HelixDesign& design) {
@@ -315,6 +347,11 @@ std::variant<TemplatePack, std::string> AssembleTemplatePack(const PackInputs& i
                          parameters.elbowAllowanceMm, *smallShape, inputs.sense),
                   BendOf("Large loop", design.largeLoop, sheet.largeLoop, sheet,
                          parameters.elbowAllowanceMm, *largeShape, inputs.sense)};
+    for (const auto& [loop, shape, bend] :
+         {std::tuple{ModelLoop::kSmall, &*smallShape, &pack.bends[0]},
+          std::tuple{ModelLoop::kLarge, &*largeShape, &pack.bends[1]}}) {
+        bend->cornerArcs = CornerArcsOf(inputs.model, loop, *shape);
+    }
     const std::optional<FeedTerminals> terminals = TerminalsOfFeed(inputs.model);
     if (!terminals) {
         return std::string("the model's feed is not two top halves on each terminal");

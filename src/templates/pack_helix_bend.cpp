@@ -33,6 +33,26 @@ std::vector<BendPoint> BentHelixTube(double radiusMm, double heightMm, double tu
     return tube;
 }
 
+BendPoint OnTheBench(const DeckPoint& point, const DeckPoint& top, double radiusMm, double heightMm,
+                     double turnRad, bool anticlockwise, bool rightEndRises) {
+    const double a = radiusMm;
+    const double c = heightMm / turnRad;
+    const double s = std::hypot(a, c);
+    // Into the helix's own frame: its middle at (a, 0, 0), turning anticlockwise going down
+    // (a clockwise one mirrored).
+    const double sign = anticlockwise ? 1.0 : -1.0;
+    const double middle = std::atan2(top.y, top.x) + sign * turnRad / 2.0;
+    const double x = point.x * std::cos(middle) + point.y * std::sin(middle);
+    const double y = sign * (-point.x * std::sin(middle) + point.y * std::cos(middle));
+    const double z = point.z - (top.z - heightMm / 2.0);
+    const double tangent = (a * y - c * z) / s;
+    BendPoint bench;
+    bench.acrossMm = rightEndRises ? -tangent : tangent;
+    bench.downMm = a - x;
+    bench.liftMm = (c * y + a * z) / s;
+    return bench;
+}
+
 double HelixCurvatureRadiusMm(double radiusMm, double heightMm, double turnRad) {
     const double c = heightMm / turnRad;
     return (radiusMm * radiusMm + c * c) / radiusMm;

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "simulation/deck_wires.h"
 #include "templates/template_pack.h"
 
 namespace loopcalc {
@@ -16,6 +17,11 @@ namespace loopcalc {
 // plane, the top end's side up. `rightEndRises`: the top end is the right-hand one.
 std::vector<BendPoint> BentHelixTube(double radiusMm, double heightMm, double turnRad,
                                      bool rightEndRises, double stepMm);
+
+// A point of the model (mm) in the same views as BentHelixTube gives the helix whose top end
+// is `top` and which turns anticlockwise seen from above going down when `anticlockwise`.
+BendPoint OnTheBench(const DeckPoint& point, const DeckPoint& top, double radiusMm, double heightMm,
+                     double turnRad, bool anticlockwise, bool rightEndRises);
 
 // The helix's radius of curvature, (a^2 + c^2) / a, a its radius and c its height per radian.
 double HelixCurvatureRadiusMm(double radiusMm, double heightMm, double turnRad);

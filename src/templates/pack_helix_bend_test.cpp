@@ -101,5 +101,33 @@ TEST(PackHelixBendTest, TheCurvatureRadiusIsTheHelixs) {
     }
 }
 
+// A point of the model carried into the bench views lands where the drawn tube has it: the
+// helix's own points, turned either way, from any top end.
+TEST(PackHelixBendTest, AModelPointGoesToTheBenchAsTheTubeDoes) {
+    for (const bool anticlockwise : {false, true}) {
+        for (const bool rightRises : {false, true}) {
+            SCOPED_TRACE(std::string(anticlockwise ? "anticlockwise" : "clockwise") +
+                         (rightRises ? ", right rises" : ""));
+            const double a = 179.8;
+            const double h = 521.4;
+            const double start = 0.7;
+            const std::vector<BendPoint> tube = BentHelixTube(a, h, kPi, rightRises, 2.0);
+            const double length = tube.back().alongMm;
+            const DeckPoint top{a * std::cos(start), a * std::sin(start), -10.0};
+            for (const BendPoint& drawn : tube) {
+                const double fromTop = rightRises ? length - drawn.alongMm : drawn.alongMm;
+                const double angle = start + (anticlockwise ? 1.0 : -1.0) * kPi * fromTop / length;
+                const DeckPoint point{a * std::cos(angle), a * std::sin(angle),
+                                      -10.0 - h * fromTop / length};
+                const BendPoint bench =
+                    OnTheBench(point, top, a, h, kPi, anticlockwise, rightRises);
+                EXPECT_NEAR(bench.acrossMm, drawn.acrossMm, 1e-6);
+                EXPECT_NEAR(bench.downMm, drawn.downMm, 1e-6);
+                EXPECT_NEAR(bench.liftMm, drawn.liftMm, 1e-6);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace loopcalc

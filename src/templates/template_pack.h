@@ -74,6 +74,9 @@ struct BendTemplate {
     std::string loopName;  // "Small loop"
     // The model's tube, elbow centre to elbow centre, left to right, and its figures.
     std::vector<BendPoint> tube;
+    // With a bend radius, the corner arcs at the tube's two ends, seen as the tube is (each from
+    // where it joins the helix out to where the bend starts on the horizontal).
+    std::vector<std::vector<BendPoint>> cornerArcs;
     double curvatureRadiusMm = 0.0;
     std::string curvatureRadiusText;  // "333.0 mm"
     std::string modelLiftText;        // "69.6 mm": how far each end stands out of the plane
