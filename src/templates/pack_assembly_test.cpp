@@ -269,3 +269,44 @@ TEST(PackAssemblyTest, AFeedGapGivesTheTopHalvesToTheirTerminals) {
 
 }  // namespace
 }  // namespace loopcalc
+
+namespace loopcalc {
+namespace {
+
+// With a bend radius each bend page carries the model's two corner arcs of the tube, each
+// starting where the drawn helix ends and running on from it without a kink.
+TEST(PackAssemblyTest, TheCornerArcsRunOnFromTheDrawnTubesEnds) {
+    AerialBuild build;
+    build.bendRadiusMm = 30.0;
+    for (const TwistSense sense : {TwistSense::kRightHand, TwistSense::kLeftHand}) {
+        const auto made =
+            AssembleTemplatePack(InputsOf(SampleDesignParameters(), 10.0F, sense, build));
+        ASSERT_TRUE(std::holds_alternative<TemplatePack>(made));
+        for (const BendTemplate& bend : std::get<TemplatePack>(made).bends) {
+            SCOPED_TRACE(bend.loopName);
+            ASSERT_EQ(bend.cornerArcs.size(), 2U);
+            for (const std::vector<BendPoint>& arc : bend.cornerArcs) {
+                ASSERT_GE(arc.size(), 2U);
+                const BendPoint& start = arc.front();
+                const bool atLeft = std::abs(start.acrossMm - bend.tube.front().acrossMm) < 0.05;
+                const BendPoint& end = atLeft ? bend.tube.front() : bend.tube.back();
+                const BendPoint& before = atLeft ? bend.tube[1] : bend.tube[bend.tube.size() - 2];
+                EXPECT_NEAR(start.acrossMm, end.acrossMm, 0.05);
+                EXPECT_NEAR(start.downMm, end.downMm, 0.05);
+                EXPECT_NEAR(start.liftMm, end.liftMm, 0.05);
+                // The arc's first piece goes on the way the tube's last one went.
+                const double tube[] = {end.acrossMm - before.acrossMm, end.downMm - before.downMm,
+                                       end.liftMm - before.liftMm};
+                const double on[] = {arc[1].acrossMm - start.acrossMm, arc[1].downMm - start.downMm,
+                                     arc[1].liftMm - start.liftMm};
+                const double cosine =
+                    (tube[0] * on[0] + tube[1] * on[1] + tube[2] * on[2]) /
+                    (std::hypot(tube[0], tube[1], tube[2]) * std::hypot(on[0], on[1], on[2]));
+                EXPECT_GT(cosine, 0.95);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace loopcalc
