@@ -695,6 +695,7 @@ double DrawAerial(cairo_t* cr, const AerialPicture& picture, const View& view, d
             Arrowhead(cr, x1, y1, std::atan2(y1 - y0, x1 - x0), 2.6);
         }
     }
+    Black(cr);
     // In every view, under the elbows, the terminal of each top half beside it, a third of the way
     // out, and the axes +x and +y from the feed, as far out as the small loop's top halves.
     double reach = 0.0;
@@ -709,12 +710,12 @@ double DrawAerial(cairo_t* cr, const AerialPicture& picture, const View& view, d
     }
     for (const auto& [terminal, name] :
          {std::pair{&picture.terminalC, "C"}, std::pair{&picture.terminalB, "B"}}) {
+        (void)name;
         if (*terminal) {
             at(**terminal, x1, y1);
             cairo_new_sub_path(cr);
             cairo_arc(cr, x1, y1, 0.8, 0.0, 2.0 * kPi);
             cairo_fill(cr);
-            Text(cr, x1 - 3.0, y1 + 3.0, std::string("terminal ") + name, Align::kRight);
         }
     }
     at({0.0, 0.0, 0.0}, x0, y0);
@@ -868,6 +869,78 @@ void DrawOverview(cairo_t* cr, const TemplatePack& pack, const PageFrame& page,
 
 // ---- the feed and assembly page ------------------------------------------------------
 
+// The feed seen from above, enlarged: the four top halves' inner ends as the model runs
+// them, the tube to scale, C and B where the coax centre and braid join, and the axes.
+void FeedFromAbove(cairo_t* cr, const AerialPicture& picture, double left, double top,
+                   double size) {
+    double reach = 25.0;
+    for (const std::optional<AerialPoint>* terminal : {&picture.terminalC, &picture.terminalB}) {
+        if (*terminal) {
+            reach = std::max(reach, 2.5 * std::hypot((*terminal)->x, (*terminal)->y));
+        }
+    }
+    const double scale = size / 2.0 / reach;
+    const double middleX = left + size / 2.0;
+    const double middleY = top + 6.0 + size / 2.0;
+    const auto at = [&](double x, double y, double& px, double& py) {
+        px = middleX + x * scale;
+        py = middleY - y * scale;
+    };
+    Black(cr);
+    SetFont(cr, kSmallTextMm);
+    char words[96];
+    std::snprintf(words, sizeof words, "The feed seen from above, %.1f:1", scale);
+    Text(cr, left, top + 2.0, words);
+    cairo_save(cr);
+    cairo_rectangle(cr, left, top + 6.0, size, size);
+    cairo_clip(cr);
+    double x0 = 0.0;
+    double y0 = 0.0;
+    double x1 = 0.0;
+    double y1 = 0.0;
+    for (const AerialTube& tube : picture.tubes) {
+        if (tube.terminal == FeedTerminal::kNone || tube.points.size() < 2) {
+            continue;
+        }
+        LoopColour(cr, tube.largeLoop);
+        at(tube.points.front().x, tube.points.front().y, x0, y0);
+        at(tube.points.back().x, tube.points.back().y, x1, y1);
+        Line(cr, x0, y0, x1, y1, std::max(0.5, picture.tubeDiameterMm * scale));
+        Black(cr);
+        const double length = std::hypot(x1 - x0, y1 - y0);
+        const double ux = (x1 - x0) / length;
+        const double uy = (y1 - y0) / length;
+        const double side = picture.tubeDiameterMm * scale / 2.0 + 3.0;
+        Text(cr, x0 + ux * size * 0.2 - uy * side, y0 + uy * size * 0.2 + ux * side + 1.0,
+             tube.terminal == FeedTerminal::kCoaxCentre ? "C" : "B", Align::kCentre);
+    }
+    Black(cr);
+    for (const auto& [terminal, name] : {std::pair{&picture.terminalC, "terminal C"},
+                                         std::pair{&picture.terminalB, "terminal B"}}) {
+        if (*terminal) {
+            at((*terminal)->x, (*terminal)->y, x0, y0);
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, x0, y0, 1.0, 0.0, 2.0 * kPi);
+            cairo_fill(cr);
+            Text(cr, x0 + ((*terminal)->x > 0.0 ? 2.0 : -2.0), y0 + 4.0, name,
+                 (*terminal)->x > 0.0 ? Align::kLeft : Align::kRight);
+        }
+    }
+    at(0.0, 0.0, x0, y0);
+    cairo_set_source_rgb(cr, 0.35, 0.35, 0.35);
+    for (const bool alongX : {true, false}) {
+        at(alongX ? 0.9 * reach : 0.0, alongX ? 0.0 : 0.9 * reach, x1, y1);
+        Line(cr, x0, y0, x1, y1, 0.2);
+        Arrowhead(cr, x1, y1, std::atan2(y1 - y0, x1 - x0), 1.8);
+        Text(cr, x1 + (alongX ? -3.0 : 1.5), y1 + (alongX ? -1.5 : 3.0), alongX ? "+x" : "+y");
+    }
+    cairo_restore(cr);
+    Black(cr);
+    cairo_set_line_width(cr, 0.2);
+    cairo_rectangle(cr, left, top + 6.0, size, size);
+    cairo_stroke(cr);
+}
+
 void DrawFeed(cairo_t* cr, const TemplatePack& pack, const PageFrame& page) {
     const FeedPage& feed = pack.feed;
     const double left = kPageMarginMm;
@@ -892,11 +965,14 @@ void DrawFeed(cairo_t* cr, const TemplatePack& pack, const PageFrame& page) {
     section("The coax", feed.coaxNotes);
     section("Order of assembly", feed.assemblySteps);
     section("To buy", feed.materials);
-    // The coax's way through the assembled aerial, as on the overview.
+    // The coax's way through the assembled aerial, as on the overview, and the feed seen from
+    // above beside it.
     const double bottom = page.heightMm - kPageMarginMm - kPageFooterMm - 4.0;
     if (bottom - y > 60.0) {
         DrawAerial(cr, pack.overview.picture, kObliqueView, left, y + 6.0, width * 0.6,
                    bottom - y - 14.0, CoaxShown::kYes);
+        const double size = std::min(width * 0.38, bottom - y - 14.0);
+        FeedFromAbove(cr, pack.overview.picture, left + width - size, y + 6.0, size);
     }
 }
 

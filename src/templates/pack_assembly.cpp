@@ -376,6 +376,7 @@ std::variant<TemplatePack, std::string> AssembleTemplatePack(const PackInputs& i
                           static_cast<double>(inputs.tubeMm), inputs.model, inputs.build));
     pack.overview = OverviewOf(inputs, pack.mast ? pack.mast->mastDiameterMm : 0.0);
     pack.overview.picture.coaxOffAxisMm = CoaxOffAxisMm(static_cast<double>(inputs.tubeMm));
+    pack.overview.picture.tubeDiameterMm = static_cast<double>(inputs.tubeMm);
     for (const auto& [terminal, place] :
          {std::pair{&inputs.model.terminalC, &pack.overview.picture.terminalC},
           std::pair{&inputs.model.terminalB, &pack.overview.picture.terminalB}}) {

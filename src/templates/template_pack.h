@@ -41,9 +41,10 @@ struct AerialTube {
 struct AerialPicture {
     std::vector<AerialTube> tubes;
     std::vector<AerialPoint> elbows;
-    double mastDiameterMm = 0.0;           // none given: the axis alone
-    double lowestMm = 0.0;                 // the lowest tube centre's z
-    double coaxOffAxisMm = 0.0;            // the coax's way down, off the axis at 45 degrees
+    double mastDiameterMm = 0.0;  // none given: the axis alone
+    double lowestMm = 0.0;        // the lowest tube centre's z
+    double coaxOffAxisMm = 0.0;   // the coax's way down, off the axis at 45 degrees
+    double tubeDiameterMm = 0.0;
     std::optional<AerialPoint> terminalC;  // with a feed gap
     std::optional<AerialPoint> terminalB;
 };
