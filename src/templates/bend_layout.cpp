@@ -317,3 +317,123 @@ bool KeepNotesOnOneTile(BendLayout& layout, const BendTemplate& bend,
 }
 
 }  // namespace loopcalc
+
+namespace loopcalc {
+namespace {
+
+// Which cells of a 5 mm grid over the drawing the tiles cover, summed from the top left so
+// that a box's cover is read at once.
+class Cover {
+  public:
+    Cover(double width, double height, const std::vector<ContentBox>& tiles)
+        : columns_(static_cast<int>(std::ceil(width / kCellMm)) + 1),
+          rows_(static_cast<int>(std::ceil(height / kCellMm)) + 1),
+          sums_(static_cast<std::size_t>((columns_ + 1) * (rows_ + 1)), 0) {
+        for (int row = 0; row < rows_; ++row) {
+            for (int column = 0; column < columns_; ++column) {
+                const double x = (column + 0.5) * kCellMm;
+                const double y = (row + 0.5) * kCellMm;
+                const bool covered =
+                    std::any_of(tiles.begin(), tiles.end(), [&](const ContentBox& tile) {
+                        return x >= tile.left && x <= tile.right && y >= tile.top &&
+                               y <= tile.bottom;
+                    });
+                Sum(column + 1, row + 1) = (covered ? 1 : 0) + Sum(column, row + 1) +
+                                           Sum(column + 1, row) - Sum(column, row);
+            }
+        }
+    }
+    // Whether every cell the box touches is covered.
+    bool Covers(const ContentBox& box) const {
+        const int left = std::clamp(static_cast<int>(std::floor(box.left / kCellMm)), 0, columns_);
+        const int top = std::clamp(static_cast<int>(std::floor(box.top / kCellMm)), 0, rows_);
+        const int right = std::clamp(static_cast<int>(std::ceil(box.right / kCellMm)), 0, columns_);
+        const int bottom = std::clamp(static_cast<int>(std::ceil(box.bottom / kCellMm)), 0, rows_);
+        const int cells = (right - left) * (bottom - top);
+        return Sum(right, bottom) - Sum(left, bottom) - Sum(right, top) + Sum(left, top) == cells;
+    }
+
+  private:
+    static constexpr double kCellMm = 5.0;
+    int& Sum(int column, int row) {
+        return sums_[static_cast<std::size_t>(row * (columns_ + 1) + column)];
+    }
+    int Sum(int column, int row) const {
+        return sums_[static_cast<std::size_t>(row * (columns_ + 1) + column)];
+    }
+    int columns_;
+    int rows_;
+    std::vector<int> sums_;
+};
+
+bool Same(const ContentBox& one, const ContentBox& other) {
+    return std::abs(one.left - other.left) < 1e-9 && std::abs(one.top - other.top) < 1e-9 &&
+           std::abs(one.right - other.right) < 1e-9 && std::abs(one.bottom - other.bottom) < 1e-9;
+}
+
+}  // namespace
+
+bool MoveBlocksOntoTiles(BendLayout& layout, const BendTemplate& bend,
+                         const std::vector<ContentBox>& tiles) {
+    std::vector<std::vector<BendPoint>> lines = {bend.tube, SheetRuleArc(bend, 5.0)};
+    lines.insert(lines.end(), bend.cornerArcs.begin(), bend.cornerArcs.end());
+    const Cover cover(layout.width, layout.height, tiles);
+    const auto inTubeFrame = [&](const ContentBox& box) {
+        return ContentBox{box.left - layout.middleX, box.top - layout.middleY,
+                          box.right - layout.middleX, box.bottom - layout.middleY};
+    };
+    struct Movable {
+        double* left;
+        double* top;
+        double width;
+        double height;
+    };
+    const Movable movables[] = {
+        {&layout.sideLeft, &layout.sideTop, layout.sideWidth, layout.sideHeight},
+        {&layout.notesLeft, &layout.notesTop, kBendNotesWidthMm, kBendNotesHeightMm},
+        {&layout.secondNotesLeft, &layout.secondNotesTop, kBendNotesWidthMm, kBendNotesHeightMm},
+    };
+    bool moved = false;
+    for (const Movable& block : movables) {
+        const ContentBox old{*block.left, *block.top, *block.left + block.width,
+                             *block.top + block.height};
+        if (cover.Covers(old)) {
+            continue;
+        }
+        std::vector<ContentBox> others;
+        for (const ContentBox& box : layout.blocks) {
+            if (!Same(box, old)) {
+                others.push_back(inTubeFrame(box));
+            }
+        }
+        double best = 1e300;
+        ContentBox chosen = old;
+        for (double y = 0.0; y + block.height <= layout.height; y += 5.0) {
+            for (double x = 0.0; x + block.width <= layout.width; x += 5.0) {
+                const ContentBox candidate{x, y, x + block.width, y + block.height};
+                const double distance = std::hypot(x - old.left, y - old.top);
+                if (distance < best && cover.Covers(candidate) &&
+                    Free(inTubeFrame(candidate), lines, others)) {
+                    best = distance;
+                    chosen = candidate;
+                }
+            }
+        }
+        if (best == 1e300) {
+            continue;
+        }
+        for (std::vector<ContentBox>* boxes : {&layout.blocks, &layout.content}) {
+            for (ContentBox& box : *boxes) {
+                if (Same(box, old)) {
+                    box = chosen;
+                }
+            }
+        }
+        *block.left = chosen.left;
+        *block.top = chosen.top;
+        moved = true;
+    }
+    return moved;
+}
+
+}  // namespace loopcalc

@@ -49,6 +49,12 @@ struct BendLayout {
 
 BendLayout LayOutBend(const BendTemplate& bend);
 
+// The side view and the notes moved, where they lie partly off the tiles `tiles` (their areas
+// on the drawing), to the nearest place wholly on them that keeps clear of the lines and the
+// other blocks, so that they take no tiles of their own; false when none was moved.
+bool MoveBlocksOntoTiles(BendLayout& layout, const BendTemplate& bend,
+                         const std::vector<ContentBox>& tiles);
+
 // Each column of notes moved, where it is split between tiles, to the nearest place wholly on
 // one of the tiles `tiles` (their areas on the drawing) that keeps clear of the lines and the
 // other blocks; false when none was moved.

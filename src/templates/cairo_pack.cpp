@@ -1151,9 +1151,12 @@ Drawing BendDrawing(const BendTemplate& bend, const BendLayout& layout) {
             0};
 }
 
-// The areas of the grid's printed tiles on the drawing that no other tile shows; for a drawing
-// turned a quarter turn, on the drawing as it was before it was turned, `widthMm` wide.
-std::vector<ContentBox> TileAreas(const TileGrid& grid, bool turned, double widthMm) {
+// The areas of the grid's printed tiles on the drawing (`exclusive`: less the overlaps, which
+// the next tiles show too); for a drawing turned a quarter turn, on the drawing as it was
+// before it was turned, `widthMm` wide.
+std::vector<ContentBox> TileAreas(const TileGrid& grid, bool turned, double widthMm,
+                                  bool exclusive) {
+    const double inset = exclusive ? kTileOverlapMm : 0.0;
     std::vector<ContentBox> areas;
     for (int row = 0; row < grid.rows; ++row) {
         for (int column = 0; column < grid.columns; ++column) {
@@ -1161,10 +1164,9 @@ std::vector<ContentBox> TileAreas(const TileGrid& grid, bool turned, double widt
                 continue;
             }
             // Less the overlaps, which the next tiles show too.
-            const ContentBox area{grid.TileLeft(column) + kTileOverlapMm,
-                                  grid.TileTop(row) + kTileOverlapMm,
-                                  grid.TileLeft(column) + grid.page.areaWidthMm - kTileOverlapMm,
-                                  grid.TileTop(row) + grid.page.areaHeightMm - kTileOverlapMm};
+            const ContentBox area{grid.TileLeft(column) + inset, grid.TileTop(row) + inset,
+                                  grid.TileLeft(column) + grid.page.areaWidthMm - inset,
+                                  grid.TileTop(row) + grid.page.areaHeightMm - inset};
             areas.push_back(turned ? ContentBox{widthMm - area.bottom, area.left,
                                                 widthMm - area.top, area.right}
                                    : area);
@@ -1224,17 +1226,56 @@ std::vector<Drawing> DrawingsOf(const TemplatePack& pack) {
             if (turn) {
                 drawing = std::move(turned);
             }
-            // A bend's notes each on one tile, and the tiles printed for where they are.
-            if (index < layouts.size() &&
-                KeepNotesOnOneTile(layouts[index], pack.bends[index],
-                                   TileAreas(drawing.grid, turn, layouts[index].width))) {
-                const TileGrid grid = drawing.grid;
-                drawing = BendDrawing(pack.bends[index], layouts[index]);
+            // A bend's side view and notes moved onto the tiles its tube needs, each column of
+            // notes on one tile, and the tiles printed for where they are.
+            if (index < layouts.size()) {
+                BendLayout& layout = layouts[index];
+                const auto redrawn = [&] {
+                    const TileGrid grid = drawing.grid;
+                    drawing = BendDrawing(pack.bends[index], layout);
+                    if (turn) {
+                        drawing = QuarterTurned(drawing);
+                    }
+                    drawing.grid = grid;
+                    KeepTilesWithContent(drawing.grid, drawing.content);
+                };
+                BendLayout tubeOnly = layout;
+                tubeOnly.content.erase(
+                    std::remove_if(tubeOnly.content.begin(), tubeOnly.content.end(),
+                                   [&](const ContentBox& box) {
+                                       return std::find_if(layout.blocks.begin() + 1,
+                                                           layout.blocks.end(),
+                                                           [&](const ContentBox& block) {
+                                                               return block.left == box.left &&
+                                                                      block.top == box.top;
+                                                           }) != layout.blocks.end();
+                                   }),
+                    tubeOnly.content.end());
+                Drawing bare = BendDrawing(pack.bends[index], tubeOnly);
                 if (turn) {
-                    drawing = QuarterTurned(drawing);
+                    bare = QuarterTurned(bare);
                 }
-                drawing.grid = grid;
-                KeepTilesWithContent(drawing.grid, drawing.content);
+                // The grid that suits the tube alone, and the blocks moved onto its tiles: kept
+                // when that prints fewer tiles.
+                bare.grid = TileDrawing(bare.widthMm, bare.heightMm, pack.paper, bare.content);
+                BendLayout moved = layout;
+                if (MoveBlocksOntoTiles(moved, pack.bends[index],
+                                        TileAreas(bare.grid, turn, layout.width, false))) {
+                    Drawing candidate = BendDrawing(pack.bends[index], moved);
+                    if (turn) {
+                        candidate = QuarterTurned(candidate);
+                    }
+                    candidate.grid = bare.grid;
+                    KeepTilesWithContent(candidate.grid, candidate.content);
+                    if (candidate.grid.Count() < drawing.grid.Count()) {
+                        layout = moved;
+                        drawing = std::move(candidate);
+                    }
+                }
+                if (KeepNotesOnOneTile(layout, pack.bends[index],
+                                       TileAreas(drawing.grid, turn, layout.width, true))) {
+                    redrawn();
+                }
             }
         }
         drawing.firstPage = page;

@@ -832,7 +832,7 @@ TEST(TemplateE2eTest, EveryTileHoldsAPartOfTheDrawing) {
         {"sample, Letter", {"--mast", "40", "--paper", "letter"}, 13},
         {"22 mm at 50.2 MHz",
          {"--tube", "22", "--frequency", "50.2", "--mast", "50", "--paper", "a4"},
-         46},
+         44},
         {"aspect 2, A4", {"--aspect", "2", "--paper", "a4"}, 13},
         {"flat, 435 MHz",
          {"--frequency", "435", "--aspect", "0.5", "--deviation", "8", "--paper", "a4"},
