@@ -38,6 +38,7 @@ struct KeepOff {
     std::vector<double> down;      // y of horizontal lines
     double clearanceMm = 0.0;      // along an overlap, clear of the holes' crosses too
     double acrossOverlapMm = 0.0;  // across it, where the overlap leaves little room
+    bool offTheContent = false;    // and off every box of the drawing's content
 };
 
 // One drawing of the pack: its size and how it draws itself, from its top left corner.
@@ -1019,8 +1020,33 @@ double OffTheLines(double at, const std::vector<double>& lines, double clearance
     return at;
 }
 
+// Along the overlap from (x, y), in `dx`, `dy` steps either way, to the nearest place where a
+// mark keeps off every box of the content, within `low` to `high` of the way along; the place
+// itself when there is none.
+void OffTheContent(double& x, double& y, bool alongX, double low, double high,
+                   const std::vector<ContentBox>& content) {
+    const auto clear = [&](double px, double py) {
+        return std::none_of(content.begin(), content.end(), [&](const ContentBox& box) {
+            return px + kMarkReachMm + 1.0 > box.left && px - kMarkReachMm - 1.0 < box.right &&
+                   py + kMarkReachMm + 1.0 > box.top && py - kMarkReachMm - 1.0 < box.bottom;
+        });
+    };
+    for (double shift = 0.0; shift <= high - low; shift += 2.0) {
+        for (const double sign : {1.0, -1.0}) {
+            const double px = alongX ? x + sign * shift : x;
+            const double py = alongX ? y : y + sign * shift;
+            const double at = alongX ? px : py;
+            if (at >= low && at <= high && clear(px, py)) {
+                x = px;
+                y = py;
+                return;
+            }
+        }
+    }
+}
+
 void AlignmentMarks(cairo_t* cr, const TileGrid& grid, double widthMm, double heightMm,
-                    const KeepOff& keepOff) {
+                    const KeepOff& keepOff, const std::vector<ContentBox>& content) {
     JoiningColour(cr);
     const auto mark = [&](double x, double y) {
         Circle(cr, x, y, 2.5);
@@ -1034,8 +1060,14 @@ void AlignmentMarks(cairo_t* cr, const TileGrid& grid, double widthMm, double he
             for (const double part : {0.25, 0.75}) {
                 const double top = grid.TileTop(row);
                 const double y = std::min(top + grid.page.areaHeightMm * part, heightMm);
-                mark(x, OffTheLines(y, keepOff.down, keepOff.clearanceMm, top + 5.0,
-                                    top + grid.page.areaHeightMm - 5.0));
+                double at = x;
+                double down = OffTheLines(y, keepOff.down, keepOff.clearanceMm, top + 5.0,
+                                          top + grid.page.areaHeightMm - 5.0);
+                if (keepOff.offTheContent) {
+                    OffTheContent(at, down, false, top + 5.0, top + grid.page.areaHeightMm - 5.0,
+                                  content);
+                }
+                mark(at, down);
             }
         }
     }
@@ -1047,9 +1079,14 @@ void AlignmentMarks(cairo_t* cr, const TileGrid& grid, double widthMm, double he
             for (const double part : {0.25, 0.75}) {
                 const double left = grid.TileLeft(column);
                 const double x = std::min(left + grid.page.areaWidthMm * part, widthMm);
-                mark(OffTheLines(x, keepOff.across, keepOff.clearanceMm, left + 5.0,
-                                 left + grid.page.areaWidthMm - 5.0),
-                     y);
+                double across = OffTheLines(x, keepOff.across, keepOff.clearanceMm, left + 5.0,
+                                            left + grid.page.areaWidthMm - 5.0);
+                double at = y;
+                if (keepOff.offTheContent) {
+                    OffTheContent(across, at, true, left + 5.0, left + grid.page.areaWidthMm - 5.0,
+                                  content);
+                }
+                mark(across, at);
             }
         }
     }
@@ -1080,7 +1117,8 @@ void DrawTiles(cairo_surface_t* surface, cairo_t* cr, const Drawing& drawing) {
             cairo_translate(cr, kPageMarginMm - grid.TileLeft(column),
                             kPageMarginMm - grid.TileTop(row));
             if (tiled) {
-                AlignmentMarks(cr, grid, drawing.widthMm, drawing.heightMm, drawing.keepOff);
+                AlignmentMarks(cr, grid, drawing.widthMm, drawing.heightMm, drawing.keepOff,
+                               drawing.content);
             }
             drawing.draw(cr);
             cairo_restore(cr);
@@ -1141,12 +1179,14 @@ Drawing QuarterTurned(const Drawing& drawing) {
 }
 
 Drawing BendDrawing(const BendTemplate& bend, const BendLayout& layout) {
+    KeepOff keepOff;
+    keepOff.offTheContent = true;
     return {bend.loopName + " bend",
             layout.width,
             layout.height,
             [bend, layout](cairo_t* cr) { DrawBend(cr, bend, layout); },
             layout.content,
-            {},
+            keepOff,
             {},
             0};
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -1398,5 +1399,85 @@ TEST(TemplateE2eTest, EveryTilesFooterAndMapAreReadableAndInsideTheMargin) {
             }
             EXPECT_EQ(inMargin, 0);
         }
+    }
+}
+
+// On every bend tile the green alignment marks keep off the drawing: no word of its text and
+// no red of the tube within a mark's reach (the trim lines along the area's edges aside).
+TEST(TemplateE2eTest, AlignmentMarksKeepOffTheTextAndTheTube) {
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"sample, A4", {"--mast", "40", "--paper", "a4"}},
+        {"22 mm at 50.2 MHz", {"--tube", "22", "--frequency", "50.2", "--paper", "a4"}},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        Folder folder;
+        const fs::path pdf = folder.path() / "pack.pdf";
+        const Outcome made = MakePack(pdf, item.options);
+        ASSERT_EQ(made.exitStatus, 0) << made.errors;
+        const std::vector<PageImage> pages = RenderPages(pdf, 50.0, folder.path());
+        const Outcome boxes = RunProgram({"pdftotext", "-bbox", pdf.string(), "-"});
+        ASSERT_EQ(boxes.exitStatus, 0) << boxes.errors;
+        // Each page's words, in mm.
+        std::vector<std::vector<std::array<double, 4>>> words;
+        const std::regex page(R"re(<page width=)re");
+        const std::regex word(
+            R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">)re");
+        std::istringstream lines(boxes.output);
+        for (std::string line; std::getline(lines, line);) {
+            std::smatch found;
+            if (std::regex_search(line, page)) {
+                words.emplace_back();
+            } else if (std::regex_search(line, found, word) && !words.empty()) {
+                const double mm = 25.4 / 72.0;
+                words.back().push_back({std::stod(found[1]) * mm, std::stod(found[2]) * mm,
+                                        std::stod(found[3]) * mm, std::stod(found[4]) * mm});
+            }
+        }
+        ASSERT_EQ(words.size(), pages.size());
+        int marks = 0;
+        for (std::size_t index = 2; index < pages.size(); ++index) {
+            if (PageText(pdf, static_cast<int>(index) + 1).find(" bend, tile ") ==
+                std::string::npos) {
+                continue;
+            }
+            SCOPED_TRACE("page " + std::to_string(index + 1));
+            const PageImage& image = pages[index];
+            const double areaRight = image.WidthMm() - kMarginMm;
+            const double areaBottom = image.HeightMm() - kMarginMm - kFooterMm;
+            std::vector<Point> green;
+            std::vector<Point> red;
+            for (int y = 0; y < image.height; ++y) {
+                for (int x = 0; x < image.width; ++x) {
+                    const std::uint8_t* p = image.At(x, y);
+                    const double mx = image.Mm(x + 0.5);
+                    const double my = image.Mm(y + 0.5);
+                    const bool onTrim =
+                        std::abs(mx - kMarginMm) < 1.0 || std::abs(mx - areaRight) < 1.0 ||
+                        std::abs(my - kMarginMm) < 1.0 || std::abs(my - areaBottom) < 1.0;
+                    if (p[1] > p[0] + 20 && p[1] > p[2] + 20 && !onTrim) {
+                        green.push_back({mx, my});
+                    } else if (image.IsRed(x, y)) {
+                        red.push_back({mx, my});
+                    }
+                }
+            }
+            for (const Point& g : green) {
+                for (const Point& r : red) {
+                    ASSERT_GT(std::hypot(g.x - r.x, g.y - r.y), 0.5)
+                        << "a mark on the tube at " << g.x << ", " << g.y;
+                }
+                for (const auto& box : words[index]) {
+                    ASSERT_FALSE(g.x > box[0] - 0.3 && g.x < box[2] + 0.3 && g.y > box[1] - 0.3 &&
+                                 g.y < box[3] + 0.3)
+                        << "a mark on a word at " << g.x << ", " << g.y;
+                }
+            }
+            marks += green.empty() ? 0 : 1;
+        }
+        EXPECT_GT(marks, 0);
     }
 }
