@@ -17,10 +17,16 @@ constexpr double kTicksOutsideMm = 13.0;
 constexpr double kEndLabelMm = 12.0;
 constexpr double kClearanceMm = 6.0;  // between the blocks inside and the lines
 constexpr double kGapMm = 4.0;
-constexpr double kSideTitleMm = 8.0;  // the side view's words above its line
-constexpr double kSideWordsMm = 6.0;  // and below
+constexpr double kSideTitleMm = 3.0;   // the side view's room above its curve
+constexpr double kSideWordsMm = 10.0;  // its words under its line
+constexpr double kSideWordsWidthMm = 150.0;
 constexpr double kStubWordsWidthMm = 95.0;
 constexpr double kCentreMarkMm = 8.0;
+
+bool Same(const ContentBox& one, const ContentBox& other) {
+    return std::abs(one.left - other.left) < 1e-6 && std::abs(one.top - other.top) < 1e-6 &&
+           std::abs(one.right - other.right) < 1e-6 && std::abs(one.bottom - other.bottom) < 1e-6;
+}
 
 bool Overlap(const ContentBox& one, const ContentBox& other) {
     return one.left < other.right && other.left < one.right && one.top < other.bottom &&
@@ -89,7 +95,51 @@ double HighestFree(double width, double height, double fromDown,
     }
 }
 
+// The side view's curve, every 5 mm or so, with its words under the line near the middle and
+// the end's lift beside its far end.
+std::vector<ContentBox> SideViewContent(const BendLayout& layout, const BendTemplate& bend) {
+    double middle = 0.0;
+    double level = 0.0;
+    SideViewPlace(layout, bend, middle, level);
+    const double sign = bend.rightEndRises ? 1.0 : -1.0;
+    std::vector<ContentBox> boxes;
+    double lift = 0.0;
+    double last = -1e300;
+    for (const BendPoint& point : bend.tube) {
+        if (point.acrossMm * sign < 0.0 || std::abs(point.acrossMm - last) < 5.0) {
+            continue;
+        }
+        last = point.acrossMm;
+        lift = std::max(lift, std::abs(point.liftMm));
+        const double x = middle + std::abs(point.acrossMm) * sign;
+        const double y = level - std::abs(point.liftMm);
+        const bool words = std::abs(point.acrossMm) < kSideWordsWidthMm;
+        boxes.push_back({x - 3.0, y - 3.0, x + 3.0, words ? level + kSideWordsMm : y + 3.0});
+    }
+    const double far = middle + sign * (layout.sideWidth - 2.0 * kGapMm);
+    boxes.push_back({std::min(far, far - sign * 45.0), level - lift - 1.0,
+                     std::max(far, far - sign * 45.0), level - lift + 6.0});
+    return boxes;
+}
+
 }  // namespace
+
+void SideViewPlace(const BendLayout& layout, const BendTemplate& bend, double& middleX,
+                   double& levelY) {
+    double lift = 0.0;
+    for (const BendPoint& point : bend.tube) {
+        lift = std::max(lift, std::abs(point.liftMm));
+    }
+    levelY = layout.sideTop + kSideTitleMm + lift;
+    middleX =
+        bend.rightEndRises ? layout.sideLeft + kGapMm : layout.sideLeft + layout.sideWidth - kGapMm;
+}
+
+std::vector<ContentBox> AllContent(const BendLayout& layout) {
+    std::vector<ContentBox> all = layout.content;
+    all.insert(all.end(), layout.sideContent.begin(), layout.sideContent.end());
+    return all;
+}
 
 std::vector<BendPoint> SheetRuleArc(const BendTemplate& bend, double stepMm) {
     const double r = bend.formedRadiusMm;
@@ -193,9 +243,13 @@ BendLayout LayOutBend(const BendTemplate& bend) {
             content.push_back({x1 - kEndLabelMm, y1 - 4.0, x1 + kEndLabelMm, y1 + 4.0});
         }
     }
-    for (const BendPoint& point : lines[1]) {
-        content.push_back(
-            {point.acrossMm - 1.0, point.downMm - 1.0, point.acrossMm + 1.0, point.downMm + 1.0});
+    // The corner arcs with their marks and words; not the sheet's rule, a construction line
+    // drawn only where the tube's tiles show it.
+    for (std::size_t line = 2; line < lines.size(); ++line) {
+        for (const BendPoint& point : lines[line]) {
+            content.push_back({point.acrossMm - 6.0, point.downMm - 6.0, point.acrossMm + 30.0,
+                               point.downMm + 6.0});
+        }
     }
     double left = 0.0;
     double top = 0.0;
@@ -239,7 +293,13 @@ BendLayout LayOutBend(const BendTemplate& bend) {
         box.bottom += layout.middleY;
         layout.blocks.push_back(box);
     }
+    const ContentBox side{layout.sideLeft, layout.sideTop, layout.sideLeft + layout.sideWidth,
+                          layout.sideTop + layout.sideHeight};
+    content.erase(std::remove_if(content.begin(), content.end(),
+                                 [&](const ContentBox& box) { return Same(box, side); }),
+                  content.end());
     layout.content = std::move(content);
+    layout.sideContent = SideViewContent(layout, bend);
     return layout;
 }
 
@@ -366,11 +426,6 @@ class Cover {
     std::vector<int> sums_;
 };
 
-bool Same(const ContentBox& one, const ContentBox& other) {
-    return std::abs(one.left - other.left) < 1e-9 && std::abs(one.top - other.top) < 1e-9 &&
-           std::abs(one.right - other.right) < 1e-9 && std::abs(one.bottom - other.bottom) < 1e-9;
-}
-
 }  // namespace
 
 bool MoveBlocksOntoTiles(BendLayout& layout, const BendTemplate& bend,
@@ -433,6 +488,7 @@ bool MoveBlocksOntoTiles(BendLayout& layout, const BendTemplate& bend,
         *block.top = chosen.top;
         moved = true;
     }
+    layout.sideContent = SideViewContent(layout, bend);
     return moved;
 }
 

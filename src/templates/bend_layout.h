@@ -34,8 +34,9 @@ struct BendLayout {
     double sideTop = 0.0;
     double sideWidth = 0.0;
     double sideHeight = 0.0;
-    std::vector<ContentBox> content;  // what is drawn, for the tiles
-    std::vector<ContentBox> blocks;   // the stub's words, the centre, the side view, the notes
+    std::vector<ContentBox> content;      // what is drawn, for the tiles, but the side view
+    std::vector<ContentBox> sideContent;  // the side view's curve and words
+    std::vector<ContentBox> blocks;       // the stub's words, the centre, the side view, the notes
 
     void At(const BendPoint& point, double& x, double& y) const {
         x = middleX + point.acrossMm;
@@ -48,6 +49,13 @@ struct BendLayout {
 };
 
 BendLayout LayOutBend(const BendTemplate& bend);
+
+// Where the side view's parts go in its box: the tube's middle on its line, the line's level.
+void SideViewPlace(const BendLayout& layout, const BendTemplate& bend, double& middleX,
+                   double& levelY);
+
+// All that is drawn, for the tiles.
+std::vector<ContentBox> AllContent(const BendLayout& layout);
 
 // The side view and the notes moved, where they lie partly off the tiles `tiles` (their areas
 // on the drawing), to the nearest place wholly on them that keeps clear of the lines and the

@@ -271,18 +271,19 @@ void SideView(cairo_t* cr, const BendTemplate& bend, const BendLayout& g) {
     for (const BendPoint& point : bend.tube) {
         lift = std::max(lift, std::abs(point.liftMm));
     }
-    const double level = g.sideTop + 8.0 + lift;
     // The middle's place: at the box's left for a right-hand end that rises, else its right.
-    const double middle = bend.rightEndRises ? g.sideLeft + 4.0 : g.sideLeft + g.sideWidth - 4.0;
+    double middle = 0.0;
+    double level = 0.0;
+    SideViewPlace(g, bend, middle, level);
     const double far = middle + sign * (g.sideWidth - 8.0);
     Black(cr);
     SetFont(cr, kSmallTextMm);
     const std::string title = std::string("side view from the bend's centre, 1:1: the ") +
                               (bend.rightEndRises ? "right" : "left") +
                               "-hand half rises, the other half falls as far";
-    Text(cr, middle, g.sideTop + 2.5, title, bend.rightEndRises ? Align::kLeft : Align::kRight);
     DashedLine(cr, middle, level, far, level);
-    Text(cr, middle, level + 4.0, "the plane of the red line, at the tube's middle",
+    Text(cr, middle, level + 4.0, title, bend.rightEndRises ? Align::kLeft : Align::kRight);
+    Text(cr, middle, level + 8.0, "dashed: the plane of the red line, at the tube's middle",
          bend.rightEndRises ? Align::kLeft : Align::kRight);
     Blue(cr);
     cairo_set_line_width(cr, 0.6);
@@ -301,7 +302,7 @@ void SideView(cairo_t* cr, const BendTemplate& bend, const BendLayout& g) {
     SmoothLine(cr, half, kSmoothEvery);
     Black(cr);
     Line(cr, far, level, far, level - lift, 0.2);
-    Text(cr, far - sign * 2.0, level - lift / 2.0, "rises " + bend.modelLiftText,
+    Text(cr, far - sign * 2.0, level - lift + 4.0, "rises " + bend.modelLiftText,
          bend.rightEndRises ? Align::kRight : Align::kLeft);
 }
 
@@ -313,9 +314,10 @@ void CentreOfBend(cairo_t* cr, const BendTemplate& bend, const BendLayout& g) {
     Arrowhead(cr, g.middleX, g.middleY, -kPi / 2.0, 2.5);
     SetFont(cr, kSmallTextMm);
     Text(cr, g.middleX + 2.0, g.middleY + kRadiusStubMm - 3.0,
-         "towards the bend's centre, " + bend.curvatureRadiusText);
+         "the bend's centre: " + bend.curvatureRadiusText + " from the red line's middle");
     Text(cr, g.middleX + 2.0, g.middleY + kRadiusStubMm + 0.6,
-         g.centreInside ? "away: marked below" : "away, beyond the drawing");
+         g.centreInside ? "(the arrow) down this line, marked below"
+                        : "(the arrow) down this line, beyond the drawing");
     if (g.centreInside) {
         Cross(cr, g.middleX, g.centreY, 6.0);
         Circle(cr, g.middleX, g.centreY, 2.0);
@@ -1185,7 +1187,7 @@ Drawing BendDrawing(const BendTemplate& bend, const BendLayout& layout) {
             layout.width,
             layout.height,
             [bend, layout](cairo_t* cr) { DrawBend(cr, bend, layout); },
-            layout.content,
+            AllContent(layout),
             keepOff,
             {},
             0};
@@ -1291,6 +1293,7 @@ std::vector<Drawing> DrawingsOf(const TemplatePack& pack) {
                                                            }) != layout.blocks.end();
                                    }),
                     tubeOnly.content.end());
+                tubeOnly.sideContent.clear();
                 Drawing bare = BendDrawing(pack.bends[index], tubeOnly);
                 if (turn) {
                     bare = QuarterTurned(bare);

@@ -833,16 +833,14 @@ TEST(TemplateE2eTest, EveryTileHoldsAPartOfTheDrawing) {
         {"sample, Letter", {"--mast", "40", "--paper", "letter"}, 13},
         {"22 mm at 50.2 MHz",
          {"--tube", "22", "--frequency", "50.2", "--mast", "50", "--paper", "a4"},
-         44},
+         42},
         {"aspect 2, A4", {"--aspect", "2", "--paper", "a4"}, 13},
         {"flat, 435 MHz",
          {"--frequency", "435", "--aspect", "0.5", "--deviation", "8", "--paper", "a4"},
          6},
-        // Its helix tubes are 5.8 m long: each bend's 1:1 side view, 2.7 m by 0.45 m, takes
-        // tiles of its own inside the bend (85 sheets before the side view was 1:1).
         {"tall, 29 MHz",
          {"--tube", "22", "--frequency", "29", "--aspect", "3", "--paper", "letter"},
-         105},
+         69},
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.name);
@@ -865,7 +863,11 @@ TEST(TemplateE2eTest, EveryTileHoldsAPartOfTheDrawing) {
         for (std::size_t index = 2; index < pages.size(); ++index) {
             SCOPED_TRACE("page " + std::to_string(index + 1));
             const PageImage& page = pages[index];
-            // Inside the drawing area, anything but the joining marks' green.
+            // Inside the drawing area, anything but the joining marks' green; on a bend's tile,
+            // a part of a drawn tube: the red line or the blue side view.
+            const bool bendTile = PageText(pdf, static_cast<int>(index) + 1).find(" bend, tile ") !=
+                                  std::string::npos;
+            int tube = 0;
             int marked = 0;
             for (int y = 0; y < page.height; ++y) {
                 for (int x = 0; x < page.width; ++x) {
@@ -877,10 +879,14 @@ TEST(TemplateE2eTest, EveryTileHoldsAPartOfTheDrawing) {
                         my < page.HeightMm() - kMarginMm - kFooterMm && !green &&
                         (p[0] < 250 || p[1] < 250 || p[2] < 250)) {
                         ++marked;
+                        tube += page.IsRed(x, y) || twist::IsBlue(page, x, y) ? 1 : 0;
                     }
                 }
             }
             EXPECT_GT(marked, 0);
+            if (bendTile) {
+                EXPECT_GT(tube, 0) << "a bend's tile without a part of a drawn tube";
+            }
         }
     }
 }
