@@ -377,6 +377,14 @@ std::variant<TemplatePack, std::string> AssembleTemplatePack(const PackInputs& i
     pack.overview = OverviewOf(inputs, pack.mast ? pack.mast->mastDiameterMm : 0.0);
     pack.overview.picture.coaxOffAxisMm = CoaxOffAxisMm(static_cast<double>(inputs.tubeMm));
     pack.overview.picture.tubeDiameterMm = static_cast<double>(inputs.tubeMm);
+    // With a feed gap the top halves end at their terminals: the cut list says so.
+    if (!pack.feed.halvesToTerminals.empty()) {
+        pack.overview.cutList.push_back(
+            "With the feed gap the top halves end at their terminals, not at the axis:");
+        pack.overview.cutList.insert(pack.overview.cutList.end(),
+                                     pack.feed.halvesToTerminals.begin(),
+                                     pack.feed.halvesToTerminals.end());
+    }
     for (const auto& [terminal, place] :
          {std::pair{&inputs.model.terminalC, &pack.overview.picture.terminalC},
           std::pair{&inputs.model.terminalB, &pack.overview.picture.terminalB}}) {

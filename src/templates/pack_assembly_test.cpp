@@ -259,6 +259,12 @@ TEST(PackAssemblyTest, AFeedGapGivesTheTopHalvesToTheirTerminals) {
             << expected << "\n"
             << pack.feed.halvesToTerminals[0];
     }
+    // The cut list gives them too.
+    for (const std::string& line : pack.feed.halvesToTerminals) {
+        EXPECT_NE(std::find(pack.overview.cutList.begin(), pack.overview.cutList.end(), line),
+                  pack.overview.cutList.end())
+            << line;
+    }
     const auto point =
         AssembleTemplatePack(InputsOf(SampleDesignParameters(), 10.0F, TwistSense::kRightHand));
     ASSERT_TRUE(std::holds_alternative<TemplatePack>(point));
