@@ -169,6 +169,7 @@ int RunFitCommand(const std::vector<std::string>& arguments, NecEngine& engine, 
     subject.sense = request.sense;
     subject.lineOhm = request.lineOhm;
     subject.centreMHz = centreMHz;
+    subject.build = request.build;
     subject.file = read->file;
     subject.kind = read->kind;
     subject.points = static_cast<int>(read->frequencyMHz.size());
@@ -218,7 +219,9 @@ std::string FitUsageText() {
            "  --json            the findings as one JSON object instead of the text\n"
            "  --svg FILE        also draw the measured, the fitted and the design's SWR\n"
            "                    against frequency, the axial ratio as built and a Smith chart\n"
-           "                    of the three in an SVG file (- alone to standard output)\n"
+           "                    of the three in an SVG file (- alone to standard "
+           "output)\n" +
+           BuildOptionsUsage() +
            "  --help            this text (or -h); --version the program's version\n"
            "\n"
            "Every option also takes its value as --name=VALUE; -- ends the options.\n"

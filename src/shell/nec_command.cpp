@@ -98,7 +98,8 @@ std::string NecUsageText() {
            "                    0.001, 3 and 0.0001; a Sommerfeld-Norton ground), or\n"
            "                    perfect (a perfectly conducting plane, a metal roof)\n"
            "  --output FILE     write the deck to FILE (replacing it) instead of standard\n"
-           "                    output (- standard output)\n"
+           "                    output (- standard output)\n" +
+           BuildOptionsUsage() +
            "  --help            this text (or -h); --version the program's version\n"
            "\n"
            "Every option also takes its value as --name=VALUE; -- ends the options.\n"

@@ -206,7 +206,9 @@ std::string OptimiseUsageText() {
            "  --impedance OHM   the feed line's impedance for the SWR, at least 1 (50)\n"
            "  --jobs N          nec2c runs at once, 1 to 1024 (default: the CPUs this\n"
            "                    process may use)\n"
-           "  --json            the outcome as one JSON object instead of the text\n"
+           "  --json            the outcome as one JSON object instead of the "
+           "text\n" +
+           BuildOptionsUsage() +
            "  --help            this text (or -h); --version the program's version\n"
            "\n"
            "Every option also takes its value as --name=VALUE; -- ends the options.\n"

@@ -181,7 +181,15 @@ int RunSheetCommand(const std::vector<std::string>& arguments, std::ostream& err
     PrefixedLines notices(errors, "loopcalc sheet: ");
     const std::unique_ptr<PrinterPort> printer =
         MakePrinterPort(request.printerPath, true, &notices);
-    return PrintSheet(request.parameters, *printer, PrinterLabel(request.printerPath), errors);
+    const int status =
+        PrintSheet(request.parameters, *printer, PrinterLabel(request.printerPath), errors);
+    if (status != 0 || bentLengths.empty()) {
+        return status;
+    }
+    // The sheet is the printer's page as it always was; the build's lengths go with it on
+    // standard output.
+    std::cout << bentLengths;
+    return Flushed(std::cout, errors, "sheet");
 }
 
 std::string SheetUsageText() {
@@ -199,7 +207,9 @@ std::string SheetUsageText() {
            "  --printer PRINTER cups:QUEUE (or cups:QUEUE/INSTANCE, as lp -d names them) for\n"
            "                    a CUPS print queue, cups: for your default one; otherwise a\n"
            "                    printer device (/dev/lp0, /dev/usb/lp0) or a file, which the\n"
-           "                    sheet is added to at its end; - standard output, the default\n"
+           "                    sheet is added to at its end; - standard output, the "
+           "default\n" +
+           BuildOptionsUsage() +
            "  --help            this text (or -h); --version the program's version\n"
            "\n"
            "Every option also takes its value as --name=VALUE; -- ends the options.\n"

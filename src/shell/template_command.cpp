@@ -243,7 +243,8 @@ std::string TemplateUsageText() {
            "  --output FILE     the PDF file, replaced whole or left as it was (- standard\n"
            "                    output)\n"
            "  --printer cups:QUEUE  one application/pdf job to the CUPS queue (cups: the\n"
-           "                    default one), printed without scaling to fit\n"
+           "                    default one), printed without scaling to fit\n" +
+           BuildOptionsUsage() +
            "  --help            this text (or -h); --version the program's version\n"
            "\n"
            "Every option also takes its value as --name=VALUE; -- ends the options.\n"

@@ -385,7 +385,7 @@ double SkinDepthMm(double frequencyMHz) {
 }
 
 // Where thin-wire modelling or the engine cannot hold the aerial: a tube too thick for the
-// segments or too thin for its copper, too many segments, bottom tubes that touch.
+// segments or too thin for its copper or too many segments.
 std::optional<std::string> RefusalOfModelLimits(const HelixDesign& design, double tubeMm,
                                                 const FrequencySweep& sweep, double topMHz,
                                                 double longest) {
