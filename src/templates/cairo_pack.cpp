@@ -339,7 +339,12 @@ void BendNotes(cairo_t* cr, const BendTemplate& bend, const BendLayout& g) {
                  " to the red line, the model's helix seen onto the plane it is bent in: "
                  "its curvature radius " +
                  bend.curvatureRadiusText + ".",
-             "Length of helix " + bend.helixLengthText + " between elbow centres, along the tube.",
+             bend.cornerArcs.empty()
+                 ? "Length of helix " + bend.helixLengthText +
+                       " between elbow centres, along the tube."
+                 : "Bent corners: the red line is the model's helix between its corner arcs, "
+                   "drawn on at its ends; the sheet's length of helix " +
+                       bend.helixLengthText + " is between the sharp corners.",
              "Helix tube cut length " + bend.helixCutText + ": each cut end " + bend.cutInsetText +
                  " inside its elbow centre.",
          }) {
@@ -403,7 +408,7 @@ void DrawBend(cairo_t* cr, const BendTemplate& bend, const BendLayout& g) {
         g.Beside(tube, elbow, 8.0, x1, y1);
         Line(cr, x0, y0, x1, y1, 0.35);
         g.Beside(tube, elbow, 15.0, x0, y0);
-        Text(cr, x0, y0, "elbow centre", Align::kCentre);
+        Text(cr, x0, y0, bend.cornerArcs.empty() ? "elbow centre" : "helix end", Align::kCentre);
         const double cut = elbow - side * bend.cutInsetMm;
         g.Beside(tube, cut, -4.0, x0, y0);
         g.Beside(tube, cut, 4.0, x1, y1);

@@ -154,6 +154,7 @@ AssemblyFigures AssemblyFiguresOf(const std::vector<BendTemplate>& bends, const 
     figures.halfEndFromAxisMm = static_cast<double>(JointAllowanceMm(allowanceMm));
     figures.tubeMm = tubeMm;
     figures.coaxOffAxisMm = CoaxOffAxisMm(tubeMm);
+    figures.bentCorners = build.Bent();
     figures.smallHeightText = Figure(sheet.smallLoop.height);
     if (model.terminalC && model.terminalB) {
         const ModelPoint& c = *model.terminalC;

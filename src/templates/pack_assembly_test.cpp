@@ -288,6 +288,9 @@ TEST(PackAssemblyTest, TheCornerArcsRunOnFromTheDrawnTubesEnds) {
         const auto made =
             AssembleTemplatePack(InputsOf(SampleDesignParameters(), 10.0F, sense, build));
         ASSERT_TRUE(std::holds_alternative<TemplatePack>(made));
+        // Bent corners take no elbows.
+        EXPECT_EQ(std::get<TemplatePack>(made).feed.materials.front(),
+                  "Elbows: none, the corners are bent.");
         for (const BendTemplate& bend : std::get<TemplatePack>(made).bends) {
             SCOPED_TRACE(bend.loopName);
             ASSERT_EQ(bend.cornerArcs.size(), 2U);

@@ -91,7 +91,9 @@ FeedPage FeedPageOf(const FeedTerminals& terminals, const AssemblyFigures& figur
     };
     page.assemblySteps = {
         "1. Bend the four helix tubes on their templates, two for each loop.",
-        "2. Fit the elbows to the tube ends.",
+        figures.bentCorners ? "2. Bend the eight corners, each tube's bend where the bend pages "
+                              "and the sheet's bent lengths mark it."
+                            : "2. Fit the elbows to the tube ends.",
         "3. Check the finished shape: straight across between the cut ends of each helix "
         "tube, " +
             figures.smallApartText + " for the small loop, " + figures.largeApartText +
@@ -102,7 +104,8 @@ FeedPage FeedPageOf(const FeedTerminals& terminals, const AssemblyFigures& figur
     };
     const int lengths = StandardLengthsToBuy(figures.totalCutMm);
     page.materials = {
-        "Elbows: 8, four for each loop.",
+        figures.bentCorners ? "Elbows: none, the corners are bent."
+                            : "Elbows: 8, four for each loop.",
         "Tube: the cut lengths make " + Metres(figures.totalCutMm) + ", with 10 % to spare " +
             Metres(figures.totalCutMm * 1.1) + ": buy " + std::to_string(lengths) +
             (lengths == 1 ? " length" : " lengths") + " of 3 m.",

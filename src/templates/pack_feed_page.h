@@ -45,6 +45,7 @@ struct AssemblyFigures {
     std::vector<std::string> halvesToTerminals;
     // How far off the axis the coax passes the bottom tubes, between them.
     double coaxOffAxisMm = 0.0;
+    bool bentCorners = false;  // with a bend radius: no elbows
 };
 FeedPage FeedPageOf(const FeedTerminals& terminals, const AssemblyFigures& figures);
 
