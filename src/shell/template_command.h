@@ -32,7 +32,7 @@ TemplateRequest ReadTemplateRequest(const std::vector<std::string>& arguments,
 // or printed (the reason on the error stream, nothing left behind); 2 the arguments were
 // refused and nothing was written, among them --output - where standard output is a terminal
 // (`outIsATerminal`), which a PDF's bytes have no place on.
-int RunTemplateCommand(const std::vector<std::string>& arguments, std::ostream& errors,
+int RunTemplateCommand(const std::vector<std::string>& arguments, std::ostream& errorStream,
                        bool outIsATerminal);
 
 std::string TemplateUsageText();
