@@ -298,6 +298,27 @@ TEST(SweepFitTest, OnlyThePointsWithinTheBandAreCompared) {
     EXPECT_NEAR(magnitudes.reflection[1].real(), 0.5, 1e-12);
 }
 
+// One count for the whole fit, one more with each run, ending at the runs it made.
+TEST(SweepFitTest, ProgressCountsEveryRunOnce) {
+    Nec2cEngine engine;
+    BuiltAerial built;
+    built.parameters = SampleDesignParameters();
+    built.scale = {1.02, 0.99};
+    const MeasuredSweep measured =
+        MeasuredBuild(built, CentredSweep(kCentreMHz, 10.0, 41), engine, UsableProcessors());
+    const FitTarget target{SampleDesignParameters(), TwistSense::kRightHand, 50.0};
+    EngineExecutor executor(engine, UsableProcessors());
+    std::vector<int> counts;
+    const auto result = FitSweep(target, ReflectionsWithinBand(measured, kCentreMHz, 50.0),
+                                 executor, [&](int done) { counts.push_back(done); });
+    ASSERT_TRUE(std::holds_alternative<SweepFit>(result)) << std::get<FitFailure>(result).reason;
+    ASSERT_FALSE(counts.empty());
+    for (std::size_t index = 0; index < counts.size(); ++index) {
+        EXPECT_EQ(counts[index], static_cast<int>(index) + 1);
+    }
+    EXPECT_EQ(counts.back(), std::get<SweepFit>(result).engineRuns);
+}
+
 TEST(SweepFitTest, AFailingEngineIsAFailureOfTheFit) {
     Nec2cEngine engine(kNec2cTimeLimit, "loopcalc-test-no-such-nec2c");
     MeasuredReflections measured;
