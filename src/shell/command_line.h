@@ -12,7 +12,8 @@
 namespace loopcalc {
 
 struct CommandLine {
-    enum class Action { kRun, kHelp, kVersion, kUsageError };
+    // kCompletion: the bash completion script (`--completion bash`, alone).
+    enum class Action { kRun, kHelp, kVersion, kUsageError, kCompletion };
     Action action = Action::kRun;
     std::string printerPath = kFirstParallelPort;
     bool printerNamed = false;  // the path came from --printer
