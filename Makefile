@@ -9,38 +9,40 @@ CLANG_BUILD := build-clang
 RELEASE_BUILD := build-release
 PRINTER_FILE := $(BUILD)/printer-output.prn
 
-# Debian packages the build and the tests need; each is installed when its check fails.
-# The CUPS client library builds the program; the tests run nec2c, check the check's SVG and
-# JSON with xmllint and python3, run a scheduler of their own with the text filters and read
-# PDF pages back with pdftotext, and build and unpack the Debian package. The templates are
-# drawn with cairo (found through pkg-config) in DejaVu Sans. strace holds a write or a sync
-# of the program's output file, so that a test can signal it there. Every command's JSON is
-# checked against its schema with python3-jsonschema.
-REQUIRED := g++:g++ cmake:cmake tmux:tmux dpkg-shlibdeps:dpkg-dev file:file nec2c:nec2c \
-            xmllint:libxml2-utils python3:python3 lpstat:cups-client pdftotext:poppler-utils \
-            lintian:lintian pkg-config:pkg-config strace:strace
-REQUIRED_FILES := /usr/include/gtest/gtest.h:googletest:libgtest-dev \
-                  /usr/include/gmock/gmock.h:googletest:libgmock-dev \
-                  /usr/include/cups/cups.h:libcups2-dev \
-                  /usr/sbin/cupsd:cups-daemon \
-                  /usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd:cups-filters \
-                  /usr/include/cairo/cairo-pdf.h:libcairo2-dev \
-                  /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf:fonts-dejavu-core \
-                  /usr/include/nlopt.hpp:libnlopt-cxx-dev \
-                  /usr/lib/python3/dist-packages/jsonschema/__init__.py:python3-jsonschema
+# Debian packages, each installed when its check (a program on PATH, or a file) fails: as
+# root with apt-get, otherwise the exact apt-get command is printed and make stops.
+# The build: the compiler and CMake; the CUPS client library's headers (the program loads the
+# library itself); cairo (found through pkg-config), which draws the templates; NLopt, the
+# optimiser's search; GoogleTest, as the build compiles the unit tests beside the program.
+BUILD_REQUIRED := g++:g++ cmake:cmake pkg-config:pkg-config
+BUILD_REQUIRED_FILES := /usr/include/gtest/gtest.h:googletest:libgtest-dev \
+                        /usr/include/gmock/gmock.h:googletest:libgmock-dev \
+                        /usr/include/cups/cups.h:libcups2-dev \
+                        /usr/include/cairo/cairo-pdf.h:libcairo2-dev \
+                        /usr/include/nlopt.hpp:libnlopt-cxx-dev
+# The tests: they run the program in tmux and nec2c; check the check's SVG and JSON with
+# xmllint and python3 (every command's JSON against its schema with python3-jsonschema); run a
+# scheduler of their own with the text filters and read PDF pages back with pdftotext; draw the
+# templates in DejaVu Sans; hold a write or a sync of the program's output file with strace,
+# so that a test can signal it there; and lint the man page with mandoc.
+TEST_REQUIRED := tmux:tmux nec2c:nec2c xmllint:libxml2-utils python3:python3 lpstat:cups-client \
+                 pdftotext:poppler-utils strace:strace mandoc:mandoc
+TEST_REQUIRED_FILES := /usr/sbin/cupsd:cups-daemon \
+                       /usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd:cups-filters \
+                       /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf:fonts-dejavu-core \
+                       /usr/lib/python3/dist-packages/jsonschema/__init__.py:python3-jsonschema
+# The Debian package: its shared-library dependencies and hardening flags (dpkg-dev), the
+# check of its ELF files (file) and lintian.
+PACKAGE_REQUIRED := dpkg-shlibdeps:dpkg-dev file:file lintian:lintian
 
-.PHONY: all build run test unit e2e asan install deb deb-test clang-build clang-deps bench exhaustive \
-        fuzz clean deps
-
-all: build
-
-deps:
+# $(call install_missing,TOOL:PACKAGE ...,FILE:PACKAGE[:PACKAGE] ...)
+define install_missing
 	@missing=""; \
-	for pair in $(REQUIRED); do \
+	for pair in $(1); do \
 	    tool=$${pair%%:*}; pkg=$${pair##*:}; \
 	    command -v $$tool >/dev/null 2>&1 || missing="$$missing $$pkg"; \
 	done; \
-	for entry in $(REQUIRED_FILES); do \
+	for entry in $(2); do \
 	    file=$${entry%%:*}; pkgs=$${entry#*:}; \
 	    [ -e $$file ] || missing="$$missing $$(echo $$pkgs | tr ':' ' ')"; \
 	done; \
@@ -55,6 +57,21 @@ deps:
 	        exit 1; \
 	    fi; \
 	fi
+endef
+
+.PHONY: all build run test unit e2e asan install uninstall install-test man-lint deb deb-test \
+        clang-build clang-deps bench exhaustive fuzz clean deps test-deps package-deps
+
+all: build
+
+deps:
+	$(call install_missing,$(BUILD_REQUIRED),$(BUILD_REQUIRED_FILES))
+
+test-deps: deps
+	$(call install_missing,$(TEST_REQUIRED),$(TEST_REQUIRED_FILES))
+
+package-deps: deps
+	$(call install_missing,$(PACKAGE_REQUIRED),)
 
 # The project's own builds treat warnings as errors; a plain CMake build does not. Configured
 # each time (a tenth of a second), so that the setting holds whatever configured the folder.
@@ -66,19 +83,21 @@ run: build
 	@echo "The printer is the file $(PRINTER_FILE)"
 	./$(BUILD)/loopcalc --printer $(PRINTER_FILE)
 
-unit: build
+unit: build test-deps
 	ctest --test-dir $(BUILD) -L unit --output-on-failure -j $(JOBS)
 
-e2e: build
+e2e: build test-deps
 	ctest --test-dir $(BUILD) -L e2e --output-on-failure -j $(JOBS)
 
-asan: deps
+asan: test-deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DLOOPCALC_SANITIZE=ON -DLOOPCALC_WERROR=ON
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target unit_tests cups_tests
 	ctest --test-dir $(ASAN_BUILD) -L 'unit|cups' --output-on-failure -j $(JOBS)
 
-test: build
+test: build test-deps
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(MAKE) man-lint
+	$(MAKE) install-test
 	$(MAKE) asan
 	$(MAKE) deb-test DEB_WERROR=ON
 	$(MAKE) clang-build
@@ -93,6 +112,34 @@ clang-build: clang-deps
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# Removes what `make install` put under PREFIX: the files a staged install of the same build
+# lists, then the folders of the program's own (its documents, the templates' module) that
+# are left empty. Folders shared with other programs (bin, man1) stay.
+UNINSTALL_STAGE := $(BUILD)/uninstall-stage
+uninstall: build
+	rm -rf $(UNINSTALL_STAGE)
+	DESTDIR=$(abspath $(UNINSTALL_STAGE)) cmake --install $(BUILD) --prefix $(abspath $(PREFIX)) \
+	    >/dev/null
+	cd $(UNINSTALL_STAGE) && find . ! -type d | sed 's|^\.||' | while read -r file; do \
+	    rm -f "$$file" && echo "Removed $$file"; done
+	cd $(UNINSTALL_STAGE) && find . -depth -type d -name '*loopcalc*' | sed 's|^\.||' | \
+	    while read -r folder; do rmdir "$$folder" 2>/dev/null || true; done
+	rm -rf $(UNINSTALL_STAGE)
+
+# `make install` into a folder of its own, then `make uninstall`: nothing may be left.
+install-test: build
+	@prefix=$$(mktemp -d) && trap 'rm -rf "$$prefix"' EXIT && \
+	$(MAKE) --no-print-directory install PREFIX="$$prefix/usr" >/dev/null && \
+	test -x "$$prefix/usr/bin/loopcalc" && test -n "$$(find "$$prefix/usr" -name 'loopcalc.1.gz')" && \
+	$(MAKE) --no-print-directory uninstall PREFIX="$$prefix/usr" >/dev/null && \
+	left=$$(find "$$prefix/usr" ! -type d; find "$$prefix/usr" -type d -name '*loopcalc*') && \
+	if [ -n "$$left" ]; then echo "make uninstall left:"; echo "$$left"; exit 1; fi && \
+	echo "install-test: make install put the program in place and make uninstall removed it all"
+
+# The man page, warnings and worse being failures.
+man-lint: test-deps
+	mandoc -T lint -W warning doc/loopcalc.1
+
 # The Debian package, from a Release build (-O3) of the program alone: the tests are not
 # built there, and CPack installs what is built. A packager's compiler may warn where ours
 # does not, so warnings stop it only under `make test`, which checks the -O3 build this way.
@@ -101,7 +148,7 @@ install: build
 # alike; -O3 of the Release build comes after -O2.
 DEB_WERROR ?= OFF
 DEB_HARDENING := DEB_BUILD_MAINT_OPTIONS=hardening=+all
-deb: deps
+deb: package-deps
 	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
 	    -DLOOPCALC_WERROR=$(DEB_WERROR) -DLOOPCALC_BENCH=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
 	    -DCMAKE_CXX_FLAGS="$$($(DEB_HARDENING) dpkg-buildflags --get CPPFLAGS) \

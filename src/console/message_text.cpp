@@ -98,4 +98,8 @@ std::string OnePlainLine(std::string_view text) {
     return line;
 }
 
+std::string EchoedValue(std::string_view text) {
+    return OnePlainLine(CutForMessage(text));
+}
+
 }  // namespace loopcalc

@@ -18,4 +18,8 @@ std::string CutForMessage(std::string_view text);
 // that is not part of a well-formed UTF-8 character (a terminal may take it for a C1 control).
 std::string OnePlainLine(std::string_view text);
 
+// A value or file name as every message echoes it: cut (CutForMessage), then with its control
+// characters written out (OnePlainLine).
+std::string EchoedValue(std::string_view text);
+
 }  // namespace loopcalc

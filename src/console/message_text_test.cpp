@@ -44,5 +44,12 @@ TEST(MessageTextTest, ALongTextIsCutBetweenCharacters) {
     EXPECT_EQ(CutForMessage(std::string(59, 'a') + "\u00e9"), std::string(59, 'a') + "...");
 }
 
+// Cut first, so that a hundred kilobytes never reach the message, then written out.
+TEST(MessageTextTest, AnEchoedValueIsCutAndItsControlCharactersWrittenOut) {
+    EXPECT_EQ(EchoedValue(std::string(100'000, 'x')), std::string(60, 'x') + "...");
+    EXPECT_EQ(EchoedValue("lp\n\x1b[2J"), "lp\\n\\e[2J");
+    EXPECT_EQ(EchoedValue(std::string(58, 'a') + "\n\n\n"), std::string(58, 'a') + "\\n\\n...");
+}
+
 }  // namespace
 }  // namespace loopcalc

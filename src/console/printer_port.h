@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace loopcalc {
@@ -38,6 +39,9 @@ class PrinterPort {
         return PrinterFailure::kNone;
     }
     virtual void Close() = 0;
+    // The port's own words for its last failure (a print server's message), for the line that
+    // reports it; empty when it has none beyond the failure's class.
+    virtual std::string FailureReason() const { return ""; }
 };
 
 }  // namespace loopcalc

@@ -20,6 +20,23 @@ namespace {
 constexpr double kMostPlausibleReflection = 1.05;
 
 const char kTooLarge[] = "larger than 10 MB: not an analyser's sweep";
+// What a program that writes UTF-8 may put before the text.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The format is told by the first line: a keyword or an option line begins a Touchstone
+// file, a line that names the columns a table (even one that begins with a "#", as some
+// analysers write it). A file whose first line is neither (data, with every Touchstone option
+// at its default, or no header at all) is a Touchstone one only where its name says so.
+bool IsTouchstone(const std::vector<MeasurementLine>& lines, std::string_view name) {
+    const std::string_view first = lines.front().text;
+    if (first.starts_with('[')) {
+        return true;
+    }
+    if (first.starts_with('#')) {
+        return IsOptionLine(first) || !IsTableHeader(first);
+    }
+    return !IsTableHeader(first) && TouchstonePortsOfName(name) != 0;
+}
 
 // The checks every format shares: the points' count and order, and the warning of a
 // reflection no passive load gives.
@@ -84,15 +101,17 @@ std::optional<MeasuredSweep> ReadMeasurementText(std::string_view text, std::str
         problem = ProblemInFile(name, kTooLarge);
         return std::nullopt;
     }
+    if (text.starts_with(kByteOrderMark)) {
+        text.remove_prefix(kByteOrderMark.size());
+    }
     const std::vector<MeasurementLine> lines = MeaningfulLines(text);
     if (lines.empty()) {
         problem = ProblemInFile(name, "no data");
         return std::nullopt;
     }
-    std::optional<NumberedSweep> read =
-        TouchstonePortsOfName(name) != 0 || LooksLikeTouchstone(lines)
-            ? ReadTouchstoneLines(lines, name, problem)
-            : ReadTableLines(lines, name, problem);
+    std::optional<NumberedSweep> read = IsTouchstone(lines, name)
+                                            ? ReadTouchstoneLines(lines, name, problem)
+                                            : ReadTableLines(lines, name, problem);
     if (!read) {
         return std::nullopt;
     }
@@ -100,10 +119,14 @@ std::optional<MeasuredSweep> ReadMeasurementText(std::string_view text, std::str
 }
 
 std::optional<MeasuredSweep> ReadMeasurementFile(const std::string& path, std::string& problem) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                               &std::fclose);
+    const bool isStandardInput = path == kStandardInputPath;
+    const std::string name = isStandardInput ? kStandardInputName : path;
+    // Standard input is read, never closed.
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+        isStandardInput ? stdin : std::fopen(path.c_str(), "rb"),
+        isStandardInput ? [](std::FILE*) { return 0; } : &std::fclose);
     const auto unreadable = [&]() {
-        problem = ProblemInFile(path, std::string("cannot be read: ") + std::strerror(errno));
+        problem = ProblemInFile(name, std::string("cannot be read: ") + std::strerror(errno));
         return std::nullopt;
     };
     if (file == nullptr) {
@@ -123,10 +146,10 @@ std::optional<MeasuredSweep> ReadMeasurementFile(const std::string& path, std::s
         return unreadable();
     }
     if (text.size() > kMaxMeasurementBytes) {
-        problem = ProblemInFile(path, kTooLarge);
+        problem = ProblemInFile(name, kTooLarge);
         return std::nullopt;
     }
-    return ReadMeasurementText(text, path, problem);
+    return ReadMeasurementText(text, name, problem);
 }
 
 }  // namespace loopcalc

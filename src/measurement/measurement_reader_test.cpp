@@ -2,11 +2,13 @@
 // line it names, the bounds, and the warning of a reflection no passive load gives.
 #include "measurement/measurement_reader.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <complex>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -36,10 +38,11 @@ const std::string kVersion2 =
     "[Version] 2.0\n# MHz S RI R 50\n[Number of Ports] 1\n[Number of Frequencies] 11\n"
     "[Network Data]\n";  // lines 1 to 5
 
-std::string TableRows(int count) {
+// n rows of frequency from 130 MHz up, each with the values (SWR 1.5 unless told).
+std::string TableRows(int count, const std::string& values = ",1.5") {
     std::string rows;
     for (int index = 0; index < count; ++index) {
-        rows += std::to_string(130 + index) + ",1.5\n";
+        rows += std::to_string(130 + index) + values + "\n";
     }
     return rows;
 }
@@ -238,6 +241,71 @@ TEST(MeasurementReaderTest, TheFilesOfAnalyserSoftwareReadToTheSameAerial) {
     }
 }
 
+// The text tells the format, whatever the name says: a table named .s1p, a header that begins
+// with "#" as some analysers write it, an option line in a .csv; a UTF-8 byte-order mark
+// before any of them is skipped.
+TEST(MeasurementReaderTest, TheFormatIsToldByTheTextAndAByteOrderMarkIsSkipped) {
+    const std::string mark = "\xEF\xBB\xBF";
+    const struct {
+        const char* name;
+        std::string text;
+        MeasurementKind kind;
+    } cases[] = {
+        {"sweep.s1p", "Freq(MHz),SWR\n" + TableRows(11), MeasurementKind::kSwrTable},
+        {"a.csv", "# Frequency (MHz),SWR\n" + TableRows(11), MeasurementKind::kSwrTable},
+        {"sweep.s2p", "#MHz,R,X\n" + TableRows(11, ",50,0"), MeasurementKind::kImpedanceTable},
+        {"a.csv", kOption + Rows(11), MeasurementKind::kTouchstone1},
+        {"sweep.txt", kVersion2 + Rows(11) + "[End]\n", MeasurementKind::kTouchstone2},
+        {"sweep.s1p", mark + kOption + Rows(11), MeasurementKind::kTouchstone1},
+        {"a.csv", mark + "Freq,SWR\n" + TableRows(11), MeasurementKind::kSwrTable},
+        {"a.csv", mark + "# Freq,SWR\n" + TableRows(11), MeasurementKind::kSwrTable},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.text.substr(0, 40));
+        std::string problem;
+        const std::optional<MeasuredSweep> sweep =
+            ReadMeasurementText(item.text, item.name, problem);
+        ASSERT_TRUE(sweep.has_value()) << problem;
+        EXPECT_EQ(sweep->kind, item.kind);
+        EXPECT_EQ(sweep->frequencyMHz.size(), 11U);
+    }
+    // Lines are still counted from the first; a "#" line that is neither an option line nor a
+    // header is the Touchstone refusal it was.
+    const Refusal refusals[] = {
+        {"a.csv", mark + "Freq,SWR\n" + TableRows(4) + "135,x\n", "a.csv:6: 'x' is not a number"},
+        {"a.txt", "# MHz S RI R 50 XYZ\n" + Rows(11), "a.txt:1: unknown option-line word 'XYZ'"},
+        {"a.txt", Rows(11),
+         "a.txt:1: the table's first line must name its columns: frequency (MHz), then SWR, or "
+         "R and X"},
+    };
+    for (const Refusal& refusal : refusals) {
+        std::string problem;
+        EXPECT_FALSE(ReadMeasurementText(refusal.text, refusal.name, problem).has_value());
+        EXPECT_EQ(problem, refusal.problem);
+    }
+}
+
+// A problem shows the file's name and words as every message echoes a value: at most 60
+// bytes of each, control characters written out.
+TEST(MeasurementReaderTest, AProblemCutsAndWritesOutTheNameAndTheWordsItEchoes) {
+    const struct {
+        std::string name;
+        std::string text;
+        std::string problem;
+    } cases[] = {
+        {"a.csv", "Freq,SWR\n130," + std::string(100'000, 'y') + "\n",
+         "a.csv:2: '" + std::string(60, 'y') + "...' is not a number"},
+        {std::string(120'000, 'n'), "", std::string(60, 'n') + "...: no data"},
+        {"a\n\x1b[2J.csv", "", "a\\n\\e[2J.csv: no data"},
+        {"a.csv", "Freq,SWR\n130,\x1b]0;x\x07\n", "a.csv:2: '\\e]0;x\\x07' is not a number"},
+    };
+    for (const auto& item : cases) {
+        std::string problem;
+        EXPECT_FALSE(ReadMeasurementText(item.text, item.name, problem).has_value());
+        EXPECT_EQ(problem, item.problem);
+    }
+}
+
 class MeasurementFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -278,6 +346,30 @@ TEST_F(MeasurementFileTest, AMissingFileOrAFolderCannotBeRead) {
     EXPECT_EQ(problem, missing + ": cannot be read: No such file or directory");
     EXPECT_FALSE(ReadMeasurementFile(folder_.string(), problem).has_value());
     EXPECT_EQ(problem, folder_.string() + ": cannot be read: Is a directory");
+}
+
+// "-" is standard input, named so in the sweep and in problems.
+TEST_F(MeasurementFileTest, TheNameMinusReadsStandardInput) {
+    const int savedInput = ::dup(STDIN_FILENO);
+    ASSERT_GE(savedInput, 0);
+    const auto readFromStandardInput = [&](const std::string& bytes, std::string& problem) {
+        const int file = ::open(Written("input", bytes).c_str(), O_RDONLY);
+        ::dup2(file, STDIN_FILENO);
+        ::close(file);
+        std::clearerr(stdin);
+        std::optional<MeasuredSweep> sweep = ReadMeasurementFile("-", problem);
+        ::dup2(savedInput, STDIN_FILENO);
+        std::clearerr(stdin);
+        return sweep;
+    };
+    std::string problem;
+    const std::optional<MeasuredSweep> sweep = readFromStandardInput(kOption + Rows(11), problem);
+    ASSERT_TRUE(sweep.has_value()) << problem;
+    EXPECT_EQ(sweep->file, "standard input");
+    EXPECT_EQ(sweep->frequencyMHz.size(), 11U);
+    EXPECT_FALSE(readFromStandardInput(kOption + Rows(10), problem).has_value());
+    EXPECT_EQ(problem, "standard input: 10 points: at least 11 are needed");
+    ::close(savedInput);
 }
 
 // The fuzzer's seeds: each must read or be refused with a problem line, never anything else.

@@ -100,18 +100,19 @@ std::string Enclosed(std::string_view open, std::string_view text, std::string_v
     // Appended piece by piece: GCC 12 at -O3 takes "'" + std::string(view) for an overlapping
     // copy of any length and refuses it under -Werror=restrict.
     std::string result;
-    result.reserve(open.size() + text.size() + close.size());
-    result.append(open).append(text).append(close);
+    const std::string echoed = EchoedValue(text);
+    result.reserve(open.size() + echoed.size() + close.size());
+    result.append(open).append(echoed).append(close);
     return result;
 }
 
 std::string ProblemAtLine(std::string_view name, std::size_t line, std::string_view what) {
     // A problem quotes the file's own words: no control character of theirs reaches the terminal.
-    return OnePlainLine(std::string(name) + ":" + std::to_string(line) + ": " + std::string(what));
+    return EchoedValue(name) + ":" + std::to_string(line) + ": " + OnePlainLine(what);
 }
 
 std::string ProblemInFile(std::string_view name, std::string_view what) {
-    return OnePlainLine(std::string(name) + ": " + std::string(what));
+    return EchoedValue(name) + ": " + OnePlainLine(what);
 }
 
 }  // namespace loopcalc

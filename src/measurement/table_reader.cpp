@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "console/message_text.h"
+
 namespace loopcalc {
 
 namespace {
@@ -103,6 +105,9 @@ struct TableLayout {
 
 // Empty, or what is wrong with the header.
 std::string ReadHeader(std::string_view header, TableLayout& layout) {
+    if (header.starts_with('#')) {
+        header = Trimmed(header.substr(1));
+    }
     layout.separator = SeparatorOf(header);
     const std::vector<std::string_view> names = HeaderNames(header, layout.separator);
     double number = 0.0;
@@ -127,8 +132,8 @@ std::string ReadHeader(std::string_view header, TableLayout& layout) {
             return nullptr;
         }();
         if (place != nullptr && *place != kNoColumn) {
-            return "the header names two columns '" + std::string(names[*place]) + "' and '" +
-                   std::string(names[index]) + "' for one quantity";
+            return "the header names two columns " + Enclosed("'", names[*place], "'") + " and " +
+                   Enclosed("'", names[index], "'") + " for one quantity";
         }
         if (place != nullptr) {
             *place = index;
@@ -177,7 +182,7 @@ class TableParse {
                 return false;
             }
             if (swr < 1.0) {
-                return Refuse(line, "SWR " + std::string(fields[layout_.swr]) + " is below 1");
+                return Refuse(line, "SWR " + EchoedValue(fields[layout_.swr]) + " is below 1");
             }
             result_.sweep.swr.push_back(swr);
         }
@@ -215,6 +220,11 @@ class TableParse {
 };
 
 }  // namespace
+
+bool IsTableHeader(std::string_view line) {
+    TableLayout layout;
+    return ReadHeader(line, layout).empty();
+}
 
 std::optional<NumberedSweep> ReadTableLines(const std::vector<MeasurementLine>& lines,
                                             std::string_view name, std::string& problem) {

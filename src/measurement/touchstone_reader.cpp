@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "console/message_text.h"
 #include "measurement/measurement_reader.h"
 
 namespace loopcalc {
@@ -160,8 +161,8 @@ class TouchstoneParse {
                 return Refuse(line, "[Version] must come before anything but comments");
             }
             if (!ReadFiniteNumber(argument, version) || version != 2.0) {
-                return Refuse(line, "Touchstone version '" + std::string(argument) +
-                                        "' is not read: only 1.x and 2.0");
+                return Refuse(line, "Touchstone version " + Enclosed("'", argument, "'") +
+                                        " is not read: only 1.x and 2.0");
             }
             version2_ = true;
             return true;
@@ -187,7 +188,7 @@ class TouchstoneParse {
             }
             if (ports > 2.0) {
                 return Refuse(
-                    line, std::string(argument) + " ports: only one- and two-port files are read");
+                    line, EchoedValue(argument) + " ports: only one- and two-port files are read");
             }
             ports_ = static_cast<int>(ports);
         } else if (keyword == "two-port data order") {
@@ -435,9 +436,9 @@ int TouchstonePortsOfName(std::string_view name) {
     return ports;
 }
 
-bool LooksLikeTouchstone(const std::vector<MeasurementLine>& lines) {
-    return !lines.empty() &&
-           (lines.front().text.front() == '#' || lines.front().text.front() == '[');
+bool IsOptionLine(std::string_view line) {
+    Options options;
+    return line.starts_with('#') && ReadOptionWords(line.substr(1), options).empty();
 }
 
 std::optional<NumberedSweep> ReadTouchstoneLines(const std::vector<MeasurementLine>& lines,

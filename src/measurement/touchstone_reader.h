@@ -13,8 +13,9 @@ namespace loopcalc {
 // The port count a name's extension gives (".s1p" 1, ".S2P" 2, ...), 0 for any other name.
 int TouchstonePortsOfName(std::string_view name);
 
-// True when the first line that is not a comment is an option line or a keyword.
-bool LooksLikeTouchstone(const std::vector<MeasurementLine>& lines);
+// True when the line is an option line: "#" and the words Touchstone gives one ("# MHz S RI R
+// 50"), none of them needed.
+bool IsOptionLine(std::string_view line);
 
 // The sweep of the one-port, or the S11 of the two-port; on refusal nothing and the problem.
 // The points are as the file lists them: their order and count are the caller's to check.

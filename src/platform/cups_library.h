@@ -14,12 +14,10 @@ namespace loopcalc {
 #define LOOPCALC_CUPS_FUNCTIONS(X) \
     X(cupsAddOption)               \
     X(cupsCancelDestJob)           \
-    X(cupsCopyDestInfo)            \
-    X(cupsCreateDestJob)           \
+    X(cupsEncodeOptions2)          \
     X(cupsDoRequest)               \
     X(cupsEncryption)              \
-    X(cupsFinishDestDocument)      \
-    X(cupsFreeDestInfo)            \
+    X(cupsFinishDocument)          \
     X(cupsFreeDests)               \
     X(cupsFreeOptions)             \
     X(cupsGetNamedDest)            \
@@ -27,7 +25,7 @@ namespace loopcalc {
     X(cupsLastError)               \
     X(cupsLastErrorString)         \
     X(cupsServer)                  \
-    X(cupsStartDestDocument)       \
+    X(cupsStartDocument)           \
     X(cupsUser)                    \
     X(cupsWriteRequestData)        \
     X(httpClose)                   \

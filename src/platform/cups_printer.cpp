@@ -13,8 +13,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Destinations are named in messages as the command line names them.
-constexpr std::string_view kCupsLabelPrefix = "cups:";
 constexpr std::string_view kSheetEndLine = "\r\n";
 
 // The library, loaded by Open before any other call.
@@ -77,15 +75,21 @@ std::string Joined(const std::vector<std::string>& words) {
     return text;
 }
 
-// A request about the destination for the attributes named.
-template <std::size_t count>
-ipp_t* NewRequest(ipp_op_t operation, const cups_dest_t* destination,
-                  const char* const (&attributes)[count]) {
+// A request of this user's about the destination.
+ipp_t* NewDestinationRequest(ipp_op_t operation, const cups_dest_t* destination) {
     ipp_t* request = Cups().ippNewRequest(operation);
     Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
                         OptionOf(destination, "printer-uri-supported").c_str());
     Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
                         Cups().cupsUser());
+    return request;
+}
+
+// A request about the destination for the attributes named.
+template <std::size_t count>
+ipp_t* NewRequest(ipp_op_t operation, const cups_dest_t* destination,
+                  const char* const (&attributes)[count]) {
+    ipp_t* request = NewDestinationRequest(operation, destination);
     Cups().ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes",
                          static_cast<int>(count), nullptr, attributes);
     return request;
@@ -172,17 +176,20 @@ CupsPrinterPort::~CupsPrinterPort() {
 }
 
 PrinterFailure CupsPrinterPort::Open() {
+    failureReason_.clear();
+    resolvedForDocument_ = false;
     std::string whyNot;
     if (LoadCupsLibrary(whyNot) == nullptr) {
-        Notice(whyNot);
+        Failure(whyNot);
         return PrinterFailure::kNoUnit;
     }
     Disconnect();
-    const PrinterFailure failure = Connect();
-    if (failure != PrinterFailure::kNone) {
-        return failure;
+    PrinterFailure failure = Connect();
+    if (failure == PrinterFailure::kNone) {
+        failure = Resolve();
     }
-    return Resolve();
+    resolvedForDocument_ = failure == PrinterFailure::kNone;
+    return failure;
 }
 
 PortWrite CupsPrinterPort::Write(std::span<const unsigned char> bytes) {
@@ -191,12 +198,15 @@ PortWrite CupsPrinterPort::Write(std::span<const unsigned char> bytes) {
 }
 
 // Connected and resolved afresh for every attempt: between sheets, or while the user puts
-// the printer right, the destination may have been changed or removed.
+// the printer right, the destination may have been changed or removed. The resolution of the
+// Open that began this document is still fresh: the document's bytes were only collected.
 PrinterFailure CupsPrinterPort::EndDocument(std::string_view title) {
-    const PrinterFailure opened = Open();
+    const PrinterFailure opened = resolvedForDocument_ ? PrinterFailure::kNone : Open();
+    resolvedForDocument_ = false;
     if (opened != PrinterFailure::kNone) {
         return opened;
     }
+    failureReason_.clear();
     // A job that an earlier attempt sent is looked at again, never sent a second time.
     if (jobId_ == 0) {
         PrinterFailure failure = CheckDestinationState();
@@ -220,6 +230,22 @@ void CupsPrinterPort::Close() {
     }
     jobId_ = 0;
     Disconnect();
+}
+
+std::string CupsPrinterPort::ResolvedName() {
+    std::string name;
+    if (Open() == PrinterFailure::kNone) {
+        name = destination_->name;
+        if (destination_->instance != nullptr) {
+            name += std::string("/") + destination_->instance;
+        }
+    }
+    Disconnect();
+    return name;
+}
+
+std::string CupsDefaultDestination(std::chrono::milliseconds timeout) {
+    return CupsPrinterPort("", nullptr, timeout).ResolvedName();
 }
 
 bool CupsPrinterPort::ServerSaysMissing() {
@@ -246,7 +272,7 @@ PrinterFailure CupsPrinterPort::Connect() {
                                 static_cast<int>(connectTimeout_.count()), nullptr);
     if (http_ == nullptr) {
         // libcups keeps no reason worth showing (errno is gone, its text says "Host is down").
-        Notice("the print server " + ServerName() + " is not reachable: no scheduler answers");
+        Failure("the print server " + ServerName() + " is not reachable: no scheduler answers");
         return PrinterFailure::kNoUnit;
     }
     Cups().httpSetTimeout(http_, std::chrono::duration<double>(connectTimeout_).count(),
@@ -269,15 +295,13 @@ PrinterFailure CupsPrinterPort::Resolve() {
     if (destination_ == nullptr) {
         return ServerFailure();
     }
-    destinationInfo_ = Cups().cupsCopyDestInfo(http_, destination_);
-    if (destinationInfo_ == nullptr) {
-        return ServerFailure();
-    }
     return PrinterFailure::kNone;
 }
 
 // Looked at for every sheet: a printer stopped or rejecting jobs is reported before anything
-// is queued on it.
+// is queued on it. The request is also the one that finds a server that stopped answering
+// since the destination was resolved, before a job is created on it: a Create-Job that timed
+// out would still be carried out once the server answers again, an empty job left queued.
 PrinterFailure CupsPrinterPort::CheckDestinationState() {
     static const char* const kAttributes[] = {"printer-state", "printer-is-accepting-jobs",
                                               "printer-state-reasons", "printer-state-message",
@@ -299,9 +323,9 @@ PrinterFailure CupsPrinterPort::CheckDestinationState() {
     Cups().ippDelete(response);
     const PrinterFailure failure = FailureOfDestinationState(state, isAccepting, reasons);
     if (failure != PrinterFailure::kNone) {
-        Notice(std::string(destination_->name) + " is " +
-               (isAccepting ? "stopped" : "not accepting jobs") +
-               (message.empty() ? "" : ": " + message));
+        Failure(std::string(destination_->name) + " is " +
+                (isAccepting ? "stopped" : "not accepting jobs") +
+                (message.empty() ? "" : ": " + message));
         return failure;
     }
     return CheckPaper(media);
@@ -316,8 +340,8 @@ PrinterFailure CupsPrinterPort::CheckPaper(const std::vector<std::string>& media
     }
     for (const MediaSize& page : format_.pages) {
         if (!QueueTakesMedia(mediaSupported, page)) {
-            Notice(std::string(kCupsLabelPrefix) + destination_->name + " has no paper for a " +
-                   MediaSizeText(page) + " page (" + MediaKeyword(page) + "): nothing was sent");
+            Failure("no paper for a " + MediaSizeText(page) + " page (" + MediaKeyword(page) +
+                    "): nothing was sent");
             collected_.clear();  // refused for good: never part of a later document
             return PrinterFailure::kOther;
         }
@@ -343,17 +367,26 @@ PrinterFailure CupsPrinterPort::Submit(std::string_view title) {
         optionCount = Cups().cupsAddOption(
             "media", MediaKeyword(PaperForPages(format_.pages)).c_str(), optionCount, &options);
     }
-    int jobId = 0;
-    const ipp_status_t created = Cups().cupsCreateDestJob(
-        http_, destination_, destinationInfo_, &jobId, name.c_str(), optionCount, options);
+    // The destination as resolved is all the job needs: libcups' own job calls would look it
+    // up twice more.
+    ipp_t* request = NewDestinationRequest(IPP_OP_CREATE_JOB, destination_);
+    Cups().ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr,
+                        name.c_str());
+    Cups().cupsEncodeOptions2(request, optionCount, options, IPP_TAG_OPERATION);
+    Cups().cupsEncodeOptions2(request, optionCount, options, IPP_TAG_JOB);
     Cups().cupsFreeOptions(optionCount, options);
-    if (!Succeeded(created) || jobId == 0) {
+    ipp_t* response = Cups().cupsDoRequest(http_, request, "/");
+    ipp_attribute_t* jobIdAttribute =
+        response != nullptr ? Cups().ippFindAttribute(response, "job-id", IPP_TAG_INTEGER)
+                            : nullptr;
+    const int jobId = jobIdAttribute != nullptr ? Cups().ippGetInteger(jobIdAttribute, 0) : 0;
+    Cups().ippDelete(response);
+    if (!Succeeded(Cups().cupsLastError()) || jobId == 0) {
         return ServerFailure();
     }
     jobId_ = jobId;
-    if (Cups().cupsStartDestDocument(http_, destination_, destinationInfo_, jobId_, name.c_str(),
-                                     format_.documentFormat.c_str(), 0, nullptr,
-                                     1) != HTTP_STATUS_CONTINUE) {
+    if (Cups().cupsStartDocument(http_, destination_->name, jobId_, name.c_str(),
+                                 format_.documentFormat.c_str(), 1) != HTTP_STATUS_CONTINUE) {
         return CancelPartSubmitted("starting the document");
     }
     // In a text, a line end after the last form feed would print as a page of its own.
@@ -363,7 +396,7 @@ PrinterFailure CupsPrinterPort::Submit(std::string_view title) {
         HTTP_STATUS_CONTINUE) {
         return CancelPartSubmitted("sending the document");
     }
-    if (!Succeeded(Cups().cupsFinishDestDocument(http_, destination_, destinationInfo_))) {
+    if (!Succeeded(Cups().cupsFinishDocument(http_, destination_->name))) {
         return CancelPartSubmitted("sending the document");
     }
     Notice("request id is " + JobName() + " (1 file(s))");
@@ -378,7 +411,7 @@ PrinterFailure CupsPrinterPort::CancelPartSubmitted(const char* step) {
     const ipp_status_t status = Cups().cupsLastError();
     int connectionError = Cups().httpError(http_);
     if (connectionError == 0 && Cups().httpGetState(http_) != HTTP_STATE_WAITING) {
-        Cups().cupsFinishDestDocument(http_, destination_, destinationInfo_);
+        Cups().cupsFinishDocument(http_, destination_->name);
     }
     if (Cups().httpError(http_) != 0) {
         connectionError = connectionError != 0 ? connectionError : Cups().httpError(http_);
@@ -387,8 +420,8 @@ PrinterFailure CupsPrinterPort::CancelPartSubmitted(const char* step) {
     }
     const bool cancelled = (http_ != nullptr || Connect() == PrinterFailure::kNone) &&
                            Succeeded(Cups().cupsCancelDestJob(http_, destination_, jobId_));
-    Notice(JobName() + (cancelled ? " cancelled: " : " not cancelled: ") + step +
-           " failed: " + message);
+    Failure(JobName() + (cancelled ? " cancelled: " : " not cancelled: ") + step +
+            " failed: " + message);
     jobId_ = 0;
     // A server that hung up on the document (as on one larger than it takes) but answers on
     // a new connection refused it; one that does not answer is lost.
@@ -427,7 +460,7 @@ PrinterFailure CupsPrinterPort::FollowJob() {
                 collected_.clear();
                 return PrinterFailure::kNone;
             case JobProgress::kFailed:
-                Notice(JobName() + " failed: " + message);
+                Failure(JobName() + " failed: " + message);
                 collected_.clear();  // never part of a later sheet
                 if (state == IPP_JSTATE_STOPPED) {
                     Cups().cupsCancelDestJob(http_, destination_, jobId_);  // not left in the queue
@@ -435,7 +468,7 @@ PrinterFailure CupsPrinterPort::FollowJob() {
                 jobId_ = 0;
                 return PrinterFailure::kOther;
             case JobProgress::kHeldBack:
-                Notice(JobName() + " is held: " + message);
+                Failure(JobName() + " is held: " + message);
                 return PrinterFailure::kWriteFault;
             case JobProgress::kUnderway:
                 break;
@@ -479,38 +512,30 @@ PrinterFailure CupsPrinterPort::ServerFailure() {
     const int connectionError = Cups().httpError(http_);
     const ipp_status_t status = Cups().cupsLastError();
     if (IsLostServer(connectionError, status)) {
-        Notice(
+        Failure(
             "the print server " + ServerName() + " is not reachable: " +
             (connectionError != 0 ? std::strerror(connectionError) : Cups().cupsLastErrorString()));
     } else {
-        Notice(Label() + ": " + Cups().cupsLastErrorString());
+        Failure(Cups().cupsLastErrorString());
     }
     return FailureOfRequest(connectionError, status, destination_ != nullptr);
 }
 
 void CupsPrinterPort::ForgetDestination() {
-    if (destinationInfo_ != nullptr) {
-        Cups().cupsFreeDestInfo(destinationInfo_);
-        destinationInfo_ = nullptr;
-    }
     if (destination_ != nullptr) {
         Cups().cupsFreeDests(1, destination_);
         destination_ = nullptr;
     }
 }
 
+void CupsPrinterPort::Failure(const std::string& reason) {
+    failureReason_ = reason;
+}
+
 void CupsPrinterPort::Notice(const std::string& line) {
     if (notices_ != nullptr) {
         *notices_ << line << '\n';
     }
-}
-
-std::string CupsPrinterPort::Label() const {
-    if (name_.queue.empty()) {
-        return "the default CUPS destination";
-    }
-    return std::string(kCupsLabelPrefix) + name_.queue +
-           (name_.instance.empty() ? "" : "/" + name_.instance);
 }
 
 std::string CupsPrinterPort::JobName() const {

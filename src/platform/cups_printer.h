@@ -16,7 +16,6 @@
 
 // libcups types, kept out of the users' translation units.
 struct cups_dest_s;
-struct _cups_dinfo_s;
 struct _http_s;
 
 namespace loopcalc {
@@ -79,10 +78,15 @@ struct CupsJobFormat {
     std::vector<MediaSize> pages;
 };
 
+// The destination lp prints to when none is named (LPDEST, PRINTER, the user's lpoptions
+// default, the server's default) as ResolvedName gives it; empty when there is none or no
+// server answers within `timeout`.
+std::string CupsDefaultDestination(std::chrono::milliseconds timeout);
+
 class CupsPrinterPort final : public PrinterPort {
   public:
-    // Notices (the request id, the server's message on a failure, a job left queued) go to
-    // `notices` when it is given, a line each, as `lp` would write them.
+    // Notices (the request id, a job left queued or withdrawn) go to `notices` when it is
+    // given, a line each, as `lp` would write them; a failure's words are FailureReason's.
     explicit CupsPrinterPort(std::string destination, std::ostream* notices = nullptr,
                              std::chrono::milliseconds connectTimeout = kCupsConnectTimeout,
                              std::chrono::milliseconds followTime = kCupsFollowTime,
@@ -100,6 +104,14 @@ class CupsPrinterPort final : public PrinterPort {
     PrinterFailure EndDocument(std::string_view title) override;
     // Withdraws a job still held back, then disconnects.
     void Close() override;
+    // What the last Open or EndDocument that failed met: the print server's or the printer's
+    // own words, or why the server or the library could not be reached.
+    std::string FailureReason() const override { return failureReason_; }
+
+    // The destination resolved as QUEUE or QUEUE/INSTANCE, as `lp -d` names it; empty when the
+    // library cannot be loaded, no server answers or there is no such destination. Leaves the
+    // port disconnected.
+    std::string ResolvedName();
 
     // Whether the print server answers that the destination does not exist; false when it
     // exists and when no server answers (a printer that is off line, for the error trap).
@@ -118,8 +130,8 @@ class CupsPrinterPort final : public PrinterPort {
     PrinterFailure FollowingFailure();
     PrinterFailure ServerFailure();
     void ForgetDestination();
+    void Failure(const std::string& reason);
     void Notice(const std::string& line);
-    std::string Label() const;
     std::string JobName() const;
 
     CupsDestinationName name_;
@@ -130,7 +142,9 @@ class CupsPrinterPort final : public PrinterPort {
     std::string collected_;
     _http_s* http_ = nullptr;
     cups_dest_s* destination_ = nullptr;
-    _cups_dinfo_s* destinationInfo_ = nullptr;
+    // Resolved by an Open whose document has not yet ended: EndDocument sends it there.
+    bool resolvedForDocument_ = false;
+    std::string failureReason_;
     // Between calls, a job sent and held back: looked at again by the next EndDocument, or
     // withdrawn by Close.
     int jobId_ = 0;

@@ -131,6 +131,16 @@ void IgnoreBrokenPipeSignal() {
     ::sigaction(SIGPIPE, &ignore, nullptr);
 }
 
+std::string FirstLinePrinterDevice(const std::filesystem::path& devices) {
+    for (const char* name : kLinePrinterDevices) {
+        std::error_code ignored;
+        if (std::filesystem::exists(devices / name, ignored)) {
+            return (devices / name).string();
+        }
+    }
+    return "";
+}
+
 std::string PrinterDeviceProblem(const std::string& path, bool namedByUser) {
     struct stat status {};
     if (::stat(path.c_str(), &status) == 0) {

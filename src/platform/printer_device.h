@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <span>
 #include <string>
 
@@ -11,8 +12,14 @@
 
 namespace loopcalc {
 
-// The first parallel port: the printer when none is named.
-inline constexpr const char* kFirstParallelPort = "/dev/lp0";
+// Where the system's line printers appear: the parallel ports, then the USB printers.
+inline constexpr const char* kDeviceFolder = "/dev";
+inline constexpr const char* kLinePrinterDevices[] = {"lp0",     "lp1",     "lp2",     "lp3",
+                                                      "usb/lp0", "usb/lp1", "usb/lp2", "usb/lp3"};
+
+// The first line printer device of kLinePrinterDevices that exists in `devices`; empty when
+// there is none.
+std::string FirstLinePrinterDevice(const std::filesystem::path& devices = kDeviceFolder);
 
 // How long a printer may take to accept one byte before it counts as not ready.
 inline constexpr std::chrono::milliseconds kPrinterTimeout{10'000};

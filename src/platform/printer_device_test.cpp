@@ -95,6 +95,21 @@ class PrinterDeviceFileTest : public ::testing::Test {
     fs::path folder;
 };
 
+// The parallel ports come before the USB printers, each in its order; a folder without any
+// has none.
+TEST_F(PrinterDeviceFileTest, TheFirstLinePrinterDeviceThatExistsIsChosen) {
+    EXPECT_EQ(FirstLinePrinterDevice(folder), "");
+    fs::create_directory(folder / "usb");
+    std::ofstream(folder / "usb" / "lp1").put('\0');
+    EXPECT_EQ(FirstLinePrinterDevice(folder), (folder / "usb" / "lp1").string());
+    std::ofstream(folder / "usb" / "lp0").put('\0');
+    EXPECT_EQ(FirstLinePrinterDevice(folder), (folder / "usb" / "lp0").string());
+    std::ofstream(folder / "lp2").put('\0');
+    EXPECT_EQ(FirstLinePrinterDevice(folder), (folder / "lp2").string());
+    std::ofstream(folder / "lp0").put('\0');
+    EXPECT_EQ(FirstLinePrinterDevice(folder), (folder / "lp0").string());
+}
+
 TEST_F(PrinterDeviceFileTest, ANamedFileThatHoldsTextGetsTheSheetAfterIt) {
     const fs::path path = folder / "sheets.prn";
     std::ofstream(path, std::ios::binary) << "earlier sheet\r\n";

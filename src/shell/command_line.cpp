@@ -71,9 +71,10 @@ std::string UsageText() {
            "\n"
            "  --printer PRINTER  where the design sheet goes: cups:QUEUE (or\n"
            "                     cups:QUEUE/INSTANCE) a CUPS print queue, cups: your default\n"
-           "                     CUPS queue, or a printer device or file (default /dev/lp0,\n"
-           "                     the first parallel port; a file is created if needed and\n"
-           "                     appended to)\n" +
+           "                     CUPS queue, or a printer device or file (a file is created\n"
+           "                     if needed and appended to); default: where lp prints\n"
+           "                     (LPDEST, PRINTER, the CUPS default), else the first of\n"
+           "                     /dev/lp0-3 and /dev/usb/lp0-3 that exists\n" +
            completionHead + std::string(kSummaryColumn - completionHead.size(), ' ') +
            std::string(kCompletionOption.help) + "\n" + summaries +
            "\n"

@@ -1,13 +1,11 @@
 // What the program's own word asks for, when the first argument names no command (see
-// command_table.h). With no argument the program runs interactively and prints to the first
-// parallel port.
+// command_table.h). With no argument the program runs interactively and prints to the
+// system's default printer.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/printer_device.h"
 
 namespace loopcalc {
 
@@ -15,7 +13,7 @@ struct CommandLine {
     // kCompletion: the bash completion script (`--completion bash`, alone).
     enum class Action { kRun, kHelp, kVersion, kUsageError, kCompletion };
     Action action = Action::kRun;
-    std::string printerPath = kFirstParallelPort;
+    std::string printerPath;    // empty: the system's default printer
     bool printerNamed = false;  // the path came from --printer
     std::string problem;        // for kUsageError: one line naming it
 };

@@ -13,10 +13,10 @@ namespace {
 
 using Action = CommandLine::Action;
 
-TEST(CommandLineTest, NoArgumentRunsWithTheFirstParallelPort) {
+TEST(CommandLineTest, NoArgumentRunsWithTheDefaultPrinter) {
     const CommandLine parsed = ParseCommandLine({});
     EXPECT_EQ(parsed.action, Action::kRun);
-    EXPECT_EQ(parsed.printerPath, "/dev/lp0");
+    EXPECT_EQ(parsed.printerPath, "");
     EXPECT_FALSE(parsed.printerNamed);
 }
 

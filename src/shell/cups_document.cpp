@@ -24,7 +24,7 @@ int PrintPdfThroughCups(std::string_view command, const std::string& destination
     if (failure != PrinterFailure::kNone) {
         errors << CannotPrintLine(command,
                                   PrinterLabel(std::string(kCupsPrinterPrefix) + destination),
-                                  PrinterFailureError(failure))
+                                  PrinterFailureError(failure), printer.FailureReason())
                << '\n';
     }
     printer.Close();

@@ -32,11 +32,20 @@ namespace {
 constexpr std::chrono::milliseconds kQueueLookUpTimeout{1'000};
 
 int RunInteractive(const CommandLine& commandLine) {
+    std::string printerPath = commandLine.printerPath;
+    if (!commandLine.printerNamed) {
+        const DefaultPrinter chosen = SystemDefaultPrinter(kQueueLookUpTimeout);
+        if (!chosen.refusal.empty()) {
+            std::cerr << "loopcalc: " << chosen.refusal << '\n';
+            return 2;
+        }
+        printerPath = chosen.printer;
+    }
     // A queue that does not exist, or a device that cannot be opened, is refused before any
     // value is typed in for it; one that fails later is the error trap's.
     for (const std::string& refusal :
-         {MissingCupsQueue(commandLine.printerPath, kQueueLookUpTimeout),
-          UnusablePrinterDevice(commandLine.printerPath, commandLine.printerNamed)}) {
+         {MissingCupsQueue(printerPath, kQueueLookUpTimeout),
+          UnusablePrinterDevice(printerPath, commandLine.printerNamed)}) {
         if (!refusal.empty()) {
             std::cerr << CommandPrefix("") << refusal << '\n';
             return 2;
@@ -55,7 +64,7 @@ int RunInteractive(const CommandLine& commandLine) {
     }
     // The spooler's notices have no place on the screen: its failures reach the error trap.
     const std::unique_ptr<PrinterPort> port =
-        MakePrinterPort(commandLine.printerPath, commandLine.printerNamed, nullptr);
+        MakePrinterPort(printerPath, commandLine.printerNamed, nullptr);
     PrinterChannel printer(*port);
     Console console(*terminal, *terminal);
     ErrorTrap trap(console);

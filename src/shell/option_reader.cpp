@@ -139,7 +139,7 @@ std::string ProblemOfValues(OptionValues& read, const CommandOptions& command) {
 // Appended to a string of its own: GCC 12 at -O3 takes "literal" + std::string for an
 // overlapping copy (-Wrestrict), a known false alarm of its string inlining.
 std::string Quoted(std::string_view text) {
-    return std::string(1, '"').append(OnePlainLine(CutForMessage(text))).append(1, '"');
+    return std::string(1, '"').append(EchoedValue(text)).append(1, '"');
 }
 
 std::string OptionCheck::operator()(const std::string& value, OptionValue& typed) const {

@@ -1,7 +1,9 @@
 #include "shell/printer_choice.h"
 
+#include <cstdlib>
 #include <string>
 
+#include "console/message_text.h"
 #include "platform/cups_printer.h"
 #include "platform/printer_device.h"
 
@@ -23,7 +25,7 @@ std::string MissingCupsQueue(std::string_view printer, std::chrono::milliseconds
     if (!port.ServerSaysMissing()) {
         return "";
     }
-    return std::string(printer) + ": no such queue on the print server (see lpstat -p)";
+    return EchoedValue(printer) + ": no such queue on the print server (see lpstat -p)";
 }
 
 std::string UnusablePrinterDevice(const std::string& printer, bool namedByUser) {
@@ -34,8 +36,39 @@ std::string UnusablePrinterDevice(const std::string& printer, bool namedByUser) 
     if (problem.empty()) {
         return "";
     }
-    return "cannot print to " + printer + (namedByUser ? "" : " (the default printer)") + ": " +
-           problem + "; choose another with --printer FILE or --printer cups:[QUEUE]";
+    return "cannot print to " + EchoedValue(printer) +
+           (namedByUser ? "" : " (the default printer)") + ": " + problem +
+           "; choose another with --printer FILE or --printer cups:[QUEUE]";
+}
+
+DefaultPrinter ChooseDefaultPrinter(std::string_view lpdest, std::string_view printerVariable,
+                                    const std::function<std::string()>& cupsDefault,
+                                    const std::string& device) {
+    for (const std::string_view named : {lpdest, printerVariable}) {
+        if (!named.empty()) {
+            return {std::string(kCupsPrinterPrefix) + std::string(named), ""};
+        }
+    }
+    if (const std::string destination = cupsDefault(); !destination.empty()) {
+        return {std::string(kCupsPrinterPrefix) + destination, ""};
+    }
+    if (!device.empty()) {
+        return {device, ""};
+    }
+    return {"",
+            "no printer: neither LPDEST nor PRINTER is set, CUPS has no default destination "
+            "(lpstat -d) and no line printer device exists (/dev/lp0, /dev/usb/lp0); choose one "
+            "with --printer FILE or --printer cups:[QUEUE]"};
+}
+
+DefaultPrinter SystemDefaultPrinter(std::chrono::milliseconds timeout) {
+    const auto variable = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string_view(value != nullptr ? value : "");
+    };
+    return ChooseDefaultPrinter(
+        variable("LPDEST"), variable("PRINTER"),
+        [timeout] { return CupsDefaultDestination(timeout); }, FirstLinePrinterDevice());
 }
 
 std::unique_ptr<PrinterPort> MakePrinterPort(std::string_view printer, bool namedByUser,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -25,6 +26,21 @@ std::string MissingCupsQueue(std::string_view printer, std::chrono::milliseconds
 // not exist and may not be created, or cannot be opened for writing), the line that says so
 // and how to choose another printer; empty otherwise, and for every CUPS destination.
 std::string UnusablePrinterDevice(const std::string& printer, bool namedByUser);
+
+// The printer the interactive program prints to when no --printer names one, where lp would
+// print: the CUPS destination that LPDEST names, else PRINTER's, else CUPS' default
+// destination (`cupsDefault`, looked up only then), else the first line printer device that
+// exists (`device`, empty for none). `refusal` is the line that says there is none.
+struct DefaultPrinter {
+    std::string printer;
+    std::string refusal;
+};
+DefaultPrinter ChooseDefaultPrinter(std::string_view lpdest, std::string_view printerVariable,
+                                    const std::function<std::string()>& cupsDefault,
+                                    const std::string& device);
+// The same from this process's environment, the print server (given `timeout` to answer)
+// and the system's devices.
+DefaultPrinter SystemDefaultPrinter(std::chrono::milliseconds timeout);
 
 // The port for the value. `namedByUser` lets a path that does not exist become a new file;
 // `notices`, when given, takes the spooler's request id and messages.

@@ -58,5 +58,45 @@ TEST(PrinterChoiceTest, ADeviceThatCannotBeOpenedIsRefusedWithHowToChooseAnother
     }
 }
 
+// As lp chooses: LPDEST, then PRINTER, then CUPS' default (asked only when neither is set);
+// then the first line printer device; else a refusal that names all three.
+TEST(PrinterChoiceTest, TheDefaultPrinterIsWhereLpPrintsElseALinePrinterDevice) {
+    const struct {
+        const char* lpdest;
+        const char* printer;
+        const char* cupsDefault;
+        const char* device;
+        const char* chosen;
+        bool asksCups;
+    } cases[] = {
+        {"office", "hall", "shed", "/dev/lp0", "cups:office", false},
+        {"office/draft", "", "", "", "cups:office/draft", false},
+        {"", "hall", "shed", "/dev/lp0", "cups:hall", false},
+        {"", "", "shed/a4", "/dev/lp0", "cups:shed/a4", true},
+        {"", "", "", "/dev/usb/lp0", "/dev/usb/lp0", true},
+        {"", "", "", "", "", true},
+    };
+    for (const auto& item : cases) {
+        bool asked = false;
+        const DefaultPrinter chosen = ChooseDefaultPrinter(
+            item.lpdest, item.printer,
+            [&] {
+                asked = true;
+                return std::string(item.cupsDefault);
+            },
+            item.device);
+        EXPECT_EQ(chosen.printer, item.chosen) << item.chosen;
+        EXPECT_EQ(asked, item.asksCups) << item.chosen;
+        if (*item.chosen != '\0') {
+            EXPECT_EQ(chosen.refusal, "") << item.chosen;
+        } else {
+            EXPECT_EQ(chosen.refusal,
+                      "no printer: neither LPDEST nor PRINTER is set, CUPS has no default "
+                      "destination (lpstat -d) and no line printer device exists (/dev/lp0, "
+                      "/dev/usb/lp0); choose one with --printer FILE or --printer cups:[QUEUE]");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace loopcalc

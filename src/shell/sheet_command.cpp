@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/message_text.h"
 #include "console/number_text.h"
 #include "console/printer_channel.h"
 #include "console/run_time_error.h"
@@ -73,13 +74,14 @@ std::string PrinterLabel(const std::string& printer) {
     if (printer == kCupsPrinterPrefix) {
         return "the default CUPS destination";
     }
-    return printer;
+    return EchoedValue(printer);
 }
 
 std::string CannotPrintLine(std::string_view command, std::string_view printerLabel,
-                            int errorNumber) {
+                            int errorNumber, std::string_view reason) {
     return CommandPrefix(command) + "cannot print to " + std::string(printerLabel) + ": " +
-           std::string(RunTimeErrorText(errorNumber));
+           std::string(RunTimeErrorText(errorNumber)) +
+           (reason.empty() ? "" : " (" + OnePlainLine(reason) + ")");
 }
 
 std::vector<std::string> NegativeCutWarnings(const DesignParameters& parameters) {
@@ -145,7 +147,8 @@ int PrintSheet(const DesignParameters& parameters, PrinterPort& device,
         PrintDesignReport(parameters, printer, runner);
     } catch (const RunTimeError& failure) {
         // Nobody is there to put the printer right: the sheet stops here.
-        errors << CannotPrintLine("sheet", destination, failure.number) << '\n';
+        errors << CannotPrintLine("sheet", destination, failure.number, device.FailureReason())
+               << '\n';
         printerFailed = true;
     }
     printer.Close();

@@ -50,14 +50,15 @@ std::vector<std::string> NegativeCutWarnings(const DesignParameters& parameters)
 // make one, or whose design overflowed (the sheet is printed with its warning).
 std::optional<std::string> NoAerialRefusal(const DesignParameters& parameters);
 
-// How a message names a --printer value: as given, "cups:" as the user's default CUPS
-// destination in words.
+// How a message names a --printer value: as given (cut and escaped as every echoed value),
+// "cups:" as the user's default CUPS destination in words.
 std::string PrinterLabel(const std::string& printer);
 
 // The line that ends a command stopped by a printer failure, the run-time error's words after
-// the printer's label: "loopcalc sheet: cannot print to /dev/full: Out of paper".
+// the printer's label, then the port's own reason when it has one: "loopcalc sheet: cannot
+// print to /dev/full: Out of paper".
 std::string CannotPrintLine(std::string_view command, std::string_view printerLabel,
-                            int errorNumber);
+                            int errorNumber, std::string_view reason = "");
 
 // Prints the sheet on the device and closes it. 0 when all went well; 1 after an overflow
 // (the sheet is complete all the same) or a printer failure (its message on the error

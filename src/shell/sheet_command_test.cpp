@@ -179,24 +179,32 @@ TEST(SheetCommandTest, APrinterFailureStopsTheSheetWithItsMessage) {
     }
 }
 
-// Another command ends a printer failure with the same words, under its own name.
+// Another command ends a printer failure with the same words, under its own name, and the
+// port's reason in the same line; the printer is named as every echoed value is.
 TEST(SheetCommandTest, AFailureLineNamesTheCommandThePrinterAndTheError) {
     const struct {
         const char* command;
-        const char* printer;
+        std::string printer;
         PrinterFailure failure;
-        const char* line;
+        const char* reason;
+        std::string line;
     } cases[] = {
-        {"sheet", "/dev/lp9", PrinterFailure::kOutOfPaper,
+        {"sheet", "/dev/lp9", PrinterFailure::kOutOfPaper, "",
          "loopcalc sheet: cannot print to /dev/lp9: Out of paper"},
-        {"template", "cups:office", PrinterFailure::kWriteFault,
-         "loopcalc template: cannot print to cups:office: Device fault"},
-        {"template", "cups:", PrinterFailure::kNoUnit,
+        {"template", "cups:office", PrinterFailure::kWriteFault, "office is stopped: lid open",
+         "loopcalc template: cannot print to cups:office: Device fault (office is stopped: lid "
+         "open)"},
+        {"template", "cups:", PrinterFailure::kNoUnit, "",
          "loopcalc template: cannot print to the default CUPS destination: Device unavailable"},
+        {"sheet", "cups:of\nfice\x1b" + std::string(100, 'x'), PrinterFailure::kNoUnit,
+         "the print server\nwent away",
+         // Cut at 60 bytes (the last 47 of them x), then written out.
+         "loopcalc sheet: cannot print to cups:of\\nfice\\e" + std::string(47, 'x') +
+             "...: Device unavailable (the print server\\nwent away)"},
     };
     for (const auto& item : cases) {
         EXPECT_EQ(CannotPrintLine(item.command, PrinterLabel(item.printer),
-                                  PrinterFailureError(item.failure)),
+                                  PrinterFailureError(item.failure), item.reason),
                   item.line);
     }
 }

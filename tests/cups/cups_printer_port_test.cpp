@@ -193,14 +193,14 @@ struct Fault {
     std::string destination;
     std::function<void(PrivateCups&)> cause;
     PrinterFailure failure;
-    std::string message;  // a part of the notices
+    std::string message;  // a part of the port's reason for the failure
 };
 
 TEST_F(CupsPrinterPortTest, EachFaultGivesItsFailureClassAndTheServersMessage) {
     const std::string raw = PrivateCups::kRawQueue;
     const Fault faults[] = {
         {"missing queue", "nosuchqueue", [](PrivateCups&) {}, PrinterFailure::kNoUnit,
-         "cups:nosuchqueue: The printer or class does not exist."},
+         "The printer or class does not exist."},
         {"no scheduler at the socket", raw,
          [](PrivateCups& cups) {
              ::setenv("CUPS_SERVER", (cups.Folder() / "dead.sock").c_str(), 1);
@@ -242,13 +242,17 @@ TEST_F(CupsPrinterPortTest, EachFaultGivesItsFailureClassAndTheServersMessage) {
         cups_.Reset();
         fault.cause(cups_);
         std::ostringstream notices;
+        std::string reason;
         {
             CupsPrinterPort port(fault.destination, &notices, kConnectTimeout, kFollowTime);
             const bool tooLarge = std::string(fault.name).starts_with("document");
             const std::string sheet = tooLarge ? std::string(200'000, 'x') : SampleSheet();
             EXPECT_EQ(PrintSheet(port, sheet), fault.failure);
+            reason = port.FailureReason();
         }
-        EXPECT_NE(notices.str().find(fault.message), std::string::npos) << notices.str();
+        EXPECT_NE(reason.find(fault.message), std::string::npos) << reason;
+        // The failure is told once, by its reason: no notice repeats it.
+        EXPECT_EQ(notices.str().find(fault.message), std::string::npos) << notices.str();
         cups_.PointClientsHere();
         cupsSetServer(nullptr);
         // No sheet reached paper (after a failed filter the backend gets an empty document).
@@ -270,8 +274,8 @@ TEST_F(CupsPrinterPortTest, RetryJobPolicyHoldsTheJobAndCloseWithdrawsIt) {
     std::ostringstream notices;
     CupsPrinterPort port(raw, &notices, kConnectTimeout, kFollowTime);
     EXPECT_EQ(PrintSheet(port, SampleSheet()), PrinterFailure::kWriteFault);
-    EXPECT_NE(notices.str().find("is held: printer not answering"), std::string::npos)
-        << notices.str();
+    EXPECT_NE(port.FailureReason().find("is held: printer not answering"), std::string::npos)
+        << port.FailureReason();
     port.Close();
     EXPECT_NE(notices.str().find("cancelled: not printed"), std::string::npos) << notices.str();
     EXPECT_EQ(cups_.QueuedJobs(), "");
@@ -310,7 +314,10 @@ TEST_F(CupsPrinterPortTest, StoppedSchedulerIsReportedWithinTheConnectionsTimeOu
 
     EXPECT_EQ(opened, PrinterFailure::kNoUnit);
     EXPECT_EQ(ended, PrinterFailure::kNoUnit);
-    EXPECT_NE(notices.str().find("is not reachable"), std::string::npos) << notices.str();
+    EXPECT_NE(stalled.FailureReason().find("is not reachable"), std::string::npos)
+        << stalled.FailureReason();
+    EXPECT_NE(port.FailureReason().find("is not reachable"), std::string::npos)
+        << port.FailureReason();
     // libcups' own connections would wait about two minutes.
     EXPECT_LT(waited, 20s);
     EXPECT_EQ(cups_.QueuedJobs(), "");

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -409,9 +410,11 @@ void PrivateCups::WriteConfiguration() const {
                   (systemGroup != nullptr ? systemGroup->gr_name : "root") + "\n",
               fs::perms(0644));
     // LimitRequestBody lets a test make a document too large to be sent, after its job
-    // was created; JobRetryInterval keeps the retry-job policy quick.
+    // was created; JobRetryInterval keeps the retry-job policy quick. Every request is logged,
+    // so that a test can count a client's.
     WriteText(ServerRoot() / "cupsd.conf",
               "LogLevel warn\n"
+              "AccessLogLevel all\n"
               "Listen " +
                   SocketPath().string() + "\nListen 127.0.0.1:" + std::to_string(port_) +
                   "\n"
@@ -574,6 +577,22 @@ void PrivateCups::FailTextFilter(bool fails) const {
 
 void PrivateCups::DelayBackend(const std::string& queue, int seconds) const {
     WriteText(folder_ / "jobs" / queue / "delay", std::to_string(seconds) + "\n", fs::perms(0644));
+}
+
+std::vector<std::string> PrivateCups::RequestsLogged() const {
+    // A line ends in the operation and its status: ... 200 363 Create-Job successful-ok
+    std::vector<std::string> operations;
+    std::istringstream lines(ReadFile(folder_ / "log" / "access_log"));
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::vector<std::string> all{std::istream_iterator<std::string>(words),
+                                     std::istream_iterator<std::string>()};
+        if (all.size() >= 2) {
+            operations.push_back(all[all.size() - 2]);
+        }
+    }
+    return operations;
 }
 
 std::string PrivateCups::QueuedJobs() const {

@@ -81,6 +81,9 @@ class PrivateCups {
     void FailTextFilter(bool fails) const;
     // From now on the queue's backend takes that long over every job.
     void DelayBackend(const std::string& queue, int seconds) const;
+    // The operation of every request the scheduler has answered, oldest first
+    // ("CUPS-Get-Default", "Create-Job", ...).
+    std::vector<std::string> RequestsLogged() const;
     // lpstat -o: every job not yet completed, cancelled or aborted; empty when none.
     std::string QueuedJobs() const;
     // Cancels every job, removes the printed ones and the lpoptions files, and puts every

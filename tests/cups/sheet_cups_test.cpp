@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cups_commands.h"
@@ -56,6 +60,54 @@ TEST_F(SheetCupsTest, TheDefaultDestinationTakesTheSheet) {
     EXPECT_EQ(cups_.PrintedJobs(PrivateCups::kRawQueue).size(), 1U);
 }
 
+// The requests the scheduler logs for a command, up to and including the Send-Document that
+// gives its job the document; empty when none came within the deadline.
+std::vector<std::string> RequestsUntilQueued(PrivateCups& cups,
+                                             const std::vector<std::string>& command) {
+    const std::size_t before = cups.RequestsLogged().size();
+    const CommandResult result = RunCommand(command);
+    EXPECT_EQ(result.status, 0) << result.output;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    do {
+        const std::vector<std::string> logged = cups.RequestsLogged();
+        const auto sent = std::find(logged.begin() + static_cast<std::ptrdiff_t>(before),
+                                    logged.end(), "Send-Document");
+        if (sent != logged.end()) {
+            return {logged.begin() + static_cast<std::ptrdiff_t>(before), sent + 1};
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return {};
+}
+
+// Up to the moment the job has its document the command asks the server no more than lp does
+// for the same job, to a named queue and to the default destination: the destination is
+// resolved once, and the job created on it as resolved.
+TEST_F(SheetCupsTest, TheJobIsQueuedWithNoMoreRequestsThanLpSends) {
+    const std::string raw = PrivateCups::kRawQueue;
+    const std::string sheet = (cups_.Folder() / "sample_sheet.prn").string();
+    std::ofstream(sheet, std::ios::binary) << SpooledSampleSheet();
+    ASSERT_EQ(RunCommand({"lpadmin", "-d", raw}).status, 0);
+    const struct {
+        std::vector<std::string> lp;
+        std::string printer;
+    } cases[] = {
+        {{"lp", "-d", raw, "-o", "raw", sheet}, "cups:" + raw},
+        {{"lp", "-o", "raw", sheet}, "cups:"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.printer);
+        const std::vector<std::string> lp = RequestsUntilQueued(cups_, item.lp);
+        const std::vector<std::string> ours =
+            RequestsUntilQueued(cups_, SheetCommand(item.printer));
+        ASSERT_FALSE(lp.empty());
+        ASSERT_FALSE(ours.empty());
+        EXPECT_LE(ours.size(), lp.size())
+            << ::testing::PrintToString(ours) << " against lp's " << ::testing::PrintToString(lp);
+    }
+    EXPECT_EQ(cups_.PrintedJobs(raw).size(), 4U);
+}
+
 // The sheet is text that the printer lays out on its own paper: its job names none.
 TEST_F(SheetCupsTest, TheJobNamesNoPaperTheTextIsLaidOutOnTheQueuesOwn) {
     const std::string queue = PrivateCups::kLetterOnlyQueue;
@@ -80,23 +132,23 @@ TEST_F(SheetCupsTest, EveryFaultEndsWithStatus1AndTheServersMessage) {
     const std::string requestId = notice + "request id is " + job + " \\(1 file\\(s\\)\\)";
     const std::string cannotPrint = "loopcalc sheet: cannot print to cups:" + raw + ": ";
     const std::string deadSocket = (cups_.Folder() / "dead.sock").string();
-    // For each fault, regular expressions, one per line of stderr.
+    // For each fault, regular expressions, one per line of stderr: the failure in one line,
+    // with the server's words.
     const std::map<std::string, std::vector<std::string>> expected = {
         {"missing queue",
-         {notice + "cups:nosuchqueue: The printer or class does not exist\\.",
-          "loopcalc sheet: cannot print to cups:nosuchqueue: Device unavailable"}},
+         {"loopcalc sheet: cannot print to cups:nosuchqueue: Device unavailable \\(The printer "
+          "or class does not exist\\.\\)"}},
         {"no scheduler at the socket",
-         {notice + "the print server " + Literal(deadSocket) +
-              " is not reachable: no scheduler answers",
-          "loopcalc sheet: cannot print to cups:" + raw + ": Device unavailable"}},
+         {cannotPrint + "Device unavailable \\(the print server " + Literal(deadSocket) +
+          " is not reachable: no scheduler answers\\)"}},
         {"rejecting jobs",
-         {notice + raw + " is not accepting jobs: tray full", cannotPrint + "Device fault"}},
-        {"disabled", {notice + raw + " is stopped: lid open", cannotPrint + "Device fault"}},
+         {cannotPrint + "Device fault \\(" + raw + " is not accepting jobs: tray full\\)"}},
+        {"disabled", {cannotPrint + "Device fault \\(" + raw + " is stopped: lid open\\)"}},
         {"backend fails, abort-job",
-         {requestId, notice + job + " failed: paper jam in tray 2",
-          cannotPrint + "Device I/O error"}},
+         {requestId,
+          cannotPrint + "Device I/O error \\(" + job + " failed: paper jam in tray 2\\)"}},
         {"backend fails, stop-printer",
-         {requestId, notice + job + " is held: out of toner", cannotPrint + "Device fault",
+         {requestId, cannotPrint + "Device fault \\(" + job + " is held: out of toner\\)",
           notice + job + " cancelled: not printed"}},
     };
     const std::vector<CommandFault> faults = CommandFaults(cups_, raw);

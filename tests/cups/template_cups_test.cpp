@@ -124,10 +124,9 @@ TEST_F(TemplateCupsTest, APaperTheQueueLacksIsRefusedBeforeAnythingIsSent) {
         std::string refusal;
     } cases[] = {
         {PrivateCups::kLetterOnlyQueue, "a4",
-         "cups:sheetletter has no paper for a 210 x 297 mm page \\(iso_a4_210x297mm\\): nothing "
-         "was sent"},
+         "no paper for a 210 x 297 mm page \\(iso_a4_210x297mm\\): nothing was sent"},
         {PrivateCups::kPdfQueue, "full",
-         "cups:sheetpdf has no paper for a [0-9.]+ x [0-9.]+ mm page "
+         "no paper for a [0-9.]+ x [0-9.]+ mm page "
          "\\(custom_[0-9.]+x[0-9.]+mm_[0-9.]+x[0-9.]+mm\\): nothing was sent"},
     };
     for (const auto& item : cases) {
@@ -140,10 +139,9 @@ TEST_F(TemplateCupsTest, APaperTheQueueLacksIsRefusedBeforeAnythingIsSent) {
         const CommandResult result =
             RunCommand(SampleCommand("template", {"--paper", item.paper, "--printer", printer}));
         EXPECT_EQ(result.status, 1) << result.output;
-        EXPECT_TRUE(std::regex_match(
-            result.output,
-            std::regex("loopcalc template: " + item.refusal + "\n" +
-                       "loopcalc template: cannot print to " + printer + ": Device I/O error\n")))
+        EXPECT_TRUE(std::regex_match(result.output,
+                                     std::regex("loopcalc template: cannot print to " + printer +
+                                                ": Device I/O error \\(" + item.refusal + "\\)\n")))
             << result.output;
         EXPECT_FALSE(cups_.BackendHasStarted(item.queue));
         EXPECT_EQ(RunCommand(everyJob).output, jobsBefore);

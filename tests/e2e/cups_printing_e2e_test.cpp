@@ -145,6 +145,72 @@ TEST(CupsPrintingE2eTest, AMissingQueueIsRefusedAtTheStartAndAnAbsentServerIsNot
     }
 }
 
+// Without --printer the sheet goes where lp would print it: the CUPS default destination, or
+// the destination LPDEST names over it, or PRINTER's.
+TEST(CupsPrintingE2eTest, WithoutPrinterTheSheetGoesWhereLpPrints) {
+    PrivateCups cups;
+    cups.PointClientsHere();
+    const std::string raw = PrivateCups::kRawQueue;
+    const std::string pdf = PrivateCups::kPdfQueue;
+    ASSERT_EQ(RunCommand({"lpadmin", "-d", raw}).status, 0);
+    const struct {
+        std::string environment;
+        std::string queue;
+    } cases[] = {
+        {"", raw},
+        {"LPDEST=" + pdf + " PRINTER=" + raw + " ", pdf},
+        {"PRINTER=" + pdf + " ", pdf},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.environment);
+        cups.Reset();
+        ASSERT_EQ(RunCommand({"lpadmin", "-d", raw}).status, 0);
+        TmuxSession session = TmuxSession::ShellCommand(
+            item.environment + TmuxSession::Quoted(TmuxSession::Program()) + "; echo $? > status");
+        AnswerTubeSelection(session);
+        EnterRequirements(session);
+        session.SendText("2");
+        ASSERT_TRUE(Eventually([&] { return cups.PrintedJobs(item.queue).size() == 1; }, 20s))
+            << ::testing::PrintToString(session.Screen());
+        session.SendKeys({"Escape"});
+        ASSERT_TRUE(session.WaitForExit().has_value());
+        EXPECT_EQ(session.ReadFile("status"), "0\n");
+        EXPECT_EQ(cups.PrintedJobs(item.queue == raw ? pdf : raw).size(), 0U);
+        EXPECT_EQ(cups.QueuedJobs(), "");
+    }
+}
+
+// With no destination set, no print server and no line printer device there is nowhere to
+// print: one line before the first screen names all three.
+TEST(CupsPrintingE2eTest, WithoutAnyPrinterTheProgramIsRefusedAtTheStart) {
+    for (const char* device : {"/dev/lp0", "/dev/lp1", "/dev/lp2", "/dev/lp3", "/dev/usb/lp0",
+                               "/dev/usb/lp1", "/dev/usb/lp2", "/dev/usb/lp3"}) {
+        if (std::filesystem::exists(device)) {
+            GTEST_SKIP() << "this machine has the line printer " << device;
+        }
+    }
+    PrivateCups cups;
+    cups.PointClientsHere();
+    const std::string deadSocket = (cups.Folder() / "dead.sock").string();
+    TmuxSession session = TmuxSession::ShellCommand(
+        "CUPS_SERVER=" + TmuxSession::Quoted(deadSocket) + " " +
+        TmuxSession::Quoted(TmuxSession::Program()) + "; echo $? > status");
+    ASSERT_EQ(session.WaitForExit(), 0);
+    EXPECT_EQ(session.ReadFile("status"), "2\n");
+    std::vector<std::string> shown = session.Screen();
+    while (!shown.empty() && shown.back().empty()) {
+        shown.pop_back();
+    }
+    std::string text;
+    for (const std::string& row : shown) {
+        text += row;
+    }
+    EXPECT_EQ(text,
+              "loopcalc: no printer: neither LPDEST nor PRINTER is set, CUPS has no default "
+              "destination (lpstat -d) and no line printer device exists (/dev/lp0, "
+              "/dev/usb/lp0); choose one with --printer FILE or --printer cups:[QUEUE]");
+}
+
 // The queue went away after the start: the error trap's report ends the program.
 TEST(CupsPrintingE2eTest, AMissingQueueOrAFailedJobEndsTheProgramWithTheReport) {
     PrivateCups cups;

@@ -122,6 +122,27 @@ TEST_F(FitE2eTest, AnAerialBuiltTwoPerCentTooLargeIsFoundSoAndTheRebuildSaysHowM
                                         "--deviation 3\\.27 True True\n"));
 }
 
+// "-" reads the sweep from standard input, as the analyser's software or a pipe gives it: here
+// the check's one-port file of the aerial built 2 % too large, after a UTF-8 byte-order mark.
+TEST_F(FitE2eTest, TheSweepIsReadFromStandardInputAfterAByteOrderMark) {
+    std::vector<std::string> built = kDesign;
+    built[9] = "1.0914";
+    const Outcome checked = RunProgram(Loopcalc(With({"check"}, With(built, {"--s1p", "-"}))));
+    ASSERT_EQ(checked.exitStatus, 0) << checked.errors;
+    const fs::path input = folder_ / "sweep from the analyser";
+    std::ofstream(input, std::ios::binary) << "\xEF\xBB\xBF" << checked.output;
+    std::string command = "exec";
+    for (const std::string& word : Loopcalc(With({"fit"}, With(kDesign, {"-"})))) {
+        command += " '" + word + "'";
+    }
+    const Outcome fitted = RunProgram({"sh", "-c", command + " < \"$1\"", "sh", input.string()});
+    ASSERT_EQ(fitted.exitStatus, 0) << fitted.errors;
+    EXPECT_EQ(fitted.errors, "");
+    EXPECT_THAT(fitted.output, ::testing::ContainsRegex("\n  File +standard input\n"));
+    EXPECT_NEAR(Factor(fitted.output, "Small loop size factor"), 1.02, 0.002);
+    EXPECT_NEAR(Factor(fitted.output, "Large loop size factor"), 1.02, 0.002);
+}
+
 // The check's one-port file to standard output: the file alone, for a pipe.
 TEST_F(FitE2eTest, TheChecksOnePortGoesToStandardOutputAlone) {
     const Outcome checked = RunProgram(Loopcalc(With({"check"}, With(kDesign, {"--s1p", "-"}))));
@@ -137,7 +158,10 @@ TEST_F(FitE2eTest, AFileWithARowThatIsNotNumbersIsRefusedAtItsLine) {
     const Outcome refused = RunProgram(Loopcalc(With({"fit", table}, kDesign)));
     EXPECT_EQ(refused.exitStatus, 2);
     EXPECT_EQ(refused.output, "");
-    EXPECT_THAT(refused.errors, StartsWith("loopcalc fit: " + table.string() + ":3: "));
+    // The name as every message echoes one: its first 60 bytes (here all plain ASCII).
+    const std::string name = table.string();
+    const std::string echoed = name.size() <= 60 ? name : name.substr(0, 60) + "...";
+    EXPECT_THAT(refused.errors, StartsWith("loopcalc fit: " + echoed + ":3: "));
     EXPECT_EQ(std::count(refused.errors.begin(), refused.errors.end(), '\n'), 1);
 }
 
