@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <complex>
+#include <map>
 #include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "design/design_parameters.h"
@@ -84,5 +88,48 @@ inline MeasuredSweep AsSwrTable(const MeasuredSweep& sweep) {
     }
     return table;
 }
+
+// The real engine, each deck run once: a deck asked for again is answered with its first
+// output, so that fits of many sweeps of one design share the models they have in common (the
+// coarse grid above all).
+class RememberingEngine final : public NecEngine {
+  public:
+    explicit RememberingEngine(NecEngine& engine) : engine_(engine) {}
+    void SetTimeLimit(std::chrono::milliseconds limit) override { engine_.SetTimeLimit(limit); }
+    EngineRun Run(const std::string& deck) override {
+        return RunAll({deck}, 1).failure.value_or(
+            EngineRun{EngineRun::Outcome::kFinished, outputs_.at(deck), "", 0});
+    }
+    EngineBatch RunAll(const std::vector<std::string>& decks, int jobs) override {
+        std::vector<std::string> missing;
+        for (const std::string& deck : decks) {
+            if (outputs_.find(deck) == outputs_.end() &&
+                std::find(missing.begin(), missing.end(), deck) == missing.end()) {
+                missing.push_back(deck);
+            }
+        }
+        EngineBatch batch;
+        if (!missing.empty()) {
+            batch = engine_.RunAll(missing, jobs);
+            if (batch.failure) {
+                return batch;
+            }
+            for (std::size_t index = 0; index < missing.size(); ++index) {
+                outputs_[missing[index]] = batch.outputs[index];
+            }
+        }
+        batch.outputs.clear();
+        for (const std::string& deck : decks) {
+            batch.outputs.push_back(outputs_.at(deck));
+        }
+        return batch;
+    }
+    bool RunsSideBySide() const override { return engine_.RunsSideBySide(); }
+    std::size_t DecksRun() const { return outputs_.size(); }
+
+  private:
+    NecEngine& engine_;
+    std::map<std::string, std::string> outputs_;
+};
 
 }  // namespace loopcalc::fit_fixtures

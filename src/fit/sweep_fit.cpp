@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <map>
 #include <nlopt.hpp>
 #include <numbers>
 #include <utility>
 #include <variant>
 
+#include "fit/fit_doubts.h"
 #include "measurement/feed_line.h"
 #include "measurement/measurement_band.h"
 #include "simulation/design_check.h"
@@ -21,14 +23,20 @@ namespace {
 // mismatch has more than one valley: a loop's size trades against the feed inductance).
 constexpr int kGridSteps = 7;
 constexpr int kSearchStarts = 3;
-// The local search: its first step, its end and its most models, in factor units.
+// The local search: its first step and its most models, in factor units.
 constexpr double kFirstStep = 0.01;
-constexpr double kFactorTolerance = 1e-4;
 constexpr int kMostSearchModels = 120;
-// The curvature's stencil: a step well above the search's end, well below the ranges.
-constexpr double kCurvatureStep = 0.004;
-// What a pair of factors the model refuses stands for: worse than any reflection can be.
-constexpr double kRefusedObjective = 10.0;
+// The ranges: a mismatch that rises by z^2 times its noise level's variance, z = 2 (about
+// 95 % for a quadratic valley), and the share of the interpolation error the model's own
+// points show at twice their spacing that remains at their spacing (a cubic's error falls as
+// the fourth power of the spacing: 1/16, taken as 1/8 to hold it safely).
+constexpr double kRangeStandardErrors = 2.0;
+constexpr double kInterpolationErrorShare = 1.0 / 8.0;
+// The values fitted: the two factors and the inductance.
+constexpr double kFittedValues = 3.0;
+// The least a pair of factors the model refuses stands for (a passive model is never as far
+// from a plausible sweep).
+constexpr double kLeastRefusedObjective = 10.0;
 // The inductance: a scan in steps of a nanohenry, then golden sections around its best.
 constexpr int kInductanceScanSteps = 50;
 constexpr int kGoldenSections = 40;
@@ -40,7 +48,17 @@ class ObjectiveCache {
   public:
     ObjectiveCache(const FitTarget& target, const MeasuredReflections& measured,
                    const ImpedanceModels& models, NecEngine& engine)
-        : target_(target), measured_(measured), models_(models), engine_(engine) {}
+        : target_(target), measured_(measured), models_(models), engine_(engine) {
+        // What a pair of factors the model refuses stands for: worse than any passive model
+        // can be, |measured| + 1 away from every point, and never below 10.
+        double largest = 0.0;
+        for (const std::complex<double>& value : measured.reflection) {
+            if (std::isfinite(std::abs(value))) {
+                largest = std::max(largest, std::abs(value));
+            }
+        }
+        refused_ = std::max(kLeastRefusedObjective, 2.0 * (1.0 + largest) * (1.0 + largest));
+    }
 
     // False once the engine has failed (failure() says why).
     bool Evaluate(const std::vector<LoopScale>& scales) {
@@ -71,7 +89,7 @@ class ObjectiveCache {
                     measured_, Interpolated(models_.sweep, *modelled, measured_.frequencyMHz),
                     target_.lineOhm);
             } else {
-                entry.objective.meanSquare = kRefusedObjective;
+                entry.objective.meanSquare = refused_;
             }
             known_[{missing[index].small, missing[index].large}] = std::move(entry);
         }
@@ -93,6 +111,7 @@ class ObjectiveCache {
     const MeasuredReflections& measured_;
     const ImpedanceModels& models_;
     NecEngine& engine_;
+    double refused_ = 0.0;
     std::map<FactorKey, Entry> known_;
     std::optional<FitFailure> failure_;
     int engineRuns_ = 0;
@@ -118,9 +137,11 @@ std::vector<LoopScale> StartsOf(const std::vector<LoopScale>& grid, const Object
     const double step = (kMostLoopFactor - kLeastLoopFactor) / (kGridSteps - 1);
     std::vector<LoopScale> starts;
     for (const LoopScale& point : sorted) {
-        if (static_cast<int>(starts.size()) == kSearchStarts ||
-            !(cache.At(point).objective.meanSquare < kRefusedObjective)) {
+        if (static_cast<int>(starts.size()) == kSearchStarts) {
             break;
+        }
+        if (!cache.At(point).impedances) {
+            continue;
         }
         const bool crowded = std::any_of(starts.begin(), starts.end(), [&](const LoopScale& start) {
             return std::abs(start.small - point.small) < 1.5 * step &&
@@ -133,11 +154,12 @@ std::vector<LoopScale> StartsOf(const std::vector<LoopScale>& grid, const Object
     return starts;
 }
 
+// The best of the models the engine ran (the design's among them).
 LoopScale BestKnown(const ObjectiveCache& cache) {
     LoopScale best{1.0, 1.0};
-    double least = kRefusedObjective * 2.0;
+    double least = std::numeric_limits<double>::infinity();
     for (const auto& [key, entry] : cache.Known()) {
-        if (entry.objective.meanSquare < least) {
+        if (entry.impedances && entry.objective.meanSquare < least) {
             least = entry.objective.meanSquare;
             best = {key.first, key.second};
         }
@@ -177,21 +199,56 @@ FactorRange Within(double centre, double halfWidth) {
             std::min(kMostLoopFactor, centre + halfWidth)};
 }
 
-// The ranges from the curvature of the objective at the fit, from a 3 x 3 stencil.
-void SetRanges(const ObjectiveCache& cache, SweepFit& fit, double least) {
+// The mean square error of the model's interpolation between its points: each inner point
+// against the cubic through its neighbours at twice the spacing, scaled to the spacing itself.
+double InterpolationMeanSquare(const std::vector<std::complex<double>>& impedanceOhm,
+                               const FrequencySweep& sweep, double lineOhm, double inductanceH) {
+    std::vector<std::complex<double>> reflection;
+    for (std::size_t index = 0; index < impedanceOhm.size(); ++index) {
+        reflection.push_back(ReflectionOf(
+            WithFeedInductance(impedanceOhm[index], sweep.FrequencyMHz(static_cast<int>(index)),
+                               inductanceH),
+            lineOhm));
+    }
+    double sum = 0.0;
+    int count = 0;
+    for (std::size_t k = 3; k + 3 < reflection.size(); ++k) {
+        const std::complex<double> cubic = (-reflection[k - 3] + 9.0 * reflection[k - 1] +
+                                            9.0 * reflection[k + 1] - reflection[k + 3]) /
+                                           16.0;
+        sum += std::norm((reflection[k] - cubic) * kInterpolationErrorShare);
+        ++count;
+    }
+    return count > 0 ? sum / count : 0.0;
+}
+
+// The ranges from the curvature H of the objective at the fit (a 3 x 3 stencil), the other
+// factor and the inductance chosen for the least. Near its least the objective's profile along
+// a factor rises as (change)^2 / (2 (H^-1)ii). Two things move the fit from the truth:
+// - the noise: the least's residual is its variance, spread over the real values compared (two
+//   a point with the phase, one without) less the three fitted; the profile's rise of z^2 of
+//   that variance is a range of z standard errors;
+// - the model's interpolation between its points: an error of mean square e^2 moves the fit
+//   by at most sqrt(2 e^2 (H^-1)ii);
+// and the search ends within its tolerance. The range adds the three.
+void SetRanges(const ObjectiveCache& cache, SweepFit& fit, double least, bool phaseKnown,
+               double interpolationMeanSquare) {
     const double h = kCurvatureStep;
-    const auto at = [&](int i, int j) {
-        return cache.At({fit.factors.small + i * h, fit.factors.large + j * h})
-            .objective.meanSquare;
+    const auto entry = [&](int i, int j) -> const ObjectiveCache::Entry& {
+        return cache.At({fit.factors.small + i * h, fit.factors.large + j * h});
     };
+    const auto at = [&](int i, int j) { return entry(i, j).objective.meanSquare; };
+    bool modelled = true;
+    for (int i = -1; i <= 1; ++i) {
+        for (int j = -1; j <= 1; ++j) {
+            modelled = modelled && entry(i, j).impedances.has_value();
+        }
+    }
     const double hss = (at(1, 0) - 2.0 * least + at(-1, 0)) / (h * h);
     const double hll = (at(0, 1) - 2.0 * least + at(0, -1)) / (h * h);
     const double hsl = (at(1, 1) - at(1, -1) - at(-1, 1) + at(-1, -1)) / (4.0 * h * h);
     const double determinant = hss * hll - hsl * hsl;
-    const double noise = least / std::sqrt(static_cast<double>(fit.points));
-    const bool curved = hss > 0.0 && hll > 0.0 && determinant > 0.0 &&
-                        at(1, 0) < kRefusedObjective && at(-1, 0) < kRefusedObjective &&
-                        at(0, 1) < kRefusedObjective && at(0, -1) < kRefusedObjective;
+    const bool curved = modelled && hss > 0.0 && hll > 0.0 && determinant > 0.0;
     fit.meanFactor = (fit.factors.small + fit.factors.large) / 2.0;
     if (!curved) {
         fit.smallRange = {kLeastLoopFactor, kMostLoopFactor};
@@ -199,14 +256,21 @@ void SetRanges(const ObjectiveCache& cache, SweepFit& fit, double least) {
         fit.meanRange = fit.smallRange;
         return;
     }
+    const double values = (phaseKnown ? 2.0 : 1.0) * fit.points;
+    const double variance = least * fit.points / std::max(values - kFittedValues, 1.0);
+    const double noiseRise = kRangeStandardErrors * kRangeStandardErrors * variance / fit.points;
+    const auto halfWidth = [&](double inverse) {
+        return std::sqrt(2.0 * noiseRise * inverse) +
+               std::sqrt(2.0 * interpolationMeanSquare * inverse) + kFactorTolerance;
+    };
     // The inverse of the curvature, as the profile of each factor sees it.
     const double inverseSs = hll / determinant;
     const double inverseLl = hss / determinant;
     const double inverseSl = -hsl / determinant;
     const double inverseMean = (inverseSs + 2.0 * inverseSl + inverseLl) / 4.0;
-    fit.smallRange = Within(fit.factors.small, std::sqrt(2.0 * noise * inverseSs));
-    fit.largeRange = Within(fit.factors.large, std::sqrt(2.0 * noise * inverseLl));
-    fit.meanRange = Within(fit.meanFactor, std::sqrt(2.0 * noise * inverseMean));
+    fit.smallRange = Within(fit.factors.small, halfWidth(inverseSs));
+    fit.largeRange = Within(fit.factors.large, halfWidth(inverseLl));
+    fit.meanRange = Within(fit.meanFactor, halfWidth(inverseMean));
 }
 
 double SpreadRms(const MeasuredReflections& measured) {
@@ -324,12 +388,14 @@ std::variant<SweepFit, FitFailure> FitSweep(const FitTarget& target,
                                             NecEngine& engine) {
     SweepFit fit;
     fit.points = static_cast<int>(measured.frequencyMHz.size());
-    if (fit.points < 4) {
-        return FitFailure{"the fit needs at least 4 measured points within the band"};
+    if (fit.points < static_cast<int>(kLeastPointsInBand)) {
+        return FitFailure{"the fit needs at least " + std::to_string(kLeastPointsInBand) +
+                          " measured points within the band"};
     }
     fit.modelSweep = {measured.frequencyMHz.front(), measured.frequencyMHz.back(),
                       std::max(4, target.modelPoints)};
-    const ImpedanceModels models{target.parameters, target.sense, fit.modelSweep, target.jobs};
+    const ImpedanceModels models{target.parameters, target.sense, fit.modelSweep, target.jobs,
+                                 target.build};
     ObjectiveCache cache(target, measured, models, engine);
     const std::vector<LoopScale> grid = StartGrid();
     std::vector<LoopScale> modelled = grid;
@@ -360,10 +426,13 @@ std::variant<SweepFit, FitFailure> FitSweep(const FitTarget& target,
     if (!cache.Evaluate(stencil)) {
         return *cache.Failure();
     }
-    SetRanges(cache, fit, least);
+    SetRanges(
+        cache, fit, least, measured.phaseKnown,
+        InterpolationMeanSquare(*best.impedances, fit.modelSweep, target.lineOhm, fit.inductanceH));
     fit.residualRms = std::sqrt(least);
     fit.spreadRms = SpreadRms(measured);
-    fit.explained = fit.residualRms <= kExplainedResidualShare * fit.spreadRms;
+    fit.doubts = DoubtsOf(target, measured, fit);
+    fit.explained = Explained(fit.doubts);
     for (std::size_t index = 0; index < best.impedances->size(); ++index) {
         fit.fittedImpedanceOhm.push_back(WithFeedInductance(
             (*best.impedances)[index], fit.modelSweep.FrequencyMHz(static_cast<int>(index)),

@@ -21,6 +21,11 @@ namespace loopcalc {
 inline constexpr double kLeastLoopFactor = 0.85;
 inline constexpr double kMostLoopFactor = 1.15;
 inline constexpr double kMostFeedInductanceH = 50e-9;
+// The local search ends within this of the least, in factor units.
+inline constexpr double kFactorTolerance = 1e-4;
+// The curvature's stencil about the fit: a step well above the search's end, well below the
+// ranges.
+inline constexpr double kCurvatureStep = 0.004;
 // The model's sweep over the measured band: coarser than most measurements, the model is
 // interpolated between its points.
 inline constexpr int kFitModelPoints = 21;
@@ -68,11 +73,29 @@ struct FitTarget {
     double lineOhm = 50.0;
     int jobs = 1;
     int modelPoints = kFitModelPoints;
+    AerialBuild build = {};  // the factors are relative to the model of the aerial as built so
 };
 
 struct FactorRange {
     double low = 0.0;
     double high = 0.0;
+};
+
+// Why the model does not explain a sweep, each found alone; none of them: it explains it.
+struct FitDoubts {
+    bool residualTooLarge = false;  // above kExplainedResidualShare of the spread
+    // Where the fit rests on a bound of the searched box: "the small loop's factor at 1.15",
+    // "the feed inductance at 50 nH" (none: inside it). The inductance's 0 is no bound of the
+    // search but of a feed, which has no negative inductance.
+    std::vector<std::string> pinned;
+    // The loops' bottom tubes within the model's clearance of each other somewhere within the
+    // factors' ranges: the fitted aerial is one whose loops would touch.
+    bool loopsTouch = false;
+    // The largest reflection magnitude measured at the feed, and where: above
+    // kMostPlausibleReflection no passive aerial gives it (the calibration or the cable values).
+    double largestReflection = 0.0;
+    double largestReflectionMHz = 0.0;
+    bool implausibleAtFeed = false;
 };
 
 struct SweepFit {
@@ -84,8 +107,9 @@ struct SweepFit {
     FactorRange meanRange;
     double residualRms = 0.0;  // sqrt of the least mean square distance
     double spreadRms = 0.0;    // of the measured values about their mean
-    bool explained = false;
-    int points = 0;  // measured, within the band
+    FitDoubts doubts;
+    bool explained = false;  // none of the doubts
+    int points = 0;          // measured, within the band
 
     FrequencySweep modelSweep;
     std::vector<std::complex<double>> fittedImpedanceOhm;  // with the inductance
@@ -103,8 +127,9 @@ struct FitFailure {
 // them, each of its steps one batch of the model's sweep in parts; the inductance is chosen
 // for each model's impedances without running it again. The ranges come from the objective's
 // curvature at the fit: each factor's range is where the objective, the other factor chosen
-// for the least, rises by no more than its noise level (its least over the square root of the
-// points). Needs at least 4 measured points.
+// for the least, rises by no more than its noise level, widened by how far the model's
+// interpolation can move the fit (see the ranges' note in sweep_fit.cpp). Needs at least 4
+// measured points.
 std::variant<SweepFit, FitFailure> FitSweep(const FitTarget& target,
                                             const MeasuredReflections& measured, NecEngine& engine);
 
