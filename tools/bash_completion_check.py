@@ -4,7 +4,7 @@
 The script is the program's own (`loopcalc --completion bash`); the build writes it beside the
 program and `make install` puts it in share/bash-completion/completions. Sourced in a bash of its
 own and driven as bash drives it (COMP_WORDS, COMP_CWORD, then the function `complete -p`
-names), it must offer, after each command's word, exactly the options that command's --help
+names), and typed with Tab into an interactive bash in tmux, it must offer, after each command's word, exactly the options that command's --help
 shows; after an option, the words its value is shown as (`rhcp|lhcp`), file names for a FILE
 or a PRINTER, nothing for any other value; file names for the fit's FILE; and the commands at
 the first word. The help is read, not the declarations, so that a script written by hand or
@@ -16,12 +16,14 @@ With the build folder, `cmake --install` into a temporary folder must put the sa
 there.
 """
 
+import os
 import pathlib
 import re
 import shlex
 import subprocess
 import sys
 import tempfile
+import time
 
 FILES = ["sweep.s1p", "notes.txt", "sub"]  # "sub" is a folder
 CHOICES = re.compile(r"^[a-z0-9-]+(\|[a-z0-9-]+)*$")
@@ -102,6 +104,54 @@ class Bash:
             raise RuntimeError(f"completing {shlex.join(words)}: status {run.returncode}: "
                                f"{run.stderr.strip()}")
         return {line for line in run.stdout.split("\n") if line}
+
+
+# A line typed into an interactive bash, Tab pressed, and the line bash completes it to.
+TYPED = [("loopcalc temp", "loopcalc template "),
+         ("loopcalc check --sen", "loopcalc check --sense "),
+         ("loopcalc check --sense=l", "loopcalc check --sense=lhcp "),
+         ("loopcalc check --paper", "loopcalc check --paper"),
+         ("loopcalc fit sw", "loopcalc fit sweep.s1p ")]
+
+
+def typed_in_bash(script, folder, failures):
+    """The script as a user meets it: sourced in an interactive bash in a tmux pane, with Tab."""
+    tmux = ["tmux", "-L", f"loopcalc-completion-{os.getpid()}"]
+    subprocess.run(tmux + ["-f", "/dev/null", "new-session", "-d", "-x", "120", "-y", "20",
+                           "-c", str(folder), "bash --norc --noprofile"], check=True, timeout=60)
+    try:
+        def last_line():
+            pane = subprocess.run(tmux + ["capture-pane", "-p"], capture_output=True, text=True,
+                                  check=True, timeout=60).stdout
+            lines = [line.rstrip() for line in pane.split("\n") if line.strip()]
+            return lines[-1] if lines else ""
+
+        def wait_for(line):
+            deadline = time.monotonic() + 60
+            while time.monotonic() < deadline:
+                if last_line() == line:
+                    return True
+                time.sleep(0.05)
+            return False
+
+        subprocess.run(tmux + ["send-keys", f"PS1='> '; source {shlex.quote(str(script))}",
+                               "Enter"], check=True, timeout=60)
+        if not wait_for(">"):
+            failures.lines.append(f"bash in tmux shows no prompt: {last_line()!r}")
+            return
+        for line, completed in TYPED:
+            subprocess.run(tmux + ["send-keys", "-l", line], check=True, timeout=60)
+            subprocess.run(tmux + ["send-keys", "Tab"], check=True, timeout=60)
+            # The line completed (or, where nothing is offered, left as typed) once bash
+            # has answered the Tab; a mark typed after it shows that it has.
+            subprocess.run(tmux + ["send-keys", "-l", "#"], check=True, timeout=60)
+            if not wait_for("> " + completed + "#"):
+                failures.lines.append(f"Tab after {line!r} in bash gave {last_line()!r}, "
+                                      f"expected {'> ' + completed + '#'!r}")
+            subprocess.run(tmux + ["send-keys", "C-u"], check=True, timeout=60)
+            wait_for(">")
+    finally:
+        subprocess.run(tmux + ["kill-server"], capture_output=True, timeout=60, check=False)
 
 
 def help_of(program, *words):
@@ -214,6 +264,7 @@ def main(argv):
         failures.expect("loopcalc check --svg s",
                         bash.complete(["loopcalc", "check", "--svg", "s"]),
                         {"sub", "sweep.s1p"})
+        typed_in_bash(script, folder, failures)
 
     if len(argv) == 4:
         with tempfile.TemporaryDirectory() as prefix:
