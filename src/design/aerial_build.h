@@ -14,13 +14,13 @@ inline constexpr double kUnnamedPermittivity = 3.0;
 struct AerialBuild {
     // Centre-line radius of the bend at each of the eight corners where a top or bottom
     // horizontal meets a helix tube; 0 is a sharp corner.
-    std::optional<double> bendRadiusMm;
+    std::optional<double> bendRadiusMm = std::nullopt;
     // Outer diameter of the insulation or jacket round the conductor, and its relative
     // permittivity (kUnnamedPermittivity when only the diameter is given).
-    std::optional<double> insulationMm;
-    std::optional<double> permittivity;
+    std::optional<double> insulationMm = std::nullopt;
+    std::optional<double> permittivity = std::nullopt;
     // Distance between the feed's two terminals, across the axis.
-    std::optional<double> feedGapMm;
+    std::optional<double> feedGapMm = std::nullopt;
 
     bool Bent() const { return bendRadiusMm && *bendRadiusMm > 0.0; }
     double Permittivity() const { return permittivity.value_or(kUnnamedPermittivity); }

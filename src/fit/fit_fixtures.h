@@ -5,11 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <complex>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
@@ -19,7 +18,9 @@
 #include "fit/model_impedance.h"
 #include "measurement/feed_line.h"
 #include "measurement/measured_sweep.h"
+#include "platform/engine_executor.h"
 #include "simulation/design_check.h"
+#include "simulation/engine_service.h"
 #include "simulation/nec_engine.h"
 #include "simulation/nec_model.h"
 
@@ -53,7 +54,8 @@ inline std::complex<double> SeenThroughLine(std::complex<double> load, double fr
 inline MeasuredSweep MeasuredBuild(const BuiltAerial& built, const FrequencySweep& sweep,
                                    NecEngine& engine, int jobs) {
     const ImpedanceModels models{built.parameters, TwistSense::kRightHand, sweep, jobs};
-    const ImpedanceBatch batch = RunImpedanceModels(models, {built.scale}, engine);
+    EngineExecutor executor(engine, jobs);
+    const ImpedanceBatch batch = RunImpedanceModels(models, {built.scale}, executor);
     MeasuredSweep measured;
     measured.file = "built.s1p";
     if (batch.failure || !batch.models.front()) {
@@ -89,46 +91,35 @@ inline MeasuredSweep AsSwrTable(const MeasuredSweep& sweep) {
     return table;
 }
 
-// The real engine, each deck run once: a deck asked for again is answered with its first
+// The engine's service, each deck run once: a deck asked for again is answered with its first
 // output, so that fits of many sweeps of one design share the models they have in common (the
-// coarse grid above all).
-class RememberingEngine final : public NecEngine {
+// coarse grid above all). From any of the service's tasks at once.
+class RememberingService final : public EngineService {
   public:
-    explicit RememberingEngine(NecEngine& engine) : engine_(engine) {}
-    void SetTimeLimit(std::chrono::milliseconds limit) override { engine_.SetTimeLimit(limit); }
+    explicit RememberingService(EngineService& service) : service_(service) {}
     EngineRun Run(const std::string& deck) override {
-        return RunAll({deck}, 1).failure.value_or(
-            EngineRun{EngineRun::Outcome::kFinished, outputs_.at(deck), "", 0});
+        {
+            const std::lock_guard lock(mutex_);
+            if (const auto known = outputs_.find(deck); known != outputs_.end()) {
+                return {EngineRun::Outcome::kFinished, known->second, "", 0};
+            }
+        }
+        EngineRun run = service_.Run(deck);
+        if (run.outcome == EngineRun::Outcome::kFinished) {
+            const std::lock_guard lock(mutex_);
+            outputs_.emplace(deck, run.output);
+        }
+        return run;
     }
-    EngineBatch RunAll(const std::vector<std::string>& decks, int jobs) override {
-        std::vector<std::string> missing;
-        for (const std::string& deck : decks) {
-            if (outputs_.find(deck) == outputs_.end() &&
-                std::find(missing.begin(), missing.end(), deck) == missing.end()) {
-                missing.push_back(deck);
-            }
-        }
-        EngineBatch batch;
-        if (!missing.empty()) {
-            batch = engine_.RunAll(missing, jobs);
-            if (batch.failure) {
-                return batch;
-            }
-            for (std::size_t index = 0; index < missing.size(); ++index) {
-                outputs_[missing[index]] = batch.outputs[index];
-            }
-        }
-        batch.outputs.clear();
-        for (const std::string& deck : decks) {
-            batch.outputs.push_back(outputs_.at(deck));
-        }
-        return batch;
+    std::optional<EngineRun> RunTasks(const std::vector<Task>& tasks,
+                                      const std::function<void()>& answered = {}) override {
+        return service_.RunTasks(tasks, answered);
     }
-    bool RunsSideBySide() const override { return engine_.RunsSideBySide(); }
-    std::size_t DecksRun() const { return outputs_.size(); }
+    int Slots() const override { return service_.Slots(); }
 
   private:
-    NecEngine& engine_;
+    EngineService& service_;
+    std::mutex mutex_;
     std::map<std::string, std::string> outputs_;
 };
 

@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <nlopt.hpp>
 #include <numbers>
+#include <set>
 #include <utility>
 #include <variant>
 
@@ -37,18 +41,25 @@ constexpr double kFittedValues = 3.0;
 // The least a pair of factors the model refuses stands for (a passive model is never as far
 // from a plausible sweep).
 constexpr double kLeastRefusedObjective = 10.0;
+constexpr int kStencilModels = 9;
 // The inductance: a scan in steps of a nanohenry, then golden sections around its best.
 constexpr int kInductanceScanSteps = 50;
 constexpr int kGoldenSections = 40;
 
 using FactorKey = std::pair<double, double>;
 
-// Every pair of factors modelled once, its best objective kept.
+// Every pair of factors modelled once, its best objective kept; from any of the searches' tasks
+// at once, a pair asked for while another task has it modelled waits for that model.
 class ObjectiveCache {
   public:
     ObjectiveCache(const FitTarget& target, const MeasuredReflections& measured,
-                   const ImpedanceModels& models, NecEngine& engine)
-        : target_(target), measured_(measured), models_(models), engine_(engine) {
+                   const ImpedanceModels& models, EngineService& service,
+                   std::function<void()> answered)
+        : target_(target),
+          measured_(measured),
+          models_(models),
+          service_(service),
+          answered_(std::move(answered)) {
         // What a pair of factors the model refuses stands for: worse than any passive model
         // can be, |measured| + 1 away from every point, and never below 10.
         double largest = 0.0;
@@ -60,40 +71,33 @@ class ObjectiveCache {
         refused_ = std::max(kLeastRefusedObjective, 2.0 * (1.0 + largest) * (1.0 + largest));
     }
 
-    // False once the engine has failed (failure() says why).
-    bool Evaluate(const std::vector<LoopScale>& scales) {
-        std::vector<LoopScale> missing;
-        for (const LoopScale& scale : scales) {
-            const FactorKey key{scale.small, scale.large};
-            const bool queued = std::any_of(
-                missing.begin(), missing.end(),
-                [&](const LoopScale& s) { return s.small == key.first && s.large == key.second; });
-            if (!queued && known_.find(key) == known_.end()) {
-                missing.push_back(scale);
-            }
+    // False once the engine has failed (Failure() says why). The models' decks fill
+    // `runsAtOnce` of the engine's slots.
+    bool Evaluate(const std::vector<LoopScale>& scales, int runsAtOnce) {
+        const std::vector<LoopScale> missing = Claim(scales);
+        if (missing.empty()) {
+            return !Failure();
         }
-        if (missing.empty() || failure_) {
-            return !failure_;
+        ImpedanceModels share = models_;
+        share.runsAtOnce = runsAtOnce;
+        const ImpedanceBatch batch = RunImpedanceModels(share, missing, service_, answered_);
+        std::vector<Entry> entries;
+        for (std::size_t index = 0; index < missing.size() && !batch.failure; ++index) {
+            entries.push_back(EntryOf(batch.models[index]));
         }
-        const ImpedanceBatch batch = RunImpedanceModels(models_, missing, engine_);
+        const std::lock_guard lock(mutex_);
         engineRuns_ += batch.engineRuns;
-        if (batch.failure) {
-            failure_ = FitFailure{*batch.failure, batch.interruptingSignal};
-            return false;
-        }
         for (std::size_t index = 0; index < missing.size(); ++index) {
-            Entry entry;
-            if (const ModelImpedances& modelled = batch.models[index]) {
-                entry.impedances = *modelled;
-                entry.objective = BestObjective(
-                    measured_, Interpolated(models_.sweep, *modelled, measured_.frequencyMHz),
-                    target_.lineOhm);
-            } else {
-                entry.objective.meanSquare = refused_;
+            inFlight_.erase(KeyOf(missing[index]));
+            if (!batch.failure) {
+                known_[KeyOf(missing[index])] = std::move(entries[index]);
             }
-            known_[{missing[index].small, missing[index].large}] = std::move(entry);
         }
-        return true;
+        if (batch.failure && !failure_) {
+            failure_ = FitFailure{*batch.failure, batch.interruptingSignal};
+        }
+        changed_.notify_all();
+        return !failure_;
     }
 
     struct Entry {
@@ -101,18 +105,64 @@ class ObjectiveCache {
         std::optional<std::vector<std::complex<double>>> impedances;
     };
 
-    const Entry& At(const LoopScale& scale) const { return known_.at({scale.small, scale.large}); }
+    // Of a pair modelled already.
+    Entry At(const LoopScale& scale) {
+        const std::lock_guard lock(mutex_);
+        return known_.at(KeyOf(scale));
+    }
+    // Once no search runs.
     const std::map<FactorKey, Entry>& Known() const { return known_; }
-    const std::optional<FitFailure>& Failure() const { return failure_; }
+    std::optional<FitFailure> Failure() {
+        const std::lock_guard lock(mutex_);
+        return failure_;
+    }
     int EngineRuns() const { return engineRuns_; }
 
   private:
+    // The pairs none has modelled or is modelling, now taken to be this task's to model, once
+    // none of those asked for is another's; none once the engine has failed.
+    std::vector<LoopScale> Claim(const std::vector<LoopScale>& scales) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] {
+            return failure_ || std::none_of(scales.begin(), scales.end(), [&](const LoopScale& s) {
+                       return inFlight_.contains(KeyOf(s));
+                   });
+        });
+        std::vector<LoopScale> missing;
+        for (const LoopScale& scale : scales) {
+            if (!failure_ && !known_.contains(KeyOf(scale)) &&
+                inFlight_.insert(KeyOf(scale)).second) {
+                missing.push_back(scale);
+            }
+        }
+        return missing;
+    }
+
+    Entry EntryOf(const ModelImpedances& modelled) const {
+        Entry entry;
+        if (modelled) {
+            entry.impedances = *modelled;
+            entry.objective = BestObjective(
+                measured_, Interpolated(models_.sweep, *modelled, measured_.frequencyMHz),
+                target_.lineOhm);
+        } else {
+            entry.objective.meanSquare = refused_;
+        }
+        return entry;
+    }
+
+    static FactorKey KeyOf(const LoopScale& scale) { return {scale.small, scale.large}; }
+
     const FitTarget& target_;
     const MeasuredReflections& measured_;
     const ImpedanceModels& models_;
-    NecEngine& engine_;
+    EngineService& service_;
+    std::function<void()> answered_;
     double refused_ = 0.0;
+    std::mutex mutex_;
+    std::condition_variable changed_;
     std::map<FactorKey, Entry> known_;
+    std::set<FactorKey> inFlight_;
     std::optional<FitFailure> failure_;
     int engineRuns_ = 0;
 };
@@ -129,7 +179,7 @@ std::vector<LoopScale> StartGrid() {
 }
 
 // The best grid points, no two of them neighbours on the grid.
-std::vector<LoopScale> StartsOf(const std::vector<LoopScale>& grid, const ObjectiveCache& cache) {
+std::vector<LoopScale> StartsOf(const std::vector<LoopScale>& grid, ObjectiveCache& cache) {
     std::vector<LoopScale> sorted = grid;
     std::stable_sort(sorted.begin(), sorted.end(), [&](const LoopScale& a, const LoopScale& b) {
         return cache.At(a).objective.meanSquare < cache.At(b).objective.meanSquare;
@@ -167,21 +217,26 @@ LoopScale BestKnown(const ObjectiveCache& cache) {
     return best;
 }
 
-// BOBYQA from the start, one model a step.
-void SearchFrom(const LoopScale& start, ObjectiveCache& cache) {
+// BOBYQA from the start, one model a step, its decks filling `runsAtOnce` of the engine's
+// slots.
+void SearchFrom(const LoopScale& start, ObjectiveCache& cache, int runsAtOnce) {
+    struct Context {
+        ObjectiveCache* cache;
+        int runsAtOnce;
+    } context{&cache, runsAtOnce};
     nlopt::opt optimiser(nlopt::LN_BOBYQA, 2);
     optimiser.set_lower_bounds(kLeastLoopFactor);
     optimiser.set_upper_bounds(kMostLoopFactor);
     optimiser.set_min_objective(
         [](unsigned, const double* x, double*, void* data) {
-            auto& own = *static_cast<ObjectiveCache*>(data);
+            const auto& own = *static_cast<Context*>(data);
             const LoopScale scale{x[0], x[1]};
-            if (!own.Evaluate({scale})) {
+            if (!own.cache->Evaluate({scale}, own.runsAtOnce)) {
                 throw nlopt::forced_stop();
             }
-            return own.At(scale).objective.meanSquare;
+            return own.cache->At(scale).objective.meanSquare;
         },
-        &cache);
+        &context);
     optimiser.set_xtol_abs(kFactorTolerance);
     optimiser.set_maxeval(kMostSearchModels);
     optimiser.set_initial_step(kFirstStep);
@@ -192,6 +247,14 @@ void SearchFrom(const LoopScale& start, ObjectiveCache& cache) {
     } catch (const std::exception&) {
         // A stop (the engine failed) or a search NLopt gave up: what it evaluated stands.
     }
+}
+
+// The most runs a fit can take: the grid's, every search's most models, the stencil's.
+int MostRuns(const ImpedanceModels& models, int gridModels, const ImpedanceModels& searchModels,
+             const EngineService& service) {
+    return gridModels * PartsPerModel(models, gridModels, service) +
+           kSearchStarts * kMostSearchModels * PartsPerModel(searchModels, 1, service) +
+           kStencilModels * PartsPerModel(models, kStencilModels, service);
 }
 
 FactorRange Within(double centre, double halfWidth) {
@@ -231,10 +294,10 @@ double InterpolationMeanSquare(const std::vector<std::complex<double>>& impedanc
 // - the model's interpolation between its points: an error of mean square e^2 moves the fit
 //   by at most sqrt(2 e^2 (H^-1)ii);
 // and the search ends within its tolerance. The range adds the three.
-void SetRanges(const ObjectiveCache& cache, SweepFit& fit, double least, bool phaseKnown,
+void SetRanges(ObjectiveCache& cache, SweepFit& fit, double least, bool phaseKnown,
                double interpolationMeanSquare) {
     const double h = kCurvatureStep;
-    const auto entry = [&](int i, int j) -> const ObjectiveCache::Entry& {
+    const auto entry = [&](int i, int j) {
         return cache.At({fit.factors.small + i * h, fit.factors.large + j * h});
     };
     const auto at = [&](int i, int j) { return entry(i, j).objective.meanSquare; };
@@ -383,9 +446,9 @@ FitObjective BestObjective(const MeasuredReflections& measured,
     return result;
 }
 
-std::variant<SweepFit, FitFailure> FitSweep(const FitTarget& target,
-                                            const MeasuredReflections& measured,
-                                            NecEngine& engine) {
+std::variant<SweepFit, FitFailure> FitSweep(
+    const FitTarget& target, const MeasuredReflections& measured, EngineService& service,
+    const std::function<void(int done, int most)>& progress) {
     SweepFit fit;
     fit.points = static_cast<int>(measured.frequencyMHz.size());
     if (fit.points < static_cast<int>(kLeastPointsInBand)) {
@@ -394,23 +457,37 @@ std::variant<SweepFit, FitFailure> FitSweep(const FitTarget& target,
     }
     fit.modelSweep = {measured.frequencyMHz.front(), measured.frequencyMHz.back(),
                       std::max(4, target.modelPoints)};
-    const ImpedanceModels models{target.parameters, target.sense, fit.modelSweep, target.jobs,
+    const int slots = service.Slots();
+    const ImpedanceModels models{target.parameters, target.sense, fit.modelSweep, slots,
                                  target.build};
-    ObjectiveCache cache(target, measured, models, engine);
     const std::vector<LoopScale> grid = StartGrid();
     std::vector<LoopScale> modelled = grid;
     modelled.push_back({1.0, 1.0});  // the design, for the picture
-    if (!cache.Evaluate(modelled)) {
+    // The searches side by side, each step's model in parts that share the slots among them.
+    ImpedanceModels searchModels = models;
+    searchModels.runsAtOnce = (slots + kSearchStarts - 1) / kSearchStarts;
+    const int most = MostRuns(models, static_cast<int>(modelled.size()), searchModels, service);
+    int done = 0;
+    const auto answered = [&] {
+        done = std::min(done + 1, most);
+        if (progress) {
+            progress(done, most);
+        }
+    };
+    ObjectiveCache cache(target, measured, models, service, answered);
+    if (!cache.Evaluate(modelled, slots)) {
         return *cache.Failure();
     }
+    std::vector<EngineService::Task> searches;
     for (const LoopScale& start : StartsOf(grid, cache)) {
-        SearchFrom(start, cache);
-        if (cache.Failure()) {
-            return *cache.Failure();
-        }
+        searches.emplace_back([&, start] { SearchFrom(start, cache, searchModels.runsAtOnce); });
+    }
+    service.RunTasks(searches, answered);
+    if (const std::optional<FitFailure> failure = cache.Failure()) {
+        return *failure;
     }
     fit.factors = BestKnown(cache);
-    const ObjectiveCache::Entry& best = cache.At(fit.factors);
+    const ObjectiveCache::Entry best = cache.At(fit.factors);
     if (!best.impedances) {
         return FitFailure{"no pair of loop sizes in the searched box makes a model of this design"};
     }
@@ -423,7 +500,7 @@ std::variant<SweepFit, FitFailure> FitSweep(const FitTarget& target,
             stencil.push_back({fit.factors.small + i * h, fit.factors.large + j * h});
         }
     }
-    if (!cache.Evaluate(stencil)) {
+    if (!cache.Evaluate(stencil, slots)) {
         return *cache.Failure();
     }
     SetRanges(

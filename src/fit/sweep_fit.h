@@ -5,6 +5,7 @@
 #pragma once
 
 #include <complex>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,7 +13,7 @@
 
 #include "fit/model_impedance.h"
 #include "measurement/measured_sweep.h"
-#include "simulation/nec_engine.h"
+#include "simulation/engine_service.h"
 #include "simulation/nec_model.h"
 
 namespace loopcalc {
@@ -71,7 +72,6 @@ struct FitTarget {
     DesignParameters parameters;
     TwistSense sense = TwistSense::kRightHand;
     double lineOhm = 50.0;
-    int jobs = 1;
     int modelPoints = kFitModelPoints;
     AerialBuild build = {};  // the factors are relative to the model of the aerial as built so
 };
@@ -123,14 +123,17 @@ struct FitFailure {
     int interruptingSignal = 0;
 };
 
-// A coarse grid of factor pairs in one batch, then a local search (NLopt) from the best of
-// them, each of its steps one batch of the model's sweep in parts; the inductance is chosen
+// A coarse grid of factor pairs side by side, then local searches (NLopt) from the best of
+// them, side by side, each of their steps the model's sweep in parts that share the engine's
+// slots among the searches; the inductance is chosen
 // for each model's impedances without running it again. The ranges come from the objective's
 // curvature at the fit: each factor's range is where the objective, the other factor chosen
 // for the least, rises by no more than its noise level, widened by how far the model's
 // interpolation can move the fit (see the ranges' note in sweep_fit.cpp). Needs at least 4
-// measured points.
-std::variant<SweepFit, FitFailure> FitSweep(const FitTarget& target,
-                                            const MeasuredReflections& measured, NecEngine& engine);
+// measured points. `progress` is told, in the calling thread, as each run ends: how many have,
+// of the most there can be.
+std::variant<SweepFit, FitFailure> FitSweep(
+    const FitTarget& target, const MeasuredReflections& measured, EngineService& service,
+    const std::function<void(int done, int most)>& progress = {});
 
 }  // namespace loopcalc

@@ -11,6 +11,7 @@
 #include "fit/fit_fixtures.h"
 #include "fit/sweep_fit.h"
 #include "measurement/feed_line.h"
+#include "platform/engine_executor.h"
 #include "platform/nec2c_engine.h"
 #include "platform/processors.h"
 
@@ -45,11 +46,11 @@ TEST(SweepFitCoverageTest, TheTrueFactorsLieWithinTheRangesInNineLoopsOfTen) {
         {{1.03, 1.0}, 20e-9, std::nullopt, 0.001, true},
     };
     constexpr int kSeedsEach = 2;
-    Nec2cEngine nec2c;
-    fit_fixtures::RememberingEngine engine(nec2c);
+    Nec2cEngine engine;
+    EngineExecutor executor(engine, UsableProcessors());
+    fit_fixtures::RememberingService remembering(executor);
     const FrequencySweep sweep = CentredSweep(kCentreMHz, 10.0, 121);
-    const FitTarget target{SampleDesignParameters(), TwistSense::kRightHand, 50.0,
-                           UsableProcessors()};
+    const FitTarget target{SampleDesignParameters(), TwistSense::kRightHand, 50.0};
     int loops = 0;
     int within = 0;
     std::ostringstream outside;
@@ -70,7 +71,7 @@ TEST(SweepFitCoverageTest, TheTrueFactorsLieWithinTheRangesInNineLoopsOfTen) {
                 measured = fit_fixtures::AsSwrTable(measured);
             }
             const auto result =
-                FitSweep(target, ReflectionsWithinBand(measured, kCentreMHz, 50.0), engine);
+                FitSweep(target, ReflectionsWithinBand(measured, kCentreMHz, 50.0), remembering);
             ASSERT_TRUE(std::holds_alternative<SweepFit>(result))
                 << std::get<FitFailure>(result).reason;
             const SweepFit& fit = std::get<SweepFit>(result);

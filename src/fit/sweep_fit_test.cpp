@@ -13,6 +13,7 @@
 #include "fit/fit_fixtures.h"
 #include "fit/rebuild_values.h"
 #include "measurement/feed_line.h"
+#include "platform/engine_executor.h"
 #include "platform/nec2c_engine.h"
 #include "platform/processors.h"
 
@@ -32,9 +33,9 @@ FrequencySweep CheckSweep() {
 
 std::variant<SweepFit, FitFailure> Fitted(const MeasuredSweep& measured, NecEngine& engine,
                                           int modelPoints = kFitModelPoints) {
-    const FitTarget target{SampleDesignParameters(), TwistSense::kRightHand, 50.0,
-                           UsableProcessors(), modelPoints};
-    return FitSweep(target, ReflectionsWithinBand(measured, kCentreMHz, 50.0), engine);
+    const FitTarget target{SampleDesignParameters(), TwistSense::kRightHand, 50.0, modelPoints};
+    EngineExecutor executor(engine, UsableProcessors());
+    return FitSweep(target, ReflectionsWithinBand(measured, kCentreMHz, 50.0), executor);
 }
 
 struct FitCase {
@@ -304,8 +305,9 @@ TEST(SweepFitTest, AFailingEngineIsAFailureOfTheFit) {
         measured.frequencyMHz.push_back(130.0 + index);
         measured.reflection.emplace_back(0.1, 0.0);
     }
-    const FitTarget target{SampleDesignParameters(), TwistSense::kRightHand, 50.0, 2};
-    const auto result = FitSweep(target, measured, engine);
+    const FitTarget target{SampleDesignParameters(), TwistSense::kRightHand, 50.0};
+    EngineExecutor executor(engine, 2);
+    const auto result = FitSweep(target, measured, executor);
     ASSERT_TRUE(std::holds_alternative<FitFailure>(result));
     EXPECT_THAT(std::get<FitFailure>(result).reason, ::testing::HasSubstr("nec2c"));
 }

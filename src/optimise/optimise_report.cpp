@@ -257,6 +257,7 @@ std::string OptimiseJson(const OptimiseResult& result) {
     object.Field("target", TargetJson(result));
     object.Field("met", result.met ? "true" : "false");
     object.Field("design", DesignJson(result.design));
+    object.Field("build", BuildJson(result.target.build, "  "));
     object.Field("at_design_frequency", FiguresJson(result.check));
     object.Field("tradeoff", TradeOffJson(result.tradeOff, result.target.sense));
     object.Field("sheet_command", Text(SheetCommandLine(result.design, result.target.build)));

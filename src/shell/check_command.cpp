@@ -24,6 +24,7 @@
 #include "simulation/engine_time.h"
 #include "simulation/figure_text.h"
 #include "simulation/height_survey.h"
+#include "simulation/nec_model.h"
 #include "simulation/nec_output.h"
 #include "simulation/sweep_parts.h"
 #include "simulation/terminal_command_line.h"
@@ -159,7 +160,8 @@ const char* TargetWords(TuneTarget target) {
     return target == TuneTarget::kSwr ? "lowest SWR" : "best zenith axial ratio";
 }
 
-std::string TuneText(const TuneOutcome& tune, const DesignParameters& tuned, double centreMHz) {
+std::string TuneText(const TuneOutcome& tune, const DesignParameters& tuned,
+                     const AerialBuild& build, double centreMHz) {
     std::string text = "Tuning: the " + std::string(TargetWords(tune.target)) + " on " +
                        Fixed(centreMHz, 3) + " MHz, within " + Fixed(kTuneTolerancePercent, 2) +
                        " %, in " + std::to_string(tune.steps.size()) + " checks\n";
@@ -168,7 +170,8 @@ std::string TuneText(const TuneOutcome& tune, const DesignParameters& tuned, dou
                 " MHz: " + TargetWords(tune.target) + " at " + Fixed(step.foundMHz, 3) + " MHz\n";
     }
     text += "Enter the design frequency " + NumberWithoutSignPlace(tune.enteredMHz) +
-            " MHz. Its sheet:\n" + TerminalCommandLine(SheetCommandLine(tuned), "  ") + "\n\n";
+            " MHz. Its sheet:\n" + TerminalCommandLine(SheetCommandLine(tuned, build), "  ") +
+            "\n\n";
     return text;
 }
 
@@ -212,7 +215,7 @@ std::string ModelSweepS1p(const DesignCheck& check, const CheckSubject& subject)
     return TouchstoneOnePortText(
         frequencies, impedances, check.lineOhm,
         {"loopcalc " LOOPCALC_VERSION ": the NEC-2 model of the design, simulated by nec2c",
-         SheetCommandLine(subject.parameters)});
+         SheetCommandLine(subject.parameters, subject.build)});
 }
 
 // The survey's batch, one model at each height, up to --jobs of them side by side, is given
@@ -328,9 +331,12 @@ CheckRequest ParseCheckArguments(const std::vector<std::string>& arguments) {
     request.version = read.version;
     request.problem = read.problem;
     if (!request.help && !request.version && request.problem.empty()) {
+        request.refusal = FrequencyRefusal(read.parameters.centreFrequencyMHz).value_or("");
+    }
+    if (!request.help && !request.version && request.problem.empty() && request.refusal.empty()) {
         ReadCheckOptions(read, request);
     }
-    if (!request.help && !request.version && request.problem.empty()) {
+    if (!request.help && !request.version && request.problem.empty() && request.refusal.empty()) {
         ReadGroundCheckOptions(read, request);
     }
     return request;
@@ -346,6 +352,10 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
     }
     if (!request.problem.empty()) {
         errors << request.problem << " (see loopcalc check --help)\n";
+        return 2;
+    }
+    if (!request.refusal.empty()) {
+        errors << request.refusal << '\n';
         return 2;
     }
     if (!request.surveyHeights.empty()) {
@@ -417,7 +427,7 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
         out << CheckJson(check, subject, tune ? &*tune : nullptr);
     } else {
         if (tune) {
-            out << TuneText(*tune, subject.parameters, centreMHz);
+            out << TuneText(*tune, subject.parameters, subject.build, centreMHz);
         }
         out << CheckReportText(check, subject);
     }
@@ -468,7 +478,9 @@ std::string CheckUsageText() {
            "                    time\n"
            "  --s1p FILE        also write the model's sweep as a Touchstone 1.1 one-port\n"
            "                    (# MHz S RI R OHM), to overlay on a measurement in the\n"
-           "                    analyser's software; - writes it alone to standard output\n"
+           "                    analyser's software; - writes it alone to standard "
+           "output\n" +
+           BuildOptionsUsage() +
            "  --help            this text (or -h); --version the program's version\n"
            "\n"
            "Every option also takes its value as --name=VALUE; -- ends the options.\n"

@@ -13,6 +13,7 @@
 #include "measurement/measurement_band.h"
 #include "measurement/measurement_reader.h"
 #include "measurement/measurement_text.h"
+#include "platform/engine_executor.h"
 #include "platform/processors.h"
 #include "shell/build_options.h"
 #include "shell/command_ending.h"
@@ -141,10 +142,13 @@ int RunFitCommand(const std::vector<std::string>& arguments, NecEngine& engine, 
 
     ProgressLine progress(errorStream, errorsIsATerminal, CommandPrefix("fit"), "runs");
     engine.SetProgress([&](std::size_t done, std::size_t total) { progress.Show(done, total); });
-    FitTarget target{request.parameters, request.sense, request.lineOhm, request.jobs};
+    FitTarget target{request.parameters, request.sense, request.lineOhm};
     target.build = request.build;
     const MeasuredReflections measured = ReflectionsWithinBand(atFeed, centreMHz, request.lineOhm);
-    const auto fitted = FitSweep(target, measured, engine);
+    EngineExecutor executor(engine, request.jobs);
+    const auto fitted = FitSweep(target, measured, executor, [&](int done, int most) {
+        progress.Show(static_cast<std::size_t>(done), static_cast<std::size_t>(most));
+    });
     std::variant<DesignCheck, CheckProblem> asBuilt = CheckProblem{};
     if (const auto* fit = std::get_if<SweepFit>(&fitted)) {
         asBuilt = AsBuiltCheck({request.parameters, request.sense, request.lineOhm, fit->factors,
@@ -181,6 +185,7 @@ int RunFitCommand(const std::vector<std::string>& arguments, NecEngine& engine, 
     subject.sense = request.sense;
     subject.lineOhm = request.lineOhm;
     subject.centreMHz = centreMHz;
+    subject.build = request.build;
     subject.file = read->file;
     subject.kind = read->kind;
     subject.points = static_cast<int>(read->frequencyMHz.size());
@@ -237,7 +242,8 @@ std::string FitUsageText() {
            "  --svg FILE        also draw the measured, the fitted and the design's SWR\n"
            "                    against frequency, the axial ratio as built and a Smith\n"
            "                    chart of the three in an SVG file (- alone to standard\n"
-           "                    output)\n"
+           "                    output)\n" +
+           BuildOptionsUsage() +
            "  --help            this text (or -h); --version the program's version\n"
            "\n"
            "Every option also takes its value as --name=VALUE; -- ends the options.\n"

@@ -45,9 +45,6 @@ std::string Figure(const SheetFigure& figure) {
     return figure.millimetres + " mm (" + figure.inches + " in)";
 }
 
-// The model's helix tubes: each loop's wires are its two top halves, its two helix tubes and
-// its bottom tube, the small loop's from tag 1, the large loop's from tag 6.
-
 // A full-size page no wider than a 36-inch roll on its shorter side.
 constexpr double kWidestRollMm = 914.0;
 
@@ -423,7 +420,9 @@ std::string TemplateUsageText() {
            "  --output FILE     the PDF file, replaced whole or left as it was (- standard\n"
            "                    output)\n"
            "  --printer cups:QUEUE  one application/pdf job to the CUPS queue (cups: the\n"
-           "                    default one), printed without scaling to fit\n"
+           "                    default one), printed without scaling to "
+           "fit\n" +
+           BuildOptionsUsage() +
            "  --help            this text (or -h); --version the program's version\n"
            "\n"
            "Every option also takes its value as --name=VALUE; -- ends the options.\n"

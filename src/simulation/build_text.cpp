@@ -43,6 +43,7 @@ std::string BuildJson(const AerialBuild& build, const std::string& indent) {
         object.Field("insulation_mm", value(build.insulationMm));
         object.Field("permittivity", value(build.permittivity));
         object.Field("feed_gap_mm", value(build.feedGapMm));
+        object.Close();
     }
     return out.str();
 }

@@ -137,6 +137,7 @@ Wire StraightWire(const Point& from, const Point& to, double length, double firs
         wire.points.push_back(Between(from, to, ends[index] / length));
     }
     wire.points.push_back(to);
+    wire.lengthMetres = length;
     return wire;
 }
 
@@ -200,6 +201,7 @@ Wire ArcWire(const Point& corner, const Point& in, const Point& out, double radi
     }
     wire.points.front() = startOn;
     wire.points.back() = endOn;
+    wire.lengthMetres = arc.arcLength;
     return wire;
 }
 
@@ -245,6 +247,7 @@ std::vector<Wire> LoopWires(const LoopShape& loop, ModelLoop name, double azimut
             wire.points.push_back(Between(feed, end, (first + rest[index]) / length));
         }
         wire.points.push_back(end);
+        wire.lengthMetres = length;
         return wire;
     };
     if (!(build.bendRadius > 0.0)) {
@@ -256,6 +259,7 @@ std::vector<Wire> LoopWires(const LoopShape& loop, ModelLoop name, double azimut
                 wire.points.push_back(path.At(ends[index] / loop.helixLength));
             }
             wire.points.push_back(path.At(1.0));
+            wire.lengthMetres = loop.helixLength;
             return wire;
         };
         return {half(build.plusFeed, topA, build.firstLength, loop.topCorner, LoopHalf::kPlus),
@@ -294,6 +298,7 @@ std::vector<Wire> LoopWires(const LoopShape& loop, ModelLoop name, double azimut
             wire.points.push_back(path.At(topFraction + ends[index] / loop.helixLength));
         }
         wire.points.push_back(path.At(bottomFraction));
+        wire.lengthMetres = length;
         return wire;
     };
     const auto arc = [&](Corner corner, LoopHalf side) {
@@ -337,15 +342,7 @@ std::optional<std::string> RefusalOfValues(const DesignParameters& parameters,
         return "tube \"" + OnePlainLine(CutForMessage(parameters.tubeSizeText)) +
                "\": the model needs the tube's outside diameter as a number of mm above 0";
     }
-    if (!(parameters.centreFrequencyMHz > 0.0F)) {
-        return "frequency " + Shortest(parameters.centreFrequencyMHz) +
-               " MHz: must be above 0 for an aerial";
-    }
-    if (!(parameters.aspectRatio > 0.0F)) {
-        return "aspect ratio " + Shortest(parameters.aspectRatio) +
-               ": must be above 0 for loops with a height";
-    }
-    return std::nullopt;
+    return RefusalOfAerialValues(parameters);
 }
 
 std::optional<std::string> RefusalOfSweep(const FrequencySweep& sweep) {
@@ -381,7 +378,7 @@ double SkinDepthMm(double frequencyMHz) {
 }
 
 // Where thin-wire modelling or the engine cannot hold the aerial: a tube too thick for the
-// segments or too thin for its copper, too many segments, bottom tubes that touch.
+// segments or too thin for its copper or too many segments.
 std::optional<std::string> RefusalOfModelLimits(const HelixDesign& design, double tubeMm,
                                                 const FrequencySweep& sweep, double topMHz,
                                                 double longest) {
@@ -510,11 +507,13 @@ void ScaleBy(std::vector<Wire>::iterator first, std::vector<Wire>::iterator last
             for (Point& point : first->points) {
                 point = Between(terminal, scaledEnd, Distance(terminal, point) / length);
             }
+            first->lengthMetres = Distance(terminal, scaledEnd);
             continue;
         }
         for (Point& point : first->points) {
             point = {point.x * factor, point.y * factor, point.z * factor};
         }
+        first->lengthMetres *= factor;
     }
 }
 
@@ -802,13 +801,6 @@ PatternCut FullPattern(bool overGround) {
     return cut;
 }
 
-PatternCut ZenithPattern() {
-    PatternCut cut;
-    cut.thetaCount = 1;
-    cut.phiCount = 1;
-    return cut;
-}
-
 const ModelWire* NecModel::WireOf(const WireRole& role) const {
     for (const ModelWire& wire : wires) {
         if (wire.role == role) {
@@ -949,7 +941,8 @@ std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& param
             Wire{0,
                  WireRole{WirePart::kSource, ModelLoop::kSmall, LoopHalf::kPlus, Corner::kTop},
                  0.0,
-                 {*model.terminalB, *model.terminalC}});
+                 {*model.terminalB, *model.terminalC},
+                 gap});
     }
     // The tags in order: the sharp-cornered, point-fed aerial's ten wires keep 1 to 10 (each
     // loop's top halves, helix tubes and bottom tube), the arcs and the source follow.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "design/aerial_build.h"
+#include "design/aerial_refusal.h"
 #include "design/design_parameters.h"
 #include "design/loop_clearance.h"
 #include "simulation/ground.h"
@@ -91,6 +92,9 @@ struct ModelWire {
     WireRole role;
     double radiusMetres = 0.0;
     std::vector<ModelPoint> points;
+    // Along the conductor: a straight's, or the true length of the helix or arc that the
+    // points' chords follow.
+    double lengthMetres = 0.0;
     int Segments() const { return static_cast<int>(points.size()) - 1; }
 };
 
@@ -116,8 +120,6 @@ struct PatternCut {
 // The full pattern the check reads: the whole sphere in free space, the upper half over
 // ground.
 PatternCut FullPattern(bool overGround);
-// The zenith alone (one direction), for callers that need only the feed and the zenith.
-PatternCut ZenithPattern();
 
 // The model: a value the deck is one rendering of (DeckText). A caller may change the sweep
 // or the pattern of a built model (fewer directions make a run cheaper) and render it again:
