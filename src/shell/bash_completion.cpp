@@ -1,7 +1,6 @@
 #include "shell/bash_completion.h"
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
 #include "shell/command_table.h"
@@ -10,10 +9,11 @@
 namespace loopcalc {
 namespace {
 
-constexpr std::array<std::string_view, 1> kShells = {"bash"};
+// The one shell the script is written for.
+constexpr std::string_view kShell = "bash";
 
 std::string CompletionProblem(const std::string& value) {
-    return value == kShells.front() ? "" : "must be bash";
+    return value == kShell ? "" : "must be " + std::string(kShell);
 }
 
 // The words of a value's name between its bars: "a4|letter|full" is three.
@@ -229,7 +229,7 @@ complete -F _loopcalc loopcalc
 
 const OptionDeclaration kCompletionOption{"--completion",
                                           OptionKind::kValue,
-                                          "bash",
+                                          kShell,
                                           {},
                                           CompletionProblem,
                                           true,
