@@ -108,8 +108,13 @@ std::string ValueFunction(const std::vector<CompletedCommand>& commands) {
             if (found == ways.end()) {
                 found = ways.insert(ways.end(), {way, {}});
             }
-            found->second.push_back("\"" + std::string(command.name) + " " +
-                                    std::string(option->name) + "\"");
+            // Appended to a string of its own: GCC 12 at -O3 takes "literal" + std::string for
+            // an overlapping copy (-Wrestrict), as in Quoted.
+            found->second.push_back(std::string(1, '"')
+                                        .append(command.name)
+                                        .append(" ")
+                                        .append(option->name)
+                                        .append(1, '"'));
         }
     }
     std::string text =
