@@ -16,6 +16,7 @@
 #include "design/design_parameters.h"
 #include "platform/descriptor_output.h"
 #include "platform/terminal.h"
+#include "shell/bash_completion.h"
 #include "shell/command_line.h"
 #include "shell/command_table.h"
 #include "shell/error_trap.h"
@@ -113,6 +114,9 @@ int main(int argc, char** argv) {
             return loopcalc::Flushed(std::cout, std::cerr, "");
         case CommandLine::Action::kVersion:
             std::cout << loopcalc::VersionLine();
+            return loopcalc::Flushed(std::cout, std::cerr, "");
+        case CommandLine::Action::kCompletion:
+            std::cout << loopcalc::BashCompletionScript();
             return loopcalc::Flushed(std::cout, std::cerr, "");
         case CommandLine::Action::kUsageError:
             std::cerr << loopcalc::CommandPrefix("") << commandLine.problem << ". "
