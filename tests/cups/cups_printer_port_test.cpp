@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -29,9 +30,15 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr const char* kTitle = "QFH 137.5 MHz, 10mm tube";
-// Short, so that the faults that wait show quickly.
-constexpr std::chrono::milliseconds kConnectTimeout = 1s;
-constexpr std::chrono::milliseconds kFollowTime = 5s;
+// Generous, so that a scheduler slow to answer on a loaded machine is not taken for a lost
+// one, nor a job slow to print for one left queued; no fault that shows at once waits for them.
+constexpr std::chrono::milliseconds kConnectTimeout = kPatientWait;
+constexpr std::chrono::milliseconds kFollowTime = kPatientWait;
+// The time-out of the tests that stop the scheduler, where it is what ends the wait: long
+// enough for every answer before the stop, short enough to be waited for.
+constexpr std::chrono::milliseconds kStalledTimeout = 10s;
+// The wait of libcups' own connections for a server that does not answer.
+constexpr std::chrono::milliseconds kLibraryTimeout = 120s;
 
 std::span<const unsigned char> BytesOf(const std::string& text) {
     return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
@@ -74,12 +81,10 @@ class CupsPrinterPortTest : public ::testing::Test {
         cups_.Reset();
     }
 
-    // A job left to the spooler: it prints the sheet, once, within a few seconds.
+    // A job left to the spooler: it prints the sheet, once.
     void ExpectTheSpoolerPrintsTheSheetOnce(const std::string& queue) {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (cups_.PrintedJobs(queue).empty() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(50ms);
-        }
+        ASSERT_TRUE(HoldsWithin([&] { return !cups_.PrintedJobs(queue).empty(); }))
+            << "the spooler printed nothing within " << kPatientWait.count() << " s";
         const std::vector<fs::path> jobs = cups_.PrintedJobs(queue);
         ASSERT_EQ(jobs.size(), 1U);
         EXPECT_EQ(PrivateCups::ReadFile(jobs.front()), SpooledSampleSheet());
@@ -284,27 +289,29 @@ TEST_F(CupsPrinterPortTest, RetryJobPolicyHoldsTheJobAndCloseWithdrawsIt) {
 
 TEST_F(CupsPrinterPortTest, AJobStillPrintingWhenTheFollowingTimeIsUpIsLeftToTheSpooler) {
     const std::string raw = PrivateCups::kRawQueue;
-    cups_.DelayBackend(raw, 2);
+    cups_.HoldBackend(raw);  // printing until the following time is up, however long it takes
     std::ostringstream notices;
     CupsPrinterPort port(raw, &notices, kConnectTimeout, 500ms);
     EXPECT_EQ(PrintSheet(port, SampleSheet()), PrinterFailure::kNone);
     port.Close();
+    EXPECT_TRUE(cups_.BackendHasStarted(raw));
     EXPECT_TRUE(std::regex_search(notices.str(), std::regex("\n" + raw +
                                                             "-[0-9]+ is still queued; the spooler "
                                                             "will print it\n")))
         << notices.str();
     EXPECT_TRUE(cups_.PrintedJobs(raw).empty());
     // Not withdrawn: the spooler finishes it.
+    cups_.ReleaseBackend(raw);
     ExpectTheSpoolerPrintsTheSheetOnce(raw);
 }
 
 TEST_F(CupsPrinterPortTest, StoppedSchedulerIsReportedWithinTheConnectionsTimeOut) {
-    CupsPrinterPort port(PrivateCups::kRawQueue, nullptr, kConnectTimeout, kFollowTime);
-    ASSERT_EQ(port.Open(), PrinterFailure::kNone);
+    CupsPrinterPort port(PrivateCups::kRawQueue, nullptr, kStalledTimeout, kFollowTime);
+    ASSERT_EQ(port.Open(), PrinterFailure::kNone) << port.FailureReason();
     ASSERT_EQ(::kill(cups_.SchedulerProcess(), SIGSTOP), 0);
     std::optional<ContinuesAtScopeEnd> continues(std::in_place, cups_.SchedulerProcess());
     std::ostringstream notices;
-    CupsPrinterPort stalled(PrivateCups::kRawQueue, &notices, kConnectTimeout, kFollowTime);
+    CupsPrinterPort stalled(PrivateCups::kRawQueue, &notices, kStalledTimeout, kFollowTime);
     const auto start = std::chrono::steady_clock::now();
     const PrinterFailure opened = stalled.Open();
     const auto waited = std::chrono::steady_clock::now() - start;
@@ -318,8 +325,10 @@ TEST_F(CupsPrinterPortTest, StoppedSchedulerIsReportedWithinTheConnectionsTimeOu
         << stalled.FailureReason();
     EXPECT_NE(port.FailureReason().find("is not reachable"), std::string::npos)
         << port.FailureReason();
-    // libcups' own connections would wait about two minutes.
-    EXPECT_LT(waited, 20s);
+    // The port's own time-out ended the wait, not libcups' (which would wait about two
+    // minutes): with room for a slow machine on either side.
+    EXPECT_GE(waited, kStalledTimeout / 2);
+    EXPECT_LT(waited, (kStalledTimeout + kLibraryTimeout) / 2);
     EXPECT_EQ(cups_.QueuedJobs(), "");
 }
 
@@ -327,31 +336,40 @@ TEST_F(CupsPrinterPortTest, StoppedSchedulerIsReportedWithinTheConnectionsTimeOu
 // left to the spooler, and spends no second time-out on withdrawing it.
 TEST_F(CupsPrinterPortTest, AJobFollowedWhenTheSchedulerStopsAnsweringIsLeftToTheSpooler) {
     const std::string raw = PrivateCups::kRawQueue;
-    cups_.DelayBackend(raw, 2);
+    cups_.HoldBackend(raw);  // the job stays underway until the scheduler is stopped
     std::optional<ContinuesAtScopeEnd> continues(std::in_place, cups_.SchedulerProcess());
+    // Stopped once the port follows the job: the backend has it and the scheduler has
+    // answered a look at it.
+    const std::size_t before = cups_.RequestsLogged().size();
+    bool stopped = false;
     std::thread stopper([&] {
-        const auto deadline = std::chrono::steady_clock::now() + 10s;
-        while (!cups_.BackendHasStarted(raw) && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(10ms);
-        }
-        ::kill(cups_.SchedulerProcess(), SIGSTOP);
+        stopped = HoldsWithin([&] {
+                      const std::vector<std::string> logged = cups_.RequestsLogged();
+                      return cups_.BackendHasStarted(raw) &&
+                             std::find(logged.begin() + static_cast<std::ptrdiff_t>(before),
+                                       logged.end(), "Get-Job-Attributes") != logged.end();
+                  }) &&
+                  ::kill(cups_.SchedulerProcess(), SIGSTOP) == 0;
     });
     std::ostringstream notices;
-    CupsPrinterPort port(raw, &notices, kConnectTimeout, kFollowTime);
+    CupsPrinterPort port(raw, &notices, kStalledTimeout, kFollowTime);
     const PrinterFailure printed = PrintSheet(port, SampleSheet());
     stopper.join();
     const auto start = std::chrono::steady_clock::now();
     port.Close();
     const auto closing = std::chrono::steady_clock::now() - start;
     continues.reset();
+    cups_.ReleaseBackend(raw);
 
-    EXPECT_EQ(printed, PrinterFailure::kNone) << notices.str();
+    ASSERT_TRUE(stopped) << "the port was not seen following the job within "
+                         << kPatientWait.count() << " s: " << notices.str() << port.FailureReason();
+    EXPECT_EQ(printed, PrinterFailure::kNone) << notices.str() << port.FailureReason();
     EXPECT_TRUE(std::regex_search(notices.str(),
                                   std::regex("\n" + raw +
                                              "-[0-9]+ is not followed: the print server .* stopped "
                                              "answering; the spooler has it\n$")))
         << notices.str();
-    EXPECT_LT(closing, kConnectTimeout / 2);
+    EXPECT_LT(closing, kStalledTimeout / 2);
     ExpectTheSpoolerPrintsTheSheetOnce(raw);
 }
 
@@ -485,7 +503,7 @@ TEST(CupsPrinterPortWithoutJobHistoryTest, AJobTheServerNoLongerListsIsLeftToThe
     const std::regex forgotten("^request id is " + raw + "-[0-9]+ \\(1 file\\(s\\)\\)\n" + raw +
                                "-[0-9]+ is no longer listed by the server; the spooler has it\n$");
     const std::regex completed("^request id is " + raw + "-[0-9]+ \\(1 file\\(s\\)\\)\n$");
-    constexpr std::size_t kMostSheets = 5;
+    constexpr std::size_t kMostSheets = 20;
     bool seenForgotten = false;
     std::size_t sheets = 0;
     while (!seenForgotten && sheets < kMostSheets) {

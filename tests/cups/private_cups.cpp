@@ -205,7 +205,7 @@ void EndChild(pid_t child) {
 
 // Writes each job to a file of the queue's folder, its title and options beside it, and renames it
 // into place when it is complete; a file "fail" there ("STATUS MESSAGE") makes it fail
-// instead, a file "delay" (seconds) makes it take that long first.
+// instead, a file "hold" makes it wait, once it has begun, until the file is gone.
 constexpr const char* kBackendScript = R"SH(#!/bin/sh
 if [ $# -eq 0 ]; then
     echo 'direct sheetfile "Unknown" "Job files for the tests"'
@@ -213,7 +213,7 @@ if [ $# -eq 0 ]; then
 fi
 folder=${DEVICE_URI#sheetfile:}
 : > "$folder/started-$1"
-if [ -f "$folder/delay" ]; then sleep "$(cat "$folder/delay")"; fi
+while [ -f "$folder/hold" ]; do sleep 0.05; done
 if [ -f "$folder/fail" ]; then
     read status message < "$folder/fail"
     echo "ERROR: $message" >&2
@@ -226,6 +226,17 @@ mv "$folder/job-$1.part" "$folder/job-$1"
 )SH";
 
 }  // namespace
+
+bool HoldsWithin(const std::function<bool()>& condition, std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
 
 CommandResult RunCommand(const std::vector<std::string>& words,
                          std::chrono::milliseconds timeLimit) {
@@ -355,7 +366,7 @@ void PrivateCups::Start() {
 }
 
 void PrivateCups::WaitUntilAnswering() {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    const auto deadline = std::chrono::steady_clock::now() + kPatientWait;
     for (;;) {
         int status = 0;
         if (::waitpid(scheduler_, &status, WNOHANG) == scheduler_) {
@@ -366,7 +377,7 @@ void PrivateCups::WaitUntilAnswering() {
         }
         // Once it answers a request, it has opened every listening socket.
         if (SocketAccepts(SocketPath()) &&
-            RunCommand({"lpstat", "-h", SocketPath().string(), "-r"}, 5s).output ==
+            RunCommand({"lpstat", "-h", SocketPath().string(), "-r"}).output ==
                 "scheduler is running\n") {
             return;
         }
@@ -564,7 +575,7 @@ void PrivateCups::FailBackend(const std::string& queue, int exitStatus,
 
 void PrivateCups::MendBackend(const std::string& queue) const {
     fs::remove(folder_ / "jobs" / queue / "fail");
-    fs::remove(folder_ / "jobs" / queue / "delay");
+    ReleaseBackend(queue);
 }
 
 void PrivateCups::FailTextFilter(bool fails) const {
@@ -575,8 +586,12 @@ void PrivateCups::FailTextFilter(bool fails) const {
     }
 }
 
-void PrivateCups::DelayBackend(const std::string& queue, int seconds) const {
-    WriteText(folder_ / "jobs" / queue / "delay", std::to_string(seconds) + "\n", fs::perms(0644));
+void PrivateCups::HoldBackend(const std::string& queue) const {
+    WriteText(folder_ / "jobs" / queue / "hold", "", fs::perms(0644));
+}
+
+void PrivateCups::ReleaseBackend(const std::string& queue) const {
+    fs::remove(folder_ / "jobs" / queue / "hold");
 }
 
 std::vector<std::string> PrivateCups::RequestsLogged() const {

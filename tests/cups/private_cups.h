@@ -7,12 +7,21 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace loopcalc::cups_test {
+
+// How long a test waits for what it waits for (the scheduler to answer, a job to reach the
+// backend): long enough for a machine loaded to many times its processors.
+inline constexpr std::chrono::seconds kPatientWait{60};
+
+// Whether the condition holds, looked at every 10 ms, before `wait` is over.
+bool HoldsWithin(const std::function<bool()>& condition,
+                 std::chrono::milliseconds wait = kPatientWait);
 
 struct CommandResult {
     int status = -1;     // the exit status, 128 + the signal for one that was killed
@@ -23,7 +32,7 @@ struct CommandResult {
 // still running after the time limit is killed, with its process group, and throws
 // std::runtime_error.
 CommandResult RunCommand(const std::vector<std::string>& words,
-                         std::chrono::milliseconds timeLimit = std::chrono::seconds(30));
+                         std::chrono::milliseconds timeLimit = kPatientWait);
 
 // How a scheduler is made.
 struct PrivateCupsSetup {
@@ -74,13 +83,15 @@ class PrivateCups {
     // The job's options as the backend was given them ("name=value" words).
     static std::string OptionsOf(const std::filesystem::path& job);
     // From now on the queue's backend ends every job with the exit status after writing
-    // "ERROR: message"; Mend makes it print again, at once.
+    // "ERROR: message"; Mend makes it print again, at once (a held backend is released).
     void FailBackend(const std::string& queue, int exitStatus, const std::string& message) const;
     void MendBackend(const std::string& queue) const;
     // From now on the PDF queue's text filter fails (or works again).
     void FailTextFilter(bool fails) const;
-    // From now on the queue's backend takes that long over every job.
-    void DelayBackend(const std::string& queue, int seconds) const;
+    // From now on the queue's backend, once it has begun a job, waits until ReleaseBackend
+    // before it prints it.
+    void HoldBackend(const std::string& queue) const;
+    void ReleaseBackend(const std::string& queue) const;
     // The operation of every request the scheduler has answered, oldest first
     // ("CUPS-Get-Default", "Create-Job", ...).
     std::vector<std::string> RequestsLogged() const;

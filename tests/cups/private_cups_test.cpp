@@ -15,7 +15,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 namespace loopcalc::cups_test {
 namespace {
@@ -36,11 +35,7 @@ bool HasEnded(pid_t process) {
 }
 
 bool EndsWithin(pid_t process, std::chrono::milliseconds wait) {
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    while (!HasEnded(process) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(20ms);
-    }
-    return HasEnded(process);
+    return HoldsWithin([process] { return HasEnded(process); }, wait);
 }
 
 TEST(PrivateCupsTest, AKilledTestProcessLeavesNoSchedulerAndTheNextOneRemovesItsFolder) {
@@ -81,7 +76,7 @@ TEST(PrivateCupsTest, AKilledTestProcessLeavesNoSchedulerAndTheNextOneRemovesIts
     ASSERT_GT(scheduler, 0) << line;
     ASSERT_TRUE(fs::exists(folder)) << folder;
 
-    const bool ended = EndsWithin(scheduler, 10s);
+    const bool ended = EndsWithin(scheduler, kPatientWait);
     if (!ended) {
         ::kill(scheduler, SIGKILL);
     }
@@ -104,22 +99,25 @@ TEST(PrivateCupsTest, ASecondSchedulerOfferedATakenPortListensOnAnotherOfItsOwn)
 }
 
 TEST(PrivateCupsTest, ACommandOverItsTimeIsKilledWithWhatItStartedAndFailsLoudly) {
+    // The time limit leaves the shell room to say both process ids on a loaded machine; the
+    // sleep is far longer than the limit and the bound, so that only the kill ends it in time.
     const auto start = std::chrono::steady_clock::now();
     std::string message;
     try {
-        RunCommand({"sh", "-c", "echo $$; sleep 30 & echo $!; wait"}, 300ms);
+        RunCommand({"sh", "-c", "echo $$; sleep 300 & echo $!; wait"}, 5s);
     } catch (const std::runtime_error& error) {
         message = error.what();
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-    EXPECT_NE(message.find("took longer than 300 ms and was killed"), std::string::npos) << message;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kPatientWait);
+    EXPECT_NE(message.find("took longer than 5000 ms and was killed"), std::string::npos)
+        << message;
     std::istringstream words(message.substr(message.find("output: ") + 8));
     pid_t shell = 0;
     pid_t sleeper = 0;
     words >> shell >> sleeper;
     ASSERT_GT(sleeper, 0) << message;
-    EXPECT_TRUE(EndsWithin(shell, 2s));
-    EXPECT_TRUE(EndsWithin(sleeper, 2s));
+    EXPECT_TRUE(EndsWithin(shell, kPatientWait));
+    EXPECT_TRUE(EndsWithin(sleeper, kPatientWait));
 }
 
 }  // namespace

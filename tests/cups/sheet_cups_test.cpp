@@ -67,7 +67,7 @@ std::vector<std::string> RequestsUntilQueued(PrivateCups& cups,
     const std::size_t before = cups.RequestsLogged().size();
     const CommandResult result = RunCommand(command);
     EXPECT_EQ(result.status, 0) << result.output;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + kPatientWait;
     do {
         const std::vector<std::string> logged = cups.RequestsLogged();
         const auto sent = std::find(logged.begin() + static_cast<std::ptrdiff_t>(before),

@@ -16,6 +16,7 @@
 namespace loopcalc::e2e {
 namespace {
 
+using cups_test::kPatientWait;
 using cups_test::PrivateCups;
 using cups_test::RunCommand;
 
@@ -37,13 +38,13 @@ int RowWith(TmuxSession& session, const std::string& text) {
 // with nothing left queued.
 void ExpectTheSheetPrintedOnceAndTheProgramEnds(TmuxSession& session, PrivateCups& cups,
                                                 const std::string& queue) {
-    ASSERT_TRUE(Eventually([&] { return RowWith(session, kOffLineMessage) == 0; }));
+    ASSERT_TRUE(Eventually([&] { return RowWith(session, kOffLineMessage) == 0; }, kPatientWait));
     const std::string sheet = ReadGoldenSheet("sample_sheet.prn");
     EXPECT_EQ(PrivateCups::ReadFile(cups.PrintedJobs(queue).front()),
               sheet.substr(0, sheet.size() - 2));
 
     session.SendKeys({"Escape"});
-    EXPECT_EQ(session.WaitForExit(), 0);
+    EXPECT_EQ(session.WaitForExit(kPatientWait), 0);
     EXPECT_EQ(cups.PrintedJobs(queue).size(), 1U);
     EXPECT_EQ(cups.QueuedJobs(), "");
 }
@@ -58,7 +59,8 @@ TEST(CupsPrintingE2eTest, OffLineQueueShowsTheTrapsMessageAndAKeyAfterItIsBackPr
     AnswerTubeSelection(session);
     EnterRequirements(session);
     session.SendText("2");
-    ASSERT_TRUE(session.WaitForText(kOffLineMessage)) << ::testing::PrintToString(session.Screen());
+    ASSERT_TRUE(session.WaitForText(kOffLineMessage, kPatientWait))
+        << ::testing::PrintToString(session.Screen());
     // On the row below the menu, which stays on the screen.
     EXPECT_NE(RowWith(session, kMenuLastLine), 0);
     EXPECT_EQ(RowWith(session, kOffLineMessage), RowWith(session, kMenuLastLine) + 1);
@@ -68,13 +70,13 @@ TEST(CupsPrintingE2eTest, OffLineQueueShowsTheTrapsMessageAndAKeyAfterItIsBackPr
 
     // A key while it is still off line: the message again, nothing sent.
     session.SendKeys({"Space"});
-    ASSERT_TRUE(session.WaitForText(kOffLineMessage));
+    ASSERT_TRUE(session.WaitForText(kOffLineMessage, kPatientWait));
     EXPECT_TRUE(cups.PrintedJobs(queue).empty());
     EXPECT_EQ(cups.QueuedJobs(), "");
 
     ASSERT_EQ(RunCommand({"cupsenable", queue}).status, 0);
     session.SendKeys({"Space"});
-    ASSERT_TRUE(Eventually([&] { return cups.PrintedJobs(queue).size() == 1; }));
+    ASSERT_TRUE(Eventually([&] { return cups.PrintedJobs(queue).size() == 1; }, kPatientWait));
     ExpectTheSheetPrintedOnceAndTheProgramEnds(session, cups, queue);
 }
 
@@ -92,7 +94,8 @@ TEST(CupsPrintingE2eTest, AJobHeldAfterSendingPrintsOnceAfterTheKeyWhenThePrinte
     AnswerTubeSelection(session);
     EnterRequirements(session);
     session.SendText("2");
-    ASSERT_TRUE(session.WaitForText(kOffLineMessage)) << ::testing::PrintToString(session.Screen());
+    ASSERT_TRUE(session.WaitForText(kOffLineMessage, kPatientWait))
+        << ::testing::PrintToString(session.Screen());
     EXPECT_EQ(RowWith(session, kOffLineMessage), RowWith(session, kMenuLastLine) + 1);
     EXPECT_TRUE(cups.PrintedJobs(queue).empty());
     EXPECT_NE(cups.QueuedJobs(), "");  // held, waiting for the printer
@@ -100,7 +103,7 @@ TEST(CupsPrintingE2eTest, AJobHeldAfterSendingPrintsOnceAfterTheKeyWhenThePrinte
     cups.MendBackend(queue);
     ASSERT_EQ(RunCommand({"cupsenable", queue}).status, 0);
     session.SendKeys({"Space"});
-    ASSERT_TRUE(Eventually([&] { return cups.PrintedJobs(queue).size() == 1; }))
+    ASSERT_TRUE(Eventually([&] { return cups.PrintedJobs(queue).size() == 1; }, kPatientWait))
         << ::testing::PrintToString(session.Screen());
     ExpectTheSheetPrintedOnceAndTheProgramEnds(session, cups, queue);
 }
@@ -117,7 +120,7 @@ TEST(CupsPrintingE2eTest, AMissingQueueIsRefusedAtTheStartAndAnAbsentServerIsNot
     };
     {
         TmuxSession session = start("cups:nosuchqueue", "");
-        ASSERT_EQ(session.WaitForExit(), 0);
+        ASSERT_EQ(session.WaitForExit(kPatientWait), 0);
         EXPECT_EQ(session.ReadFile("status"), "2\n");
         std::vector<std::string> shown = session.Screen();
         while (!shown.empty() && shown.back().empty()) {
@@ -131,7 +134,7 @@ TEST(CupsPrintingE2eTest, AMissingQueueIsRefusedAtTheStartAndAnAbsentServerIsNot
         TmuxSession session = start(std::string("cups:") + PrivateCups::kRawQueue, "");
         AnswerTubeSelection(session);
         session.SendKeys({"Escape"});
-        EXPECT_EQ(session.WaitForExit(), 0);
+        EXPECT_EQ(session.WaitForExit(kPatientWait), 0);
         EXPECT_EQ(session.ReadFile("status"), "0\n");
     }
     {
@@ -140,7 +143,7 @@ TEST(CupsPrintingE2eTest, AMissingQueueIsRefusedAtTheStartAndAnAbsentServerIsNot
             start("cups:nosuchqueue", "CUPS_SERVER=" + TmuxSession::Quoted(deadSocket) + " ");
         AnswerTubeSelection(session);
         session.SendKeys({"Escape"});
-        EXPECT_EQ(session.WaitForExit(), 0);
+        EXPECT_EQ(session.WaitForExit(kPatientWait), 0);
         EXPECT_EQ(session.ReadFile("status"), "0\n");
     }
 }
@@ -170,10 +173,11 @@ TEST(CupsPrintingE2eTest, WithoutPrinterTheSheetGoesWhereLpPrints) {
         AnswerTubeSelection(session);
         EnterRequirements(session);
         session.SendText("2");
-        ASSERT_TRUE(Eventually([&] { return cups.PrintedJobs(item.queue).size() == 1; }, 20s))
+        ASSERT_TRUE(
+            Eventually([&] { return cups.PrintedJobs(item.queue).size() == 1; }, kPatientWait))
             << ::testing::PrintToString(session.Screen());
         session.SendKeys({"Escape"});
-        ASSERT_TRUE(session.WaitForExit().has_value());
+        ASSERT_TRUE(session.WaitForExit(kPatientWait).has_value());
         EXPECT_EQ(session.ReadFile("status"), "0\n");
         EXPECT_EQ(cups.PrintedJobs(item.queue == raw ? pdf : raw).size(), 0U);
         EXPECT_EQ(cups.QueuedJobs(), "");
@@ -195,7 +199,7 @@ TEST(CupsPrintingE2eTest, WithoutAnyPrinterTheProgramIsRefusedAtTheStart) {
     TmuxSession session = TmuxSession::ShellCommand(
         "CUPS_SERVER=" + TmuxSession::Quoted(deadSocket) + " " +
         TmuxSession::Quoted(TmuxSession::Program()) + "; echo $? > status");
-    ASSERT_EQ(session.WaitForExit(), 0);
+    ASSERT_EQ(session.WaitForExit(kPatientWait), 0);
     EXPECT_EQ(session.ReadFile("status"), "2\n");
     std::vector<std::string> shown = session.Screen();
     while (!shown.empty() && shown.back().empty()) {
@@ -247,7 +251,7 @@ TEST(CupsPrintingE2eTest, AMissingQueueOrAFailedJobEndsTheProgramWithTheReport) 
         item.afterStart();
         EnterRequirements(session);
         session.SendText("2");
-        ASSERT_TRUE(session.WaitForText("Hit any key to return to system"));
+        ASSERT_TRUE(session.WaitForText("Hit any key to return to system", kPatientWait));
         std::string shown;
         for (const std::string& row : session.Screen()) {
             shown += row + "\n";
@@ -259,7 +263,7 @@ TEST(CupsPrintingE2eTest, AMissingQueueOrAFailedJobEndsTheProgramWithTheReport) 
         // Keys before the pause of the ending are thrown away.
         EXPECT_FALSE(session.WaitForExit(300ms).has_value());
         session.SendText("k");
-        ASSERT_TRUE(session.WaitForExit().has_value());
+        ASSERT_TRUE(session.WaitForExit(kPatientWait).has_value());
         EXPECT_EQ(session.ReadFile("status"), "1\n");
         EXPECT_TRUE(cups.PrintedJobs(queue).empty());
         EXPECT_EQ(cups.QueuedJobs(), "");
