@@ -9,6 +9,7 @@
 #include <string>
 
 #include "simulation/figure_text.h"
+#include "simulation/impedance_fit.h"
 
 namespace loopcalc {
 namespace {
@@ -118,20 +119,29 @@ double AxialRatioDbOfCrossPowerRatio(double crossPowerRatio) {
                : 20.0 * std::log10((1.0 + weakOverStrong) / (1.0 - weakOverStrong));
 }
 
-// The lowest of equally spaced values, refined by the parabola through it and its
-// neighbours where it has two and the sweep is fine enough.
-SweepMinimum LowestOf(const FrequencySweep& sweep, const std::vector<double>& values) {
+static_assert(kFewestPointsToRefine >= kFittedPoints, "a refined sweep holds the fitted points");
+
+// The lowest of equally spaced values, said to be at the sweep's edge or coarse where it
+// cannot be refined.
+SweepMinimum LowestPoint(const FrequencySweep& sweep, const std::vector<double>& values,
+                         std::size_t& at) {
     const auto lowest = std::min_element(values.begin(), values.end());
-    const auto at = static_cast<std::size_t>(lowest - values.begin());
+    at = static_cast<std::size_t>(lowest - values.begin());
     SweepMinimum minimum;
     minimum.frequencyMHz = sweep.FrequencyMHz(static_cast<int>(at));
     minimum.value = *lowest;
     minimum.atSweepEdge = at == 0 || at + 1 == values.size();
-    if (minimum.atSweepEdge) {
-        return minimum;
-    }
-    if (values.size() < static_cast<std::size_t>(kFewestPointsToRefine)) {
-        minimum.coarse = true;
+    minimum.coarse =
+        !minimum.atSweepEdge && values.size() < static_cast<std::size_t>(kFewestPointsToRefine);
+    return minimum;
+}
+
+// The lowest of equally spaced values, refined by the parabola through it and its
+// neighbours where it has two and the sweep is fine enough.
+SweepMinimum LowestOf(const FrequencySweep& sweep, const std::vector<double>& values) {
+    std::size_t at = 0;
+    SweepMinimum minimum = LowestPoint(sweep, values, at);
+    if (minimum.atSweepEdge || minimum.coarse) {
         return minimum;
     }
     const double before = values[at - 1];
@@ -144,6 +154,30 @@ SweepMinimum LowestOf(const FrequencySweep& sweep, const std::vector<double>& va
     minimum.frequencyMHz += offsetSteps * sweep.StepMHz();
     minimum.value -= (before - after) * (before - after) / (8.0 * curvature);
     minimum.refined = true;
+    return minimum;
+}
+
+// The lowest SWR, between sweep points from the rational fit of the impedances around the
+// lowest point (FittedLowestReflection).
+SweepMinimum LowestSwrOf(const FrequencySweep& sweep, const std::vector<SweepFigures>& figures,
+                         const std::vector<double>& reflected, double lineOhm) {
+    std::size_t at = 0;
+    SweepMinimum minimum = LowestPoint(sweep, reflected, at);
+    if (!minimum.atSweepEdge && !minimum.coarse) {
+        std::vector<double> frequencies;
+        std::vector<std::complex<double>> impedances;
+        for (const SweepFigures& point : figures) {
+            frequencies.push_back(point.frequencyMHz);
+            impedances.push_back(point.impedanceOhm);
+        }
+        if (const std::optional<ReflectionMinimum> fitted =
+                FittedLowestReflection(frequencies, impedances, lineOhm, static_cast<int>(at))) {
+            minimum.frequencyMHz = fitted->frequencyMHz;
+            minimum.value = fitted->reflectedPower;
+            minimum.refined = true;
+        }
+    }
+    minimum.value = SwrOfReflectedPower(minimum.value);
     return minimum;
 }
 
@@ -322,8 +356,7 @@ std::variant<DesignCheck, CheckProblem> CheckDesign(const NecModel& model,
     check.mainLobeUp = check.mainLobeThetaDeg <= kMainLobeUpMostThetaDeg &&
                        (check.ground.has_value() || check.frontToBackDb > 0.0);
 
-    check.lowestSwr = LowestOf(sweep, reflected);
-    check.lowestSwr.value = SwrOfReflectedPower(check.lowestSwr.value);
+    check.lowestSwr = LowestSwrOf(sweep, check.sweep, reflected, lineOhm);
     check.swrBelow2 = BandBelow2(check.sweep);
     check.bestAxialRatio = LowestOf(sweep, crossPower);
     check.bestAxialRatio.value = AxialRatioDbOfCrossPowerRatio(check.bestAxialRatio.value);

@@ -22,13 +22,15 @@ struct SweepFigures {
     CircularGain zenith;
 };
 
-// A minimum over the sweep. Between sweep points a parabola through the lowest point and
-// its two neighbours gives the frequency and the value; at either end of the sweep the end
-// point itself stands, and the true minimum may lie beyond it.
+// A minimum over the sweep. Between sweep points, for the SWR, a rational function fitted to
+// the impedances around the lowest point (FittedLowestReflection) gives the frequency and the
+// value, and for the axial ratio a parabola through the lowest point and its two neighbours;
+// at either end of the sweep the end point itself stands, and the true minimum may lie
+// beyond it.
 struct SweepMinimum {
     double frequencyMHz = 0.0;
     double value = 0.0;
-    bool refined = false;      // from the parabola
+    bool refined = false;      // from the fit or the parabola
     bool atSweepEdge = false;  // the lowest point is the first or the last
     bool coarse = false;       // fewer than kFewestPointsToRefine: the lowest point stands
 };
