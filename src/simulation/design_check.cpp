@@ -96,9 +96,9 @@ std::string MissingFromOutput(const NecModel& model, const FrequencySweep& sweep
 }
 
 // Quantities that vary smoothly through a minimum where the figure itself has a V-shaped
-// one (a perfect match, a perfectly circular wave), so that a parabola fits them: the
-// reflected power |Gamma|^2 for the SWR, and the power ratio of the weaker hand to the
-// stronger, (|E_weak| / |E_strong|)^2, for the axial ratio.
+// one (a perfect match, a perfectly circular wave): the reflected power |Gamma|^2 for the SWR
+// (its lowest point is where the SWR's fit starts), and the power ratio of the weaker hand to
+// the stronger, (|E_weak| / |E_strong|)^2, for the axial ratio, so that a parabola fits it.
 double ReflectedPower(double swr) {
     if (!std::isfinite(swr)) {
         return 1.0;

@@ -35,9 +35,10 @@ struct SweepMinimum {
     bool coarse = false;       // fewer than kFewestPointsToRefine: the lowest point stands
 };
 
-// Below this many sweep points the points lie too far apart for a parabola through three of
-// them to place a minimum: at 3 points, 10 % apart, the sample design's lowest SWR comes out
-// 1.14 at +1.71 %, where 41 points give 1.32 at -0.26 %.
+// Below this many sweep points the points lie too far apart to place a minimum between them
+// (and the SWR's fit needs kFittedPoints): at 3 points, 10 % apart, a parabola through them
+// put the sample design's lowest SWR at 1.14 at +1.71 %, where 41 points give 1.32 at
+// -0.27 %.
 inline constexpr int kFewestPointsToRefine = 7;
 
 struct FrequencyBand {
