@@ -213,9 +213,11 @@ std::optional<ReflectionMinimum> FittedLowestReflection(
         normalised.emplace_back(Complex(impedance) / static_cast<long double>(lineOhm));
         reflected.push_back(ReflectedPower(normalised.back()));
     }
-    const long double centre = frequencyMHz[static_cast<std::size_t>(lowest)];
+    const auto centre = static_cast<long double>(frequencyMHz[static_cast<std::size_t>(lowest)]);
     const auto offset = [&](int index) {
-        return 100.0L * (frequencyMHz[static_cast<std::size_t>(index)] - centre) / centre;
+        return 100.0L *
+               (static_cast<long double>(frequencyMHz[static_cast<std::size_t>(index)]) - centre) /
+               centre;
     };
     const auto [first, last] = FittedRange(frequencyMHz, reflected, lowest);
     std::vector<long double> x;
