@@ -51,9 +51,12 @@ std::string LoopText(const NecModel& model, ModelLoop loop) {
             continue;  // sharp corners: no arcs
         }
         const double mm = wire->lengthMetres * kMmPerMetre;
-        std::string line = "    " + std::string(part.name);
+        std::string line = "    ";
+        line += part.name;
         if (part.role.part == WirePart::kCornerArc) {
-            line += " " + std::to_string(++bend);
+            // Appended piece by piece: GCC 12 at -O3 warns falsely of overlap in " " + text.
+            line += ' ';
+            line += std::to_string(++bend);
         }
         line.resize(14, ' ');
         line += Both(mm);
