@@ -271,10 +271,11 @@ void Verdict(std::ostream& out, const DesignCheck& check, const CheckSubject& su
 void Conventions(std::ostream& out, const DesignCheck& check) {
     out << Wrapped(std::string("Conventions: ") + CheckConventions(check) +
                        " Gains are power gains, copper loss included; \"lowest\" is the "
-                       "weakest direction over azimuth. \"Between points\": "
-                       "from a parabola through the lowest sweep point and its two "
-                       "neighbours, fitted to the reflected power |Gamma|^2 and to the weaker "
-                       "hand's share of the power.",
+                       "weakest direction over azimuth. \"Between points\": the lowest SWR "
+                       "from a rational function fitted to the feed impedances within 4 % of "
+                       "the lowest sweep point (six at least), the best axial ratio from a "
+                       "parabola through the lowest point and its two neighbours, fitted to the "
+                       "weaker hand's share of the power.",
                    "  ");
 }
 

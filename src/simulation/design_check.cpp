@@ -9,6 +9,7 @@
 #include <string>
 
 #include "simulation/figure_text.h"
+#include "simulation/impedance_fit.h"
 
 namespace loopcalc {
 namespace {
@@ -95,9 +96,9 @@ std::string MissingFromOutput(const NecModel& model, const FrequencySweep& sweep
 }
 
 // Quantities that vary smoothly through a minimum where the figure itself has a V-shaped
-// one (a perfect match, a perfectly circular wave), so that a parabola fits them: the
-// reflected power |Gamma|^2 for the SWR, and the power ratio of the weaker hand to the
-// stronger, (|E_weak| / |E_strong|)^2, for the axial ratio.
+// one (a perfect match, a perfectly circular wave): the reflected power |Gamma|^2 for the SWR
+// (its lowest point is where the SWR's fit starts), and the power ratio of the weaker hand to
+// the stronger, (|E_weak| / |E_strong|)^2, for the axial ratio, so that a parabola fits it.
 double ReflectedPower(double swr) {
     if (!std::isfinite(swr)) {
         return 1.0;
@@ -118,20 +119,29 @@ double AxialRatioDbOfCrossPowerRatio(double crossPowerRatio) {
                : 20.0 * std::log10((1.0 + weakOverStrong) / (1.0 - weakOverStrong));
 }
 
-// The lowest of equally spaced values, refined by the parabola through it and its
-// neighbours where it has two and the sweep is fine enough.
-SweepMinimum LowestOf(const FrequencySweep& sweep, const std::vector<double>& values) {
+static_assert(kFewestPointsToRefine >= kFittedPoints, "a refined sweep holds the fitted points");
+
+// The lowest of equally spaced values, said to be at the sweep's edge or coarse where it
+// cannot be refined.
+SweepMinimum LowestPoint(const FrequencySweep& sweep, const std::vector<double>& values,
+                         std::size_t& at) {
     const auto lowest = std::min_element(values.begin(), values.end());
-    const auto at = static_cast<std::size_t>(lowest - values.begin());
+    at = static_cast<std::size_t>(lowest - values.begin());
     SweepMinimum minimum;
     minimum.frequencyMHz = sweep.FrequencyMHz(static_cast<int>(at));
     minimum.value = *lowest;
     minimum.atSweepEdge = at == 0 || at + 1 == values.size();
-    if (minimum.atSweepEdge) {
-        return minimum;
-    }
-    if (values.size() < static_cast<std::size_t>(kFewestPointsToRefine)) {
-        minimum.coarse = true;
+    minimum.coarse =
+        !minimum.atSweepEdge && values.size() < static_cast<std::size_t>(kFewestPointsToRefine);
+    return minimum;
+}
+
+// The lowest of equally spaced values, refined by the parabola through it and its
+// neighbours where it has two and the sweep is fine enough.
+SweepMinimum LowestOf(const FrequencySweep& sweep, const std::vector<double>& values) {
+    std::size_t at = 0;
+    SweepMinimum minimum = LowestPoint(sweep, values, at);
+    if (minimum.atSweepEdge || minimum.coarse) {
         return minimum;
     }
     const double before = values[at - 1];
@@ -144,6 +154,30 @@ SweepMinimum LowestOf(const FrequencySweep& sweep, const std::vector<double>& va
     minimum.frequencyMHz += offsetSteps * sweep.StepMHz();
     minimum.value -= (before - after) * (before - after) / (8.0 * curvature);
     minimum.refined = true;
+    return minimum;
+}
+
+// The lowest SWR, between sweep points from the rational fit of the impedances around the
+// lowest point (FittedLowestReflection).
+SweepMinimum LowestSwrOf(const FrequencySweep& sweep, const std::vector<SweepFigures>& figures,
+                         const std::vector<double>& reflected, double lineOhm) {
+    std::size_t at = 0;
+    SweepMinimum minimum = LowestPoint(sweep, reflected, at);
+    if (!minimum.atSweepEdge && !minimum.coarse) {
+        std::vector<double> frequencies;
+        std::vector<std::complex<double>> impedances;
+        for (const SweepFigures& point : figures) {
+            frequencies.push_back(point.frequencyMHz);
+            impedances.push_back(point.impedanceOhm);
+        }
+        if (const std::optional<ReflectionMinimum> fitted =
+                FittedLowestReflection(frequencies, impedances, lineOhm, static_cast<int>(at))) {
+            minimum.frequencyMHz = fitted->frequencyMHz;
+            minimum.value = fitted->reflectedPower;
+            minimum.refined = true;
+        }
+    }
+    minimum.value = SwrOfReflectedPower(minimum.value);
     return minimum;
 }
 
@@ -322,8 +356,7 @@ std::variant<DesignCheck, CheckProblem> CheckDesign(const NecModel& model,
     check.mainLobeUp = check.mainLobeThetaDeg <= kMainLobeUpMostThetaDeg &&
                        (check.ground.has_value() || check.frontToBackDb > 0.0);
 
-    check.lowestSwr = LowestOf(sweep, reflected);
-    check.lowestSwr.value = SwrOfReflectedPower(check.lowestSwr.value);
+    check.lowestSwr = LowestSwrOf(sweep, check.sweep, reflected, lineOhm);
     check.swrBelow2 = BandBelow2(check.sweep);
     check.bestAxialRatio = LowestOf(sweep, crossPower);
     check.bestAxialRatio.value = AxialRatioDbOfCrossPowerRatio(check.bestAxialRatio.value);

@@ -22,20 +22,23 @@ struct SweepFigures {
     CircularGain zenith;
 };
 
-// A minimum over the sweep. Between sweep points a parabola through the lowest point and
-// its two neighbours gives the frequency and the value; at either end of the sweep the end
-// point itself stands, and the true minimum may lie beyond it.
+// A minimum over the sweep. Between sweep points, for the SWR, a rational function fitted to
+// the impedances around the lowest point (FittedLowestReflection) gives the frequency and the
+// value, and for the axial ratio a parabola through the lowest point and its two neighbours;
+// at either end of the sweep the end point itself stands, and the true minimum may lie
+// beyond it.
 struct SweepMinimum {
     double frequencyMHz = 0.0;
     double value = 0.0;
-    bool refined = false;      // from the parabola
+    bool refined = false;      // from the fit or the parabola
     bool atSweepEdge = false;  // the lowest point is the first or the last
     bool coarse = false;       // fewer than kFewestPointsToRefine: the lowest point stands
 };
 
-// Below this many sweep points the points lie too far apart for a parabola through three of
-// them to place a minimum: at 3 points, 10 % apart, the sample design's lowest SWR comes out
-// 1.14 at +1.71 %, where 41 points give 1.32 at -0.26 %.
+// Below this many sweep points the points lie too far apart to place a minimum between them
+// (and the SWR's fit needs kFittedPoints): at 3 points, 10 % apart, a parabola through them
+// put the sample design's lowest SWR at 1.14 at +1.71 %, where 41 points give 1.32 at
+// -0.27 %.
 inline constexpr int kFewestPointsToRefine = 7;
 
 struct FrequencyBand {

@@ -63,28 +63,27 @@ TEST(DesignCheckTest, ImpedanceAndSwrAtEachFrequency) {
     EXPECT_NEAR(check.sweep[5].swr, 2.0, 1e-9);
 }
 
-// The reflected power |Gamma|^2 is a parabola in frequency with its vertex between sweep
-// points: the check finds the vertex, not the nearest sweep point.
+// A feed impedance of 60 ohm in series with a reactance through 0 at 139.1 MHz, between the
+// sweep points at 137.5 and 140.25: the check finds the lowest SWR there, 1.2, not at the
+// nearest sweep point.
 TEST(DesignCheckTest, LowestSwrIsRefinedBetweenSweepPoints) {
-    const double bestMHz = 139.1;          // between the sweep points at 137.5 and 140.25
-    const double lowestReflection = 0.01;  // |Gamma| 0.1, SWR 1.2222
+    const double bestMHz = 139.1;
     const NecOutput output = HandMadeOutput(OneSourceModel(), Sweep(), [&](double frequency) {
-        const double offset = (frequency - bestMHz) / kCentreMHz;
-        const double gamma = std::sqrt(lowestReflection + 2.0 * offset * offset);
         FrequencyFields fields;
-        fields.impedanceOhm = {ResistanceOfReflection(gamma, 50.0), 0.0};
+        fields.impedanceOhm = {60.0, 9.0 * (frequency - bestMHz)};
         return fields;
     });
     const DesignCheck check = Checked(output);
     EXPECT_TRUE(check.lowestSwr.refined);
     EXPECT_FALSE(check.lowestSwr.atSweepEdge);
-    EXPECT_NEAR(check.lowestSwr.frequencyMHz, bestMHz, 1e-9);
-    EXPECT_NEAR(check.lowestSwr.value, 1.1 / 0.9, 1e-9);
-    EXPECT_NEAR(OffsetMHz(check, check.lowestSwr.frequencyMHz), 1.6, 1e-9);
-    EXPECT_NEAR(OffsetPercent(check, check.lowestSwr.frequencyMHz), 1.6 / 1.375, 1e-9);
+    EXPECT_NEAR(check.lowestSwr.frequencyMHz, bestMHz, 1e-7);
+    EXPECT_NEAR(check.lowestSwr.value, 1.2, 1e-9);
+    EXPECT_NEAR(OffsetMHz(check, check.lowestSwr.frequencyMHz), 1.6, 1e-7);
+    EXPECT_NEAR(OffsetPercent(check, check.lowestSwr.frequencyMHz), 1.6 / 1.375, 1e-7);
 }
 
-// Likewise the power ratio of the weaker hand to the stronger one at the zenith.
+// The power ratio of the weaker hand to the stronger one at the zenith is a parabola in
+// frequency with its vertex between sweep points: the check finds the vertex.
 TEST(DesignCheckTest, BestAxialRatioIsRefinedBetweenSweepPoints) {
     const double bestMHz = 133.2;
     const NecOutput output = HandMadeOutput(OneSourceModel(), Sweep(), [&](double frequency) {
@@ -101,8 +100,8 @@ TEST(DesignCheckTest, BestAxialRatioIsRefinedBetweenSweepPoints) {
     EXPECT_LT(OffsetMHz(check, check.bestAxialRatio.frequencyMHz), 0.0);
 }
 
-// Points 10 % apart are too far for a parabola through three of them: below 7 points the
-// lowest point stands, said to be coarse; from 7 points on the parabola places the minimum.
+// Points 10 % apart are too far to place a minimum between them: below 7 points the lowest
+// point stands, said to be coarse; from 7 points on the minima are refined.
 TEST(DesignCheckTest, ASweepOfFewPointsKeepsItsLowestPoint) {
     const double bestMHz = 139.1;
     const auto fields = [&](double frequency) {
