@@ -67,7 +67,7 @@ void BM_FitOf121PointSweep(benchmark::State& state) {
             return;
         }
         const auto checked = AsBuiltCheck({SampleDesignParameters(), TwistSense::kRightHand, 50.0,
-                                           fit->factors, fit->inductanceH, fit->modelSweep.highMHz},
+                                           fit->factors, fit->inductanceH},
                                           CentredSweep(137.5, 10.0, 41), engine, jobs);
         if (!std::holds_alternative<DesignCheck>(checked)) {
             state.SkipWithError(std::get<CheckProblem>(checked).reason.c_str());

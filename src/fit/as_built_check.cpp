@@ -7,14 +7,13 @@ namespace loopcalc {
 std::variant<DesignCheck, CheckProblem> AsBuiltCheck(const AsBuilt& built,
                                                      const FrequencySweep& sweep, NecEngine& engine,
                                                      int jobs) {
-    const auto model =
-        BuildNecModel(built.parameters, built.sense, sweep, std::nullopt, 0.0, built.factors);
+    const auto model = BuildNecModel(built.parameters, built.sense, sweep, std::nullopt,
+                                     built.factors, built.build);
     if (const auto* refusal = std::get_if<ModelRefusal>(&model)) {
         return CheckProblem{"the aerial as built: " + refusal->reason};
     }
     const NecModel& scaled = std::get<NecModel>(model);
-    auto output =
-        SimulateSweep(built.parameters, built.sense, sweep, scaled, engine, jobs, built.factors);
+    auto output = SimulateSweep(scaled, engine, jobs);
     if (auto* problem = std::get_if<CheckProblem>(&output)) {
         return std::move(*problem);
     }

@@ -18,9 +18,7 @@ struct AsBuilt {
     double lineOhm = 50.0;
     LoopScale factors;
     double inductanceH = 0.0;
-    // The fit's model was segmented for this frequency: the check's model is segmented as it,
-    // or for its own sweep's top where that is higher.
-    double segmentedForMHz = 0.0;
+    AerialBuild build = {};
 };
 
 std::variant<DesignCheck, CheckProblem> AsBuiltCheck(const AsBuilt& built,

@@ -35,7 +35,7 @@ TEST(AsBuiltCheckTest, TheFeedInductanceChangesTheMatchAndNotThePattern) {
     Nec2cEngine engine;
     const DesignCheck plain = Checked(AsDesigned(), engine);
     const DesignCheck leads =
-        Checked({SampleDesignParameters(), TwistSense::kRightHand, 50.0, {}, 10e-9, 0.0}, engine);
+        Checked({SampleDesignParameters(), TwistSense::kRightHand, 50.0, {}, 10e-9}, engine);
     EXPECT_NEAR(leads.impedanceOhm.imag() - plain.impedanceOhm.imag(), 8.639, 0.001);
     EXPECT_EQ(leads.zenith.axialRatioDb, plain.zenith.axialRatioDb);
     EXPECT_NE(leads.swr, plain.swr);

@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "console/number_text.h"
+#include "simulation/build_text.h"
+#include "simulation/check_json.h"
 #include "simulation/check_report.h"
 #include "simulation/figure_text.h"
 #include "simulation/json_text.h"
@@ -293,6 +295,8 @@ std::string FitJson(const FitFindings& findings, const FitSubject& subject) {
     object.Field("as_built", AsBuiltJson(findings.asBuilt));
     object.Field("changes_mm", ChangesJson(findings.changes));
     object.Field("rebuild", RebuildJson(findings.rebuild));
+    object.Field("design", DesignObject(subject.parameters));
+    object.Field("build", BuildJson(subject.build, "  "));
     object.Field("engine_runs", std::to_string(findings.engineRuns));
     object.Field("models", std::to_string(fit.modelsRun));
     object.Field("seconds", json::Number(findings.seconds, 2));

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "design/aerial_build.h"
 #include "design/design_parameters.h"
 #include "fit/rebuild_values.h"
 #include "fit/sweep_fit.h"
@@ -27,6 +28,7 @@ struct FitSubject {
     double lowMHz = 0.0;
     double highMHz = 0.0;
     std::optional<FeedLine> line;  // de-embedded; none: taken at the feed
+    AerialBuild build = {};        // the fit's model is of the aerial as built so
 };
 
 struct FitFindings {

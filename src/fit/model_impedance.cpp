@@ -11,16 +11,6 @@
 
 namespace loopcalc {
 
-std::string ZenithOnlyDeck(const std::string& deck) {
-    const std::size_t start = deck.find("\nRP ");
-    if (start == std::string::npos) {
-        return deck;
-    }
-    const std::size_t end = deck.find('\n', start + 1);
-    std::string zenith = deck;
-    return zenith.replace(start + 1, end - start - 1, "RP 0 1 1 1000 0 0 5 15");
-}
-
 ImpedanceBatch RunImpedanceModels(const ImpedanceModels& models,
                                   const std::vector<LoopScale>& scales, NecEngine& engine) {
     ImpedanceBatch batch;
@@ -34,24 +24,14 @@ ImpedanceBatch RunImpedanceModels(const ImpedanceModels& models,
     std::vector<std::size_t> modelledIndex;
     std::vector<std::string> decks;
     for (std::size_t index = 0; index < scales.size(); ++index) {
-        auto model = BuildNecModel(models.parameters, models.sense, models.sweep, std::nullopt, 0.0,
-                                   scales[index]);
+        auto model = BuildNecModel(models.parameters, models.sense, models.sweep, std::nullopt,
+                                   scales[index], models.build);
         if (!std::holds_alternative<NecModel>(model)) {
             continue;
         }
-        const std::string deck = ZenithOnlyDeck(std::get<NecModel>(model).deck);
-        for (const SweepPart& part : parts) {
-            if (parts.size() == 1) {
-                decks.push_back(deck);
-                break;
-            }
-            // The part's frequency card, from the same loops' model of the part alone.
-            const auto partModel = BuildNecModel(models.parameters, models.sense, part.sweep,
-                                                 std::nullopt, 0.0, scales[index]);
-            decks.push_back(std::holds_alternative<NecModel>(partModel)
-                                ? WithFrequencyCard(deck, std::get<NecModel>(partModel).deck)
-                                : deck);
-        }
+        std::get<NecModel>(model).pattern = {ZenithPattern()};
+        const std::vector<std::string> partDecks = PartDecks(std::get<NecModel>(model), parts);
+        decks.insert(decks.end(), partDecks.begin(), partDecks.end());
         modelled.push_back(std::move(std::get<NecModel>(model)));
         modelledIndex.push_back(index);
     }

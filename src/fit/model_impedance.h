@@ -1,5 +1,6 @@
 // The feed impedance of the aerial as built, over a sweep, for many pairs of loop size
-// factors at once: each model's deck asks for the zenith alone of the pattern, and the decks
+// factors at once: each model asks for the zenith alone of the pattern (the impedances are the
+// whole pattern's, at a third of the engine's time), and the decks
 // of all the models (each sweep in parts where there are more processors than models) run as
 // one batch of the engine.
 #pragma once
@@ -20,6 +21,7 @@ struct ImpedanceModels {
     TwistSense sense = TwistSense::kRightHand;
     FrequencySweep sweep;
     int jobs = 1;
+    AerialBuild build = {};  // the models are of the aerial as built this way
 };
 
 // One model's impedances at the sweep's frequencies, without any feed inductance; none where
@@ -35,9 +37,5 @@ struct ImpedanceBatch {
 
 ImpedanceBatch RunImpedanceModels(const ImpedanceModels& models,
                                   const std::vector<LoopScale>& scales, NecEngine& engine);
-
-// The deck with its pattern card asking for the zenith alone: the impedances are the whole
-// pattern's, at a third of the engine's time.
-std::string ZenithOnlyDeck(const std::string& deck);
 
 }  // namespace loopcalc

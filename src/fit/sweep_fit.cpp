@@ -329,7 +329,8 @@ std::variant<SweepFit, FitFailure> FitSweep(const FitTarget& target,
     }
     fit.modelSweep = {measured.frequencyMHz.front(), measured.frequencyMHz.back(),
                       std::max(4, target.modelPoints)};
-    const ImpedanceModels models{target.parameters, target.sense, fit.modelSweep, target.jobs};
+    const ImpedanceModels models{target.parameters, target.sense, fit.modelSweep, target.jobs,
+                                 target.build};
     ObjectiveCache cache(target, measured, models, engine);
     const std::vector<LoopScale> grid = StartGrid();
     std::vector<LoopScale> modelled = grid;

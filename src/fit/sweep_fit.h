@@ -68,6 +68,7 @@ struct FitTarget {
     double lineOhm = 50.0;
     int jobs = 1;
     int modelPoints = kFitModelPoints;
+    AerialBuild build = {};  // the factors are relative to the model of the aerial as built so
 };
 
 struct FactorRange {

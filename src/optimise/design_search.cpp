@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <latch>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <nlopt.hpp>
@@ -25,9 +26,6 @@
 namespace loopcalc {
 namespace {
 
-// Just past where the bottom tubes touch, so that the model never refuses the box's edge
-// for a rounding of single precision.
-constexpr double kPastTouching = 1.0005;
 // A figure that stands for "far outside" where a design has none.
 constexpr double kFarOutside = 1e3;
 // The local search's first step and its end, in the box's unit coordinates: a first step
@@ -211,15 +209,22 @@ class UnitBox {
         const double aspect = box_.AspectFree()
                                   ? Between(box_.leastAspect, box_.mostAspect, unit[2])
                                   : box_.leastAspect;
-        // Where the tubes touch even at the most deviation, the design is outside the box.
-        const double least = std::min(LeastDeviation(mean, aspect), box_.mostDeviation);
+        // The touching point of the mean and aspect as the design holds them. Where the tubes
+        // touch even at the most deviation, the design is outside the box.
+        const auto typedMean = static_cast<float>(mean);
+        const auto typedAspect = static_cast<float>(aspect);
+        const double least = std::min(
+            LeastDeviation(static_cast<double>(typedMean), static_cast<double>(typedAspect)),
+            box_.mostDeviation);
         const double deviation = Between(least, box_.mostDeviation, unit[1]);
-        return {static_cast<float>(mean), static_cast<float>(deviation),
-                static_cast<float>(aspect)};
+        return {typedMean, static_cast<float>(deviation), typedAspect};
     }
 
     double LeastDeviation(double mean, double aspect) const {
-        return box_.touchingDeviation(mean, aspect) * kPastTouching;
+        // The first deviation single precision holds past the touching one clears.
+        return static_cast<double>(
+            std::nextafter(static_cast<float>(box_.touchingDeviation(mean, aspect)),
+                           std::numeric_limits<float>::infinity()));
     }
 
   private:

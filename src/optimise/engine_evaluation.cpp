@@ -5,26 +5,19 @@
 #include <utility>
 #include <variant>
 
-#include "console/number_reading.h"
-#include "design/helix_design.h"
+#include "design/loop_clearance.h"
 #include "simulation/nec_output.h"
 #include "simulation/radiation_figures.h"
 
 namespace loopcalc {
 
 FrequencySweep CentreOnlySweep(const FrequencySweep& full) {
-    return {full.FrequencyMHz(full.points / 2), full.highMHz, 1};
+    const double centre = full.FrequencyMHz(full.points / 2);
+    return {centre, centre, 1};
 }
 
 double TouchingDeviation(const OptimiseTarget& target, double mean, double aspect) {
-    // The bottom tubes cross the axis at the loops' heights, AR x D apart, and each loop's
-    // diameter is its perimeter over 2 + sqrt(4 AR^2 + pi^2).
-    const auto tubeMm = static_cast<double>(ReadNumber(target.values.tubeSizeText).value);
-    const double wavelengthMm =
-        kWavelengthMmTimesMHz / static_cast<double>(target.values.centreFrequencyMHz);
-    const double divisor =
-        std::sqrt(4.0 * aspect * aspect + std::numbers::pi * std::numbers::pi) + 2.0;
-    return 100.0 * tubeMm * divisor / (2.0 * aspect * mean * wavelengthMm);
+    return TouchingDeviationPercent(target.values, mean, aspect, target.build);
 }
 
 SearchBox BoxFor(const OptimiseTarget& target, std::optional<std::pair<float, float>> aspectRange) {
@@ -73,10 +66,10 @@ std::optional<std::vector<DesignFigures>> EngineEvaluator::Evaluate(
     std::vector<std::size_t> modelled;
     std::vector<std::string> decks;
     for (std::size_t index = 0; index < designs.size(); ++index) {
-        auto model =
-            BuildNecModel(ParametersOf(target_, designs[index]), target_.sense, pointSweep_);
+        auto model = BuildNecModel(ParametersOf(target_, designs[index]), target_.sense,
+                                   pointSweep_, std::nullopt, {}, target_.build);
         if (auto* built = std::get_if<NecModel>(&model)) {
-            decks.push_back(built->deck);
+            decks.push_back(DeckText(*built));
             models.push_back(std::move(*built));
             modelled.push_back(index);
         }
@@ -102,12 +95,13 @@ std::optional<std::vector<DesignFigures>> EngineEvaluator::Evaluate(
 
 std::optional<DesignFigures> EngineEvaluator::EvaluateQueued(const TypedDesign& design,
                                                              DeckQueue& queue) {
-    const auto model = BuildNecModel(ParametersOf(target_, design), target_.sense, pointSweep_);
+    const auto model = BuildNecModel(ParametersOf(target_, design), target_.sense, pointSweep_,
+                                     std::nullopt, {}, target_.build);
     const auto* built = std::get_if<NecModel>(&model);
     if (built == nullptr) {
         return DesignFigures{};
     }
-    const EngineRun run = queue.Run(built->deck);
+    const EngineRun run = queue.Run(DeckText(*built));
     if (run.outcome != EngineRun::Outcome::kFinished) {
         Fail(CheckProblem{run.message, run.signalNumber});
         return std::nullopt;

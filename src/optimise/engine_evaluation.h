@@ -25,16 +25,16 @@ struct OptimiseTarget {
     DesignParameters values;  // tube, allowance, frequency and the aspect ratio as read
     TwistSense sense = TwistSense::kRightHand;
     double lineOhm = 50.0;
-    FrequencySweep sweep;  // the check's full sweep around the design frequency
+    FrequencySweep sweep;    // the check's full sweep around the design frequency
+    AerialBuild build = {};  // how the aerial is built: the search optimises it as built
 };
 
-// The centre of the full sweep alone, its model segmented as for the full sweep (the segment
-// length follows the sweep's top frequency), so that the figures equal the full check's at
-// the centre to the last digit.
+// The centre of the full sweep alone: its model is segmented as the full sweep's (the segments
+// do not follow the sweep), so that the figures equal the full check's at the centre.
 FrequencySweep CentreOnlySweep(const FrequencySweep& full);
 
-// The deviation in per cent at which the loops' bottom tubes would touch (the model refuses
-// it and anything below).
+// The deviation in per cent at and below which the loops' bottom tubes would touch, by the
+// one clearance rule the model refuses them by, for the target's tube and build.
 double TouchingDeviation(const OptimiseTarget& target, double mean, double aspect);
 
 // The search's box for the target: the mean and the deviation within kSearchBounds (the

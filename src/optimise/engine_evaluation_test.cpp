@@ -36,7 +36,7 @@ DesignCheck FullCheck(const OptimiseTarget& target, const TypedDesign& design) {
     Nec2cEngine engine;
     const auto model = BuildNecModel(ParametersOf(target, design), target.sense, target.sweep);
     const NecModel& built = std::get<NecModel>(model);
-    const EngineRun run = engine.Run(built.deck);
+    const EngineRun run = engine.Run(DeckText(built));
     EXPECT_EQ(run.outcome, EngineRun::Outcome::kFinished) << run.message;
     const auto output = ReadNecOutput(run.output);
     const auto check =

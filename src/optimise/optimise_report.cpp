@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "console/number_text.h"
+#include "simulation/build_text.h"
 #include "simulation/check_json.h"
 #include "simulation/check_report.h"
 #include "simulation/figure_text.h"
@@ -49,6 +50,9 @@ void Heading(std::ostream& out, const OptimiseResult& result) {
         << " MHz,\n  " << AspectText(result) << ", " << SenseWords(result.target.sense)
         << ", SWR at most " << Fixed(result.maxSwr, 2) << "\n  on a "
         << Fixed(result.target.lineOhm, 1) << " ohm line\n";
+    if (const std::string built = BuildText(result.target.build); !built.empty()) {
+        out << "Built: " << built << "\n";
+    }
     out << "Searched: mean ratio " << TwelveDigitText(kSearchBounds.leastMean) << " to "
         << TwelveDigitText(kSearchBounds.mostMean)
         << ", deviation from where the loops' bottom\n  tubes would touch to "
@@ -70,8 +74,9 @@ void DesignLines(std::ostream& out, const OptimiseResult& result) {
         << ", frequency " << Typed(design.centreFrequencyMHz) << ",\n  aspect "
         << Typed(design.aspectRatio) << ", mean " << Typed(design.meanPerimeterRatio)
         << ", deviation " << Typed(design.deviationPercent) << '\n';
-    out << TerminalCommandLine(SheetCommandLine(design), "  ") << '\n'
-        << TerminalCommandLine(CheckCommandLine(design, result.target.sense, result.target.lineOhm),
+    out << TerminalCommandLine(SheetCommandLine(design, result.target.build), "  ") << '\n'
+        << TerminalCommandLine(CheckCommandLine(design, result.target.sense, result.target.lineOhm,
+                                                result.target.build),
                                "  ")
         << "\n\n";
 }
@@ -220,8 +225,9 @@ std::string TradeOffJson(const std::vector<LimitChoice>& rows, TwistSense sense)
 
 }  // namespace
 
-std::string CheckCommandLine(const DesignParameters& design, TwistSense sense, double lineOhm) {
-    const std::string sheet = SheetCommandLine(design);
+std::string CheckCommandLine(const DesignParameters& design, TwistSense sense, double lineOhm,
+                             const AerialBuild& build) {
+    const std::string sheet = SheetCommandLine(design, build);
     const std::string word = "loopcalc sheet";
     std::string line = "loopcalc check" + sheet.substr(word.size());
     if (sense == TwistSense::kLeftHand) {
@@ -251,11 +257,13 @@ std::string OptimiseJson(const OptimiseResult& result) {
     object.Field("target", TargetJson(result));
     object.Field("met", result.met ? "true" : "false");
     object.Field("design", DesignJson(result.design));
+    object.Field("build", BuildJson(result.target.build, "  "));
     object.Field("at_design_frequency", FiguresJson(result.check));
     object.Field("tradeoff", TradeOffJson(result.tradeOff, result.target.sense));
-    object.Field("sheet_command", Text(SheetCommandLine(result.design)));
+    object.Field("sheet_command", Text(SheetCommandLine(result.design, result.target.build)));
     object.Field("check_command",
-                 Text(CheckCommandLine(result.design, result.target.sense, result.target.lineOhm)));
+                 Text(CheckCommandLine(result.design, result.target.sense, result.target.lineOhm,
+                                       result.target.build)));
     object.Field("engine_runs", Integer(result.engineRuns));
     object.Field("seconds", Number(result.seconds, 2));
     object.Close();

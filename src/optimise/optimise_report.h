@@ -43,6 +43,7 @@ std::string OptimiseReportText(const OptimiseResult& result);
 std::string OptimiseJson(const OptimiseResult& result);
 
 // The `loopcalc check` command line that checks the design as the search did.
-std::string CheckCommandLine(const DesignParameters& design, TwistSense sense, double lineOhm);
+std::string CheckCommandLine(const DesignParameters& design, TwistSense sense, double lineOhm,
+                             const AerialBuild& build = {});
 
 }  // namespace loopcalc

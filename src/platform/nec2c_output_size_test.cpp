@@ -40,7 +40,7 @@ TEST(Nec2cOutputSizeTest, IsWithinAFewPerCentOfWhatNec2cWrites) {
         const auto model = BuildNecModel(parameters, TwistSense::kRightHand,
                                          CentredSweep(137.5, 10.0, item.points), ground);
         ASSERT_TRUE(std::holds_alternative<NecModel>(model)) << item.name;
-        const std::string& deck = std::get<NecModel>(model).deck;
+        const std::string& deck = DeckText(std::get<NecModel>(model));
         const EngineRun run = Nec2cEngine().Run(deck);
         ASSERT_EQ(run.outcome, EngineRun::Outcome::kFinished) << item.name << run.message;
         const auto expected = static_cast<double>(ExpectedNec2cOutputBytes(deck));

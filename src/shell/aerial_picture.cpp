@@ -5,39 +5,35 @@
 namespace loopcalc {
 namespace {
 
-constexpr int kLargeFirstTag = 6;
-constexpr int kWiresPerLoop = 5;
-
-bool IsHelix(int tag) {
-    const int place = (tag - 1) % kWiresPerLoop;
-    return place == 2 || place == 3;
-}
-
 AerialPoint Of(const DeckPoint& point) {
     return {point.x, point.y, point.z};
 }
 
 }  // namespace
 
-AerialPicture AerialPictureOf(const DeckWires& wires, const std::vector<FeedSource>& feed,
-                              double mastMm) {
+AerialPicture AerialPictureOf(const NecModel& model, double mastMm) {
     AerialPicture picture;
     picture.mastDiameterMm = mastMm;
-    for (const auto& [tag, points] : wires) {
-        AerialTube tube;
-        tube.largeLoop = tag >= kLargeFirstTag;
-        tube.helix = IsHelix(tag);
-        for (const FeedSource& source : feed) {
-            if (source.tag == tag) {
-                tube.terminal =
-                    source.coefficient > 0.0 ? FeedTerminal::kCoaxCentre : FeedTerminal::kCoaxBraid;
-            }
+    const bool bent = std::any_of(model.wires.begin(), model.wires.end(), [](const ModelWire& w) {
+        return w.role.part == WirePart::kCornerArc;
+    });
+    for (const ModelWire& wire : model.wires) {
+        if (wire.role.part == WirePart::kSource) {
+            continue;
         }
+        AerialTube tube;
+        tube.largeLoop = wire.role.loop == ModelLoop::kLarge;
+        tube.helix = wire.role.part == WirePart::kHelix;
+        if (wire.role.part == WirePart::kTopHalf) {
+            tube.terminal = wire.role.half == LoopHalf::kPlus ? FeedTerminal::kCoaxCentre
+                                                              : FeedTerminal::kCoaxBraid;
+        }
+        const std::vector<DeckPoint> points = PointsMm(wire);
         for (const DeckPoint& point : points) {
             tube.points.push_back(Of(point));
             picture.lowestMm = std::min(picture.lowestMm, point.z);
         }
-        if (tube.helix && !points.empty()) {
+        if (tube.helix && !bent && !points.empty()) {
             picture.elbows.push_back(Of(points.front()));
             picture.elbows.push_back(Of(points.back()));
         }

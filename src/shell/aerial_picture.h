@@ -9,11 +9,11 @@
 
 namespace loopcalc {
 
-// Each loop's five wires (its two top halves, two helix tubes and bottom tube, the small
-// loop's from tag 1, the large loop's from 6) as tubes; the elbows at the helix tubes' ends.
-// The top halves the feed drives are marked with their terminal: the coax centre on the
-// sources of +V/2, the braid on the others. `mastMm` 0 when no mast is given.
-AerialPicture AerialPictureOf(const DeckWires& wires, const std::vector<FeedSource>& feed,
-                              double mastMm);
+// The model's wires of each loop (top halves, helix tubes, bottom tube and any bends' arcs)
+// as tubes, by their roles; the elbows at the helix tubes' ends where the corners are sharp.
+// The top halves are marked with their terminal: the coax centre on the kPlus halves (terminal
+// C), the braid on the others. The source segment of a feed gap is no tube. `mastMm` 0 when no
+// mast is given.
+AerialPicture AerialPictureOf(const NecModel& model, double mastMm);
 
 }  // namespace loopcalc

@@ -5,13 +5,26 @@
 namespace loopcalc {
 namespace {
 
-TEST(AerialPictureTest, TheModelsWiresBecomeTubesWithElbowsAtTheHelixEnds) {
-    DeckWires wires;
-    for (int tag = 1; tag <= 10; ++tag) {
-        wires[tag] = {{0.0, 0.0, -static_cast<double>(tag)}, {1.0, 2.0, -10.0 * tag}};
+// Ten wires in the roles of a sharp-cornered model's (each loop's top halves, helix tubes and
+// bottom tube), in metres, the index-th from z -index mm to -10 x index mm.
+NecModel RoleModel() {
+    NecModel model;
+    const WirePart parts[] = {WirePart::kTopHalf, WirePart::kTopHalf, WirePart::kHelix,
+                              WirePart::kHelix, WirePart::kBottom};
+    for (int index = 1; index <= 10; ++index) {
+        const int place = (index - 1) % 5;
+        ModelWire wire;
+        wire.tag = index;
+        wire.role = {parts[place], index > 5 ? ModelLoop::kLarge : ModelLoop::kSmall,
+                     place == 1 || place == 3 ? LoopHalf::kMinus : LoopHalf::kPlus, Corner::kTop};
+        wire.points = {{0.0, 0.0, -0.001 * index}, {0.001, 0.002, -0.01 * index}};
+        model.wires.push_back(wire);
     }
-    const AerialPicture picture =
-        AerialPictureOf(wires, {{1, 1, 0.5}, {2, 5, -0.5}, {6, 30, -0.5}, {7, 40, 0.5}}, 40.0);
+    return model;
+}
+
+TEST(AerialPictureTest, TheModelsWiresBecomeTubesByTheirRolesWithElbowsAtTheHelixEnds) {
+    const AerialPicture picture = AerialPictureOf(RoleModel(), 40.0);
     ASSERT_EQ(picture.tubes.size(), 10U);
     for (std::size_t index = 0; index < picture.tubes.size(); ++index) {
         const int tag = static_cast<int>(index) + 1;
@@ -19,17 +32,33 @@ TEST(AerialPictureTest, TheModelsWiresBecomeTubesWithElbowsAtTheHelixEnds) {
         EXPECT_EQ(picture.tubes[index].largeLoop, tag >= 6);
         EXPECT_EQ(picture.tubes[index].helix, tag == 3 || tag == 4 || tag == 8 || tag == 9);
         EXPECT_EQ(picture.tubes[index].points.size(), 2U);
-        const FeedTerminal terminal = tag == 1 || tag == 7   ? FeedTerminal::kCoaxCentre
-                                      : tag == 2 || tag == 6 ? FeedTerminal::kCoaxBraid
+        const FeedTerminal terminal = tag == 1 || tag == 6   ? FeedTerminal::kCoaxCentre
+                                      : tag == 2 || tag == 7 ? FeedTerminal::kCoaxBraid
                                                              : FeedTerminal::kNone;
         EXPECT_EQ(picture.tubes[index].terminal, terminal);
     }
     ASSERT_EQ(picture.elbows.size(), 8U);
-    EXPECT_DOUBLE_EQ(picture.elbows[0].z, -3.0);
-    EXPECT_DOUBLE_EQ(picture.elbows[1].z, -30.0);
-    EXPECT_DOUBLE_EQ(picture.elbows[7].z, -90.0);
-    EXPECT_DOUBLE_EQ(picture.lowestMm, -100.0);
+    EXPECT_NEAR(picture.elbows[0].z, -3.0, 1e-12);
+    EXPECT_NEAR(picture.elbows[1].z, -30.0, 1e-12);
+    EXPECT_NEAR(picture.elbows[7].z, -90.0, 1e-12);
+    EXPECT_NEAR(picture.lowestMm, -100.0, 1e-12);
     EXPECT_DOUBLE_EQ(picture.mastDiameterMm, 40.0);
+}
+
+// Bent corners have no elbows, and a feed gap's source segment is no tube.
+TEST(AerialPictureTest, ArcsAreTubesWithoutElbowsAndTheSourceIsNoTube) {
+    NecModel model = RoleModel();
+    ModelWire arc;
+    arc.role = {WirePart::kCornerArc, ModelLoop::kSmall, LoopHalf::kPlus, Corner::kTop};
+    arc.points = {{0.1, 0.0, 0.0}, {0.11, 0.0, -0.01}};
+    ModelWire source;
+    source.role = {WirePart::kSource, ModelLoop::kSmall, LoopHalf::kPlus, Corner::kTop};
+    source.points = {{-0.01, 0.0, 0.0}, {0.01, 0.0, 0.0}};
+    model.wires.push_back(arc);
+    model.wires.push_back(source);
+    const AerialPicture picture = AerialPictureOf(model, 0.0);
+    EXPECT_EQ(picture.tubes.size(), 11U);
+    EXPECT_TRUE(picture.elbows.empty());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "console/progress_line.h"
 #include "measurement/touchstone_writer.h"
 #include "platform/processors.h"
+#include "shell/build_options.h"
 #include "shell/command_ending.h"
 #include "shell/design_options.h"
 #include "shell/ground_options.h"
@@ -48,6 +49,7 @@ void ReadCheckOptions(const DesignArguments& read, CheckRequest& request) {
         request.lineOhm = static_cast<double>(NumberOf(read, kImpedanceOption));
     }
     request.json = read.Given(kJsonOption.name);
+    request.build = BuildOf(read);
     request.svgPath = read.Value(kSvgOption.name).value_or("");
     request.s1pPath = read.Value(kS1pOption.name).value_or("");
     if (const std::optional<std::string> tune = read.Value(kTuneOption.name)) {
@@ -129,12 +131,10 @@ void AllowTimeFor(const NecModel& model, const CheckRequest& request, NecEngine&
 }
 
 // Runs the engine on the model, its sweep in parts side by side, and checks what it printed.
-std::variant<DesignCheck, CheckProblem> Simulate(const DesignParameters& parameters,
-                                                 const NecModel& model, const CheckRequest& request,
+std::variant<DesignCheck, CheckProblem> Simulate(const NecModel& model, const CheckRequest& request,
                                                  NecEngine& engine, std::ostream& errors) {
     AllowTimeFor(model, request, engine, errors);
-    auto output =
-        SimulateSweep(parameters, request.sense, request.sweep, model, engine, request.jobs);
+    auto output = SimulateSweep(model, engine, request.jobs);
     if (const auto* problem = std::get_if<CheckProblem>(&output)) {
         return *problem;
     }
@@ -145,7 +145,8 @@ std::variant<DesignCheck, CheckProblem> Simulate(const DesignParameters& paramet
 // The model of the design as given; its warnings go to the error stream.
 std::variant<NecModel, ModelRefusal> ModelAsGiven(const CheckRequest& request,
                                                   std::ostream& errors) {
-    auto model = BuildNecModel(request.parameters, request.sense, request.sweep, request.ground);
+    auto model = BuildNecModel(request.parameters, request.sense, request.sweep, request.ground, {},
+                               request.build);
     if (const auto* built = std::get_if<NecModel>(&model)) {
         for (const std::string& warning : built->warnings) {
             errors << "warning: " << warning << '\n';
@@ -158,7 +159,8 @@ const char* TargetWords(TuneTarget target) {
     return target == TuneTarget::kSwr ? "lowest SWR" : "best zenith axial ratio";
 }
 
-std::string TuneText(const TuneOutcome& tune, const DesignParameters& tuned, double centreMHz) {
+std::string TuneText(const TuneOutcome& tune, const DesignParameters& tuned,
+                     const AerialBuild& build, double centreMHz) {
     std::string text = "Tuning: the " + std::string(TargetWords(tune.target)) + " on " +
                        Fixed(centreMHz, 3) + " MHz, within " + Fixed(kTuneTolerancePercent, 2) +
                        " %, in " + std::to_string(tune.steps.size()) + " checks\n";
@@ -167,7 +169,8 @@ std::string TuneText(const TuneOutcome& tune, const DesignParameters& tuned, dou
                 " MHz: " + TargetWords(tune.target) + " at " + Fixed(step.foundMHz, 3) + " MHz\n";
     }
     text += "Enter the design frequency " + NumberWithoutSignPlace(tune.enteredMHz) +
-            " MHz. Its sheet:\n" + TerminalCommandLine(SheetCommandLine(tuned), "  ") + "\n\n";
+            " MHz. Its sheet:\n" + TerminalCommandLine(SheetCommandLine(tuned, build), "  ") +
+            "\n\n";
     return text;
 }
 
@@ -177,16 +180,17 @@ std::variant<TunedCheck, CheckProblem> Tune(const CheckRequest& request, const N
                                             NecEngine& engine, std::ostream& errors) {
     const auto checkAt = [&](float enteredMHz) -> std::variant<DesignCheck, CheckProblem> {
         if (enteredMHz == request.parameters.centreFrequencyMHz) {
-            return Simulate(request.parameters, given, request, engine, errors);
+            return Simulate(given, request, engine, errors);
         }
         DesignParameters entered = request.parameters;
         entered.centreFrequencyMHz = enteredMHz;
-        const auto model = BuildNecModel(entered, request.sense, request.sweep, request.ground);
+        const auto model =
+            BuildNecModel(entered, request.sense, request.sweep, request.ground, {}, request.build);
         if (const auto* refusal = std::get_if<ModelRefusal>(&model)) {
             return CheckProblem{"the design entered at " + NumberWithoutSignPlace(enteredMHz) +
                                 " MHz: " + refusal->reason};
         }
-        return Simulate(entered, std::get<NecModel>(model), request, engine, errors);
+        return Simulate(std::get<NecModel>(model), request, engine, errors);
     };
     return TuneDesignFrequency(request.parameters.centreFrequencyMHz, *request.tune, checkAt);
 }
@@ -210,7 +214,7 @@ std::string ModelSweepS1p(const DesignCheck& check, const CheckSubject& subject)
     return TouchstoneOnePortText(
         frequencies, impedances, check.lineOhm,
         {"loopcalc " LOOPCALC_VERSION ": the NEC-2 model of the design, simulated by nec2c",
-         SheetCommandLine(subject.parameters)});
+         SheetCommandLine(subject.parameters, subject.build)});
 }
 
 // The survey's batch, one model at each height, up to --jobs of them side by side, is given
@@ -233,19 +237,17 @@ void AllowTimeForSurvey(const NecModel& model, std::size_t heights, int jobs, Ne
     GiveTime(secondsAHeight, engine);
 }
 
-// The survey's models, one at each height at the centre frequency alone, each segmented as
-// the check's model over the default sweep, so that its figures are that check's at the
-// centre; the first refusal instead, and the first model's warnings (the same at every
+// The survey's models, one at each height at the centre frequency alone (segmented as the
+// check's model, whatever its sweep), so that its figures are that check's at the centre; the
+// first refusal instead, and the first model's warnings (the same at every
 // height) on the error stream.
 std::variant<std::vector<NecModel>, ModelRefusal> SurveyModels(const CheckRequest& request,
                                                                const FrequencySweep& centre,
                                                                std::ostream& errors) {
-    const double segmentedForMHz =
-        CentredSweep(centre.lowMHz, kDefaultSpanPercent, kDefaultSweepPoints).highMHz;
     std::vector<NecModel> models;
     for (const double height : request.surveyHeights) {
         auto built = BuildNecModel(request.parameters, request.sense, centre,
-                                   GroundPlacement{height, request.surveySoil}, segmentedForMHz);
+                                   GroundPlacement{height, request.surveySoil}, {}, request.build);
         if (auto* refusal = std::get_if<ModelRefusal>(&built)) {
             return std::move(*refusal);
         }
@@ -263,7 +265,7 @@ std::variant<std::vector<DesignCheck>, CheckProblem> SurveyChecks(
     NecEngine& engine, std::ostream& errors) {
     std::vector<std::string> decks;
     for (const NecModel& model : models) {
-        decks.push_back(model.deck);
+        decks.push_back(DeckText(model));
     }
     AllowTimeForSurvey(models.front(), models.size(), request.jobs, engine, errors);
     const EngineBatch batch = engine.RunAll(decks, request.jobs);
@@ -311,8 +313,9 @@ int RunSurvey(const CheckRequest& request, NecEngine& engine, std::ostream& out,
         return 1;
     }
     const HeightSurvey survey = SurveyOfHeights(std::get<std::vector<DesignCheck>>(checks));
-    const CheckSubject subject{request.parameters, built.front().twistWords, centre,
-                               built.front().feedWords};
+    CheckSubject subject{request.parameters, built.front().twistWords, centre,
+                         built.front().feedWords};
+    subject.build = request.build;
     out << (request.json ? HeightSurveyJson(survey, subject) : HeightSurveyText(survey, subject));
     return Flushed(out, errors);
 }
@@ -358,6 +361,7 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
     const NecModel& given = std::get<NecModel>(model);
 
     CheckSubject subject{request.parameters, given.twistWords, request.sweep, given.feedWords};
+    subject.build = request.build;
     const auto centreMHz = static_cast<double>(request.parameters.centreFrequencyMHz);
     std::optional<TuneOutcome> tune;
     std::variant<DesignCheck, CheckProblem> result;
@@ -368,7 +372,7 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
         errors << "warning: " << line << '\n' << std::flush;
     });
     if (!request.tune) {
-        result = Simulate(request.parameters, given, request, engine, errors);
+        result = Simulate(given, request, engine, errors);
     } else if (auto tuned = Tune(request, given, engine, errors);
                auto* found = std::get_if<TunedCheck>(&tuned)) {
         if (!found->outcome.converged) {
@@ -415,7 +419,7 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
         out << CheckJson(check, subject, tune ? &*tune : nullptr);
     } else {
         if (tune) {
-            out << TuneText(*tune, subject.parameters, centreMHz);
+            out << TuneText(*tune, subject.parameters, subject.build, centreMHz);
         }
         out << CheckReportText(check, subject);
     }
@@ -466,7 +470,8 @@ std::string CheckUsageText() {
            "                    time\n"
            "  --s1p FILE        also write the model's sweep as a Touchstone 1.1 one-port\n"
            "                    (# MHz S RI R OHM), to overlay on a measurement in the\n"
-           "                    analyser's software; - writes it alone to standard output\n"
+           "                    analyser's software; - writes it alone to standard output\n" +
+           BuildOptionsHelp() +
            "  --help            this text (or -h); --version the program's version\n"
            "\n"
            "Every option also takes its value as --name=VALUE; -- ends the options.\n"

@@ -35,6 +35,8 @@ struct CheckRequest {
     std::optional<GroundPlacement> ground;
     std::vector<double> surveyHeights;
     Soil surveySoil;
+
+    AerialBuild build;  // how the aerial is built: the model is of it as built
 };
 
 // Reads the arguments after the word "check": the six design values as `loopcalc sheet`

@@ -6,13 +6,6 @@
 namespace loopcalc {
 namespace {
 
-// The model's loops: the small loop's wires from tag 1, the large loop's from 6.
-constexpr int kLargeFirstTag = 6;
-
-std::string LoopOfTag(int tag) {
-    return tag < kLargeFirstTag ? "small" : "large";
-}
-
 std::string Metres(double millimetres) {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f m", millimetres / 1000.0);
@@ -32,17 +25,17 @@ std::string DirectionOfHalf(const std::vector<DeckPoint>& half) {
     return end.y >= 0.0 ? "+y" : "-y";
 }
 
-std::optional<FeedTerminals> TerminalsOfFeed(const NecModel& model, const DeckWires& wires) {
+std::optional<FeedTerminals> TerminalsOfFeed(const NecModel& model) {
     std::vector<std::string> centre;
     std::vector<std::string> braid;
-    for (const FeedSource& source : model.feed) {
-        const auto wire = wires.find(source.tag);
-        if (wire == wires.end()) {
-            return std::nullopt;
+    for (const ModelWire& wire : model.wires) {
+        if (wire.role.part != WirePart::kTopHalf) {
+            continue;
         }
-        const std::string half =
-            "the " + LoopOfTag(source.tag) + " loop's top half on " + DirectionOfHalf(wire->second);
-        (source.coefficient > 0.0 ? centre : braid).push_back(half);
+        const std::string half = std::string("the ") +
+                                 (wire.role.loop == ModelLoop::kSmall ? "small" : "large") +
+                                 " loop's top half on " + DirectionOfHalf(PointsMm(wire));
+        (wire.role.half == LoopHalf::kPlus ? centre : braid).push_back(half);
     }
     if (centre.size() != 2 || braid.size() != 2) {
         return std::nullopt;

@@ -15,13 +15,13 @@ namespace loopcalc {
 // Where a top half tube points from the axis, as the deck's coordinates name it: "+x".
 std::string DirectionOfHalf(const std::vector<DeckPoint>& half);
 
-// The coax centre takes the model's terminal that drives +V/2, the braid the other; nullopt
-// when the model's feed is not two top halves on each.
+// The coax centre takes the model's kPlus top halves (terminal C), the braid the kMinus ones;
+// nullopt when the model has not two top halves on each.
 struct FeedTerminals {
     std::string centreWords;
     std::string braidWords;
 };
-std::optional<FeedTerminals> TerminalsOfFeed(const NecModel& model, const DeckWires& wires);
+std::optional<FeedTerminals> TerminalsOfFeed(const NecModel& model);
 
 // Whole standard lengths of tube that hold `cutMm` with 10 % to spare.
 int StandardLengthsToBuy(double cutMm);

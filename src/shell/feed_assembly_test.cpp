@@ -25,23 +25,24 @@ TEST(FeedAssemblyTest, AHalfTubeIsNamedByTheAxisItRunsAlong) {
     EXPECT_EQ(DirectionOfHalf({{0, 0, 0}, {1e-9, -191.9, 0}}), "-y");
 }
 
-// The terminal that drives +V/2 takes the centre, whichever wires it drives.
-TEST(FeedAssemblyTest, TheCentreTakesTheTerminalDrivenPositive) {
+// The kPlus top halves take the centre, the kMinus ones the braid, wherever they point.
+TEST(FeedAssemblyTest, TheCentreTakesTheHalvesOfTerminalC) {
     NecModel model;
-    model.feed = {{1, 1, 0.5}, {2, 9, -0.5}, {6, 50, -0.5}, {7, 60, 0.5}};
-    DeckWires wires;
-    wires[1] = {{0, 0, 0}, {100, 0, 0}};
-    wires[2] = {{0, 0, 0}, {-100, 0, 0}};
-    wires[6] = {{0, 0, 0}, {0, 110, 0}};
-    wires[7] = {{0, 0, 0}, {0, -110, 0}};
-    const std::optional<FeedTerminals> terminals = TerminalsOfFeed(model, wires);
+    const auto half = [](ModelLoop loop, LoopHalf side, ModelPoint end) {
+        return ModelWire{0, {WirePart::kTopHalf, loop, side, Corner::kTop}, 0.001, {{}, end}};
+    };
+    model.wires = {half(ModelLoop::kSmall, LoopHalf::kPlus, {0.1, 0, 0}),
+                   half(ModelLoop::kSmall, LoopHalf::kMinus, {-0.1, 0, 0}),
+                   half(ModelLoop::kLarge, LoopHalf::kMinus, {0, 0.11, 0}),
+                   half(ModelLoop::kLarge, LoopHalf::kPlus, {0, -0.11, 0})};
+    const std::optional<FeedTerminals> terminals = TerminalsOfFeed(model);
     ASSERT_TRUE(terminals.has_value());
     EXPECT_EQ(terminals->centreWords,
               "Coax centre: the small loop's top half on +x and the large loop's top half on -y");
     EXPECT_EQ(terminals->braidWords,
               "Coax braid: the small loop's top half on -x and the large loop's top half on +y");
-    model.feed.pop_back();
-    EXPECT_FALSE(TerminalsOfFeed(model, wires).has_value());
+    model.wires.pop_back();
+    EXPECT_FALSE(TerminalsOfFeed(model).has_value());
 }
 
 }  // namespace

@@ -13,10 +13,12 @@
 #include "measurement/measurement_band.h"
 #include "measurement/measurement_reader.h"
 #include "platform/processors.h"
+#include "shell/build_options.h"
 #include "shell/command_ending.h"
 #include "shell/design_options.h"
 #include "shell/option_answer.h"
 #include "shell/prefixed_lines.h"
+#include "simulation/frequency_tuning.h"
 #include "simulation/sweep_parts.h"
 
 namespace loopcalc {
@@ -91,6 +93,7 @@ FitRequest ParseFitArguments(const std::vector<std::string>& arguments) {
     }
     request.jobs = read.As<int>(kJobsOption.name).value_or(UsableProcessors());
     request.json = read.Given(kJsonOption.name);
+    request.build = BuildOf(read);
     request.svgPath = read.Value(kSvgOption.name).value_or("");
     ReadLineOptions(read, request);
     return request;
@@ -111,7 +114,8 @@ int RunFitCommand(const std::vector<std::string>& arguments, NecEngine& engine, 
     }
     const double centreMHz = DecimalOf(request.parameters.centreFrequencyMHz);
     const FrequencySweep checkSweep = CheckSweep(request);
-    if (const auto model = BuildNecModel(request.parameters, request.sense, checkSweep);
+    if (const auto model = BuildNecModel(request.parameters, request.sense, checkSweep,
+                                         std::nullopt, {}, request.build);
         const auto* refusal = std::get_if<ModelRefusal>(&model)) {
         errors << refusal->reason << '\n';
         return 2;
@@ -136,14 +140,15 @@ int RunFitCommand(const std::vector<std::string>& arguments, NecEngine& engine, 
 
     ProgressLine progress(errorStream, errorsIsATerminal, CommandPrefix("fit"), "runs");
     engine.SetProgress([&](std::size_t done, std::size_t total) { progress.Show(done, total); });
-    const FitTarget target{request.parameters, request.sense, request.lineOhm, request.jobs};
+    FitTarget target{request.parameters, request.sense, request.lineOhm, request.jobs};
+    target.build = request.build;
     const MeasuredReflections measured = ReflectionsWithinBand(atFeed, centreMHz, request.lineOhm);
     const auto fitted = FitSweep(target, measured, engine);
     std::variant<DesignCheck, CheckProblem> asBuilt = CheckProblem{};
     if (const auto* fit = std::get_if<SweepFit>(&fitted)) {
-        asBuilt = AsBuiltCheck(
-            {request.parameters, request.sense, request.lineOhm, fit->factors, fit->inductanceH},
-            checkSweep, engine, request.jobs);
+        asBuilt = AsBuiltCheck({request.parameters, request.sense, request.lineOhm, fit->factors,
+                                fit->inductanceH, request.build},
+                               checkSweep, engine, request.jobs);
     }
     engine.SetProgress(nullptr);
     progress.Clear();
@@ -155,6 +160,8 @@ int RunFitCommand(const std::vector<std::string>& arguments, NecEngine& engine, 
     }
     const SweepFit& fit = std::get<SweepFit>(fitted);
     FitFindings findings = FindingsOf(fit, std::get<DesignCheck>(asBuilt), request.parameters);
+    // The rebuild is of the same build: its sheet's command line carries the build's options.
+    findings.rebuild.sheetCommand = SheetCommandLine(findings.rebuild.parameters, request.build);
     findings.engineRuns = fit.engineRuns + SweepPartCount(checkSweep, engine, request.jobs);
     findings.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -163,6 +170,7 @@ int RunFitCommand(const std::vector<std::string>& arguments, NecEngine& engine, 
     subject.sense = request.sense;
     subject.lineOhm = request.lineOhm;
     subject.centreMHz = centreMHz;
+    subject.build = request.build;
     subject.file = read->file;
     subject.kind = read->kind;
     subject.points = static_cast<int>(read->frequencyMHz.size());
@@ -215,7 +223,8 @@ std::string FitUsageText() {
            "  --svg FILE        also draw the measured, the fitted and the design's SWR\n"
            "                    against frequency, the axial ratio as built and a Smith\n"
            "                    chart of the three in an SVG file (- alone to standard\n"
-           "                    output)\n"
+           "                    output)\n" +
+           BuildOptionsHelp() +
            "  --help            this text (or -h); --version the program's version\n"
            "\n"
            "Every option also takes its value as --name=VALUE; -- ends the options.\n"

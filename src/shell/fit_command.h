@@ -27,6 +27,7 @@ struct FitRequest {
     bool help = false;
     bool version = false;
     std::string problem;  // one line naming the option and what is wrong with it
+    AerialBuild build;    // the factors are relative to the model of the aerial as built so
 };
 
 FitRequest ParseFitArguments(const std::vector<std::string>& arguments);

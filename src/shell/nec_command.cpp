@@ -4,6 +4,7 @@
 #include <ostream>
 #include <variant>
 
+#include "shell/build_options.h"
 #include "shell/design_options.h"
 #include "shell/ground_options.h"
 #include "shell/option_answer.h"
@@ -48,7 +49,7 @@ int RunNecCommand(const std::vector<std::string>& arguments, std::ostream& outpu
     if (path == kStandardOutputPath) {
         path.reset();
     }
-    const auto built = BuildNecModel(read.parameters, sense, sweep, ground);
+    const auto built = BuildNecModel(read.parameters, sense, sweep, ground, {}, BuildOf(read));
     if (const ModelRefusal* refusal = std::get_if<ModelRefusal>(&built)) {
         errors << refusal->reason << '\n';
         return 2;
@@ -58,11 +59,11 @@ int RunNecCommand(const std::vector<std::string>& arguments, std::ostream& outpu
         errors << "warning: " << warning << '\n';
     }
     if (!path) {
-        output << model.deck;
+        output << DeckText(model);
         return Flushed(output, errors);
     }
     // The deck replaces the file whole, or leaves whatever was there as it was.
-    if (!WrittenToFile(*path, model.deck, "", errors)) {
+    if (!WrittenToFile(*path, DeckText(model), "", errors)) {
         return 1;
     }
     return 0;
@@ -99,7 +100,8 @@ std::string NecUsageText() {
            "                    0.001, 3 and 0.0001; a Sommerfeld-Norton ground), or\n"
            "                    perfect (a perfectly conducting plane, a metal roof)\n"
            "  --output FILE     write the deck to FILE (replacing it) instead of standard\n"
-           "                    output (- standard output)\n"
+           "                    output (- standard output)\n" +
+           BuildOptionsHelp() +
            "  --help            this text (or -h); --version the program's version\n"
            "\n"
            "Every option also takes its value as --name=VALUE; -- ends the options.\n"

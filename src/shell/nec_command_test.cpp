@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 std::string SampleDeck(TwistSense sense, const FrequencySweep& sweep) {
     const auto built = BuildNecModel(SampleDesignParameters(), sense, sweep);
-    return std::holds_alternative<NecModel>(built) ? std::get<NecModel>(built).deck : "";
+    return std::holds_alternative<NecModel>(built) ? DeckText(std::get<NecModel>(built)) : "";
 }
 
 TEST(NecCommandTest, TheDeckGoesToStandardOutputWithTheSweepAndSenseAskedFor) {

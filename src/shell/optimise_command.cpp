@@ -13,6 +13,7 @@
 #include "optimise/optimise_report.h"
 #include "platform/nec2c_engine.h"
 #include "platform/processors.h"
+#include "shell/build_options.h"
 #include "shell/command_ending.h"
 #include "shell/design_options.h"
 #include "shell/option_answer.h"
@@ -35,6 +36,7 @@ void ReadOwnOptions(const DesignArguments& read, OptimiseRequest& request) {
         request.jobs = *jobs;
     }
     request.json = read.Given(kJsonOption.name);
+    request.target.build = BuildOf(read);
     request.target.sweep = SweepOf(read, request.target.values.centreFrequencyMHz);
 }
 
@@ -46,7 +48,7 @@ std::optional<std::string> RefusalOfTarget(const OptimiseRequest& request, const
                              static_cast<float>(box.mostDeviation),
                              static_cast<float>(box.mostAspect)};
     const auto model = BuildNecModel(ParametersOf(request.target, widest), request.target.sense,
-                                     request.target.sweep);
+                                     request.target.sweep, std::nullopt, {}, request.target.build);
     if (const auto* refusal = std::get_if<ModelRefusal>(&model)) {
         return refusal->reason;
     }
@@ -58,13 +60,13 @@ std::optional<std::string> RefusalOfTarget(const OptimiseRequest& request, const
 std::variant<DesignCheck, CheckProblem> FullCheck(const OptimiseRequest& request,
                                                   const DesignParameters& design, int jobs,
                                                   NecEngine& engine) {
-    const auto model = BuildNecModel(design, request.target.sense, request.target.sweep);
+    const auto model = BuildNecModel(design, request.target.sense, request.target.sweep,
+                                     std::nullopt, {}, request.target.build);
     if (const auto* refusal = std::get_if<ModelRefusal>(&model)) {
         return CheckProblem{"the chosen design: " + refusal->reason};
     }
     const NecModel& built = std::get<NecModel>(model);
-    auto output =
-        SimulateSweep(design, request.target.sense, request.target.sweep, built, engine, jobs);
+    auto output = SimulateSweep(built, engine, jobs);
     if (const auto* problem = std::get_if<CheckProblem>(&output)) {
         return *problem;
     }
@@ -205,7 +207,8 @@ std::string OptimiseUsageText() {
            std::to_string(kMostJobs) +
            " (default: the CPUs this\n"
            "                    process may use)\n"
-           "  --json            the outcome as one JSON object instead of the text\n"
+           "  --json            the outcome as one JSON object instead of the text\n" +
+           BuildOptionsHelp() +
            "  --help            this text (or -h); --version the program's version\n"
            "\n"
            "Every option also takes its value as --name=VALUE; -- ends the options.\n"

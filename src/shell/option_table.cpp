@@ -154,6 +154,25 @@ std::string CableLossProblem(const std::string& text, OptionValue& typed) {
         "must be 0 or more (dB per 100 m at 100 MHz)");
 }
 
+// The build: a length in mm of 0 or more, or the insulation's permittivity.
+std::string BuildLengthProblem(const std::string& text, OptionValue& typed) {
+    return NumberWhere(
+        text, typed, [](float value) { return value >= 0.0F && std::isfinite(value); },
+        "must be 0 or more (mm)");
+}
+
+std::string InsulationProblem(const std::string& text, OptionValue& typed) {
+    return NumberWhere(
+        text, typed, [](float value) { return value > 0.0F && std::isfinite(value); },
+        "must be above 0 (the insulation's outer diameter in mm)");
+}
+
+std::string PermittivityProblem(const std::string& text, OptionValue& typed) {
+    return NumberWhere(
+        text, typed, [](float value) { return value >= 1.0F && value <= 10.0F; },
+        "must be from 1 (air) to 10 (the insulation's relative permittivity)");
+}
+
 constexpr std::array<std::string_view, 2> kTuneWords = {"ar", "swr"};
 
 }  // namespace
@@ -221,6 +240,14 @@ const OptionDeclaration kCableLossOption{"--cable-loss", OptionKind::kValue, "DB
     CableLossProblem, false, "the coax's loss per 100 m at 100 MHz (default 0)"};
 const OptionDeclaration kS1pOption{"--s1p", OptionKind::kValue, "FILE", {}, nullptr, false,
     "the model's sweep as a Touchstone file (- stdout)"};
+const OptionDeclaration kBendRadiusOption{"--bend-radius", OptionKind::kValue, "MM", {},
+    BuildLengthProblem, false, "build: corners bent to this centre-line radius (0)"};
+const OptionDeclaration kInsulationOption{"--insulation", OptionKind::kValue, "MM", {},
+    InsulationProblem, false, "build: insulation or jacket, its outer diameter"};
+const OptionDeclaration kPermittivityOption{"--permittivity", OptionKind::kValue, "ER", {},
+    PermittivityProblem, false, "build: the insulation's permittivity, 1 to 10 (3)"};
+const OptionDeclaration kFeedGapOption{"--feed-gap", OptionKind::kValue, "MM", {},
+    BuildLengthProblem, false, "build: the feed's terminals this far apart (0)"};
 // clang-format on
 
 namespace {
@@ -229,6 +256,8 @@ const OptionList kDesignGroup = {&kTubeOption,   &kAllowanceOption, &kFrequencyO
                                  &kAspectOption, &kMeanOption,      &kDeviationOption};
 const OptionList kSweepGroup = {&kSpanOption, &kPointsOption};
 const OptionList kGroundGroup = {&kGroundOption, &kSoilOption};
+const OptionList kBuildGroup = {&kBendRadiusOption, &kInsulationOption, &kPermittivityOption,
+                                &kFeedGapOption};
 
 OptionList Joined(std::initializer_list<OptionList> lists) {
     OptionList joined;
@@ -246,16 +275,21 @@ const CommandOptions& ProgramOptions() {
 }
 
 const CommandOptions& SheetOptions() {
-    static const CommandOptions options{"sheet", "", Joined({kDesignGroup, {&kPrinterOption}}), {}};
+    static const CommandOptions options{
+        "sheet", "", Joined({kDesignGroup, kBuildGroup, {&kPrinterOption}}), {}};
     return options;
 }
 
 const CommandOptions& NecOptions() {
-    static const CommandOptions options{
-        "nec",
-        "",
-        Joined({kDesignGroup, {&kSenseOption}, kSweepGroup, kGroundGroup, {&kOutputOption}}),
-        {}};
+    static const CommandOptions options{"nec",
+                                        "",
+                                        Joined({kDesignGroup,
+                                                {&kSenseOption},
+                                                kSweepGroup,
+                                                kGroundGroup,
+                                                {&kOutputOption},
+                                                kBuildGroup}),
+                                        {}};
     return options;
 }
 
@@ -263,6 +297,7 @@ const CommandOptions& CheckOptions() {
     static const CommandOptions options{"check",
                                         "",
                                         Joined({kDesignGroup,
+                                                kBuildGroup,
                                                 {&kSenseOption},
                                                 kSweepGroup,
                                                 {&kImpedanceOption},
@@ -282,6 +317,7 @@ const CommandOptions& TemplateOptions() {
         "template",
         "",
         Joined({kDesignGroup,
+                kBuildGroup,
                 {&kMastOption, &kPaperOption, &kSenseOption, &kOutputOption, &kPrinterOption}}),
         {}};
     return options;
@@ -293,8 +329,9 @@ const CommandOptions& OptimiseOptions() {
     static const CommandOptions options{
         "optimise",
         "",
-        {&kTubeOption, &kAllowanceOption, &kFrequencyOption, &kAspectRangeOption, &kMaxSwrOption,
-         &kSenseOption, &kImpedanceOption, &kJobsOption, &kJsonOption},
+        Joined({{&kTubeOption, &kAllowanceOption, &kFrequencyOption, &kAspectRangeOption},
+                kBuildGroup,
+                {&kMaxSwrOption, &kSenseOption, &kImpedanceOption, &kJobsOption, &kJsonOption}}),
         {{kMeanOption.name, kChosenBySearch}, {kDeviationOption.name, kChosenBySearch}}};
     return options;
 }
@@ -304,6 +341,7 @@ const CommandOptions& FitOptions() {
         "fit",
         "FILE",
         Joined({kDesignGroup,
+                kBuildGroup,
                 {&kSenseOption, &kImpedanceOption, &kCableOption, &kVelocityOption,
                  &kCableOhmOption, &kCableLossOption, &kJobsOption, &kJsonOption, &kSvgOption}}),
         {}};

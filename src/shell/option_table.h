@@ -57,6 +57,11 @@ extern const OptionDeclaration kVelocityOption;
 extern const OptionDeclaration kCableOhmOption;
 extern const OptionDeclaration kCableLossOption;
 extern const OptionDeclaration kS1pOption;
+// How the aerial is built: bent corners, insulation or a jacket, the feed's terminals apart.
+extern const OptionDeclaration kBendRadiusOption;
+extern const OptionDeclaration kInsulationOption;
+extern const OptionDeclaration kPermittivityOption;
+extern const OptionDeclaration kFeedGapOption;
 
 // What each command takes; the program's own word (no command) takes --printer alone.
 const CommandOptions& ProgramOptions();

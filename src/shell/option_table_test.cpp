@@ -96,6 +96,15 @@ const std::vector<OptionCase>& Table() {
         {&kCableOhmOption, "75", {{"0.5", "must be at least 1 (ohms)"}}},
         {&kCableLossOption, "6.5", {{"-1", "must be 0 or more (dB per 100 m at 100 MHz)"}}},
         {&kS1pOption, "-", {}},
+        {&kBendRadiusOption, "15", {{"-1", "must be 0 or more (mm)"}, {"r", "not a number"}}},
+        {&kInsulationOption,
+         "12",
+         {{"0", "must be above 0 (the insulation's outer diameter in mm)"}}},
+        {&kPermittivityOption,
+         "3",
+         {{"0.5", "must be from 1 (air) to 10 (the insulation's relative permittivity)"},
+          {"11", "must be from 1 (air) to 10 (the insulation's relative permittivity)"}}},
+        {&kFeedGapOption, "20", {{"-0.5", "must be 0 or more (mm)"}}},
     };
     return table;
 }

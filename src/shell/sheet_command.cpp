@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "console/message_text.h"
 #include "console/number_text.h"
@@ -16,6 +17,8 @@
 #include "design/design_report.h"
 #include "design/helix_design.h"
 #include "platform/printer_device.h"
+#include "shell/bent_lengths.h"
+#include "shell/build_options.h"
 #include "shell/design_options.h"
 #include "shell/error_trap.h"
 #include "shell/option_answer.h"
@@ -52,6 +55,7 @@ SheetRequest ParseSheetArguments(const std::vector<std::string>& arguments) {
     request.version = read.version;
     request.problem = read.problem;
     request.printerPath = read.Value(kPrinterOption.name).value_or("");
+    request.build = BuildOf(read);
     if (request.printerPath == kStandardOutputPath) {
         request.printerPath.clear();
     }
@@ -170,6 +174,20 @@ int RunSheetCommand(const std::vector<std::string>& arguments, std::ostream& err
         errors << *refusal << '\n';
         return 2;
     }
+    // The build's lengths are the model's: a build it refuses is refused here as everywhere.
+    std::string bentLengths;
+    if (request.build != AerialBuild{}) {
+        const auto model =
+            BuildNecModel(request.parameters, TwistSense::kRightHand,
+                          CentredSweep(DecimalOf(request.parameters.centreFrequencyMHz),
+                                       kDefaultSpanPercent, kDefaultSweepPoints),
+                          std::nullopt, {}, request.build);
+        if (const auto* refusal = std::get_if<ModelRefusal>(&model)) {
+            errors << refusal->reason << '\n';
+            return 2;
+        }
+        bentLengths = BentLengthsText(std::get<NecModel>(model), request.build);
+    }
     for (const std::string& warning : NegativeCutWarnings(request.parameters)) {
         errors << warning << '\n';
     }
@@ -177,7 +195,13 @@ int RunSheetCommand(const std::vector<std::string>& arguments, std::ostream& err
         // The sheet's bytes go to the descriptor itself, a statement at a time, past std::cout.
         std::cout.flush();
         DescriptorPrinterDevice standardOutput(STDOUT_FILENO);
-        return PrintSheet(request.parameters, standardOutput, "standard output", errorStream);
+        const int status =
+            PrintSheet(request.parameters, standardOutput, "standard output", errorStream);
+        if (status != 0 || bentLengths.empty()) {
+            return status;
+        }
+        std::cout << bentLengths;
+        return Flushed(std::cout, errors);
     }
     // A spooler's request id and messages go with the program's own, as lp writes them, each
     // line the command's.
@@ -201,7 +225,8 @@ std::string SheetUsageText() {
            "  --printer PRINTER cups:QUEUE (or cups:QUEUE/INSTANCE, as lp -d names them) for\n"
            "                    a CUPS print queue, cups: for your default one; otherwise a\n"
            "                    printer device (/dev/lp0, /dev/usb/lp0) or a file, which the\n"
-           "                    sheet is added to at its end; - standard output, the default\n"
+           "                    sheet is added to at its end; - standard output, the default\n" +
+           BuildOptionsHelp() +
            "  --help            this text (or -h); --version the program's version\n"
            "\n"
            "Every option also takes its value as --name=VALUE; -- ends the options.\n"

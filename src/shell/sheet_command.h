@@ -10,6 +10,7 @@
 
 #include "console/printer_port.h"
 #include "console/statement.h"
+#include "design/aerial_build.h"
 #include "design/design_parameters.h"
 
 namespace loopcalc {
@@ -20,6 +21,7 @@ struct SheetRequest {
     bool help = false;
     bool version = false;
     std::string problem;  // one line naming the option and what is wrong with it
+    AerialBuild build;    // with any value given, the lengths along the conductor follow
 };
 
 // Reads the arguments after the word "sheet". Each value means what the same text typed at

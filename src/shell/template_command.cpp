@@ -19,6 +19,7 @@
 #include "design/helix_design.h"
 #include "platform/system_paper.h"
 #include "shell/aerial_picture.h"
+#include "shell/build_options.h"
 #include "shell/cups_document.h"
 #include "shell/design_options.h"
 #include "shell/error_trap.h"
@@ -43,11 +44,6 @@ constexpr double kLargestFormedRadiusMm = 2400.0;
 std::string Figure(const SheetFigure& figure) {
     return figure.millimetres + " mm (" + figure.inches + " in)";
 }
-
-// The model's helix tubes: each loop's wires are its two top halves, its two helix tubes and
-// its bottom tube, the small loop's from tag 1, the large loop's from tag 6.
-constexpr int kSmallHelixTag = 3;
-constexpr int kLargeHelixTag = 8;
 
 // A full-size page no wider than a 36-inch roll on its shorter side.
 constexpr double kWidestRollMm = 914.0;
@@ -98,7 +94,7 @@ std::optional<std::string> RefusalOfLoop(const char* name, const LoopDimensions&
 }
 
 PackOverview OverviewOf(const DesignParameters& parameters, const SheetFigures& sheet,
-                        const NecModel& model, const DeckWires& wires, double mastMm) {
+                        const NecModel& model, double mastMm) {
     PackOverview view;
     view.heading = sheet.heading;
     view.values = {
@@ -121,7 +117,7 @@ PackOverview OverviewOf(const DesignParameters& parameters, const SheetFigures& 
     }
     view.twistWords = model.twistWords;
     view.feedWords = model.feedWords;
-    view.picture = AerialPictureOf(wires, model.feed, mastMm);
+    view.picture = AerialPictureOf(model, mastMm);
     return view;
 }
 
@@ -275,9 +271,9 @@ TemplateRequest ReadTemplateRequest(const std::vector<std::string>& arguments,
             return request;
         }
     }
-    const std::variant<NecModel, ModelRefusal> model =
-        BuildNecModel(parameters, sense,
-                      CentredSweep(static_cast<double>(parameters.centreFrequencyMHz), 0.0, 1));
+    const std::variant<NecModel, ModelRefusal> model = BuildNecModel(
+        parameters, sense, CentredSweep(static_cast<double>(parameters.centreFrequencyMHz), 0.0, 1),
+        std::nullopt, {}, BuildOf(read));
     if (const ModelRefusal* refusal = std::get_if<ModelRefusal>(&model)) {
         Refused(request, refusal->reason);
         return request;
@@ -300,12 +296,14 @@ TemplateRequest ReadTemplateRequest(const std::vector<std::string>& arguments,
     }
     pack.title = "QFH " + NumberWithoutSignPlace(parameters.centreFrequencyMHz) + " MHz, " +
                  parameters.tubeSizeText + "mm tube: templates";
-    const DeckWires wires = WiresOfDeck(std::get<NecModel>(model).deck);
     const double insetMm = static_cast<double>(JointAllowanceMm(parameters.elbowAllowanceMm));
-    const std::optional<HelixTubeShape> smallShape =
-        ShapeOfHelixTube(wires, kSmallHelixTag, insetMm);
-    const std::optional<HelixTubeShape> largeShape =
-        ShapeOfHelixTube(wires, kLargeHelixTag, insetMm);
+    const auto helixShape = [&](ModelLoop loop) -> std::optional<HelixTubeShape> {
+        const ModelWire* helix = std::get<NecModel>(model).WireOf(
+            {WirePart::kHelix, loop, LoopHalf::kPlus, Corner::kTop});
+        return helix != nullptr ? ShapeOfHelixTube(PointsMm(*helix), insetMm) : std::nullopt;
+    };
+    const std::optional<HelixTubeShape> smallShape = helixShape(ModelLoop::kSmall);
+    const std::optional<HelixTubeShape> largeShape = helixShape(ModelLoop::kLarge);
     if (!smallShape || !largeShape) {
         Refused(request, "the model's helix tubes make no half turn to bend");
         return request;
@@ -314,15 +312,14 @@ TemplateRequest ReadTemplateRequest(const std::vector<std::string>& arguments,
                          parameters.elbowAllowanceMm, *smallShape, sense),
                   BendOf("Large loop", design.largeLoop, sheet->largeLoop, *sheet,
                          parameters.elbowAllowanceMm, *largeShape, sense)};
-    const std::optional<FeedTerminals> terminals =
-        TerminalsOfFeed(std::get<NecModel>(model), wires);
+    const std::optional<FeedTerminals> terminals = TerminalsOfFeed(std::get<NecModel>(model));
     if (!terminals) {
         Refused(request, "the model's feed is not two top halves on each terminal");
         return request;
     }
     pack.feed = FeedPageOf(
         *terminals, AssemblyFiguresOf(pack.bends, design, *sheet, parameters.elbowAllowanceMm));
-    pack.overview = OverviewOf(parameters, *sheet, std::get<NecModel>(model), wires,
+    pack.overview = OverviewOf(parameters, *sheet, std::get<NecModel>(model),
                                pack.mast ? pack.mast->mastDiameterMm : 0.0);
     if (pack.fullSize) {
         if (std::optional<std::string> refusal = RefusalOfFullSizePages(pack.bends)) {
@@ -423,7 +420,8 @@ std::string TemplateUsageText() {
            "  --output FILE     the PDF file, replaced whole or left as it was (- standard\n"
            "                    output)\n"
            "  --printer cups:QUEUE  one application/pdf job to the CUPS queue (cups: the\n"
-           "                    default one), printed without scaling to fit\n"
+           "                    default one), printed without scaling to fit\n" +
+           BuildOptionsHelp() +
            "  --help            this text (or -h); --version the program's version\n"
            "\n"
            "Every option also takes its value as --name=VALUE; -- ends the options.\n"

@@ -140,7 +140,7 @@ inline DesignCheck HandMadeCheckOverGround(const char* soil, double heightMetres
                                            double lossyHorizonDbi = kNoFieldDbi) {
     NecModel model = OneSourceModel();
     model.ground = GroundPlacement{heightMetres, *SoilNamed(soil)};
-    model.patternThetaCount = kUpperPatternThetaCount;
+    model.pattern = {FullPattern(true)};
     const bool fieldAtHorizon = model.ground->soil.perfect;
     NecOutput output = HandMadeOutput(model, HandMadeSweep(), [&](double frequency) {
         FrequencyFields fields = PlausibleFields(frequency);

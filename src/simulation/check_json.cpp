@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <sstream>
 
+#include "simulation/build_text.h"
 #include "simulation/figure_text.h"
 #include "simulation/ground.h"
 #include "simulation/json_text.h"
@@ -63,7 +64,7 @@ std::string TuneObject(const TuneOutcome& tune, const CheckSubject& subject) {
     object.Field("steps", steps + "]");
     DesignParameters tuned = subject.parameters;
     tuned.centreFrequencyMHz = tune.enteredMHz;
-    object.Field("sheet_command", Text(SheetCommandLine(tuned)));
+    object.Field("sheet_command", Text(SheetCommandLine(tuned, subject.build)));
     object.Close();
     return out.str();
 }
@@ -86,11 +87,21 @@ std::string CircularGainJson(double dbic, const CircularGain& gain) {
     return dbic <= kNoFieldDbi || !Resolved(dbic, gain) ? "null" : Db(dbic);
 }
 
+std::string DesignObject(const DesignParameters& design) {
+    std::ostringstream out;
+    ObjectWriter values(out, "  ");
+    json::DesignValueFields(values, design);
+    values.Close();
+    return out.str();
+}
+
 std::string CheckJson(const DesignCheck& check, const CheckSubject& subject,
                       const TuneOutcome* tune) {
     std::ostringstream out;
     ObjectWriter object(out, "");
     object.Field("format_version", Integer(json::kFormatVersion));
+    object.Field("design", DesignObject(subject.parameters));
+    object.Field("build", BuildJson(subject.build, "  "));
     object.Field("design_frequency_mhz",
                  Mhz(static_cast<double>(subject.parameters.centreFrequencyMHz)));
     object.Field("centre_frequency_mhz", Mhz(check.centreMHz));

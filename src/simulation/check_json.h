@@ -24,6 +24,9 @@ namespace loopcalc {
 // constants null for a perfect ground), twist, feed, conventions, and with a tuning its outcome
 // under "tune". A figure that is not finite is null: over ground both front-to-back figures.
 // doc/json/check.schema.json describes every key.
+// The six values of a design as an object of the texts to type, as a field at the top level.
+std::string DesignObject(const DesignParameters& design);
+
 std::string CheckJson(const DesignCheck& check, const CheckSubject& subject,
                       const TuneOutcome* tune = nullptr);
 

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "console/number_text.h"
+#include "simulation/build_text.h"
 #include "simulation/figure_text.h"
 #include "simulation/frequency_tuning.h"
 #include "simulation/ground.h"
@@ -68,6 +69,9 @@ void Heading(std::ostream& out, const DesignCheck& check, const CheckSubject& su
         << '\n'
         << Wrapped("Twist: " + subject.twistWords, "  ")
         << (subject.feedWords.empty() ? "" : Wrapped("Feed: " + subject.feedWords, "  "));
+    if (const std::string built = BuildText(subject.build); !built.empty()) {
+        out << Wrapped("Built: " + built + " (in the model)", "  ");
+    }
     if (!check.ground) {
         out << "Simulated by nec2c in free space, copper tube, " << subject.sweep.points
             << " frequencies\n"

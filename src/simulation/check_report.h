@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "design/aerial_build.h"
 #include "design/design_parameters.h"
 #include "simulation/design_check.h"
 #include "simulation/nec_model.h"
@@ -19,6 +20,7 @@ struct CheckSubject {
     FrequencySweep sweep;
     std::string feedWords;
     bool tuned = false;
+    AerialBuild build = {};  // as built; the report names it where any of its values is given
 };
 
 std::string CheckReportText(const DesignCheck& check, const CheckSubject& subject);

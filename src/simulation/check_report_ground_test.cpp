@@ -141,7 +141,7 @@ TEST(CheckReportGroundTest, TheVerdictOnTheLobeNeedsNoFrontToBack) {
     // The lobe low over the horizon: the gain rises from the zenith down.
     NecModel model = OneSourceModel();
     model.ground = GroundPlacement{2.0, *SoilNamed("city")};
-    model.patternThetaCount = kUpperPatternThetaCount;
+    model.pattern = {FullPattern(true)};
     NecOutput output = HandMadeOutput(model, HandMadeSweep(), [](double frequency) {
         FrequencyFields fields = PlausibleFields(frequency);
         fields.totalDbi = [](double theta) { return theta >= 90.0 ? kNoFieldDbi : theta / 20.0; };

@@ -83,7 +83,7 @@ std::string MissingFromOutput(const NecModel& model, const FrequencySweep& sweep
         }
     }
     const auto& centre = output.frequencies[static_cast<std::size_t>(sweep.points / 2)].pattern;
-    for (int step = 0; step < model.patternThetaCount; ++step) {
+    for (int step = 0; step < FullPattern(model.ground.has_value()).thetaCount; ++step) {
         const double theta = step * kPatternThetaStepDeg;
         if (FindPoint(centre, theta, 0.0) == nullptr ||
             FindPoint(centre, theta, 180.0) == nullptr) {
@@ -315,7 +315,7 @@ std::variant<DesignCheck, CheckProblem> CheckDesign(const NecModel& model,
         check.frontToBackCircularDb =
             WantedGainDbic(check.zenith, sense) - WantedGainDbic(check.nadir, sense);
     }
-    check.elevationCut = ElevationCut(pattern, model.patternThetaCount);
+    check.elevationCut = ElevationCut(pattern, FullPattern(model.ground.has_value()).thetaCount);
     FindMainLobe(pattern, check);
     // Over ground nothing radiates below the horizon: the lobe's direction alone tells. In free
     // space the zenith's total gain must also be above the nadir's.

@@ -18,7 +18,7 @@ using ::testing::HasSubstr;
 NecModel OverGroundModel() {
     NecModel model = OneSourceModel();
     model.ground = GroundPlacement{2.5, *SoilNamed("wet")};
-    model.patternThetaCount = kUpperPatternThetaCount;
+    model.pattern = {FullPattern(true)};
     return model;
 }
 

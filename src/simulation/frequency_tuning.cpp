@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "console/number_text.h"
+#include "simulation/json_text.h"
 
 namespace loopcalc {
 namespace {
@@ -84,7 +85,25 @@ std::variant<TunedCheck, CheckProblem> TuneDesignFrequency(float centreMHz, Tune
     return tuned;
 }
 
-std::string SheetCommandLine(const DesignParameters& parameters) {
+namespace {
+
+// The build's options as typed, each after a space.
+std::string BuildOptionsText(const AerialBuild& build) {
+    std::string text;
+    for (const auto& [name, value] : {std::pair{"--bend-radius", build.bendRadiusMm},
+                                      std::pair{"--insulation", build.insulationMm},
+                                      std::pair{"--permittivity", build.permittivity},
+                                      std::pair{"--feed-gap", build.feedGapMm}}) {
+        if (value) {
+            text += std::string(" ") + name + ' ' + json::TwelveDigitNumber(*value);
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string SheetCommandLine(const DesignParameters& parameters, const AerialBuild& build) {
     // The line input keeps a comma only inside double quotes.
     const std::string tube = parameters.tubeSizeText.find(',') == std::string::npos
                                  ? parameters.tubeSizeText
@@ -94,7 +113,7 @@ std::string SheetCommandLine(const DesignParameters& parameters) {
            ShellWord(NumberWithoutSignPlace(parameters.centreFrequencyMHz)) + " --aspect " +
            ShellWord(NumberWithoutSignPlace(parameters.aspectRatio)) + " --mean " +
            ShellWord(NumberWithoutSignPlace(parameters.meanPerimeterRatio)) + " --deviation " +
-           ShellWord(NumberWithoutSignPlace(parameters.deviationPercent));
+           ShellWord(NumberWithoutSignPlace(parameters.deviationPercent)) + BuildOptionsText(build);
 }
 
 }  // namespace loopcalc

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "design/aerial_build.h"
 #include "design/design_parameters.h"
 #include "simulation/design_check.h"
 
@@ -55,7 +56,8 @@ const SweepMinimum& TargetMinimum(const DesignCheck& check, TuneTarget target);
 // The frequency as a user types it: 5 significant digits, in single precision.
 float TypedFrequency(double frequencyMHz);
 
-// The `loopcalc sheet` command line that prints the sheet of these values.
-std::string SheetCommandLine(const DesignParameters& parameters);
+// The `loopcalc sheet` command line that prints the sheet of these values, and the build's
+// options where any is given.
+std::string SheetCommandLine(const DesignParameters& parameters, const AerialBuild& build = {});
 
 }  // namespace loopcalc

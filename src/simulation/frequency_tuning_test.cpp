@@ -133,6 +133,12 @@ TEST(FrequencyTuningTest, TheSheetCommandLineReadsBackAsTheSameValues) {
     EXPECT_EQ(SheetCommandLine(values),
               "loopcalc sheet --tube 10 --allowance 8 --frequency 134.27 --aspect 1.45 --mean "
               "1.07 --deviation 3.27");
+    // The build's options follow, those given only, as typed.
+    EXPECT_EQ(SheetCommandLine(values, {.bendRadiusMm = 15.0, .insulationMm = 4.9}),
+              "loopcalc sheet --tube 10 --allowance 8 --frequency 134.27 --aspect 1.45 --mean "
+              "1.07 --deviation 3.27 --bend-radius 15 --insulation 4.9");
+    EXPECT_THAT(SheetCommandLine(values, {.permittivity = 2.3, .feedGapMm = 0.0}),
+                ::testing::EndsWith(" --permittivity 2.3 --feed-gap 0"));
     values.tubeSizeText = "10,5";
     EXPECT_THAT(SheetCommandLine(values), ::testing::HasSubstr("--tube '\"10,5\"' --allowance"));
     values.tubeSizeText = "it's 3/8";

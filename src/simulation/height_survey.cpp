@@ -7,6 +7,8 @@
 #include <stdexcept>
 
 #include "console/number_text.h"
+#include "simulation/build_text.h"
+#include "simulation/check_json.h"
 #include "simulation/figure_text.h"
 #include "simulation/json_text.h"
 
@@ -183,6 +185,8 @@ std::string HeightSurveyJson(const HeightSurvey& survey, const CheckSubject& sub
     std::ostringstream out;
     out << "{\n"
         << "  \"format_version\": " << json::Integer(json::kFormatVersion) << ",\n"
+        << "  \"design\": " << DesignObject(subject.parameters) << ",\n"
+        << "  \"build\": " << BuildJson(subject.build, "  ") << ",\n"
         << "  \"design_frequency_mhz\": "
         << Number(static_cast<double>(subject.parameters.centreFrequencyMHz), 4) << ",\n"
         << "  \"centre_frequency_mhz\": " << Number(survey.centreMHz, 4) << ",\n"

@@ -4,12 +4,11 @@
 
 namespace loopcalc {
 
-std::optional<HelixTubeShape> ShapeOfHelixTube(const DeckWires& wires, int tag, double cutInsetMm) {
-    const auto found = wires.find(tag);
-    if (found == wires.end() || found->second.size() < 3) {
+std::optional<HelixTubeShape> ShapeOfHelixTube(const std::vector<DeckPoint>& points,
+                                               double cutInsetMm) {
+    if (points.size() < 3) {
         return std::nullopt;
     }
-    const std::vector<DeckPoint>& points = found->second;
     const DeckPoint& top = points.front();
     const DeckPoint& bottom = points.back();
     const DeckPoint& middle = points[points.size() / 2];

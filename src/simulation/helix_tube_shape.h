@@ -18,8 +18,9 @@ struct HelixTubeShape {
     double cutEndsApartMm = 0.0;
 };
 
-// The shape of the helix wire `tag` of the deck's wires, a part of a turn of a helix round
-// the z axis from its top end down; nullopt when the tag holds no such wire.
-std::optional<HelixTubeShape> ShapeOfHelixTube(const DeckWires& wires, int tag, double cutInsetMm);
+// The shape of a helix wire's points (in mm), a part of a turn of a helix round the z axis from
+// its top end down; nullopt when they make no such wire.
+std::optional<HelixTubeShape> ShapeOfHelixTube(const std::vector<DeckPoint>& points,
+                                               double cutInsetMm);
 
 }  // namespace loopcalc

@@ -17,23 +17,23 @@ constexpr double kPi = std::numbers::pi;
 
 // Half a turn of radius 100 and height 300 from (100, 0, 0) down, anticlockwise seen from
 // above (`mirror` -1: clockwise), in `pieces` straight pieces.
-DeckWires HalfTurn(double mirror, int pieces) {
-    DeckWires wires;
+std::vector<DeckPoint> HalfTurn(double mirror, int pieces) {
+    std::vector<DeckPoint> wires;
     for (int index = 0; index <= pieces; ++index) {
         const double part = static_cast<double>(index) / pieces;
-        wires[3].push_back(
+        wires.push_back(
             {100.0 * std::cos(kPi * part), mirror * 100.0 * std::sin(kPi * part), -300.0 * part});
     }
     return wires;
 }
 
 TEST(HelixTubeShapeTest, TheTurnGoingDownGivesTheHandAndTheRisingEnd) {
-    const std::optional<HelixTubeShape> anticlockwise = ShapeOfHelixTube(HalfTurn(1.0, 16), 3, 0);
+    const std::optional<HelixTubeShape> anticlockwise = ShapeOfHelixTube(HalfTurn(1.0, 16), 0);
     ASSERT_TRUE(anticlockwise.has_value());
     EXPECT_TRUE(anticlockwise->leftHand);
     // Facing +y from the axis, the top end at +x is on the right.
     EXPECT_TRUE(anticlockwise->rightEndRises);
-    const std::optional<HelixTubeShape> clockwise = ShapeOfHelixTube(HalfTurn(-1.0, 16), 3, 0);
+    const std::optional<HelixTubeShape> clockwise = ShapeOfHelixTube(HalfTurn(-1.0, 16), 0);
     ASSERT_TRUE(clockwise.has_value());
     EXPECT_FALSE(clockwise->leftHand);
     EXPECT_FALSE(clockwise->rightEndRises);
@@ -52,19 +52,17 @@ TEST(HelixTubeShapeTest, TheCutEndsAreApartByTheHelixsChordBetweenThem) {
         const auto a = at(part);
         const auto b = at(1.0 - part);
         const double expected = std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
-        const std::optional<HelixTubeShape> shape = ShapeOfHelixTube(HalfTurn(1.0, 4), 3, inset);
+        const std::optional<HelixTubeShape> shape = ShapeOfHelixTube(HalfTurn(1.0, 4), inset);
         ASSERT_TRUE(shape.has_value());
         EXPECT_NEAR(shape->cutEndsApartMm, expected, 1e-9);
     }
-    EXPECT_NEAR(ShapeOfHelixTube(HalfTurn(1.0, 4), 3, 0.0)->cutEndsApartMm,
-                std::hypot(200.0, 300.0), 1e-9);
+    EXPECT_NEAR(ShapeOfHelixTube(HalfTurn(1.0, 4), 0.0)->cutEndsApartMm, std::hypot(200.0, 300.0),
+                1e-9);
 }
 
-TEST(HelixTubeShapeTest, NoHelixUnderTheTagIsNoShape) {
-    EXPECT_FALSE(ShapeOfHelixTube(HalfTurn(1.0, 4), 8, 0.0).has_value());
-    DeckWires flat;
-    flat[3] = {{100, 0, 0}, {0, 100, 0}, {-100, 0, 0}};
-    EXPECT_FALSE(ShapeOfHelixTube(flat, 3, 0.0).has_value());
+TEST(HelixTubeShapeTest, PointsThatMakeNoHelixAreNoShape) {
+    EXPECT_FALSE(ShapeOfHelixTube({{100, 0, 0}, {0, 100, -10}}, 0.0).has_value());
+    EXPECT_FALSE(ShapeOfHelixTube({{100, 0, 0}, {0, 100, 0}, {-100, 0, 0}}, 0.0).has_value());
 }
 
 // The model's own helix tubes twist as its words say, both loops alike, mirrored for LHCP.
@@ -76,14 +74,18 @@ TEST(HelixTubeShapeTest, TheModelsHelixTubesTwistAsItsWordsSay) {
         const NecModel& model = std::get<NecModel>(built);
         const bool saysLeft = model.twistWords.find("(a left-hand helix)") != std::string::npos;
         EXPECT_EQ(saysLeft, sense == TwistSense::kRightHand) << model.twistWords;
-        const DeckWires wires = WiresOfDeck(model.deck);
-        for (const int tag : {3, 4, 8, 9}) {
-            SCOPED_TRACE(tag);
-            const std::optional<HelixTubeShape> shape = ShapeOfHelixTube(wires, tag, 4.0);
+        int helices = 0;
+        for (const ModelWire& wire : model.wires) {
+            if (wire.role.part != WirePart::kHelix) {
+                continue;
+            }
+            ++helices;
+            const std::optional<HelixTubeShape> shape = ShapeOfHelixTube(PointsMm(wire), 4.0);
             ASSERT_TRUE(shape.has_value());
             EXPECT_EQ(shape->leftHand, saysLeft);
             EXPECT_EQ(shape->rightEndRises, saysLeft);
         }
+        EXPECT_EQ(helices, 4);
     }
 }
 

@@ -67,17 +67,8 @@ class OverflowCountingRunner final : public StatementRunner {
     int overflows_ = 0;
 };
 
-struct Point {
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-};
-
-// One wire of the model: its segments' ends in order, the first at end 1.
-struct Wire {
-    int tag = 0;
-    std::vector<Point> points;
-};
+using Point = ModelPoint;
+using Wire = ModelWire;
 
 std::string Shortest(double value) {
     char text[32];
@@ -121,50 +112,221 @@ struct LoopShape {
     double bottomCorner = 0.0;  // and of a bottom corner
 };
 
-// The five wires of a loop whose top diameter tube points along `azimuthDeg`: the two top
-// halves from the axis outwards (the first of each exactly `sourceLength`), the two helix
-// tubes from the top down, turning `turnDeg` (+-180) in azimuth, and the bottom tube.
-std::vector<Wire> LoopWires(const LoopShape& loop, double azimuthDeg, double turnDeg,
-                            double sourceLength, double longest, int firstTag) {
-    const Point axis{0.0, 0.0, 0.0};
+Point Plus(const Point& a, const Point& b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+Point Minus(const Point& a, const Point& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+Point Times(const Point& a, double factor) {
+    return {a.x * factor, a.y * factor, a.z * factor};
+}
+double Dot(const Point& a, const Point& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+Point Unit(const Point& a) {
+    return Times(a, 1.0 / std::sqrt(Dot(a, a)));
+}
+
+// A straight wire of `length` from `from` to `to` cut at the graded ends.
+Wire StraightWire(const Point& from, const Point& to, double length, double firstLength,
+                  double lastLength, double longest, const WireRole& role) {
+    Wire wire{0, role, 0.0, {from}};
+    const std::vector<double> ends = GradedSegmentEnds(length, firstLength, lastLength, longest);
+    for (std::size_t index = 1; index + 1 < ends.size(); ++index) {
+        wire.points.push_back(Between(from, to, ends[index] / length));
+    }
+    wire.points.push_back(to);
+    wire.lengthMetres = length;
+    return wire;
+}
+
+// One helix tube of a loop: from its top corner at `startDeg` down half a turn (`turnDeg`),
+// the point `fraction` of its length down.
+struct HelixPath {
+    const LoopShape& loop;
+    double startDeg = 0.0;
+    double turnDeg = 0.0;
+    Point At(double fraction) const {
+        return OnCylinder(loop.radius, startDeg + turnDeg * fraction, 0.0 - loop.height * fraction);
+    }
+    // The unit tangent going down.
+    Point Tangent(double fraction) const {
+        const double angle = (startDeg + turnDeg * fraction) * std::numbers::pi / 180.0;
+        const double turn = turnDeg * std::numbers::pi / 180.0;
+        return Unit({-loop.radius * turn * std::sin(angle), loop.radius * turn * std::cos(angle),
+                     -loop.height});
+    }
+};
+
+// The arc of a bend of `radius` at `corner`, from the straight (or helix) arriving along
+// `in` to the one leaving along `out`: tangent to both, starting and ending radius x
+// tan(turn / 2) from the corner (the radius itself for a right angle). Where the arc's ends
+// must meet a helix, which curves away from its tangent, the ends are moved onto it, the
+// move fading out towards the other end so that the tangent there is kept.
+struct CornerArc {
+    double tangentLength = 0.0;  // from the corner to each end of the arc
+    double arcLength = 0.0;
+    Point start;
+    Point end;
+};
+
+CornerArc ArcAt(const Point& corner, const Point& in, const Point& out, double radius) {
+    const double turn = std::acos(std::clamp(Dot(in, out), -1.0, 1.0));
+    CornerArc arc;
+    arc.tangentLength = radius * std::tan(turn / 2.0);
+    arc.arcLength = radius * turn;
+    arc.start = Minus(corner, Times(in, arc.tangentLength));
+    arc.end = Plus(corner, Times(out, arc.tangentLength));
+    return arc;
+}
+
+Wire ArcWire(const Point& corner, const Point& in, const Point& out, double radius, int segments,
+             const Point& startOn, const Point& endOn, const WireRole& role) {
+    const double turn = std::acos(std::clamp(Dot(in, out), -1.0, 1.0));
+    const CornerArc arc = ArcAt(corner, in, out, radius);
+    const Point normal = Unit(Minus(out, Times(in, Dot(in, out))));
+    const Point centre = Plus(arc.start, Times(normal, radius));
+    const Point startMove = Minus(startOn, arc.start);
+    const Point endMove = Minus(endOn, arc.end);
+    Wire wire{0, role, 0.0, {}};
+    for (int index = 0; index <= segments; ++index) {
+        const double share = static_cast<double>(index) / segments;
+        const double angle = turn * share;
+        Point point = Plus(centre, Plus(Times(normal, -radius * std::cos(angle)),
+                                        Times(in, radius * std::sin(angle))));
+        point = Plus(point, Plus(Times(startMove, (1.0 - share) * (1.0 - share)),
+                                 Times(endMove, share * share)));
+        wire.points.push_back(point);
+    }
+    wire.points.front() = startOn;
+    wire.points.back() = endOn;
+    wire.lengthMetres = arc.arcLength;
+    return wire;
+}
+
+// How a loop is built: its feed ends (the axis, or the terminals), the length of the source
+// segment where the top halves carry it, the bends.
+struct LoopBuild {
+    Point plusFeed;            // where the kPlus top half starts
+    Point minusFeed;           // and the kMinus one
+    double firstLength = 0.0;  // of each top half's first segment (the source without a gap)
+    double bendRadius = 0.0;   // metres; 0: sharp corners
+    double wireRadius = 0.0;
+};
+
+// Segments on a bend's arc: enough to follow it (at least 3, none longer than the corner's
+// segments) and none shorter than two wire radii where the arc allows.
+int ArcSegments(double arcLength, double cornerLength, double wireRadius) {
+    const int wanted = std::max(3, static_cast<int>(std::ceil(arcLength / cornerLength - 1e-9)));
+    const int most = std::max(1, static_cast<int>(std::floor(arcLength / (2.0 * wireRadius))));
+    return std::min(wanted, most);
+}
+
+// The wires of a loop whose top diameter tube points along `azimuthDeg`: the two top halves
+// from the feed outwards, the two helix tubes from the top down, turning `turnDeg` (+-180) in
+// azimuth, the bottom tube, and with a bend radius the four corner arcs.
+std::vector<Wire> LoopWires(const LoopShape& loop, ModelLoop name, double azimuthDeg,
+                            double turnDeg, const LoopBuild& build, double longest) {
     const Point topA = OnCylinder(loop.radius, azimuthDeg, 0.0);
     const Point topB = OnCylinder(loop.radius, azimuthDeg + 180.0, 0.0);
     const Point bottomA = OnCylinder(loop.radius, azimuthDeg + turnDeg, -loop.height);
     const Point bottomB = OnCylinder(loop.radius, azimuthDeg + 180.0 + turnDeg, -loop.height);
-
-    const auto half = [&](const Point& end, int tag) {
-        Wire wire{tag, {axis}};
-        const std::vector<double> rest =
-            GradedSegmentEnds(loop.radius - sourceLength, sourceLength, loop.topCorner, longest);
+    const HelixPath helixA{loop, azimuthDeg, turnDeg};
+    const HelixPath helixB{loop, azimuthDeg + 180.0, turnDeg};
+    const auto role = [name](WirePart part, LoopHalf half) {
+        return WireRole{part, name, half, Corner::kTop};
+    };
+    // A top half: its first segment `first` long, then graded to `corner` at its end.
+    const auto half = [&](const Point& feed, const Point& end, double first, double corner,
+                          LoopHalf side) {
+        const double length = Distance(feed, end);
+        Wire wire{0, role(WirePart::kTopHalf, side), 0.0, {feed}};
+        const std::vector<double> rest = GradedSegmentEnds(length - first, first, corner, longest);
         for (std::size_t index = 0; index + 1 < rest.size(); ++index) {
-            wire.points.push_back(Between(axis, end, (sourceLength + rest[index]) / loop.radius));
+            wire.points.push_back(Between(feed, end, (first + rest[index]) / length));
         }
         wire.points.push_back(end);
+        wire.lengthMetres = length;
         return wire;
     };
-    const auto helix = [&](double startDeg, const Point& top, const Point& bottom, int tag) {
-        Wire wire{tag, {top}};
-        const std::vector<double> ends =
-            GradedSegmentEnds(loop.helixLength, loop.topCorner, loop.bottomCorner, longest);
-        for (std::size_t index = 1; index + 1 < ends.size(); ++index) {
-            const double fraction = ends[index] / loop.helixLength;
-            wire.points.push_back(
-                OnCylinder(loop.radius, startDeg + turnDeg * fraction, -loop.height * fraction));
-        }
-        wire.points.push_back(bottom);
-        return wire;
-    };
-    Wire bottom{firstTag + 4, {bottomA}};
-    const double diameter = 2.0 * loop.radius;
-    const std::vector<double> across =
-        GradedSegmentEnds(diameter, loop.bottomCorner, loop.bottomCorner, longest);
-    for (std::size_t index = 1; index + 1 < across.size(); ++index) {
-        bottom.points.push_back(Between(bottomA, bottomB, across[index] / diameter));
+    if (!(build.bendRadius > 0.0)) {
+        const auto helix = [&](const HelixPath& path, LoopHalf side) {
+            Wire wire{0, role(WirePart::kHelix, side), 0.0, {path.At(0.0)}};
+            const std::vector<double> ends =
+                GradedSegmentEnds(loop.helixLength, loop.topCorner, loop.bottomCorner, longest);
+            for (std::size_t index = 1; index + 1 < ends.size(); ++index) {
+                wire.points.push_back(path.At(ends[index] / loop.helixLength));
+            }
+            wire.points.push_back(path.At(1.0));
+            wire.lengthMetres = loop.helixLength;
+            return wire;
+        };
+        return {half(build.plusFeed, topA, build.firstLength, loop.topCorner, LoopHalf::kPlus),
+                half(build.minusFeed, topB, build.firstLength, loop.topCorner, LoopHalf::kMinus),
+                helix(helixA, LoopHalf::kPlus), helix(helixB, LoopHalf::kMinus),
+                StraightWire(bottomA, bottomB, 2.0 * loop.radius, loop.bottomCorner,
+                             loop.bottomCorner, longest, role(WirePart::kBottom, LoopHalf::kPlus))};
     }
-    bottom.points.push_back(bottomB);
-    return {half(topA, firstTag), half(topB, firstTag + 1),
-            helix(azimuthDeg, topA, bottomA, firstTag + 2),
-            helix(azimuthDeg + 180.0, topB, bottomB, firstTag + 3), bottom};
+    // Bent corners: each straight and helix ends where its arcs begin.
+    const double r = build.bendRadius;
+    const Point across = Unit(Minus(bottomB, bottomA));
+    const Point inA = Unit(Minus(topA, build.plusFeed));
+    const Point inB = Unit(Minus(topB, build.minusFeed));
+    const CornerArc topArcA = ArcAt(topA, inA, helixA.Tangent(0.0), r);
+    const CornerArc topArcB = ArcAt(topB, inB, helixB.Tangent(0.0), r);
+    const CornerArc bottomArcA = ArcAt(bottomA, helixA.Tangent(1.0), across, r);
+    const CornerArc bottomArcB = ArcAt(bottomB, helixB.Tangent(1.0), Times(across, -1.0), r);
+    const int topSegments = ArcSegments(topArcA.arcLength, loop.topCorner, build.wireRadius);
+    const int bottomSegments =
+        ArcSegments(bottomArcA.arcLength, loop.bottomCorner, build.wireRadius);
+    const double topCorner = topArcA.arcLength / topSegments;
+    const double bottomCorner = bottomArcA.arcLength / bottomSegments;
+    const double topFraction = topArcA.tangentLength / loop.helixLength;
+    const double bottomFraction = 1.0 - bottomArcA.tangentLength / loop.helixLength;
+
+    const auto bentHalf = [&](const Point& feed, const CornerArc& arc, LoopHalf side) {
+        const double first = std::min(build.firstLength, Distance(feed, arc.start) / 2.0);
+        return half(feed, arc.start, first, topCorner, side);
+    };
+    const auto helix = [&](const HelixPath& path, LoopHalf side) {
+        const double length = (bottomFraction - topFraction) * loop.helixLength;
+        Wire wire{0, role(WirePart::kHelix, side), 0.0, {path.At(topFraction)}};
+        const std::vector<double> ends =
+            GradedSegmentEnds(length, topCorner, bottomCorner, longest);
+        for (std::size_t index = 1; index + 1 < ends.size(); ++index) {
+            wire.points.push_back(path.At(topFraction + ends[index] / loop.helixLength));
+        }
+        wire.points.push_back(path.At(bottomFraction));
+        wire.lengthMetres = length;
+        return wire;
+    };
+    const auto arc = [&](Corner corner, LoopHalf side) {
+        const bool top = corner == Corner::kTop;
+        const bool plus = side == LoopHalf::kPlus;
+        const HelixPath& path = plus ? helixA : helixB;
+        const Point& at = top ? (plus ? topA : topB) : (plus ? bottomA : bottomB);
+        WireRole arcRole{WirePart::kCornerArc, name, side, corner};
+        if (top) {
+            const CornerArc& shape = plus ? topArcA : topArcB;
+            return ArcWire(at, plus ? inA : inB, path.Tangent(0.0), r, topSegments, shape.start,
+                           path.At(topFraction), arcRole);
+        }
+        const CornerArc& shape = plus ? bottomArcA : bottomArcB;
+        return ArcWire(at, path.Tangent(1.0), plus ? across : Times(across, -1.0), r,
+                       bottomSegments, path.At(bottomFraction), shape.end, arcRole);
+    };
+    return {
+        bentHalf(build.plusFeed, topArcA, LoopHalf::kPlus),
+        bentHalf(build.minusFeed, topArcB, LoopHalf::kMinus),
+        helix(helixA, LoopHalf::kPlus),
+        helix(helixB, LoopHalf::kMinus),
+        StraightWire(bottomArcA.end, bottomArcB.end, Distance(bottomArcA.end, bottomArcB.end),
+                     bottomCorner, bottomCorner, longest, role(WirePart::kBottom, LoopHalf::kPlus)),
+        arc(Corner::kTop, LoopHalf::kPlus),
+        arc(Corner::kTop, LoopHalf::kMinus),
+        arc(Corner::kBottom, LoopHalf::kPlus),
+        arc(Corner::kBottom, LoopHalf::kMinus)};
 }
 
 // A length for a message: four significant digits are enough to see what is wrong.
@@ -215,11 +377,6 @@ std::optional<std::string> RefusalOfLoop(const char* name, const LoopDimensions&
     return std::nullopt;
 }
 
-// The centre distance of the two loops' bottom tubes, which cross the axis at their heights.
-double BottomGapMm(const HelixDesign& design) {
-    return std::abs(static_cast<double>(design.largeLoop.heightMm - design.smallLoop.heightMm));
-}
-
 // Copper's skin depth at this frequency, in mm.
 double SkinDepthMm(double frequencyMHz) {
     return 1.0 /
@@ -232,7 +389,7 @@ double SkinDepthMm(double frequencyMHz) {
 // segments or too thin for its copper, too many segments, bottom tubes that touch.
 std::optional<std::string> RefusalOfModelLimits(const HelixDesign& design, double tubeMm,
                                                 const FrequencySweep& sweep, double topMHz,
-                                                double longest, bool scaled) {
+                                                double longest) {
     const double wireRadius = tubeMm / 2.0 * kMetresPerMm;
     if (longest < kLeastSegmentRadii * wireRadius) {
         return "tube " + Brief(tubeMm) + " mm: too thick for thin-wire modelling at " +
@@ -252,13 +409,6 @@ std::optional<std::string> RefusalOfModelLimits(const HelixDesign& design, doubl
         return "the loops' " + Brief(wireMetres / longest / kWavelengthsPerSegment) +
                " wavelengths of tube need more than " + Brief(kMostSegments) +
                " segments, more than nec2c solves in reasonable time";
-    }
-    // Loops built larger or smaller have their bottom tubes' gap checked as built.
-    const double bottomGapMm = BottomGapMm(design);
-    if (!scaled && !(bottomGapMm > tubeMm)) {
-        return "the two loops' bottom tubes, " + Brief(bottomGapMm) +
-               " mm apart between centres, would touch (tube " + Brief(tubeMm) +
-               " mm): the deviation is too small for this tube";
     }
     return std::nullopt;
 }
@@ -352,17 +502,31 @@ LoopShape ShapeOf(const LoopDimensions& loop, double longest) {
 }
 
 // A loop's wires grown about the feed point, where the top diameter tubes cross the axis.
-void ScaleBy(std::vector<Wire>::iterator first, std::vector<Wire>::iterator last, double factor) {
+// With a feed gap the terminals stay where they are: each top half then runs from its
+// terminal to its scaled rim end, its segments' ends kept at their shares of its length.
+void ScaleBy(std::vector<Wire>::iterator first, std::vector<Wire>::iterator last, double factor,
+             const std::optional<Point>& terminalC, const std::optional<Point>& terminalB) {
     for (; first != last; ++first) {
+        if (first->role.part == WirePart::kTopHalf && terminalC && terminalB) {
+            const Point& terminal = first->role.half == LoopHalf::kPlus ? *terminalC : *terminalB;
+            const Point end = first->points.back();
+            const double length = Distance(terminal, end);
+            const Point scaledEnd = Times(end, factor);
+            for (Point& point : first->points) {
+                point = Between(terminal, scaledEnd, Distance(terminal, point) / length);
+            }
+            first->lengthMetres = Distance(terminal, scaledEnd);
+            continue;
+        }
         for (Point& point : first->points) {
             point = {point.x * factor, point.y * factor, point.z * factor};
         }
+        first->lengthMetres *= factor;
     }
 }
 
 // A loop built larger or smaller than designed.
-std::optional<std::string> RefusalOfScale(const LoopScale& scale, const HelixDesign& design,
-                                          double tubeMm) {
+std::optional<std::string> RefusalOfScale(const LoopScale& scale) {
     for (const auto& [name, factor] :
          {std::pair{"small", scale.small}, std::pair{"large", scale.large}}) {
         if (!(factor > 0.0) || !std::isfinite(factor)) {
@@ -370,14 +534,122 @@ std::optional<std::string> RefusalOfScale(const LoopScale& scale, const HelixDes
                    ": must be a number above 0";
         }
     }
-    const auto smallHeight = static_cast<double>(design.smallLoop.heightMm);
-    const auto largeHeight = static_cast<double>(design.largeLoop.heightMm);
-    const double gapMm = largeHeight * scale.large - smallHeight * scale.small;
-    if (!(std::abs(gapMm) > tubeMm) || (gapMm > 0.0) != (largeHeight > smallHeight)) {
+    return std::nullopt;
+}
+
+// The bottom tubes as designed, or as built with the loops scaled.
+std::optional<std::string> RefusalOfClearance(const BottomClearance& clearance,
+                                              const LoopScale& scale, double tubeMm,
+                                              const AerialBuild& build) {
+    if (clearance.clear) {
+        return std::nullopt;
+    }
+    if (scale.Scaled()) {
         return "loops scaled by " + Brief(scale.small) + " (small) and " + Brief(scale.large) +
                " (large): their bottom tubes would touch or change places";
     }
+    const std::string outside = build.insulationMm
+                                    ? "insulation " + Brief(clearance.outsideMm) + " mm"
+                                    : "tube " + Brief(tubeMm) + " mm";
+    return "the two loops' bottom tubes, " + Brief(std::abs(clearance.gapMm)) +
+           " mm apart between centres, would touch (" + outside +
+           "): the deviation is too small for this " + (build.insulationMm ? "insulation" : "tube");
+}
+
+constexpr double kMostPermittivity = 10.0;
+
+// The build's values themselves, before any geometry.
+std::optional<std::string> RefusalOfBuildValues(const AerialBuild& build, double tubeMm) {
+    if (build.bendRadiusMm && !(*build.bendRadiusMm >= 0.0 && std::isfinite(*build.bendRadiusMm))) {
+        return "--bend-radius " + Brief(*build.bendRadiusMm) +
+               " mm: must be 0 (sharp corners) or more";
+    }
+    if (build.insulationMm &&
+        !(*build.insulationMm > tubeMm && std::isfinite(*build.insulationMm))) {
+        return "--insulation " + Brief(*build.insulationMm) +
+               " mm: must be larger than the conductor inside it (--tube " + Brief(tubeMm) + " mm)";
+    }
+    if (build.permittivity && !build.insulationMm) {
+        return "--permittivity " + Brief(*build.permittivity) +
+               ": needs --insulation, the outer diameter of the insulation it describes";
+    }
+    if (build.permittivity &&
+        !(*build.permittivity >= 1.0 && *build.permittivity <= kMostPermittivity)) {
+        return "--permittivity " + Brief(*build.permittivity) +
+               ": must be from 1 (air) to 10 (no wire insulation is higher)";
+    }
+    if (build.feedGapMm && !(*build.feedGapMm >= 0.0 && std::isfinite(*build.feedGapMm))) {
+        return "--feed-gap " + Brief(*build.feedGapMm) + " mm: must be 0 (a point feed) or more";
+    }
     return std::nullopt;
+}
+
+// Whether each loop keeps room, beside its bends' arcs, for a top half of two segments, a
+// helix tube and a bottom tube of a corner segment each.
+std::optional<std::string> RefusalOfBuildGeometry(const AerialBuild& build, const LoopShape& small,
+                                                  const LoopShape& large, const LoopBuild& loop,
+                                                  double gapMetres) {
+    for (const auto& [name, shape] : {std::pair{"small", &small}, std::pair{"large", &large}}) {
+        const double reach = shape->radius - gapMetres / 2.0;
+        const HelixPath path{*shape, 0.0, 180.0};
+        const CornerArc top = ArcAt(OnCylinder(shape->radius, 0.0, 0.0), Point{1.0, 0.0, 0.0},
+                                    path.Tangent(0.0), loop.bendRadius);
+        const double tangent = loop.bendRadius > 0.0 ? top.tangentLength : 0.0;
+        const double halfLeft = reach - tangent;
+        const double helixLeft = shape->helixLength - 2.0 * tangent;
+        const double bottomLeft = 2.0 * (shape->radius - tangent);
+        const bool room = halfLeft >= 2.0 * loop.firstLength && helixLeft >= shape->topCorner &&
+                          bottomLeft >= shape->bottomCorner;
+        if (room) {
+            continue;
+        }
+        if (build.Gapped() && !(reach - tangent >= 2.0 * loop.firstLength) &&
+            (!build.Bent() || reach >= 2.0 * loop.firstLength)) {
+            return "--feed-gap " + Brief(*build.feedGapMm) + " mm: leaves the " + name +
+                   " loop's top halves " + Brief(halfLeft / kMetresPerMm) +
+                   " mm, too short for their segments" + (build.Bent() ? " and bends" : "");
+        }
+        return "--bend-radius " + Brief(*build.bendRadiusMm) + " mm: too large for the " + name +
+               " loop (its arcs would leave " + Brief(halfLeft / kMetresPerMm) +
+               " mm of a top half, " + Brief(helixLeft / kMetresPerMm) +
+               " mm of a helix tube and " + Brief(bottomLeft / kMetresPerMm) +
+               " mm of the bottom tube)";
+    }
+    return std::nullopt;
+}
+
+// The insulation's loading, per metre of wire.
+double InsulationHenriesPerMetre(double tubeMm, double insulationMm, double permittivity) {
+    return kFreeSpaceHenriesPerMetre / (2.0 * std::numbers::pi) * (1.0 - 1.0 / permittivity) *
+           std::log(insulationMm / tubeMm);
+}
+
+// The build in the deck's comments, where it differs from the sharp-cornered bare aerial.
+std::optional<std::string> BuildWords(const AerialBuild& build, const ModelLoads& loads) {
+    std::vector<std::string> parts;
+    if (build.Bent()) {
+        parts.push_back("every corner bent with a centre-line radius of " +
+                        TwelveDigits(*build.bendRadiusMm) + " mm (arcs tangent to both sides)");
+    }
+    if (build.insulationMm) {
+        parts.push_back("insulation of outer diameter " + TwelveDigits(*build.insulationMm) +
+                        " mm, relative permittivity " + TwelveDigits(build.Permittivity()) +
+                        ", as a distributed series inductance of " +
+                        TwelveDigits(loads.inductanceHenriesPerMetre) + " H/m on every wire");
+    }
+    if (build.Gapped()) {
+        parts.push_back("the feed's terminals " + TwelveDigits(*build.feedGapMm) +
+                        " mm apart across the axis, each top half running straight from its "
+                        "terminal, the source the one segment from B to C");
+    }
+    if (parts.empty()) {
+        return std::nullopt;
+    }
+    std::string words = "as built:";
+    for (std::size_t index = 0; index < parts.size(); ++index) {
+        words += (index == 0 ? " " : "; ") + parts[index];
+    }
+    return words;
 }
 
 // The whole aerial moved up, its shape unchanged.
@@ -395,17 +667,6 @@ int CoordinateDecimals(double wavelengthMetres) {
     return std::clamp(decimals, 6, 15);
 }
 
-struct Deck {
-    std::vector<std::string> comments;
-    std::vector<Wire> wires;
-    double wireRadius = 0.0;
-    int decimals = 6;
-    std::vector<FeedSource> feed;
-    double driveVolts = 1.0;
-    FrequencySweep sweep;
-    std::optional<GroundPlacement> ground;
-};
-
 // Free space, or the ground plane with the images of the currents interpolated for wires
 // near it; a Sommerfeld-Norton ground of the soil's constants, or a perfect conductor.
 std::string GroundCards(const std::optional<GroundPlacement>& ground) {
@@ -419,49 +680,23 @@ std::string GroundCards(const std::optional<GroundPlacement>& ground) {
            TwelveDigits(ground->soil.conductivitySPerM) + '\n';
 }
 
-// The whole sphere in free space; over ground the upper half, down to the horizon.
-int PatternThetaCount(const std::optional<GroundPlacement>& ground) {
-    return ground ? kUpperPatternThetaCount : kPatternThetaCount;
+std::string PatternCard(const PatternCut& cut) {
+    return "RP 0 " + std::to_string(cut.thetaCount) + ' ' + std::to_string(cut.phiCount) +
+           " 1000 " + Shortest(cut.thetaStartDeg) + ' ' + Shortest(cut.phiStartDeg) + ' ' +
+           Shortest(cut.thetaStepDeg) + ' ' + Shortest(cut.phiStepDeg) + '\n';
 }
 
-std::string PatternCard(int thetaCount) {
-    return "RP 0 " + std::to_string(thetaCount) + ' ' + std::to_string(kPatternPhiCount) +
-           " 1000 0 0 " + Shortest(kPatternThetaStepDeg) + ' ' + Shortest(kPatternPhiStepDeg) +
-           '\n';
-}
-
-std::string DeckText(const Deck& deck) {
-    std::ostringstream text;
-    for (const std::string& comment : deck.comments) {
-        text << "CM " << comment << '\n';
+// Copper on every segment, as the deck has always written it, and the insulation's
+// distributed inductance (no resistance, no capacitance) on every segment.
+std::string LoadCards(const ModelLoads& loads) {
+    std::string cards;
+    if (loads.copper) {
+        cards += "LD 5 0 0 0 " + CardExponentText(kCopperSiemensPerMetre) + '\n';
     }
-    text << "CE\n";
-    const std::string radius = Shortest(deck.wireRadius);
-    for (const Wire& wire : deck.wires) {
-        std::vector<std::string> points;
-        for (const Point& point : wire.points) {
-            points.push_back(Fixed(point.x, deck.decimals) + ' ' + Fixed(point.y, deck.decimals) +
-                             ' ' + Fixed(point.z, deck.decimals));
-        }
-        for (std::size_t index = 0; index + 1 < points.size(); ++index) {
-            text << "GW " << wire.tag << " 1 " << points[index] << ' ' << points[index + 1] << ' '
-                 << radius << '\n';
-        }
+    if (loads.inductanceHenriesPerMetre > 0.0) {
+        cards += "LD 2 0 0 0 0 " + TwelveDigits(loads.inductanceHenriesPerMetre) + " 0\n";
     }
-    text << GroundCards(deck.ground) << "LD 5 0 0 0 " << CardExponentText(kCopperSiemensPerMetre)
-         << '\n';  // copper, every segment
-    for (const FeedSource& source : deck.feed) {
-        // Each feed source is the first segment of its wire.
-        text << "EX 0 " << source.tag << " 1 0 " << Shortest(source.coefficient * deck.driveVolts)
-             << " 0\n";
-    }
-    // Twelve significant digits: the frequencies differ from the sweep's by a part in 10^12,
-    // far below the five digits nec2c prints them with, without the binary noise of 17.
-    text << "FR 0 " << deck.sweep.points << " 0 0 " << TwelveDigits(deck.sweep.lowMHz) << ' '
-         << TwelveDigits(deck.sweep.StepMHz()) << '\n';
-    text << PatternCard(PatternThetaCount(deck.ground));
-    text << "EN\n";
-    return text.str();
+    return cards;
 }
 
 // Cards of 80 columns, as NEC-2 programs were written for: the text broken between words.
@@ -505,7 +740,7 @@ std::string FeedWords(TwistSense sense) {
 std::vector<std::string> DesignComments(const DesignParameters& parameters,
                                         const HelixDesign& design, TwistSense sense,
                                         const std::string& twistWords, const std::string& feedWords,
-                                        double tubeMm, const std::string& topPlane) {
+                                        double tubeMm, const std::string& topPlane, bool gapped) {
     const bool right = sense == TwistSense::kRightHand;
     std::vector<std::string> comments;
     AddWrapped(comments, "loopcalc: half-turn quadrifilar helix aerial of copper tube");
@@ -521,9 +756,12 @@ std::vector<std::string> DesignComments(const DesignParameters& parameters,
     AddWrapped(comments, std::string("main lobe at the zenith in ") + (right ? "right" : "left") +
                              "-hand circular polarisation (" + (right ? "RHCP" : "LHCP") + ")");
     AddWrapped(comments, "twist: " + twistWords);
-    AddWrapped(comments, "feed at the axis: " + feedWords +
-                             "; split into a source of +V/2 and one of -V/2 on each loop, Z = V "
-                             "/ (sum of the loops' currents)");
+    AddWrapped(comments, gapped ? "feed at two terminals across the axis: " + feedWords +
+                                      "; one source of V on the segment between them, Z = V / "
+                                      "(its current)"
+                                : "feed at the axis: " + feedWords +
+                                      "; split into a source of +V/2 and one of -V/2 on each "
+                                      "loop, Z = V / (sum of the loops' currents)");
     AddWrapped(comments,
                "coordinates in metres to tube centres, z up: the top diameter tubes lie in "
                "the plane z=" +
@@ -565,10 +803,76 @@ FrequencySweep CentredSweep(double centreMHz, double spanPercent, int points) {
     return {centreMHz - halfWidth, centreMHz + halfWidth, points};
 }
 
+PatternCut FullPattern(bool overGround) {
+    PatternCut cut;
+    cut.thetaCount = overGround ? kUpperPatternThetaCount : kPatternThetaCount;
+    return cut;
+}
+
+PatternCut ZenithPattern() {
+    PatternCut cut;
+    cut.thetaCount = 1;
+    cut.phiCount = 1;
+    return cut;
+}
+
+const ModelWire* NecModel::WireOf(const WireRole& role) const {
+    for (const ModelWire& wire : wires) {
+        if (wire.role == role) {
+            return &wire;
+        }
+    }
+    return nullptr;
+}
+
+double SegmentedForMHz(const DesignParameters& parameters) {
+    return CentredSweep(static_cast<double>(parameters.centreFrequencyMHz), 10.0, 3).highMHz;
+}
+
+std::string DeckText(const NecModel& model) {
+    std::ostringstream text;
+    for (const std::string& comment : model.comments) {
+        text << "CM " << comment << '\n';
+    }
+    text << "CE\n";
+    for (const ModelWire& wire : model.wires) {
+        const std::string radius = Shortest(wire.radiusMetres);
+        std::vector<std::string> points;
+        for (const Point& point : wire.points) {
+            points.push_back(Fixed(point.x, model.coordinateDecimals) + ' ' +
+                             Fixed(point.y, model.coordinateDecimals) + ' ' +
+                             Fixed(point.z, model.coordinateDecimals));
+        }
+        for (std::size_t index = 0; index + 1 < points.size(); ++index) {
+            text << "GW " << wire.tag << " 1 " << points[index] << ' ' << points[index + 1] << ' '
+                 << radius << '\n';
+        }
+    }
+    text << GroundCards(model.ground) << LoadCards(model.loads);
+    for (const FeedSource& source : model.feed) {
+        // Each feed source is the first segment of its wire.
+        text << "EX 0 " << source.tag << " 1 0 " << Shortest(source.coefficient * model.driveVolts)
+             << " 0\n";
+    }
+    // Twelve significant digits: the frequencies differ from the sweep's by a part in 10^12,
+    // far below the five digits nec2c prints them with, without the binary noise of 17.
+    text << "FR 0 " << model.sweep.points << " 0 0 " << TwelveDigits(model.sweep.lowMHz) << ' '
+         << TwelveDigits(model.sweep.StepMHz()) << '\n';
+    for (const PatternCut& cut : model.pattern) {
+        text << PatternCard(cut);
+    }
+    if (model.pattern.empty()) {
+        text << "XQ\n";
+    }
+    text << "EN\n";
+    return text.str();
+}
+
 std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& parameters,
                                                    TwistSense sense, const FrequencySweep& sweep,
                                                    const std::optional<GroundPlacement>& ground,
-                                                   double segmentedForMHz, const LoopScale& scale) {
+                                                   const LoopScale& scale,
+                                                   const AerialBuild& build) {
     const NumberReading tube = ReadNumber(parameters.tubeSizeText);
     if (std::optional<std::string> refusal = RefusalOfValues(parameters, tube)) {
         return ModelRefusal{*refusal};
@@ -589,12 +893,14 @@ std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& param
             return ModelRefusal{*refusal};
         }
     }
-    const double topMHz = std::max(sweep.highMHz, segmentedForMHz);
+    const double topMHz = SegmentedForMHz(parameters);
     const double topWavelength = kWavelengthMmTimesMHz / topMHz * kMetresPerMm;
     const double longest = topWavelength / kWavelengthsPerSegment;
-    const bool scaled = scale.small != 1.0 || scale.large != 1.0;
     if (std::optional<std::string> refusal =
-            RefusalOfModelLimits(design, tubeMm, sweep, topMHz, longest, scaled)) {
+            RefusalOfModelLimits(design, tubeMm, sweep, topMHz, longest)) {
+        return ModelRefusal{*refusal};
+    }
+    if (std::optional<std::string> refusal = RefusalOfBuildValues(build, tubeMm)) {
         return ModelRefusal{*refusal};
     }
     if (ground) {
@@ -602,10 +908,12 @@ std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& param
             return ModelRefusal{*refusal};
         }
     }
-    if (scaled) {
-        if (std::optional<std::string> refusal = RefusalOfScale(scale, design, tubeMm)) {
-            return ModelRefusal{*refusal};
-        }
+    if (std::optional<std::string> refusal = RefusalOfScale(scale)) {
+        return ModelRefusal{*refusal};
+    }
+    const BottomClearance clearance = BottomTubesClearance(design, tubeMm, build, scale);
+    if (std::optional<std::string> refusal = RefusalOfClearance(clearance, scale, tubeMm, build)) {
+        return ModelRefusal{*refusal};
     }
 
     NecModel model;
@@ -614,71 +922,121 @@ std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& param
     const double mirror = sense == TwistSense::kRightHand ? 1.0 : -1.0;
     const LoopShape small = ShapeOf(design.smallLoop, longest);
     const LoopShape large = ShapeOf(design.largeLoop, longest);
-    const double sourceLength = std::min({longest, small.radius / 2.0, large.radius / 2.0});
-    Deck deck;
-    deck.wires = LoopWires(small, 0.0, 180.0 * mirror, sourceLength, longest, 1);
+    const double wireRadius = tubeMm / 2.0 * kMetresPerMm;
+    LoopBuild loopBuild;
+    loopBuild.wireRadius = wireRadius;
+    loopBuild.bendRadius = build.Bent() ? *build.bendRadiusMm * kMetresPerMm : 0.0;
+    loopBuild.firstLength = std::min({longest, small.radius / 2.0, large.radius / 2.0});
+    double gap = 0.0;
+    if (build.Gapped()) {
+        // Terminal C on the diagonal between the small loop's +x half and the large loop's
+        // half driven with it, B opposite; the source the one segment between them.
+        gap = *build.feedGapMm * kMetresPerMm;
+        model.terminalC = OnCylinder(gap / 2.0, 45.0 * mirror, 0.0);
+        model.terminalB = OnCylinder(gap / 2.0, 45.0 * mirror + 180.0, 0.0);
+        loopBuild.plusFeed = *model.terminalC;
+        loopBuild.minusFeed = *model.terminalB;
+        loopBuild.firstLength = std::min(loopBuild.firstLength, gap);
+    }
+    if (std::optional<std::string> refusal =
+            RefusalOfBuildGeometry(build, small, large, loopBuild, gap)) {
+        return ModelRefusal{*refusal};
+    }
+    std::vector<Wire> wires =
+        LoopWires(small, ModelLoop::kSmall, 0.0, 180.0 * mirror, loopBuild, longest);
     const std::vector<Wire> largeWires =
-        LoopWires(large, 90.0 * mirror, 180.0 * mirror, sourceLength, longest, 6);
-    deck.wires.insert(deck.wires.end(), largeWires.begin(), largeWires.end());
-    const auto firstLarge = deck.wires.begin() + static_cast<std::ptrdiff_t>(largeWires.size());
-    ScaleBy(deck.wires.begin(), firstLarge, scale.small);
-    ScaleBy(firstLarge, deck.wires.end(), scale.large);
-    deck.wireRadius = tubeMm / 2.0 * kMetresPerMm;
-    deck.decimals = CoordinateDecimals(topWavelength);
-    deck.sweep = sweep;
-    deck.ground = ground;
+        LoopWires(large, ModelLoop::kLarge, 90.0 * mirror, 180.0 * mirror, loopBuild, longest);
+    const auto smallCount = static_cast<std::ptrdiff_t>(wires.size());
+    wires.insert(wires.end(), largeWires.begin(), largeWires.end());
+    ScaleBy(wires.begin(), wires.begin() + smallCount, scale.small, model.terminalC,
+            model.terminalB);
+    ScaleBy(wires.begin() + smallCount, wires.end(), scale.large, model.terminalC, model.terminalB);
+    if (build.Gapped()) {
+        wires.push_back(
+            Wire{0,
+                 WireRole{WirePart::kSource, ModelLoop::kSmall, LoopHalf::kPlus, Corner::kTop},
+                 0.0,
+                 {*model.terminalB, *model.terminalC},
+                 gap});
+    }
+    // The tags in order: the sharp-cornered, point-fed aerial's ten wires keep 1 to 10 (each
+    // loop's top halves, helix tubes and bottom tube), the arcs and the source follow.
+    std::stable_partition(wires.begin(), wires.end(), [](const Wire& wire) {
+        return wire.role.part != WirePart::kCornerArc && wire.role.part != WirePart::kSource;
+    });
+    int tag = 1;
+    for (Wire& wire : wires) {
+        wire.tag = tag++;
+        wire.radiusMetres = wireRadius;
+    }
+    model.coordinateDecimals = CoordinateDecimals(topWavelength);
+    model.sweep = sweep;
+    model.ground = ground;
+    model.pattern = {FullPattern(ground.has_value())};
     // The loops hang from the top plane: the taller one's bottom tube is the lowest.
     const double topPlane = ground ? ground->heightMetres + std::max(small.height * scale.small,
                                                                      large.height * scale.large)
                                    : 0.0;
     if (ground) {
-        RaiseBy(deck.wires, topPlane);
-        if (std::optional<std::string> refusal = RefusalOfGroundJoin(deck.wires, *ground)) {
+        RaiseBy(wires, topPlane);
+        for (std::optional<Point>* terminal : {&model.terminalC, &model.terminalB}) {
+            if (*terminal) {
+                (*terminal)->z += topPlane;
+            }
+        }
+        if (std::optional<std::string> refusal = RefusalOfGroundJoin(wires, *ground)) {
             return ModelRefusal{*refusal};
         }
     }
+    model.wires = std::move(wires);
+    if (build.insulationMm) {
+        model.loads.inductanceHenriesPerMetre =
+            InsulationHenriesPerMetre(tubeMm, *build.insulationMm, build.Permittivity());
+    }
 
     // The split feed: the four top halves meet at the axis, which stays at 0 V by symmetry;
-    // one terminal drives the first and second wire of each loop with +V/2, the other -V/2.
+    // one terminal drives the first segment of each loop's kPlus top half with +V/2, the
+    // other its kMinus one with -V/2. With a gap, the source segment between the terminals
+    // carries V.
     int segment = 1;
     double shortest = longest;
-    for (const Wire& wire : deck.wires) {
-        const bool outward = wire.tag == 1 || wire.tag == 6;
-        const bool inward = wire.tag == 2 || wire.tag == 7;
-        if (outward || inward) {
-            model.feed.push_back({wire.tag, segment, outward ? 0.5 : -0.5});
+    for (const Wire& wire : model.wires) {
+        const bool source = build.Gapped() ? wire.role.part == WirePart::kSource
+                                           : wire.role.part == WirePart::kTopHalf;
+        if (source) {
+            const double coefficient = build.Gapped()                      ? 1.0
+                                       : wire.role.half == LoopHalf::kPlus ? 0.5
+                                                                           : -0.5;
+            model.feed.push_back({wire.tag, segment, coefficient});
         }
         for (std::size_t index = 0; index + 1 < wire.points.size(); ++index) {
             shortest = std::min(shortest, Distance(wire.points[index], wire.points[index + 1]));
         }
-        segment += static_cast<int>(wire.points.size()) - 1;
+        segment += wire.Segments();
     }
     model.segmentCount = segment - 1;
-    model.driveVolts = deck.driveVolts;
-    deck.feed = model.feed;
     model.twistWords = sense == TwistSense::kRightHand
                            ? "seen from above, going down, each helix tube turns anticlockwise "
                              "(a left-hand helix)"
                            : "seen from above, going down, each helix tube turns clockwise (a "
                              "right-hand helix)";
-    model.warnings =
-        LimitWarnings(shortest, tubeMm, kWavelengthMmTimesMHz / sweep.lowMHz,
-                      std::abs(static_cast<double>(design.largeLoop.heightMm) * scale.large -
-                               static_cast<double>(design.smallLoop.heightMm) * scale.small));
+    model.warnings = LimitWarnings(shortest, tubeMm, kWavelengthMmTimesMHz / sweep.lowMHz,
+                                   std::abs(clearance.gapMm));
     model.feedWords = FeedWords(sense);
-    deck.comments = DesignComments(parameters, design, sense, model.twistWords, model.feedWords,
-                                   tubeMm, ground ? Fixed(topPlane, deck.decimals) : "0");
-    if (scaled) {
-        AddWrapped(deck.comments, "as built: the small loop scaled by " +
-                                      TwelveDigits(scale.small) + ", the large loop by " +
-                                      TwelveDigits(scale.large) + " (diameter and height)");
+    model.comments =
+        DesignComments(parameters, design, sense, model.twistWords, model.feedWords, tubeMm,
+                       ground ? Fixed(topPlane, model.coordinateDecimals) : "0", build.Gapped());
+    if (scale.Scaled()) {
+        AddWrapped(model.comments, "as built: the small loop scaled by " +
+                                       TwelveDigits(scale.small) + ", the large loop by " +
+                                       TwelveDigits(scale.large) + " (diameter and height)");
+    }
+    if (std::optional<std::string> words = BuildWords(build, model.loads)) {
+        AddWrapped(model.comments, *words);
     }
     if (ground) {
-        AddWrapped(deck.comments, GroundWords(*ground, design));
+        AddWrapped(model.comments, GroundWords(*ground, design));
     }
-    model.ground = ground;
-    model.patternThetaCount = PatternThetaCount(ground);
-    model.deck = DeckText(deck);
     return model;
 }
 

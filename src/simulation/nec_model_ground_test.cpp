@@ -49,10 +49,9 @@ std::vector<std::string> ControlCards(const std::string& deck) {
     return cards;
 }
 
-NecModel Built(const std::optional<GroundPlacement>& ground, const FrequencySweep& sweep = kSweep,
-               double segmentedForMHz = 0.0) {
-    const auto built = BuildNecModel(SampleDesignParameters(), TwistSense::kRightHand, sweep,
-                                     ground, segmentedForMHz);
+NecModel Built(const std::optional<GroundPlacement>& ground, const FrequencySweep& sweep = kSweep) {
+    const auto built =
+        BuildNecModel(SampleDesignParameters(), TwistSense::kRightHand, sweep, ground);
     if (const ModelRefusal* refusal = std::get_if<ModelRefusal>(&built)) {
         ADD_FAILURE() << refusal->reason;
         return {};
@@ -79,14 +78,14 @@ class GroundCardsTest : public ::testing::TestWithParam<SoilCase> {};
 // the Sommerfeld-Norton card, and the pattern down to the horizon.
 TEST_P(GroundCardsTest, TheDeckHasTheSoilsGroundAndTheUpperHalfSpace) {
     const NecModel model = Built(Over(GetParam().soil, 2.0));
-    EXPECT_EQ(ControlCards(model.deck),
+    EXPECT_EQ(ControlCards(DeckText(model)),
               (std::vector<std::string>{"CE", "GE 1", GetParam().groundCard, "LD 5 0 0 0 5.8E7",
                                         "EX 0 1 1 0 0.5 0", "EX 0 2 1 0 -0.5 0", "EX 0 6 1 0 0.5 0",
                                         "EX 0 7 1 0 -0.5 0", "FR 0 41 0 0 123.75 0.6875",
                                         "RP 0 19 24 1000 0 0 5 15", "EN"}));
     ASSERT_TRUE(model.ground);
     EXPECT_EQ(model.ground->soil.name, GetParam().soil);
-    EXPECT_EQ(model.patternThetaCount, 19);
+    EXPECT_EQ(model.pattern, std::vector<PatternCut>{FullPattern(true)});
 }
 
 INSTANTIATE_TEST_SUITE_P(Soils, GroundCardsTest,
@@ -105,16 +104,15 @@ INSTANTIATE_TEST_SUITE_P(Soils, GroundCardsTest,
 
 TEST(NecModelGroundTest, InFreeSpaceTheDeckKeepsItsCards) {
     const NecModel model = Built(std::nullopt);
-    const std::vector<std::string> cards = ControlCards(model.deck);
+    const std::vector<std::string> cards = ControlCards(DeckText(model));
     EXPECT_EQ(cards[1], "GE 0");
     EXPECT_EQ(cards[2], "GN -1");
     EXPECT_EQ(cards[cards.size() - 2], "RP 0 37 24 1000 0 0 5 15");
     EXPECT_FALSE(model.ground);
-    EXPECT_EQ(model.patternThetaCount, 37);
-    EXPECT_THAT(model.deck, Not(HasSubstr("ground")));
-    EXPECT_EQ(model.deck, std::get<NecModel>(BuildNecModel(SampleDesignParameters(),
-                                                           TwistSense::kRightHand, kSweep))
-                              .deck);
+    EXPECT_EQ(model.pattern, std::vector<PatternCut>{FullPattern(false)});
+    EXPECT_THAT(DeckText(model), Not(HasSubstr("ground")));
+    EXPECT_EQ(DeckText(model), DeckText(std::get<NecModel>(BuildNecModel(
+                                   SampleDesignParameters(), TwistSense::kRightHand, kSweep))));
 }
 
 // The fields of a GW card that hold the z of its ends, and all the others.
@@ -129,8 +127,8 @@ TEST(NecModelGroundTest, TheWholeAerialIsRaisedSoThatItsLowestTubeStandsAtTheHei
     const double tallest = static_cast<double>(design.largeLoop.heightMm) / 1000.0;
     ASSERT_GT(design.largeLoop.heightMm, design.smallLoop.heightMm);
     for (const double height : {0.5, 1.5, 7.25}) {
-        const auto free = WireCards(Built(std::nullopt).deck);
-        const auto raised = WireCards(Built(Over("average", height)).deck);
+        const auto free = WireCards(DeckText(Built(std::nullopt)));
+        const auto raised = WireCards(DeckText(Built(Over("average", height))));
         ASSERT_EQ(raised.size(), free.size());
         double lowest = std::numeric_limits<double>::infinity();
         for (std::size_t card = 0; card < free.size(); ++card) {
@@ -148,7 +146,7 @@ TEST(NecModelGroundTest, TheWholeAerialIsRaisedSoThatItsLowestTubeStandsAtTheHei
         EXPECT_EQ(lowest, height);
     }
     // The bottom tube of the large loop (tag 10) lies on the height, written as such.
-    for (const auto& card : WireCards(Built(Over("wet", 1.5)).deck)) {
+    for (const auto& card : WireCards(DeckText(Built(Over("wet", 1.5))))) {
         if (card[1] == "10") {
             EXPECT_EQ(card[5], "1.500000");
             EXPECT_EQ(card[8], "1.500000");
@@ -157,7 +155,7 @@ TEST(NecModelGroundTest, TheWholeAerialIsRaisedSoThatItsLowestTubeStandsAtTheHei
 }
 
 TEST(NecModelGroundTest, TheCommentsSayWhichGroundAndWhereTheAerialStands) {
-    const std::string deck = Built(Over("average", 1.5)).deck;
+    const std::string deck = DeckText(Built(Over("average", 1.5)));
     std::string comments;
     for (const std::string& line : Lines(deck)) {
         if (line.starts_with("CM ")) {
@@ -173,9 +171,9 @@ TEST(NecModelGroundTest, TheCommentsSayWhichGroundAndWhereTheAerialStands) {
           "tube, is 1.5 m above it"}) {
         EXPECT_THAT(comments, HasSubstr(words));
     }
-    EXPECT_THAT(Built(Over("perfect", 3.0)).deck,
+    EXPECT_THAT(DeckText(Built(Over("perfect", 3.0))),
                 HasSubstr("CM ground: perfect (a perfectly conducting plane); the ground is"));
-    EXPECT_THAT(Built(std::nullopt).deck, HasSubstr("lie in\nCM the plane z=0, the small"));
+    EXPECT_THAT(DeckText(Built(std::nullopt)), HasSubstr("lie in\nCM the plane z=0, the small"));
 }
 
 // The tube's surface must clear the ground: its centre more than a tube radius above it.
@@ -259,7 +257,7 @@ TEST(NecModelGroundTest, SegmentsThatNec2WouldJoinToTheGroundAreRefused) {
     const auto accepted = build(least * 1.0005);
     ASSERT_TRUE(std::holds_alternative<NecModel>(accepted))
         << std::get<ModelRefusal>(accepted).reason;
-    const double clearance = LeastClearanceOverJoinReach(std::get<NecModel>(accepted).deck);
+    const double clearance = LeastClearanceOverJoinReach(DeckText(std::get<NecModel>(accepted)));
     EXPECT_GT(clearance, 0.0);
     EXPECT_LT(clearance, least * 0.001);
     EXPECT_TRUE(std::holds_alternative<ModelRefusal>(build(least * 0.9995)));
@@ -268,19 +266,14 @@ TEST(NecModelGroundTest, SegmentsThatNec2WouldJoinToTheGroundAreRefused) {
         SampleDesignParameters(), TwistSense::kRightHand, kSweep, Over("average", 0.0051))));
 }
 
-// A model of the centre alone segmented for the sweep's top is the sweep's aerial: the same
-// wires; segmented for the centre it has longer segments.
-TEST(NecModelGroundTest, AModelOfTheCentreAloneCanBeSegmentedAsTheSweeps) {
+// A model of the centre alone is the sweep's aerial: the same wires, whatever the sweep.
+TEST(NecModelGroundTest, AModelOfTheCentreAloneIsTheSweepsAerial) {
     const FrequencySweep centre = CentredSweep(137.5, 10.0, 1);
     const NecModel sweepModel = Built(Over("city", 2.0));
-    const NecModel asSweep = Built(Over("city", 2.0), centre, kSweep.highMHz);
     const NecModel own = Built(Over("city", 2.0), centre);
-    EXPECT_EQ(WireCards(asSweep.deck), WireCards(sweepModel.deck));
-    EXPECT_EQ(asSweep.segmentCount, sweepModel.segmentCount);
-    EXPECT_LT(own.segmentCount, sweepModel.segmentCount);
-    EXPECT_THAT(asSweep.deck, HasSubstr("\nFR 0 1 0 0 137.5 0\n"));
-    // A lower frequency to segment for leaves the sweep's own.
-    EXPECT_EQ(Built(Over("city", 2.0), kSweep, 100.0).deck, sweepModel.deck);
+    EXPECT_EQ(WireCards(DeckText(own)), WireCards(DeckText(sweepModel)));
+    EXPECT_EQ(own.segmentCount, sweepModel.segmentCount);
+    EXPECT_THAT(DeckText(own), HasSubstr("\nFR 0 1 0 0 137.5 0\n"));
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ std::vector<WireCard> WireCards(const std::string& deck) {
 
 NecModel Built(const LoopScale& scale) {
     const auto built = BuildNecModel(SampleDesignParameters(), TwistSense::kRightHand,
-                                     CentredSweep(137.5, 10.0, 41), std::nullopt, 0.0, scale);
+                                     CentredSweep(137.5, 10.0, 41), std::nullopt, scale);
     if (const auto* refusal = std::get_if<ModelRefusal>(&built)) {
         ADD_FAILURE() << refusal->reason;
         return {};
@@ -51,8 +51,8 @@ NecModel Built(const LoopScale& scale) {
 TEST(NecModelScaleTest, EachLoopsPointsAreTheDesignedOnesScaledAndTheTubeIsNot) {
     const NecModel designed = Built({});
     const NecModel scaled = Built({1.02, 0.985});
-    const std::vector<WireCard> before = WireCards(designed.deck);
-    const std::vector<WireCard> after = WireCards(scaled.deck);
+    const std::vector<WireCard> before = WireCards(DeckText(designed));
+    const std::vector<WireCard> after = WireCards(DeckText(scaled));
     ASSERT_EQ(before.size(), after.size());
     EXPECT_EQ(designed.segmentCount, scaled.segmentCount);
     for (std::size_t card = 0; card < before.size(); ++card) {
@@ -65,9 +65,9 @@ TEST(NecModelScaleTest, EachLoopsPointsAreTheDesignedOnesScaledAndTheTubeIsNot) 
         }
         EXPECT_EQ(after[card].values[6], before[card].values[6]) << "the wire radius";
     }
-    EXPECT_THAT(scaled.deck, HasSubstr("CM as built: the small loop scaled by 1.02, the large "
-                                       "loop by 0.985 (diameter\nCM and height)"));
-    EXPECT_EQ(designed.deck.find("as built"), std::string::npos);
+    EXPECT_THAT(DeckText(scaled), HasSubstr("CM as built: the small loop scaled by 1.02, the large "
+                                            "loop by 0.985 (diameter\nCM and height)"));
+    EXPECT_EQ(DeckText(designed).find("as built"), std::string::npos);
 }
 
 TEST(NecModelScaleTest, LoopsWhoseBottomTubesWouldTouchOrSwapAreRefused) {
@@ -76,11 +76,11 @@ TEST(NecModelScaleTest, LoopsWhoseBottomTubesWouldTouchOrSwapAreRefused) {
     for (const LoopScale& scale :
          {LoopScale{1.05, 0.99}, LoopScale{1.1, 0.95}, LoopScale{0.0, 1.0}, LoopScale{1.0, -1.0}}) {
         const auto built = BuildNecModel(SampleDesignParameters(), TwistSense::kRightHand,
-                                         CentredSweep(137.5, 10.0, 41), std::nullopt, 0.0, scale);
+                                         CentredSweep(137.5, 10.0, 41), std::nullopt, scale);
         ASSERT_TRUE(std::holds_alternative<ModelRefusal>(built))
             << scale.small << " " << scale.large;
     }
-    EXPECT_FALSE(Built({1.03, 0.99}).deck.empty());  // 14.0 mm apart
+    EXPECT_FALSE(DeckText(Built({1.03, 0.99})).empty());  // 14.0 mm apart
 }
 
 // A design whose bottom tubes would touch as designed is modelled when its loops are built far
@@ -91,7 +91,7 @@ TEST(NecModelScaleTest, TheBottomTubesGapIsTheOneAsBuilt) {
     const FrequencySweep sweep = CentredSweep(137.5, 10.0, 41);
     EXPECT_TRUE(
         std::holds_alternative<ModelRefusal>(BuildNecModel(close, TwistSense::kRightHand, sweep)));
-    const auto apart = BuildNecModel(close, TwistSense::kRightHand, sweep, std::nullopt, 0.0,
+    const auto apart = BuildNecModel(close, TwistSense::kRightHand, sweep, std::nullopt,
                                      {0.975, 1.025});  // 35 mm apart as built
     ASSERT_TRUE(std::holds_alternative<NecModel>(apart));
     EXPECT_TRUE(std::get<NecModel>(apart).warnings.empty());

@@ -85,7 +85,7 @@ const std::vector<int> kLargeLoopTags = {6, 7, 8, 9, 10};
 
 TEST(NecModelTest, EverySegmentEndIsJoinedWithTheSameDigits) {
     for (TwistSense sense : {TwistSense::kRightHand, TwistSense::kLeftHand}) {
-        const std::vector<Card> cards = WireCards(SampleModel(sense, kSampleSweep).deck);
+        const std::vector<Card> cards = WireCards(DeckText(SampleModel(sense, kSampleSweep)));
         std::map<std::string, int> meeting;  // ends written at each point
         for (const Card& card : cards) {
             ++meeting[card.ends[0]];
@@ -102,7 +102,7 @@ TEST(NecModelTest, EverySegmentEndIsJoinedWithTheSameDigits) {
 TEST(NecModelTest, TheTopTubesLieInOnePlaneAndTheLoopsHangToTheirHeights) {
     const HelixDesign design = SampleDesign();
     const std::vector<Card> cards =
-        WireCards(SampleModel(TwistSense::kRightHand, kSampleSweep).deck);
+        WireCards(DeckText(SampleModel(TwistSense::kRightHand, kSampleSweep)));
     std::map<int, std::pair<double, double>> heights;  // tag: lowest and highest z
     for (const Card& card : cards) {
         auto [entry, added] = heights.try_emplace(card.tag, card.at[0][2], card.at[0][2]);
@@ -141,7 +141,7 @@ TEST(NecModelTest, TheTopTubesLieInOnePlaneAndTheLoopsHangToTheirHeights) {
 TEST(NecModelTest, EachLoopAddsUpToItsPerimeterLessWhatTheChordsCut) {
     const HelixDesign design = SampleDesign();
     const std::vector<Card> cards =
-        WireCards(SampleModel(TwistSense::kRightHand, kSampleSweep).deck);
+        WireCards(DeckText(SampleModel(TwistSense::kRightHand, kSampleSweep)));
     const struct {
         const LoopDimensions* loop;
         std::vector<int> tags;
@@ -188,7 +188,7 @@ TEST(NecModelTest, SegmentsAreShortGradedAndEqualAtTheSources) {
         const auto built = BuildNecModel(parameters, TwistSense::kRightHand, kSampleSweep);
         ASSERT_TRUE(std::holds_alternative<NecModel>(built)) << design.aspect;
         const NecModel& model = std::get<NecModel>(built);
-        const std::vector<Card> cards = WireCards(model.deck);
+        const std::vector<Card> cards = WireCards(DeckText(model));
         EXPECT_EQ(model.segmentCount, static_cast<int>(cards.size()));
         const double longest = kWavelengthMmTimesMHz / kSampleSweep.highMHz / 1000.0 / 40.0;
         std::map<std::string, std::vector<double>> lengthsAt;  // of the segments at each point
@@ -214,13 +214,13 @@ TEST(NecModelTest, SegmentsAreShortGradedAndEqualAtTheSources) {
 
 TEST(NecModelTest, TheFeedIsTheFirstSegmentOfEachTopHalfWithHalfTheVoltage) {
     const NecModel model = SampleModel(TwistSense::kRightHand, kSampleSweep);
-    const std::vector<Card> cards = WireCards(model.deck);
+    const std::vector<Card> cards = WireCards(DeckText(model));
     ASSERT_EQ(model.feed.size(), 4U);
     EXPECT_EQ(model.driveVolts, 1.0);
     const int expectedTags[] = {1, 2, 6, 7};
     const double expectedCoefficients[] = {0.5, -0.5, 0.5, -0.5};
     std::vector<std::string> exCards;
-    for (const std::string& line : Lines(model.deck)) {
+    for (const std::string& line : Lines(DeckText(model))) {
         if (line.starts_with("EX")) {
             exCards.push_back(line);
         }
@@ -255,8 +255,8 @@ double TurnSeenFromAbove(const std::vector<Card>& cards, int tag) {
 TEST(NecModelTest, TheTwistFlipsWithTheSenseAsAMirrorImage) {
     const NecModel right = SampleModel(TwistSense::kRightHand, kSampleSweep);
     const NecModel left = SampleModel(TwistSense::kLeftHand, kSampleSweep);
-    const std::vector<Card> rightCards = WireCards(right.deck);
-    const std::vector<Card> leftCards = WireCards(left.deck);
+    const std::vector<Card> rightCards = WireCards(DeckText(right));
+    const std::vector<Card> leftCards = WireCards(DeckText(left));
     for (int helix : {3, 4, 8, 9}) {  // each runs from the top down
         EXPECT_NEAR(TurnSeenFromAbove(rightCards, helix), 180.0, 1e-6) << helix;
         EXPECT_NEAR(TurnSeenFromAbove(leftCards, helix), -180.0, 1e-6) << helix;
@@ -279,9 +279,9 @@ TEST(NecModelTest, TheTwistFlipsWithTheSenseAsAMirrorImage) {
 
 TEST(NecModelTest, TheDeckHasItsCardsInOrderWithIntegersWithoutPoints) {
     const NecModel model = SampleModel(TwistSense::kRightHand, kSampleSweep);
-    const std::vector<std::string> lines = Lines(model.deck);
+    const std::vector<std::string> lines = Lines(DeckText(model));
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(model.deck.back(), '\n');
+    EXPECT_EQ(DeckText(model).back(), '\n');
     std::string order;  // the mnemonics, each run of one written once
     for (const std::string& line : lines) {
         const std::string mnemonic = line.substr(0, 2);
@@ -305,7 +305,7 @@ TEST(NecModelTest, TheDeckHasItsCardsInOrderWithIntegersWithoutPoints) {
     const auto other = BuildNecModel(SampleDesignParameters(), TwistSense::kRightHand,
                                      CentredSweep(145.9, 10.0, 41));
     ASSERT_TRUE(std::holds_alternative<NecModel>(other));
-    EXPECT_THAT(std::get<NecModel>(other).deck, HasSubstr("\nFR 0 41 0 0 131.31 0.7295\n"));
+    EXPECT_THAT(DeckText(std::get<NecModel>(other)), HasSubstr("\nFR 0 41 0 0 131.31 0.7295\n"));
     EXPECT_EQ(cardOf("RP"), "RP 0 37 24 1000 0 0 5 15");
     EXPECT_EQ(lines.back(), "EN");
     // The integer fields of the geometry and control cards.
@@ -324,7 +324,7 @@ TEST(NecModelTest, TheDeckHasItsCardsInOrderWithIntegersWithoutPoints) {
 TEST(NecModelTest, TheCommentsNameTheDesignTheSenseAndTheTwist) {
     const NecModel model = SampleModel(TwistSense::kRightHand, kSampleSweep);
     std::string comments;
-    for (const std::string& line : Lines(model.deck)) {
+    for (const std::string& line : Lines(DeckText(model))) {
         if (line.starts_with("CM ")) {
             comments += line.substr(3) + ' ';
         }
@@ -337,7 +337,7 @@ TEST(NecModelTest, TheCommentsNameTheDesignTheSenseAndTheTwist) {
         EXPECT_THAT(comments, HasSubstr(words));
     }
     const NecModel left = SampleModel(TwistSense::kLeftHand, kSampleSweep);
-    EXPECT_THAT(left.deck, HasSubstr("left-hand circular"));
+    EXPECT_THAT(DeckText(left), HasSubstr("left-hand circular"));
 }
 
 // The feed's words are the model's own, the same in the deck as in the check's report, and
@@ -345,7 +345,7 @@ TEST(NecModelTest, TheCommentsNameTheDesignTheSenseAndTheTwist) {
 TEST(NecModelTest, TheFeedWordsAreInTheDeckAndFollowTheTwist) {
     const auto comments = [](const NecModel& model) {
         std::string text;
-        for (const std::string& line : Lines(model.deck)) {
+        for (const std::string& line : Lines(DeckText(model))) {
             if (line.starts_with("CM ")) {
                 text += line.substr(3) + ' ';
             }

@@ -4,26 +4,10 @@
 #include <future>
 #include <iterator>
 #include <optional>
-#include <string_view>
 #include <system_error>
 #include <utility>
 
 namespace loopcalc {
-
-namespace {
-
-// The FR card's line in a deck: from its start to just past its newline.
-std::pair<std::size_t, std::size_t> FrequencyCardSpan(std::string_view deck) {
-    const std::size_t start = deck.starts_with("FR ") ? 0 : deck.find("\nFR ");
-    if (start == std::string_view::npos) {
-        return {std::string_view::npos, 0};
-    }
-    const std::size_t first = start == 0 ? 0 : start + 1;
-    const std::size_t end = deck.find('\n', first);
-    return {first, (end == std::string_view::npos ? deck.size() : end + 1) - first};
-}
-
-}  // namespace
 
 std::vector<SweepPart> SplitSweep(const FrequencySweep& sweep, int parts) {
     const int count = std::clamp(sweep.points / kFewestPartPoints, 1, std::max(parts, 1));
@@ -38,14 +22,17 @@ std::vector<SweepPart> SplitSweep(const FrequencySweep& sweep, int parts) {
     return split;
 }
 
-std::string WithFrequencyCard(const std::string& deck, const std::string& partDeck) {
-    const auto [start, length] = FrequencyCardSpan(deck);
-    const auto [partStart, partLength] = FrequencyCardSpan(partDeck);
-    if (start == std::string::npos || partStart == std::string::npos) {
-        return deck;
+std::vector<std::string> PartDecks(const NecModel& model, const std::vector<SweepPart>& parts) {
+    if (parts.size() == 1) {
+        return {DeckText(model)};
     }
-    std::string joined = deck;
-    return joined.replace(start, length, partDeck, partStart, partLength);
+    std::vector<std::string> decks;
+    NecModel part = model;
+    for (const SweepPart& each : parts) {
+        part.sweep = each.sweep;
+        decks.push_back(DeckText(part));
+    }
+    return decks;
 }
 
 std::variant<NecOutput, OutputProblem> JoinedOutput(const std::vector<std::string>& outputs) {
@@ -93,24 +80,10 @@ int SweepPartCount(const FrequencySweep& sweep, const NecEngine& engine, int job
     return static_cast<int>(SplitSweep(sweep, engine.RunsSideBySide() ? jobs : 1).size());
 }
 
-std::variant<NecOutput, CheckProblem> SimulateSweep(const DesignParameters& parameters,
-                                                    TwistSense sense, const FrequencySweep& sweep,
-                                                    const NecModel& model, NecEngine& engine,
-                                                    int jobs, const LoopScale& scale) {
-    const std::vector<SweepPart> parts = SplitSweep(sweep, engine.RunsSideBySide() ? jobs : 1);
-    std::vector<std::string> decks;
-    for (const SweepPart& part : parts) {
-        if (parts.size() == 1) {
-            decks.push_back(model.deck);
-            break;
-        }
-        const auto partModel =
-            BuildNecModel(parameters, sense, part.sweep, std::nullopt, 0.0, scale);
-        if (const auto* refusal = std::get_if<ModelRefusal>(&partModel)) {
-            return CheckProblem{"the model of part of the sweep: " + refusal->reason};
-        }
-        decks.push_back(WithFrequencyCard(model.deck, std::get<NecModel>(partModel).deck));
-    }
+std::variant<NecOutput, CheckProblem> SimulateSweep(const NecModel& model, NecEngine& engine,
+                                                    int jobs) {
+    const std::vector<std::string> decks =
+        PartDecks(model, SplitSweep(model.sweep, engine.RunsSideBySide() ? jobs : 1));
     EngineBatch batch = engine.RunAll(decks, jobs);
     if (batch.failure) {
         return CheckProblem{batch.failure->message, batch.failure->signalNumber};

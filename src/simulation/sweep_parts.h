@@ -6,7 +6,6 @@
 #include <variant>
 #include <vector>
 
-#include "design/design_parameters.h"
 #include "simulation/design_check.h"
 #include "simulation/nec_engine.h"
 #include "simulation/nec_model.h"
@@ -27,20 +26,17 @@ struct SweepPart {
 // one part), their sizes differing by one at most.
 std::vector<SweepPart> SplitSweep(const FrequencySweep& sweep, int parts);
 
-// The whole model's deck, its FR card replaced by the one in `partDeck`: the geometry stays
-// the whole sweep's (its segments follow the sweep's highest frequency).
-std::string WithFrequencyCard(const std::string& deck, const std::string& partDeck);
+// The decks of the model's sweep in these parts: the model itself over each part's
+// frequencies (its geometry does not depend on the sweep); one part is the model's own deck.
+std::vector<std::string> PartDecks(const NecModel& model, const std::vector<SweepPart>& parts);
 
 // The parts' outputs, in their order, read as one output of the whole sweep.
 std::variant<NecOutput, OutputProblem> JoinedOutput(const std::vector<std::string>& outputs);
 
 // The engine's output for the model over its sweep, in as many parts as `jobs` when the
 // engine runs decks side by side, else in one.
-// The model may be of the loops scaled as built (`scale`, as the model was built with).
-std::variant<NecOutput, CheckProblem> SimulateSweep(const DesignParameters& parameters,
-                                                    TwistSense sense, const FrequencySweep& sweep,
-                                                    const NecModel& model, NecEngine& engine,
-                                                    int jobs, const LoopScale& scale = {});
+std::variant<NecOutput, CheckProblem> SimulateSweep(const NecModel& model, NecEngine& engine,
+                                                    int jobs);
 
 // How many parts SimulateSweep runs for this sweep.
 int SweepPartCount(const FrequencySweep& sweep, const NecEngine& engine, int jobs);

@@ -86,17 +86,16 @@ struct Sample {
     NecModel model = std::get<NecModel>(BuildNecModel(parameters, TwistSense::kRightHand, sweep));
 };
 
-// The parts' decks are the whole model's but for the FR card, whose step is the whole's: the
-// deck of a part's own model would have other segments, which follow the highest frequency.
+// The parts' decks are the whole model's but for the FR card, whose step is the whole's; a
+// part's own model is the same aerial, its segments not following the sweep.
 TEST(SweepPartsTest, EachPartsDeckIsTheWholeModelsWithItsOwnFrequencies) {
     const Sample sample;
     RecordingEngine engine(true, {{ReadNecFixture("z_dipole.out")}, std::nullopt});
-    const auto output = SimulateSweep(sample.parameters, TwistSense::kRightHand, sample.sweep,
-                                      sample.model, engine, 4);
+    const auto output = SimulateSweep(sample.model, engine, 4);
     ASSERT_TRUE(std::holds_alternative<NecOutput>(output));
     EXPECT_EQ(engine.jobs, 4);
     ASSERT_EQ(engine.decks.size(), 4U);
-    const std::vector<std::string> whole = Lines(sample.model.deck);
+    const std::vector<std::string> whole = Lines(DeckText(sample.model));
     const auto frCard = std::find_if(whole.begin(), whole.end(), [](const std::string& line) {
         return line.starts_with("FR ");
     });
@@ -112,7 +111,7 @@ TEST(SweepPartsTest, EachPartsDeckIsTheWholeModelsWithItsOwnFrequencies) {
     }
     const auto lowest = BuildNecModel(sample.parameters, TwistSense::kRightHand,
                                       SplitSweep(sample.sweep, 4).front().sweep);
-    EXPECT_LT(std::get<NecModel>(lowest).segmentCount, sample.model.segmentCount);
+    EXPECT_EQ(std::get<NecModel>(lowest).segmentCount, sample.model.segmentCount);
     // Two frequencies in the fixture, for each of the four parts.
     EXPECT_EQ(std::get<NecOutput>(output).frequencies.size(), 8U);
 }
@@ -121,18 +120,16 @@ TEST(SweepPartsTest, AnEngineThatRunsOneAfterAnotherGetsTheWholeDeck) {
     const Sample sample;
     RecordingEngine engine(false, {{ReadNecFixture("z_dipole.out")}, std::nullopt});
     EXPECT_EQ(SweepPartCount(sample.sweep, engine, 8), 1);
-    const auto output = SimulateSweep(sample.parameters, TwistSense::kRightHand, sample.sweep,
-                                      sample.model, engine, 8);
+    const auto output = SimulateSweep(sample.model, engine, 8);
     ASSERT_TRUE(std::holds_alternative<NecOutput>(output));
-    EXPECT_EQ(engine.decks, std::vector<std::string>{sample.model.deck});
+    EXPECT_EQ(engine.decks, std::vector<std::string>{DeckText(sample.model)});
 }
 
 TEST(SweepPartsTest, TheBatchsFailureIsTheProblem) {
     const Sample sample;
     RecordingEngine engine(
         true, {{}, EngineRun{EngineRun::Outcome::kInterrupted, "", "nec2c was stopped", SIGHUP}});
-    const auto output = SimulateSweep(sample.parameters, TwistSense::kRightHand, sample.sweep,
-                                      sample.model, engine, 3);
+    const auto output = SimulateSweep(sample.model, engine, 3);
     ASSERT_TRUE(std::holds_alternative<CheckProblem>(output));
     EXPECT_EQ(std::get<CheckProblem>(output).reason, "nec2c was stopped");
     EXPECT_EQ(std::get<CheckProblem>(output).interruptingSignal, SIGHUP);
