@@ -102,6 +102,28 @@ void ReadOption(const std::vector<std::string>& arguments, std::size_t& index,
     read.given[name] = std::move(*value);
 }
 
+// The options that those given stand for, where not given themselves; or the first problem.
+std::string Supplied(OptionValues& read, const CommandOptions& command) {
+    for (const OptionDeclaration* option : command.options) {
+        const std::optional<std::string> value = read.Value(option->name);
+        if (option->supply == nullptr || !value) {
+            continue;
+        }
+        const std::string source = std::string(option->name) + " " + Quoted(*value);
+        std::vector<std::pair<std::string, std::string>> supplied;
+        if (std::string reason = option->supply(*value, supplied); !reason.empty()) {
+            return source + ": " + reason;
+        }
+        for (auto& [name, text] : supplied) {
+            if (Find(command.options, name) != nullptr && !read.Given(name)) {
+                read.given[name] = std::move(text);
+                read.suppliedBy[name] = source;
+            }
+        }
+    }
+    return "";
+}
+
 // The problems that need every argument read: operands, required options, refused values.
 std::string ProblemOfValues(OptionValues& read, const CommandOptions& command) {
     const std::size_t operandsTaken = command.operand.empty() ? 0 : 1;
@@ -124,7 +146,9 @@ std::string ProblemOfValues(OptionValues& read, const CommandOptions& command) {
         OptionValue typed;
         if (std::string reason = option->check(*value, typed); !reason.empty()) {
             // An empty value is taken as an empty line at a prompt is: say that it was empty.
-            return std::string(option->name) +
+            const auto source = read.suppliedBy.find(option->name);
+            return (source == read.suppliedBy.end() ? "" : source->second + ": ") +
+                   std::string(option->name) +
                    (value->empty() ? " is empty, which the prompts read as 0"
                                    : " " + Quoted(*value)) +
                    ": " + reason;
@@ -183,6 +207,9 @@ OptionValues ReadOptions(const std::vector<std::string>& arguments, const Comman
     }
     if (read.help || read.version) {
         return read;
+    }
+    if (problem.empty()) {
+        problem = Supplied(read, command);
     }
     read.problem = problem.empty() ? ProblemOfValues(read, command) : problem;
     return read;

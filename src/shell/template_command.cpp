@@ -21,6 +21,7 @@
 #include "shell/aerial_picture.h"
 #include "shell/build_options.h"
 #include "shell/cups_document.h"
+#include "shell/design_file.h"
 #include "shell/design_options.h"
 #include "shell/error_trap.h"
 #include "shell/feed_assembly.h"
@@ -421,7 +422,7 @@ std::string TemplateUsageText() {
            "                    output)\n"
            "  --printer cups:QUEUE  one application/pdf job to the CUPS queue (cups: the\n"
            "                    default one), printed without scaling to fit\n" +
-           BuildOptionsHelp() +
+           DesignOptionHelp() + BuildOptionsHelp() +
            "  --help            this text (or -h); --version the program's version\n"
            "\n"
            "Every option also takes its value as --name=VALUE; -- ends the options.\n"
