@@ -17,6 +17,7 @@
 #include "fit/model_impedance.h"
 #include "fit/sweep_fit.h"
 #include "measurement/feed_line.h"
+#include "platform/engine_executor.h"
 #include "platform/nec2c_engine.h"
 #include "platform/processors.h"
 #include "simulation/design_check.h"
@@ -28,9 +29,10 @@ const MeasuredReflections& Measured() {
     static const MeasuredReflections measured = [] {
         const FrequencySweep sweep = CentredSweep(137.5, 10.0, 121);
         Nec2cEngine engine;
+        EngineExecutor executor(engine, UsableProcessors());
         const ImpedanceBatch built = RunImpedanceModels(
             {SampleDesignParameters(), TwistSense::kRightHand, sweep, UsableProcessors()},
-            {{1.02, 0.985}}, engine);
+            {{1.02, 0.985}}, executor);
         if (built.failure || !built.models.front()) {
             std::fprintf(stderr, "the built aerial's model: %s\n",
                          built.failure.value_or("refused").c_str());
@@ -57,10 +59,11 @@ const MeasuredReflections& Measured() {
 void BM_FitOf121PointSweep(benchmark::State& state) {
     const MeasuredReflections& measured = Measured();
     const int jobs = UsableProcessors();
-    const FitTarget target{SampleDesignParameters(), TwistSense::kRightHand, 50.0, jobs};
+    const FitTarget target{SampleDesignParameters(), TwistSense::kRightHand, 50.0};
     Nec2cEngine engine;
+    EngineExecutor executor(engine, jobs);
     for (auto _ : state) {
-        const auto fitted = FitSweep(target, measured, engine);
+        const auto fitted = FitSweep(target, measured, executor);
         const auto* fit = std::get_if<SweepFit>(&fitted);
         if (fit == nullptr) {
             state.SkipWithError(std::get<FitFailure>(fitted).reason.c_str());

@@ -11,12 +11,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "optimise/design_search.h"
 #include "optimise/engine_evaluation.h"
+#include "platform/engine_executor.h"
 #include "platform/nec2c_engine.h"
 #include "shell/optimise_command.h"
 
@@ -24,8 +26,6 @@ namespace {
 
 constexpr double kMeanStep = 0.002;
 constexpr double kDeviationStep = 0.1;
-// Designs per batch of the engine: well inside its time limit over a batch.
-constexpr std::size_t kBatch = 240;
 
 }  // namespace
 
@@ -42,23 +42,27 @@ int main(int argc, char** argv) {
     const SearchBox box = BoxFor(request.target, std::nullopt);
     const std::vector<TypedDesign> grid = GridDesigns(box, kMeanStep, kDeviationStep);
     Nec2cEngine engine;
-    EngineEvaluator evaluator(request.target, engine, request.jobs > 0 ? request.jobs : 12);
-    std::vector<DesignFigures> figures;
+    EngineExecutor executor(engine, request.jobs > 0 ? request.jobs : 12);
+    EngineEvaluator evaluator(request.target, executor);
+    std::vector<DesignFigures> figures(grid.size());
+    std::vector<std::function<void()>> tasks;
+    for (std::size_t index = 0; index < grid.size(); ++index) {
+        tasks.emplace_back([&, index] {
+            if (const std::optional<DesignFigures> done = evaluator.Evaluate(grid[index])) {
+                figures[index] = *done;
+            }
+        });
+    }
     const bool showProgress = ::isatty(STDERR_FILENO) == 1;
-    for (std::size_t first = 0; first < grid.size(); first += kBatch) {
-        const std::vector<TypedDesign> part(
-            grid.begin() + static_cast<std::ptrdiff_t>(first),
-            grid.begin() + static_cast<std::ptrdiff_t>(std::min(grid.size(), first + kBatch)));
-        const auto done = evaluator.Evaluate(part);
-        if (!done) {
-            std::cerr << "design_grid: " << evaluator.Failure()->reason << '\n';
-            return 1;
-        }
-        figures.insert(figures.end(), done->begin(), done->end());
-        if (showProgress) {
-            std::cerr << '\r' << figures.size() << " of " << grid.size() << " designs"
-                      << std::flush;
-        }
+    std::size_t answered = 0;
+    if (!evaluator.RunTasks(tasks, [&] {
+            if (showProgress) {
+                std::cerr << '\r' << ++answered << " of " << grid.size() << " designs"
+                          << std::flush;
+            }
+        })) {
+        std::cerr << "design_grid: " << evaluator.Failure()->reason << '\n';
+        return 1;
     }
     if (showProgress) {
         std::cerr << '\n';

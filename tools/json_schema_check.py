@@ -59,6 +59,9 @@ SAMPLES = {
         ["fit", "{source}/src/fit/testdata/sample-built-2pc-large.s1p", *SAMPLE, "--json"],
         ["fit", "{source}/src/measurement/testdata/analyser-swr.csv", *SAMPLE, "--json",
          "--cable", "1.5", "--velocity", "0.66"],
+        # Taken at the feed, given as if through lossy coax: not explained, no cuts, no rebuild.
+        ["fit", "{source}/src/fit/testdata/sample-built-2pc-large.s1p", *SAMPLE, "--json",
+         "--cable", "40", "--velocity", "0.66", "--cable-loss", "30"],
     ],
 }
 

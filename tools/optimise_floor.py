@@ -9,8 +9,11 @@ the machine's load falls on both; the figure is the median of the rounds' ratios
         --tube 10 --allowance 8 --frequency 137.5 --aspect 1.45
 
 The model is that of the design the optimiser chose, at the design frequency alone and
-segmented for the full sweep, as the search runs every design. Prints the load average
-before and after, since the machine may be shared."""
+segmented for the full sweep, asking for the search's pattern (every theta at half the
+azimuths, as SearchPattern in src/optimise/engine_evaluation.h asks), as the search runs
+every design. Prints the load average before and after, since the machine may be shared.
+tools/replay_floor.py gives the same figure from a serial replay of every deck the run
+asked for."""
 
 import argparse
 import json
@@ -33,9 +36,13 @@ def timed(argv, **options):
     return elapsed, finished.stdout
 
 
+# The search's RP card: 37 thetas from the zenith, 12 azimuths in steps of 15 degrees.
+SEARCH_PATTERN = "RP 0 37 12 1000 0 0 5 15"
+
+
 def single_frequency_deck(loopcalc, design):
     """The full sweep's deck of the design (its segments those of the full sweep) with its
-    FR card asking for the design frequency alone."""
+    FR card asking for the design frequency alone and its RP card the search's pattern."""
     words = [loopcalc, "nec"]
     for key in ("tube", "allowance", "frequency", "aspect", "mean", "deviation"):
         words += ["--" + key, design[key]]
@@ -44,6 +51,9 @@ def single_frequency_deck(loopcalc, design):
                             flags=re.MULTILINE)
     if count != 1:
         sys.exit("the deck has no single FR card")
+    single, count = re.subn(r"^RP .*$", SEARCH_PATTERN, single, flags=re.MULTILINE)
+    if count != 1:
+        sys.exit("the deck has no single RP card")
     return single
 
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -56,13 +57,25 @@ TEST(ProgressLineTest, NothingIsShownBeforeTheDelayOrWhereItIsNoTerminal) {
     }
 }
 
+// Long enough that the first count comes before it even on a loaded machine; the line is
+// then waited for, with a generous deadline.
 TEST(ProgressLineTest, ShowsOnceTheDelayHasPassed) {
+    constexpr milliseconds kDelay{1'000};
     std::ostringstream out;
-    ProgressLine progress(out, true, "x: ", "designs", milliseconds{50});
+    const auto made = std::chrono::steady_clock::now();
+    ProgressLine progress(out, true, "x: ", "designs", kDelay);
     progress.Show(1, 5);
     EXPECT_EQ(out.str(), "");
-    std::this_thread::sleep_for(milliseconds{60});
-    progress.Show(2, 5);
+    const auto giveUp = made + std::chrono::seconds{60};
+    while (out.str().empty() && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(milliseconds{5});
+        const auto asked = std::chrono::steady_clock::now();
+        progress.Show(2, 5);
+        // Asked and answered within the delay: nothing may show yet.
+        if (std::chrono::steady_clock::now() - made < kDelay) {
+            EXPECT_EQ(out.str(), "") << (asked - made).count();
+        }
+    }
     EXPECT_EQ(out.str(), "\rx: 2 of 5 designs done");
 }
 

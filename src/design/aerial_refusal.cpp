@@ -4,10 +4,17 @@
 
 namespace loopcalc {
 
-std::optional<std::string> RefusalOfAerialValues(const DesignParameters& parameters) {
-    if (!(parameters.centreFrequencyMHz > 0.0F)) {
-        return "frequency " + ShortestRoundTripText(parameters.centreFrequencyMHz) +
+std::optional<std::string> FrequencyRefusal(float centreFrequencyMHz) {
+    if (!(centreFrequencyMHz > 0.0F)) {
+        return "frequency " + ShortestRoundTripText(centreFrequencyMHz) +
                " MHz: must be above 0 for an aerial";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> RefusalOfAerialValues(const DesignParameters& parameters) {
+    if (std::optional<std::string> refusal = FrequencyRefusal(parameters.centreFrequencyMHz)) {
+        return refusal;
     }
     if (!(parameters.aspectRatio > 0.0F)) {
         return "aspect ratio " + ShortestRoundTripText(parameters.aspectRatio) +

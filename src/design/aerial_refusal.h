@@ -11,8 +11,12 @@
 
 namespace loopcalc {
 
-// "frequency -5 MHz: must be above 0 for an aerial", or the aspect ratio's; none when both
-// are above 0.
+// "frequency -5 MHz: must be above 0 for an aerial"; none for a frequency above 0. Asked before
+// anything that depends on the frequency (the ground's depth in wavelengths, say), so that such
+// a value is refused for itself.
+std::optional<std::string> FrequencyRefusal(float centreFrequencyMHz);
+
+// The frequency's refusal, or the aspect ratio's; none when both are above 0.
 std::optional<std::string> RefusalOfAerialValues(const DesignParameters& parameters);
 
 // "small loop's perimeter ratio 0: must be above 0 (...)" for the loop `name`; none when its

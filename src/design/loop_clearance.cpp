@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "console/number_reading.h"
+#include "console/run_time_error.h"
 
 namespace loopcalc {
 
@@ -16,7 +17,10 @@ class QuietRunner final : public StatementRunner {
     void Run(const std::function<void()>& statement, SourcePlace) override {
         try {
             statement();
-        } catch (...) {
+        } catch (const RunTimeError& failure) {
+            if (failure.number != error::kOverflow) {
+                throw;
+            }
         }
     }
 };

@@ -7,15 +7,20 @@
 
 #include <cmath>
 #include <complex>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "design/design_parameters.h"
 #include "fit/model_impedance.h"
 #include "measurement/feed_line.h"
 #include "measurement/measured_sweep.h"
+#include "platform/engine_executor.h"
 #include "simulation/design_check.h"
+#include "simulation/engine_service.h"
 #include "simulation/nec_engine.h"
 #include "simulation/nec_model.h"
 
@@ -49,7 +54,8 @@ inline std::complex<double> SeenThroughLine(std::complex<double> load, double fr
 inline MeasuredSweep MeasuredBuild(const BuiltAerial& built, const FrequencySweep& sweep,
                                    NecEngine& engine, int jobs) {
     const ImpedanceModels models{built.parameters, TwistSense::kRightHand, sweep, jobs};
-    const ImpedanceBatch batch = RunImpedanceModels(models, {built.scale}, engine);
+    EngineExecutor executor(engine, jobs);
+    const ImpedanceBatch batch = RunImpedanceModels(models, {built.scale}, executor);
     MeasuredSweep measured;
     measured.file = "built.s1p";
     if (batch.failure || !batch.models.front()) {
@@ -84,5 +90,37 @@ inline MeasuredSweep AsSwrTable(const MeasuredSweep& sweep) {
     }
     return table;
 }
+
+// The engine's service, each deck run once: a deck asked for again is answered with its first
+// output, so that fits of many sweeps of one design share the models they have in common (the
+// coarse grid above all). From any of the service's tasks at once.
+class RememberingService final : public EngineService {
+  public:
+    explicit RememberingService(EngineService& service) : service_(service) {}
+    EngineRun Run(const std::string& deck) override {
+        {
+            const std::lock_guard lock(mutex_);
+            if (const auto known = outputs_.find(deck); known != outputs_.end()) {
+                return {EngineRun::Outcome::kFinished, known->second, "", 0};
+            }
+        }
+        EngineRun run = service_.Run(deck);
+        if (run.outcome == EngineRun::Outcome::kFinished) {
+            const std::lock_guard lock(mutex_);
+            outputs_.emplace(deck, run.output);
+        }
+        return run;
+    }
+    std::optional<EngineRun> RunTasks(const std::vector<Task>& tasks,
+                                      const std::function<void()>& answered = {}) override {
+        return service_.RunTasks(tasks, answered);
+    }
+    int Slots() const override { return service_.Slots(); }
+
+  private:
+    EngineService& service_;
+    std::mutex mutex_;
+    std::map<std::string, std::string> outputs_;
+};
 
 }  // namespace loopcalc::fit_fixtures

@@ -82,7 +82,8 @@ void AsBuiltBlock(std::ostream& out, const SweepFit& fit, const FitSubject& subj
     const std::size_t comma = words.find(", ");
     out << "  In words: " << words.substr(0, comma) << ",\n    " << words.substr(comma + 2)
         << ".\n";
-    out << "  (a factor's range: where the mismatch rises by no more than its noise level)\n";
+    out << "  (a factor's range: two standard errors of the sweep's noise, widened by the\n"
+           "    model's interpolation)\n";
     if (subject.kind == MeasurementKind::kSwrTable) {
         out << "  From SWR alone, without the phase, the sweep tells the loops' mean size\n"
                "    well (factor "
@@ -90,9 +91,63 @@ void AsBuiltBlock(std::ostream& out, const SweepFit& fit, const FitSubject& subj
             << "), their split\n"
                "    poorly: it rests on the curve's shape alone.\n";
     }
-    if (!fit.explained) {
-        out << "  The model does not explain this sweep: check the calibration plane, the\n"
-               "    cable values or the build.\n";
+    out << '\n';
+}
+
+// A paragraph broken between words into lines of at most 80 columns: its first line after
+// `first`, the others after `then`.
+void Paragraph(std::ostream& out, const std::string& text, const std::string& first = "  ",
+               const std::string& then = "    ") {
+    constexpr std::size_t kColumns = 80;
+    std::istringstream words(text);
+    std::string line = first;
+    bool empty = true;
+    std::string word;
+    while (words >> word) {
+        if (!empty && line.size() + 1 + word.size() > kColumns) {
+            out << line << '\n';
+            line = then;
+            empty = true;
+        }
+        line += (empty ? "" : " ") + word;
+        empty = false;
+    }
+    out << line << '\n';
+}
+
+// What to check, one doubt a paragraph.
+void WhatToCheckBlock(std::ostream& out, const FitDoubts& doubts) {
+    out << "What to check\n";
+    Paragraph(out, "The model does not explain this sweep: the fit gives no cuts and no rebuild.");
+    if (doubts.implausibleAtFeed) {
+        Paragraph(out,
+                  "At the feed the reflection reaches " +
+                      (std::isfinite(doubts.largestReflection)
+                           ? Fixed(doubts.largestReflection, 3) + " at " +
+                                 Mhz(doubts.largestReflectionMHz)
+                           : std::string("1 or more")) +
+                      ", which no aerial gives: check the analyser's calibration and the "
+                      "cable's values (its length, velocity factor and loss).",
+                  "  - ");
+    }
+    if (doubts.loopsTouch) {
+        Paragraph(out,
+                  "The loops as fitted would touch: their bottom tubes come within the "
+                  "clearance. Check that the bottom tubes clear each other, and the design "
+                  "values given.",
+                  "  - ");
+    }
+    for (const std::string& bound : doubts.pinned) {
+        Paragraph(out,
+                  "The fit rests on a bound of its search, " + bound +
+                      ": check the design values given and the calibration plane.",
+                  "  - ");
+    }
+    if (doubts.residualTooLarge) {
+        Paragraph(out,
+                  "The residual is more than a fifth of the sweep's spread: check the "
+                  "calibration plane, the cable values or the build.",
+                  "  - ");
     }
     out << '\n';
 }
@@ -144,17 +199,39 @@ void LoopChangeRows(std::ostream& out, const char* name, const LoopChange& chang
     Row(out, "  each top half", ChangeWords(change.eachTopHalfMm));
 }
 
+void RebuildLines(std::ostream& out, const Rebuild& rebuild) {
+    if (!rebuild.buildable) {
+        Paragraph(out,
+                  "No rebuild can be built at this aspect ratio: the values that would "
+                  "bring the loops to the design's sizes are refused (" +
+                      rebuild.exactRefusal + "), and so is every deviation with their mean ratio.");
+        out << '\n';
+        return;
+    }
+    const DesignParameters& values = rebuild.parameters;
+    const std::string named = "mean ratio " + NumberWithoutSignPlace(values.meanPerimeterRatio) +
+                              " and deviation " + NumberWithoutSignPlace(values.deviationPercent) +
+                              " %";
+    if (rebuild.exactRefusal.empty()) {
+        Paragraph(out, "Or rebuild with " + named +
+                           ": built with the same errors, its loops come out at the sizes the "
+                           "design asked for. Its sheet:");
+    } else {
+        Paragraph(out, "The rebuild that restores both loops cannot be built (" +
+                           rebuild.exactRefusal + "). The nearest that can: rebuild with " + named +
+                           ". Built with the same errors, it cannot restore the "
+                           "loops' split: " +
+                           OutcomeWords(rebuild.outcome) + ". Its sheet:");
+    }
+    out << TerminalCommandLine(rebuild.sheetCommand, "  ") << "\n\n";
+}
+
 void WhatToDoBlock(std::ostream& out, const FitFindings& findings) {
     out << "What to do\n";
     out << "  To bring each loop to the design's electrical size (every tube scaled alike):\n";
-    LoopChangeRows(out, "Small", findings.changes.small);
-    LoopChangeRows(out, "Large", findings.changes.large);
-    const DesignParameters& rebuild = findings.rebuild.parameters;
-    out << "  Or rebuild with mean ratio " << NumberWithoutSignPlace(rebuild.meanPerimeterRatio)
-        << " and deviation " << NumberWithoutSignPlace(rebuild.deviationPercent)
-        << " %: built with the same\n"
-           "    errors, its loops come out at the sizes the design asked for. Its sheet:\n"
-        << TerminalCommandLine(findings.rebuild.sheetCommand, "  ") << "\n\n";
+    LoopChangeRows(out, "Small", findings.changes->small);
+    LoopChangeRows(out, "Large", findings.changes->large);
+    RebuildLines(out, *findings.rebuild);
 }
 
 std::string Number4(double value) {
@@ -250,6 +327,29 @@ std::string RebuildJson(const Rebuild& rebuild, const AerialBuild& build) {
     object.Field("design", json::DesignObject(rebuild.parameters, "    "));
     object.Field("build", BuildJson(build, "    "));
     object.Field("sheet_command", Text(rebuild.sheetCommand));
+    object.Field("exact", rebuild.exactRefusal.empty() ? "true" : "false");
+    object.Field("exact_refusal",
+                 rebuild.exactRefusal.empty() ? "null" : Text(rebuild.exactRefusal));
+    object.Field("small_loop_outcome", Number4(rebuild.outcome.small));
+    object.Field("large_loop_outcome", Number4(rebuild.outcome.large));
+    object.Close();
+    return out.str();
+}
+
+std::string DoubtsJson(const FitDoubts& doubts) {
+    std::ostringstream out;
+    ObjectWriter object(out, "  ");
+    object.Field("residual_too_large", doubts.residualTooLarge ? "true" : "false");
+    std::string pinned = "[";
+    for (const std::string& bound : doubts.pinned) {
+        pinned += (pinned.size() > 1 ? ", " : "") + Text(bound);
+    }
+    object.Field("pinned", pinned + "]");
+    object.Field("loops_touch", doubts.loopsTouch ? "true" : "false");
+    object.Field("largest_reflection_at_feed", std::isfinite(doubts.largestReflection)
+                                                   ? json::Number(doubts.largestReflection, 4)
+                                                   : std::string("null"));
+    object.Field("implausible_at_feed", doubts.implausibleAtFeed ? "true" : "false");
     object.Close();
     return out.str();
 }
@@ -257,12 +357,15 @@ std::string RebuildJson(const Rebuild& rebuild, const AerialBuild& build) {
 }  // namespace
 
 FitFindings FindingsOf(const SweepFit& fit, const DesignCheck& asBuilt,
-                       const DesignParameters& parameters) {
+                       const DesignParameters& parameters, TwistSense sense,
+                       const FrequencySweep& checkSweep, const AerialBuild& build) {
     FitFindings findings;
     findings.fit = fit;
     findings.asBuilt = asBuilt;
-    findings.changes = ChangesFor(parameters, fit.factors);
-    findings.rebuild = RebuildFor(parameters, fit.factors);
+    if (fit.explained) {
+        findings.changes = ChangesFor(parameters, fit.factors);
+        findings.rebuild = RebuildFor(parameters, fit.factors, {sense, checkSweep, build});
+    }
     return findings;
 }
 
@@ -272,7 +375,11 @@ std::string FitReportText(const FitFindings& findings, const FitSubject& subject
     MeasurementBlock(out, findings, subject);
     AsBuiltBlock(out, findings.fit, subject);
     CheckBlock(out, findings.asBuilt);
-    WhatToDoBlock(out, findings);
+    if (findings.changes && findings.rebuild) {
+        WhatToDoBlock(out, findings);
+    } else {
+        WhatToCheckBlock(out, findings.fit.doubts);
+    }
     out << "Fitted in " << Fixed(findings.seconds, 1) << " s: " << findings.fit.modelsRun
         << " models, " << findings.engineRuns << " nec2c runs\n";
     return out.str();
@@ -298,9 +405,12 @@ std::string FitJson(const FitFindings& findings, const FitSubject& subject) {
     object.Field("residual_rms", json::Number(fit.residualRms, 5));
     object.Field("spread_rms", json::Number(fit.spreadRms, 5));
     object.Field("explained", fit.explained ? "true" : "false");
+    object.Field("doubts", DoubtsJson(fit.doubts));
     object.Field("as_built", AsBuiltJson(findings.asBuilt));
-    object.Field("changes_mm", ChangesJson(findings.changes));
-    object.Field("rebuild", RebuildJson(findings.rebuild, subject.build));
+    object.Field("changes_mm", findings.changes ? ChangesJson(*findings.changes) : "null");
+    object.Field("rebuild", findings.rebuild && findings.rebuild->buildable
+                                ? RebuildJson(*findings.rebuild, subject.build)
+                                : "null");
     object.Field("engine_runs", std::to_string(findings.engineRuns));
     object.Field("models", std::to_string(fit.modelsRun));
     object.Field("seconds", json::Number(findings.seconds, 2));

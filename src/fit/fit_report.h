@@ -34,30 +34,32 @@ struct FitSubject {
 struct FitFindings {
     SweepFit fit;
     DesignCheck asBuilt;
-    LoopChanges changes;
-    Rebuild rebuild;
+    // None where the model does not explain the sweep: its factors are no ground to cut on.
+    std::optional<LoopChanges> changes;
+    std::optional<Rebuild> rebuild;
     int engineRuns = 0;  // the fit's and the as-built check's
     double seconds = 0.0;
 };
 
-// The findings for the subject, worked out from the fit alone.
+// The findings for the subject, worked out from the fit alone; the rebuild is one the model
+// takes over the check's sweep.
 FitFindings FindingsOf(const SweepFit& fit, const DesignCheck& asBuilt,
-                       const DesignParameters& parameters);
+                       const DesignParameters& parameters, TwistSense sense,
+                       const FrequencySweep& checkSweep, const AerialBuild& build = {});
 
 std::string FitReportText(const FitFindings& findings, const FitSubject& subject);
 
 // format_version 1; measurement {file, points, points_in_band, low_mhz, high_mhz, kind,
 // phase_known, cable (null, or metres, velocity_factor, impedance_ohm, loss_db_per_100m)};
 // small_loop_factor, large_loop_factor, mean_loop_factor, each with its _range [low, high];
-// feed_inductance_nh, residual_rms, spread_rms, explained; as_built (the check's figure
-// keys); changes_mm {small_loop, large_loop: negative is shorten; each with its tubes under
-// small_loop_tubes, large_loop_tubes}; rebuild {tube, allowance, frequency, aspect, mean,
-// deviation: the text to type, and sheet_command}; engine_runs, models, seconds.
+// feed_inductance_nh, residual_rms, spread_rms, explained, doubts {residual_too_large, pinned
+// (the bounds' words), loops_touch, largest_reflection_at_feed, implausible_at_feed};
+// as_built (the check's figure keys); changes_mm {small_loop, large_loop: negative is
+// shorten; each with its tubes under small_loop_tubes, large_loop_tubes}, null where not
+// explained; rebuild {tube, allowance, frequency, aspect, mean, deviation: the text to type,
+// sheet_command, exact (false: the nearest that can be built), exact_refusal (null where
+// exact), small_loop_outcome, large_loop_outcome}, null where not explained or where none can
+// be built; engine_runs, models, seconds.
 std::string FitJson(const FitFindings& findings, const FitSubject& subject);
-
-// The words a fit that does not explain its sweep ends with.
-inline constexpr const char* kNotExplainedWords =
-    "the model does not explain this sweep: check the calibration plane, the cable values or "
-    "the build";
 
 }  // namespace loopcalc

@@ -60,7 +60,8 @@ FitSubject SampleSubject() {
 }
 
 FitFindings SampleFindings(const SweepFit& fit = SampleFit()) {
-    FitFindings findings = FindingsOf(fit, SampleAsBuilt(), SampleDesignParameters());
+    FitFindings findings = FindingsOf(fit, SampleAsBuilt(), SampleDesignParameters(),
+                                      TwistSense::kRightHand, CentredSweep(137.5, 10.0, 41));
     findings.engineRuns = 450;
     findings.seconds = 2.34;
     return findings;
@@ -114,23 +115,101 @@ TEST(FitReportTest, TheTextSaysWhatWasReadWhatWasBuiltAndWhatToDo) {
 TEST(FitReportTest, ASweepNotExplainedAndAnSwrTableSaySo) {
     SweepFit fit = SampleFit();
     fit.explained = false;
+    fit.doubts.residualTooLarge = true;
     FitSubject subject = SampleSubject();
     subject.kind = MeasurementKind::kSwrTable;
     subject.line.reset();
     const std::string text = FitReportText(SampleFindings(fit), subject);
-    EXPECT_THAT(text, HasSubstr("  The model does not explain this sweep: check the calibration "
-                                "plane, the\n    cable values or the build.\n"));
+    EXPECT_THAT(text, HasSubstr("What to check\n  The model does not explain this sweep: the fit "
+                                "gives no cuts and no rebuild.\n  - The residual is more than a "
+                                "fifth of the sweep's spread: check the\n    calibration plane, "
+                                "the cable values or the build.\n"));
+    EXPECT_THAT(text, Not(HasSubstr("What to do")));
+    EXPECT_THAT(text, Not(HasSubstr("shorten")));
+    EXPECT_THAT(text, Not(HasSubstr("loopcalc sheet")));
     EXPECT_THAT(text, HasSubstr("  From SWR alone, without the phase, the sweep tells the loops' "
                                 "mean size\n    well (factor 1.0042 (1.0040 to 1.0044)), their "
                                 "split\n    poorly"));
     EXPECT_THAT(text, HasSubstr("  Taken at the feed"));
     const std::string json = FitJson(SampleFindings(fit), subject);
     EXPECT_THAT(json, HasSubstr("\"explained\": false"));
+    EXPECT_THAT(json, HasSubstr("\"residual_too_large\": true"));
+    EXPECT_THAT(json, HasSubstr("\"changes_mm\": null,\n"));
+    EXPECT_THAT(json, HasSubstr("\"rebuild\": null,\n"));
     EXPECT_THAT(json, HasSubstr("\"phase_known\": false"));
     EXPECT_THAT(json, HasSubstr("\"cable\": null"));
     for (const std::string& line : test_support::Lines(text)) {
         EXPECT_LE(line.size(), 80U) << line;
     }
+}
+
+// Each doubt in its own words, every line within 80 columns.
+TEST(FitReportTest, EachDoubtSaysWhatToCheck) {
+    SweepFit fit = SampleFit();
+    fit.explained = false;
+    fit.doubts.pinned = {"the small loop's factor at 1.15", "the feed inductance at 50 nH"};
+    fit.doubts.loopsTouch = true;
+    fit.doubts.implausibleAtFeed = true;
+    fit.doubts.largestReflection = 1.7123;
+    fit.doubts.largestReflectionMHz = 150.25;
+    const std::string text = FitReportText(SampleFindings(fit), SampleSubject());
+    for (const char* expected :
+         {"  - At the feed the reflection reaches 1.712 at 150.250 MHz, which no aerial\n"
+          "    gives: check the analyser's calibration and the cable's values (its length,\n"
+          "    velocity factor and loss).\n",
+          "  - The loops as fitted would touch: their bottom tubes come within the\n"
+          "    clearance. Check that the bottom tubes clear each other, and the design\n"
+          "    values given.\n",
+          "  - The fit rests on a bound of its search, the small loop's factor at 1.15:\n"
+          "    check the design values given and the calibration plane.\n",
+          "  - The fit rests on a bound of its search, the feed inductance at 50 nH: check\n"}) {
+        EXPECT_THAT(text, HasSubstr(expected));
+    }
+    EXPECT_THAT(text, Not(HasSubstr("residual is more")));
+    for (const std::string& line : test_support::Lines(text)) {
+        EXPECT_LE(line.size(), 80U) << line;
+    }
+    const std::string json = FitJson(SampleFindings(fit), SampleSubject());
+    EXPECT_THAT(json, HasSubstr("\"pinned\": [\"the small loop's factor at 1.15\", \"the feed "
+                                "inductance at 50 nH\"],\n    \"loops_touch\": true,\n"
+                                "    \"largest_reflection_at_feed\": 1.7123,\n"
+                                "    \"implausible_at_feed\": true\n"));
+}
+
+// A rebuild the model refuses is never printed: the nearest that can be built, and what it
+// cannot restore.
+TEST(FitReportTest, TheNearestRebuildSaysWhatItCannotRestore) {
+    SweepFit fit = SampleFit();
+    fit.factors = {0.975, 1.025};
+    const std::string text = FitReportText(SampleFindings(fit), SampleSubject());
+    EXPECT_THAT(text, HasSubstr("  The rebuild that restores both loops cannot be built (the two "
+                                "loops' bottom\n    tubes, "));
+    EXPECT_THAT(text, HasSubstr("would touch (tube 10 mm): the deviation\n    is too small for "
+                                "this tube). The nearest that can: rebuild with mean ratio\n    "
+                                "1.0698 and deviation .93 %. Built with the same errors, it "
+                                "cannot restore\n    the loops' split: its small loop comes out "
+                                "0.2 % smaller than the design\n    asked for, its large loop "
+                                "0.2 % larger. Its sheet:\n"));
+    EXPECT_THAT(text, HasSubstr("--mean 1.0698 --deviation .93\n"));
+    for (const std::string& line : test_support::Lines(text)) {
+        EXPECT_LE(line.size(), 80U) << line;
+    }
+    const std::string json = FitJson(SampleFindings(fit), SampleSubject());
+    EXPECT_THAT(json, HasSubstr("\"exact\": false,\n    \"exact_refusal\": \"the two loops' "
+                                "bottom tubes, "));
+    // Where no deviation can be built, no values and no sheet at all.
+    FitFindings none = SampleFindings(fit);
+    none.rebuild->buildable = false;
+    const std::string noneText = FitReportText(none, SampleSubject());
+    EXPECT_THAT(noneText, HasSubstr("  No rebuild can be built at this aspect ratio: the values "
+                                    "that would bring the\n    loops to the design's sizes are "
+                                    "refused (the two loops' bottom tubes, "));
+    EXPECT_THAT(noneText, HasSubstr("and so is every deviation with their mean ratio.\n"));
+    EXPECT_THAT(noneText, Not(HasSubstr("loopcalc sheet")));
+    for (const std::string& line : test_support::Lines(noneText)) {
+        EXPECT_LE(line.size(), 80U) << line;
+    }
+    EXPECT_THAT(FitJson(none, SampleSubject()), HasSubstr("\"rebuild\": null,\n"));
 }
 
 TEST(FitReportTest, TheJsonHasEveryKeyWithTheTextsToType) {
@@ -153,7 +232,8 @@ TEST(FitReportTest, TheJsonHasEveryKeyWithTheTextsToType) {
           "      \"mean_ratio\": 1.0659,\n      \"deviation_percent\": 4.08,\n",
           "    },\n    \"build\": {\n      \"bend_radius_mm\": null,",
           "    \"sheet_command\": \"loopcalc sheet --tube 10 "
-          "--allowance 8 --frequency 137.5 --aspect 1.45 --mean 1.0659 --deviation 4.08\"\n  },\n",
+          "--allowance 8 --frequency 137.5 --aspect 1.45 --mean 1.0659 --deviation 4.08\",\n"
+          "    \"exact\": true,\n    \"exact_refusal\": null,\n",
           "\"engine_runs\": 450,\n", "\"seconds\": 2.34\n}\n"}) {
         EXPECT_THAT(json, HasSubstr(expected));
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <stdexcept>
+#include <utility>
 #include <variant>
 
 #include "simulation/nec_output.h"
@@ -10,16 +11,28 @@
 #include "simulation/sweep_parts.h"
 
 namespace loopcalc {
+namespace {
+
+// Enough parts of each sweep that every slot of the share has a deck.
+std::vector<SweepPart> PartsOf(const ImpedanceModels& models, int modelCount,
+                               const EngineService& service) {
+    const int built = std::max(modelCount, 1);
+    const int share = std::min(models.runsAtOnce, service.Slots());
+    return SplitSweep(models.sweep, std::max(1, (share + built - 1) / built));
+}
+
+}  // namespace
+
+int PartsPerModel(const ImpedanceModels& models, int modelCount, const EngineService& service) {
+    return static_cast<int>(PartsOf(models, modelCount, service).size());
+}
 
 ImpedanceBatch RunImpedanceModels(const ImpedanceModels& models,
-                                  const std::vector<LoopScale>& scales, NecEngine& engine) {
+                                  const std::vector<LoopScale>& scales, EngineService& service,
+                                  const std::function<void()>& answered) {
     ImpedanceBatch batch;
     batch.models.resize(scales.size());
-    // Enough parts of each sweep that every processor has a deck.
-    const int built = static_cast<int>(scales.size());
-    const int partsEach =
-        engine.RunsSideBySide() ? std::max(1, (models.jobs + built - 1) / std::max(built, 1)) : 1;
-    const std::vector<SweepPart> parts = SplitSweep(models.sweep, partsEach);
+    const std::vector<SweepPart> parts = PartsOf(models, static_cast<int>(scales.size()), service);
     std::vector<NecModel> modelled;
     std::vector<std::size_t> modelledIndex;
     std::vector<std::string> decks;
@@ -29,7 +42,7 @@ ImpedanceBatch RunImpedanceModels(const ImpedanceModels& models,
         if (!std::holds_alternative<NecModel>(model)) {
             continue;
         }
-        std::get<NecModel>(model).pattern = {ZenithPattern()};
+        std::get<NecModel>(model).pattern = {};  // the feed's currents alone
         const std::vector<std::string> partDecks = PartDecks(std::get<NecModel>(model), parts);
         decks.insert(decks.end(), partDecks.begin(), partDecks.end());
         modelled.push_back(std::move(std::get<NecModel>(model)));
@@ -38,15 +51,29 @@ ImpedanceBatch RunImpedanceModels(const ImpedanceModels& models,
     if (decks.empty()) {
         return batch;
     }
-    const EngineBatch runs = engine.RunAll(decks, models.jobs);
+    std::vector<EngineRun> runs(decks.size());
+    std::vector<EngineService::Task> tasks;
+    for (std::size_t index = 0; index < decks.size(); ++index) {
+        tasks.emplace_back([&, index] { runs[index] = service.Run(decks[index]); });
+    }
+    const std::optional<EngineRun> failure = service.RunTasks(tasks, answered);
     batch.engineRuns = static_cast<int>(decks.size());
-    if (runs.failure) {
-        batch.failure = runs.failure->message;
-        batch.interruptingSignal = runs.failure->signalNumber;
+    std::vector<std::string> outputs;
+    for (EngineRun& run : runs) {
+        if (run.outcome != EngineRun::Outcome::kFinished) {
+            batch.failure = run.message;
+            batch.interruptingSignal = run.signalNumber;
+            return batch;
+        }
+        outputs.push_back(std::move(run.output));
+    }
+    if (failure) {
+        batch.failure = failure->message;
+        batch.interruptingSignal = failure->signalNumber;
         return batch;
     }
     for (std::size_t model = 0; model < modelled.size(); ++model) {
-        const auto first = runs.outputs.begin() + static_cast<std::ptrdiff_t>(model * parts.size());
+        const auto first = outputs.begin() + static_cast<std::ptrdiff_t>(model * parts.size());
         const auto output =
             JoinedOutput({first, first + static_cast<std::ptrdiff_t>(parts.size())});
         if (const auto* problem = std::get_if<OutputProblem>(&output)) {

@@ -1,6 +1,8 @@
 #include "fit/rebuild_values.h"
 
 #include <cmath>
+#include <optional>
+#include <variant>
 
 #include "console/statement.h"
 #include "design/helix_design.h"
@@ -31,6 +33,57 @@ std::string SizeWords(double factor, const char* designedWords) {
     return percent + " % " + (factor > 1.0 ? "larger" : "smaller") + designedWords;
 }
 
+// The deviations tried for the nearest rebuild: outward from the exact one in coarse steps,
+// then the typed decimal's steps back towards it.
+constexpr double kCoarseDeviationStep = 0.1;
+constexpr double kFineDeviationStep = 0.01;
+constexpr double kFurthestDeviationChange = 30.0;
+
+// Why the model refuses the values, or nothing.
+std::optional<std::string> RefusalOf(const DesignParameters& parameters,
+                                     const RebuildCheck& check) {
+    const auto model =
+        BuildNecModel(parameters, check.sense, check.sweep, std::nullopt, {}, check.build);
+    if (const auto* refusal = std::get_if<ModelRefusal>(&model)) {
+        return refusal->reason;
+    }
+    return std::nullopt;
+}
+
+DesignParameters WithDeviation(const DesignParameters& parameters, double deviationPercent) {
+    DesignParameters changed = parameters;
+    changed.deviationPercent = TypedValue(deviationPercent, kDeviationDecimals);
+    return changed;
+}
+
+// The deviation nearest the exact one that the model takes, the mean ratio kept.
+std::optional<DesignParameters> NearestBuildable(const DesignParameters& exact,
+                                                 const RebuildCheck& check) {
+    const auto deviation = static_cast<double>(exact.deviationPercent);
+    const auto builds = [&](double d) {
+        return !RefusalOf(WithDeviation(exact, d), check).has_value();
+    };
+    for (double change = kCoarseDeviationStep; change <= kFurthestDeviationChange;
+         change += kCoarseDeviationStep) {
+        for (const double direction : {1.0, -1.0}) {
+            if (!builds(deviation + direction * change)) {
+                continue;
+            }
+            // The nearest within the last coarse step.
+            double nearest = deviation + direction * change;
+            for (double fine = change - kFineDeviationStep; fine > change - kCoarseDeviationStep;
+                 fine -= kFineDeviationStep) {
+                if (!builds(deviation + direction * fine)) {
+                    break;
+                }
+                nearest = deviation + direction * fine;
+            }
+            return WithDeviation(exact, nearest);
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 LoopChanges ChangesFor(const DesignParameters& parameters, const LoopScale& factors) {
@@ -39,7 +92,8 @@ LoopChanges ChangesFor(const DesignParameters& parameters, const LoopScale& fact
     return {ChangeOf(design.smallLoop, factors.small), ChangeOf(design.largeLoop, factors.large)};
 }
 
-Rebuild RebuildFor(const DesignParameters& parameters, const LoopScale& factors) {
+Rebuild RebuildFor(const DesignParameters& parameters, const LoopScale& factors,
+                   const RebuildCheck& check) {
     const auto mean = static_cast<double>(parameters.meanPerimeterRatio);
     const auto deviation = static_cast<double>(parameters.deviationPercent) / 100.0;
     const double small = mean * (1.0 - deviation) / factors.small;
@@ -49,7 +103,21 @@ Rebuild RebuildFor(const DesignParameters& parameters, const LoopScale& factors)
     rebuild.parameters.meanPerimeterRatio = TypedValue((small + large) / 2.0, kMeanDecimals);
     rebuild.parameters.deviationPercent =
         TypedValue((large - small) / (large + small) * 100.0, kDeviationDecimals);
-    rebuild.sheetCommand = SheetCommandLine(rebuild.parameters);
+    if (std::optional<std::string> refusal = RefusalOf(rebuild.parameters, check)) {
+        rebuild.exactRefusal = *refusal;
+        const std::optional<DesignParameters> nearest = NearestBuildable(rebuild.parameters, check);
+        if (!nearest) {
+            rebuild.buildable = false;
+            return rebuild;
+        }
+        rebuild.parameters = *nearest;
+        const auto builtMean = static_cast<double>(nearest->meanPerimeterRatio);
+        const auto builtDeviation = static_cast<double>(nearest->deviationPercent) / 100.0;
+        rebuild.outcome = {
+            builtMean * (1.0 - builtDeviation) * factors.small / (mean * (1.0 - deviation)),
+            builtMean * (1.0 + builtDeviation) * factors.large / (mean * (1.0 + deviation))};
+    }
+    rebuild.sheetCommand = SheetCommandLine(rebuild.parameters, check.build);
     return rebuild;
 }
 
@@ -58,6 +126,13 @@ std::string FactorWords(const LoopScale& factors) {
     const std::string large =
         SizeWords(factors.large, small == "as designed" ? " than designed" : "");
     return "the small loop behaves " + small + ", the large loop " + large;
+}
+
+std::string OutcomeWords(const LoopScale& outcome) {
+    const std::string small = SizeWords(outcome.small, " than the design asked for");
+    const std::string large =
+        SizeWords(outcome.large, small == "as designed" ? " than the design asked for" : "");
+    return "its small loop comes out " + small + ", its large loop " + large;
 }
 
 }  // namespace loopcalc

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <complex>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,7 +13,7 @@
 
 #include "fit/model_impedance.h"
 #include "measurement/measured_sweep.h"
-#include "simulation/nec_engine.h"
+#include "simulation/engine_service.h"
 #include "simulation/nec_model.h"
 
 namespace loopcalc {
@@ -21,6 +22,11 @@ namespace loopcalc {
 inline constexpr double kLeastLoopFactor = 0.85;
 inline constexpr double kMostLoopFactor = 1.15;
 inline constexpr double kMostFeedInductanceH = 50e-9;
+// The local search ends within this of the least, in factor units.
+inline constexpr double kFactorTolerance = 1e-4;
+// The curvature's stencil about the fit: a step well above the search's end, well below the
+// ranges.
+inline constexpr double kCurvatureStep = 0.004;
 // The model's sweep over the measured band: coarser than most measurements, the model is
 // interpolated between its points.
 inline constexpr int kFitModelPoints = 21;
@@ -66,7 +72,6 @@ struct FitTarget {
     DesignParameters parameters;
     TwistSense sense = TwistSense::kRightHand;
     double lineOhm = 50.0;
-    int jobs = 1;
     int modelPoints = kFitModelPoints;
     AerialBuild build = {};  // the factors are relative to the model of the aerial as built so
 };
@@ -74,6 +79,23 @@ struct FitTarget {
 struct FactorRange {
     double low = 0.0;
     double high = 0.0;
+};
+
+// Why the model does not explain a sweep, each found alone; none of them: it explains it.
+struct FitDoubts {
+    bool residualTooLarge = false;  // above kExplainedResidualShare of the spread
+    // Where the fit rests on a bound of the searched box: "the small loop's factor at 1.15",
+    // "the feed inductance at 50 nH" (none: inside it). The inductance's 0 is no bound of the
+    // search but of a feed, which has no negative inductance.
+    std::vector<std::string> pinned;
+    // The loops' bottom tubes within the model's clearance of each other somewhere within the
+    // factors' ranges: the fitted aerial is one whose loops would touch.
+    bool loopsTouch = false;
+    // The largest reflection magnitude measured at the feed, and where: above
+    // kMostPlausibleReflection no passive aerial gives it (the calibration or the cable values).
+    double largestReflection = 0.0;
+    double largestReflectionMHz = 0.0;
+    bool implausibleAtFeed = false;
 };
 
 struct SweepFit {
@@ -85,8 +107,9 @@ struct SweepFit {
     FactorRange meanRange;
     double residualRms = 0.0;  // sqrt of the least mean square distance
     double spreadRms = 0.0;    // of the measured values about their mean
-    bool explained = false;
-    int points = 0;  // measured, within the band
+    FitDoubts doubts;
+    bool explained = false;  // none of the doubts
+    int points = 0;          // measured, within the band
 
     FrequencySweep modelSweep;
     std::vector<std::complex<double>> fittedImpedanceOhm;  // with the inductance
@@ -100,13 +123,17 @@ struct FitFailure {
     int interruptingSignal = 0;
 };
 
-// A coarse grid of factor pairs in one batch, then a local search (NLopt) from the best of
-// them, each of its steps one batch of the model's sweep in parts; the inductance is chosen
+// A coarse grid of factor pairs side by side, then local searches (NLopt) from the best of
+// them, side by side, each of their steps the model's sweep in parts that share the engine's
+// slots among the searches; the inductance is chosen
 // for each model's impedances without running it again. The ranges come from the objective's
 // curvature at the fit: each factor's range is where the objective, the other factor chosen
-// for the least, rises by no more than its noise level (its least over the square root of the
-// points). Needs at least 4 measured points.
-std::variant<SweepFit, FitFailure> FitSweep(const FitTarget& target,
-                                            const MeasuredReflections& measured, NecEngine& engine);
+// for the least, rises by no more than its noise level, widened by how far the model's
+// interpolation can move the fit (see the ranges' note in sweep_fit.cpp). Needs at least 4
+// measured points. `progress` is told, in the calling thread, as each run ends: how many have,
+// of the most there can be.
+std::variant<SweepFit, FitFailure> FitSweep(
+    const FitTarget& target, const MeasuredReflections& measured, EngineService& service,
+    const std::function<void(int done, int most)>& progress = {});
 
 }  // namespace loopcalc

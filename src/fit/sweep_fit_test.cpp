@@ -13,6 +13,7 @@
 #include "fit/fit_fixtures.h"
 #include "fit/rebuild_values.h"
 #include "measurement/feed_line.h"
+#include "platform/engine_executor.h"
 #include "platform/nec2c_engine.h"
 #include "platform/processors.h"
 
@@ -25,17 +26,23 @@ using fit_fixtures::MeasuredBuild;
 constexpr double kCentreMHz = 137.5;
 constexpr double kNoise = 0.003;
 
+// The check's default sweep.
+FrequencySweep CheckSweep() {
+    return CentredSweep(kCentreMHz, 10.0, 41);
+}
+
 std::variant<SweepFit, FitFailure> Fitted(const MeasuredSweep& measured, NecEngine& engine,
                                           int modelPoints = kFitModelPoints) {
-    const FitTarget target{SampleDesignParameters(), TwistSense::kRightHand, 50.0,
-                           UsableProcessors(), modelPoints};
-    return FitSweep(target, ReflectionsWithinBand(measured, kCentreMHz, 50.0), engine);
+    const FitTarget target{SampleDesignParameters(), TwistSense::kRightHand, 50.0, modelPoints};
+    EngineExecutor executor(engine, UsableProcessors());
+    return FitSweep(target, ReflectionsWithinBand(measured, kCentreMHz, 50.0), executor);
 }
 
 struct FitCase {
     const char* name;
     BuiltAerial built;
     bool swrTable = false;
+    bool exactRebuild = true;  // false: the exact rebuild's loops would touch
 };
 
 void PrintTo(const FitCase& fitCase, std::ostream* out) {
@@ -90,7 +97,8 @@ TEST_P(SyntheticSweepFitTest, FindsEachLoopsFactorAndTheFeedInductance) {
     EXPECT_GT(fit.engineRuns, fit.modelsRun);  // the search's models ran in parts
 
     // The rebuild values, built with the same errors, put the lowest SWR where the design has
-    // it, within 0.1 %; the aerial as built has it elsewhere.
+    // it, within 0.1 %; the aerial as built has it elsewhere. Where the exact rebuild's loops
+    // would touch, the nearest that can be built is one the check takes.
     const auto checked = [&](const DesignParameters& parameters, const LoopScale& scale) {
         AsBuilt aerial;
         aerial.parameters = parameters;
@@ -103,8 +111,15 @@ TEST_P(SyntheticSweepFitTest, FindsEachLoopsFactorAndTheFeedInductance) {
                    : 0.0;
     };
     const double designMHz = checked(SampleDesignParameters(), {});
-    const Rebuild rebuild = RebuildFor(SampleDesignParameters(), fit.factors);
-    EXPECT_NEAR(checked(rebuild.parameters, built.scale), designMHz, 0.001 * designMHz);
+    const Rebuild rebuild =
+        RebuildFor(SampleDesignParameters(), fit.factors, {TwistSense::kRightHand, CheckSweep()});
+    ASSERT_TRUE(rebuild.buildable);
+    EXPECT_EQ(rebuild.exactRefusal.empty(), fitCase.exactRebuild);
+    if (fitCase.exactRebuild) {
+        EXPECT_NEAR(checked(rebuild.parameters, built.scale), designMHz, 0.001 * designMHz);
+    } else {
+        EXPECT_GT(checked(rebuild.parameters, built.scale), 0.0);
+    }
     EXPECT_GT(std::abs(checked(SampleDesignParameters(), built.scale) - designMHz),
               0.003 * designMHz);
 }
@@ -120,7 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
                  5e-9,
                  FeedLine{1.5, 0.66, 50.0, 10.0},
                  kNoise,
-                 2}},
+                 2},
+                false,
+                false},
         FitCase{"ThroughThreeMetresOfFoamCoax",
                 {SampleDesignParameters(),
                  {1.015, 0.99},
@@ -147,6 +164,61 @@ TEST(SweepFitTest, ASweepThroughCoaxNotDeEmbeddedIsNotExplained) {
     EXPECT_FALSE(fit.explained);
     EXPECT_GT(fit.residualRms, kExplainedResidualShare * fit.spreadRms);
 }
+
+// Sweeps of aerials the fit's box or model cannot hold: loops beyond the searched sizes, a
+// feed inductance beyond it, loops (of thinner tube) closer together than the design's tube
+// allows. Each fit says why the model does not explain the sweep, although its residual is
+// small against the sweep's spread.
+struct DoubtCase {
+    const char* name;
+    BuiltAerial built;
+    std::vector<std::string> pinned;
+    bool loopsTouch = false;
+};
+
+void PrintTo(const DoubtCase& doubtCase, std::ostream* out) {
+    *out << doubtCase.name;
+}
+
+class FitDoubtTest : public ::testing::TestWithParam<DoubtCase> {};
+
+TEST_P(FitDoubtTest, AFitAtTheEdgeOfWhatTheModelHoldsIsNotExplained) {
+    const DoubtCase& doubtCase = GetParam();
+    Nec2cEngine engine;
+    const MeasuredSweep measured = MeasuredBuild(
+        doubtCase.built, CentredSweep(kCentreMHz, 10.0, 121), engine, UsableProcessors());
+    const auto result = Fitted(measured, engine);
+    ASSERT_TRUE(std::holds_alternative<SweepFit>(result)) << std::get<FitFailure>(result).reason;
+    const SweepFit& fit = std::get<SweepFit>(result);
+    EXPECT_LT(fit.residualRms, kExplainedResidualShare * fit.spreadRms);
+    EXPECT_FALSE(fit.doubts.residualTooLarge);
+    EXPECT_EQ(fit.doubts.pinned, doubtCase.pinned);
+    EXPECT_EQ(fit.doubts.loopsTouch, doubtCase.loopsTouch);
+    EXPECT_FALSE(fit.doubts.implausibleAtFeed);
+    EXPECT_FALSE(fit.explained);
+}
+
+DesignParameters OfTube(const char* tube) {
+    DesignParameters parameters = SampleDesignParameters();
+    parameters.tubeSizeText = tube;
+    return parameters;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BeyondTheModel, FitDoubtTest,
+    ::testing::Values(
+        DoubtCase{"SmallLoopBeyondTheBox",
+                  {SampleDesignParameters(), {1.16, 1.14}, 8e-9, std::nullopt, kNoise, 7},
+                  {"the small loop's factor at 1.15"}},
+        DoubtCase{"FeedInductanceBeyondTheBox",
+                  {SampleDesignParameters(), {1.0, 1.0}, 58e-9, std::nullopt, kNoise, 8},
+                  {"the feed inductance at 50 nH"}},
+        // The bottom tubes' centres 8.5 mm apart: clear in 8 mm tube, not in the design's 10.
+        DoubtCase{"LoopsCloserThanTheTubeAllows",
+                  {OfTube("8"), {1.03, 0.98}, 5e-9, std::nullopt, kNoise, 9},
+                  {},
+                  true}),
+    [](const ::testing::TestParamInfo<DoubtCase>& param) { return std::string(param.param.name); });
 
 // The model's sweep of 21 points over a band of +/-15 %, interpolated, gives the factors that
 // a model at every measured point gives.
@@ -233,8 +305,9 @@ TEST(SweepFitTest, AFailingEngineIsAFailureOfTheFit) {
         measured.frequencyMHz.push_back(130.0 + index);
         measured.reflection.emplace_back(0.1, 0.0);
     }
-    const FitTarget target{SampleDesignParameters(), TwistSense::kRightHand, 50.0, 2};
-    const auto result = FitSweep(target, measured, engine);
+    const FitTarget target{SampleDesignParameters(), TwistSense::kRightHand, 50.0};
+    EngineExecutor executor(engine, 2);
+    const auto result = FitSweep(target, measured, executor);
     ASSERT_TRUE(std::holds_alternative<FitFailure>(result));
     EXPECT_THAT(std::get<FitFailure>(result).reason, ::testing::HasSubstr("nec2c"));
 }

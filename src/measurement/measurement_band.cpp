@@ -18,16 +18,22 @@ std::size_t PointsWithinBand(const MeasuredSweep& sweep, double centreMHz) {
 }
 
 std::string MeasurementBandProblem(const MeasuredSweep& sweep, double centreMHz) {
-    if (PointsWithinBand(sweep, centreMHz) > 0) {
+    const std::size_t within = PointsWithinBand(sweep, centreMHz);
+    if (within >= kLeastPointsInBand) {
         return {};
     }
-    std::string what = "no point lies within " +
-                       MegahertzText(centreMHz * (1.0 - kMeasurementBandFraction)) + "-" +
-                       MegahertzText(centreMHz * (1.0 + kMeasurementBandFraction)) + " MHz, " +
-                       MegahertzText(centreMHz) + " MHz +/-15 %";
+    std::string what =
+        (within == 0 ? std::string("no point lies")
+                     : std::to_string(within) + (within == 1 ? " point lies" : " points lie")) +
+        " within " + MegahertzText(centreMHz * (1.0 - kMeasurementBandFraction)) + "-" +
+        MegahertzText(centreMHz * (1.0 + kMeasurementBandFraction)) + " MHz, " +
+        MegahertzText(centreMHz) + " MHz +/-15 %";
     if (!sweep.frequencyMHz.empty()) {
         what += ": the sweep covers " + MegahertzText(sweep.frequencyMHz.front()) + "-" +
                 MegahertzText(sweep.frequencyMHz.back()) + " MHz";
+    }
+    if (within > 0) {
+        what += "; the fit needs at least " + std::to_string(kLeastPointsInBand);
     }
     return ProblemInFile(sweep.file, what);
 }

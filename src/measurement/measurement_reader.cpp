@@ -16,9 +16,6 @@ namespace loopcalc {
 
 namespace {
 
-// Above this a reflection cannot come from a passive load: the analyser's calibration is off.
-constexpr double kMostPlausibleReflection = 1.05;
-
 const char kTooLarge[] = "larger than 10 MB: not an analyser's sweep";
 // What a program that writes UTF-8 may put before the text.
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";

@@ -16,6 +16,8 @@ inline constexpr std::size_t kMaxMeasurementBytes = 10'000'000;
 inline constexpr std::size_t kMaxMeasurementPoints = 100'000;
 // Fewer points cannot show the two loops' resonances apart.
 inline constexpr std::size_t kMinMeasurementPoints = 11;
+// Above this a reflection cannot come from a passive load: the analyser's calibration is off.
+inline constexpr double kMostPlausibleReflection = 1.05;
 
 // The path that stands for standard input, and the name it is given in the sweep and in
 // problems.

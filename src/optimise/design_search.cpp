@@ -1,23 +1,16 @@
 #include "optimise/design_search.h"
 
-#include <pthread.h>
-
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <condition_variable>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <latch>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <nlopt.hpp>
 #include <set>
-#include <system_error>
-#include <thread>
 #include <tuple>
 
 #include "console/number_reading.h"
@@ -40,42 +33,13 @@ DesignKey KeyOf(const TypedDesign& design) {
 }
 
 // Every design evaluated once: a design asked for again is answered from here, and one asked
-// for while another thread has it evaluated waits for those figures.
+// for while another task has it evaluated waits for those figures.
 class EvaluationCache {
   public:
-    explicit EvaluationCache(const DesignEvaluator& evaluate) : evaluate_(evaluate) {}
+    explicit EvaluationCache(DesignService& service) : service_(service) {}
 
-    // From the calling thread while no search runs.
-    std::optional<std::vector<DesignFigures>> Evaluate(const std::vector<TypedDesign>& designs) {
-        std::vector<TypedDesign> missing;
-        for (const TypedDesign& design : designs) {
-            const DesignKey key = KeyOf(design);
-            const bool queued = std::any_of(missing.begin(), missing.end(),
-                                            [&](const TypedDesign& d) { return KeyOf(d) == key; });
-            if (!queued && known_.find(key) == known_.end()) {
-                missing.push_back(design);
-            }
-        }
-        if (!missing.empty()) {
-            const std::optional<std::vector<DesignFigures>> figures = evaluate_(missing);
-            if (!figures || figures->size() != missing.size()) {
-                return std::nullopt;
-            }
-            const std::lock_guard lock(mutex_);
-            for (std::size_t index = 0; index < missing.size(); ++index) {
-                known_[KeyOf(missing[index])] = {missing[index], (*figures)[index]};
-            }
-        }
-        std::vector<DesignFigures> result;
-        for (const TypedDesign& design : designs) {
-            result.push_back(known_.at(KeyOf(design)).second);
-        }
-        return result;
-    }
-
-    // From any search's thread: `evaluate` is asked for a design none has asked for yet.
-    using OneDesign = std::function<std::optional<DesignFigures>(const TypedDesign&)>;
-    std::optional<DesignFigures> Evaluate(const TypedDesign& design, const OneDesign& evaluate) {
+    // From any task: the service is asked for a design none has asked for yet.
+    std::optional<DesignFigures> Evaluate(const TypedDesign& design) {
         const DesignKey key = KeyOf(design);
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return failed_ || !inFlight_.contains(key); });
@@ -87,7 +51,7 @@ class EvaluationCache {
         }
         inFlight_.insert(key);
         lock.unlock();
-        const std::optional<DesignFigures> figures = evaluate(design);
+        const std::optional<DesignFigures> figures = service_.Evaluate(design);
         lock.lock();
         inFlight_.erase(key);
         if (figures) {
@@ -97,6 +61,19 @@ class EvaluationCache {
         }
         changed_.notify_all();
         return figures;
+    }
+
+    // Every design's figures, each design a task; false when the evaluation failed.
+    bool EvaluateAll(const std::vector<TypedDesign>& designs,
+                     const std::function<void()>& answered) {
+        std::vector<std::function<void()>> tasks;
+        std::set<DesignKey> asked;
+        for (const TypedDesign& design : designs) {
+            if (asked.insert(KeyOf(design)).second) {
+                tasks.emplace_back([this, design] { Evaluate(design); });
+            }
+        }
+        return service_.RunTasks(tasks, answered) && !Failed();
     }
 
     // Whether a design's evaluation failed: none is evaluated after it.
@@ -110,89 +87,18 @@ class EvaluationCache {
         return static_cast<int>(known_.size());
     }
 
-    // Once no search runs.
+    // Once no task runs.
     const std::map<DesignKey, std::pair<TypedDesign, DesignFigures>>& Known() const {
         return known_;
     }
+    DesignService& Service() const { return service_; }
 
   private:
-    const DesignEvaluator& evaluate_;
+    DesignService& service_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::map<DesignKey, std::pair<TypedDesign, DesignFigures>> known_;
     std::set<DesignKey> inFlight_;
-    bool failed_ = false;
-};
-
-// A batch evaluator as the searches' service: the designs waiting when it looks go as one
-// batch.
-class BatchService final : public DesignService {
-  public:
-    explicit BatchService(const DesignEvaluator& evaluate) : evaluate_(evaluate) {}
-
-    std::optional<DesignFigures> Evaluate(const TypedDesign& design) override {
-        Request request{design, std::nullopt, false};
-        std::unique_lock lock(mutex_);
-        if (failed_) {
-            return std::nullopt;
-        }
-        pending_.push_back(&request);
-        changed_.notify_all();
-        changed_.wait(lock, [&] { return request.done; });
-        return request.figures;
-    }
-
-    bool Serve(const std::function<void()>& answered) override {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            changed_.wait(lock, [&] { return closed_ || !pending_.empty(); });
-            if (pending_.empty()) {
-                return !failed_;
-            }
-            std::vector<Request*> batch;
-            batch.swap(pending_);
-            std::optional<std::vector<DesignFigures>> figures;
-            // Those that came while a failed batch ran get no figures either.
-            if (!failed_) {
-                lock.unlock();
-                std::vector<TypedDesign> designs;
-                for (const Request* request : batch) {
-                    designs.push_back(request->design);
-                }
-                figures = evaluate_(designs);
-                lock.lock();
-            }
-            failed_ = failed_ || !figures || figures->size() != batch.size();
-            for (std::size_t index = 0; index < batch.size(); ++index) {
-                if (!failed_) {
-                    batch[index]->figures = (*figures)[index];
-                }
-                batch[index]->done = true;
-            }
-            changed_.notify_all();
-            lock.unlock();
-            answered();
-            lock.lock();
-        }
-    }
-
-    void Close() override {
-        const std::lock_guard lock(mutex_);
-        closed_ = true;
-        changed_.notify_all();
-    }
-
-  private:
-    struct Request {
-        TypedDesign design;
-        std::optional<DesignFigures> figures;
-        bool done = false;
-    };
-    const DesignEvaluator& evaluate_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<Request*> pending_;
-    bool closed_ = false;
     bool failed_ = false;
 };
 
@@ -363,88 +269,19 @@ void RunLocalSearch(const LocalSearch& search, const UnitBox& unitBox, int mostE
     }
 }
 
-// Runs every search at once, each in a thread of its own as far as the system has room for
-// them, their designs asked of the service; false when the evaluation failed.
+// Runs every search at once, each a task of its own; false when the evaluation failed.
 bool RunLocalSearches(const std::vector<LocalSearch>& searches, const UnitBox& unitBox,
-                      int mostEvaluations, EvaluationCache& cache, DesignService& service,
-                      const DesignEvaluator& evaluate, const std::function<void()>& answered) {
-    std::atomic<std::size_t> nextSearch = 0;
-    // The threads still taking searches, and the calling thread while it starts them: the
-    // last to finish closes the service.
-    std::atomic<int> taking = 1;
-    const auto finished = [&] {
-        if (--taking == 0) {
-            service.Close();
-        }
+                      int mostEvaluations, EvaluationCache& cache,
+                      const std::function<void()>& answered) {
+    const DesignFiguresOf figuresOf = [&](const TypedDesign& design) {
+        return cache.Evaluate(design);
     };
-    // A thread takes searches only once all are started, and only if it is kept: where the
-    // system had no room for more, half of them go, so that the engine has room for its
-    // processes too (threads and processes count against the same limit).
-    std::latch started(1);
-    std::size_t kept = 0;
-    const auto takeSearches = [&](std::size_t own) {
-        started.wait();
-        const DesignFiguresOf figuresOf = [&](const TypedDesign& design) {
-            return cache.Evaluate(design,
-                                  [&](const TypedDesign& d) { return service.Evaluate(d); });
-        };
-        for (std::size_t at = own < kept ? nextSearch++ : searches.size(); at < searches.size();
-             at = nextSearch++) {
-            RunLocalSearch(searches[at], unitBox, mostEvaluations, figuresOf);
-        }
-        finished();
-    };
-    std::vector<std::thread> threads;
-    // The searches never take the signals that stop the engine: the calling thread waits for
-    // those while it runs.
-    sigset_t all;
-    sigset_t previous;
-    sigfillset(&all);
-    ::pthread_sigmask(SIG_BLOCK, &all, &previous);
-    bool noRoom = false;
-    while (threads.size() < searches.size()) {
-        ++taking;
-        try {
-            threads.emplace_back(takeSearches, threads.size());
-        } catch (const std::system_error&) {
-            // No room for another thread (a process limit): those kept take the rest.
-            --taking;
-            noRoom = true;
-            break;
-        }
+    std::vector<std::function<void()>> tasks;
+    for (const LocalSearch& search : searches) {
+        tasks.emplace_back(
+            [&, search] { RunLocalSearch(search, unitBox, mostEvaluations, figuresOf); });
     }
-    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    kept = noRoom ? threads.size() / 2 : threads.size();
-    started.count_down();
-    // Those not kept end at once; the room they leave is there before the engine starts.
-    for (std::size_t own = kept; own < threads.size(); ++own) {
-        threads[own].join();
-    }
-    threads.resize(kept);
-    if (kept == 0) {
-        // None kept: this thread runs them, each design a batch of its own.
-        const DesignFiguresOf figuresOf = [&](const TypedDesign& design) {
-            return cache.Evaluate(
-                design, [&](const TypedDesign& d) -> std::optional<DesignFigures> {
-                    const std::optional<std::vector<DesignFigures>> figures = evaluate({d});
-                    answered();
-                    if (!figures || figures->size() != 1) {
-                        return std::nullopt;
-                    }
-                    return figures->front();
-                });
-        };
-        for (const LocalSearch& search : searches) {
-            RunLocalSearch(search, unitBox, mostEvaluations, figuresOf);
-        }
-        return !cache.Failed();
-    }
-    finished();
-    const bool served = service.Serve(answered);
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-    return served;
+    return cache.Service().RunTasks(tasks, answered) && !cache.Failed();
 }
 
 std::vector<double> UnitPoint(const std::array<int, 3>& cell, const std::array<int, 3>& counts,
@@ -615,10 +452,9 @@ std::vector<TypedDesign> GridDesigns(const SearchBox& box, double meanStep, doub
 }
 
 SearchOutcome SearchDesigns(const SearchBox& box, const std::vector<double>& maxSwrLimits,
-                            const DesignEvaluator& evaluate, const SearchSettings& settings,
-                            DesignService* service) {
+                            DesignService& service, const SearchSettings& settings) {
     SearchOutcome outcome;
-    EvaluationCache cache(evaluate);
+    EvaluationCache cache(service);
     const UnitBox unitBox(box);
 
     std::vector<GridStart> grid = CoarseGrid(unitBox, settings);
@@ -637,14 +473,12 @@ SearchOutcome SearchDesigns(const SearchBox& box, const std::vector<double>& max
     for (const GridStart& point : grid) {
         gridDesigns.push_back(unitBox.DesignAt(point.unit));
     }
-    const std::optional<std::vector<DesignFigures>> gridFigures = cache.Evaluate(gridDesigns);
-    report();
-    if (!gridFigures) {
+    if (!cache.EvaluateAll(gridDesigns, report)) {
         outcome.failed = true;
         return outcome;
     }
     for (std::size_t index = 0; index < grid.size(); ++index) {
-        grid[index].figures = (*gridFigures)[index];
+        grid[index].figures = cache.Known().at(KeyOf(gridDesigns[index])).second;
     }
 
     std::vector<LocalSearch> searches;
@@ -653,9 +487,7 @@ SearchOutcome SearchDesigns(const SearchBox& box, const std::vector<double>& max
             searches.push_back({maxSwr, std::move(start)});
         }
     }
-    BatchService batches(evaluate);
-    if (!RunLocalSearches(searches, unitBox, settings.mostEvaluationsPerSearch, cache,
-                          service != nullptr ? *service : batches, evaluate, report)) {
+    if (!RunLocalSearches(searches, unitBox, settings.mostEvaluationsPerSearch, cache, report)) {
         outcome.failed = true;
         return outcome;
     }
@@ -675,11 +507,10 @@ SearchOutcome SearchDesigns(const SearchBox& box, const std::vector<double>& max
     if (lowestSwr) {
         typed.push_back(NearestTyped(*lowestSwr, box));
     }
-    if (!cache.Evaluate(typed)) {
+    if (!cache.EvaluateAll(typed, report)) {
         outcome.failed = true;
         return outcome;
     }
-    report();
     const auto figuresOf = [&](const TypedDesign& design) {
         return cache.Known().at(KeyOf(design)).second;
     };
@@ -695,7 +526,7 @@ SearchOutcome SearchDesigns(const SearchBox& box, const std::vector<double>& max
         if (found[index]) {
             for (int reach = 1; reach <= 2 && !choice.met; ++reach) {
                 const std::vector<TypedDesign> ring = TypedNeighbours(*found[index], box, reach);
-                if (reach > 1 && !cache.Evaluate(ring)) {
+                if (reach > 1 && !cache.EvaluateAll(ring, report)) {
                     outcome.failed = true;
                     return outcome;
                 }

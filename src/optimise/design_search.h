@@ -1,10 +1,10 @@
 // The search for the design values a builder types: the mean perimeter ratio and the deviation
 // (and, where it is freed, the aspect ratio) that give the lowest zenith axial ratio at the
 // design frequency with the SWR under a limit and the main lobe at the zenith, in the hand
-// asked for. A coarse grid over the box, evaluated in one batch, chooses the starts; COBYLA
-// (NLopt) searches locally from the best of them, every search of every limit at once, each
-// in a thread of its own that asks for its next design as soon as it has the last one's
-// figures, so that the engine never waits for the slowest search of a round.
+// asked for. A coarse grid over the box chooses the starts; COBYLA (NLopt) searches locally
+// from the best of them, every search of every limit at once, each a task of its own that asks
+// a service for its next design as soon as it has the last one's figures, so that the engine
+// never waits for the slowest search of a round. Where the tasks run is the service's.
 #pragma once
 
 #include <functional>
@@ -39,23 +39,17 @@ struct DesignFigures {
 // and the zenith in the hand asked for.
 bool MeetsLimit(const DesignFigures& figures, double maxSwr);
 
-// The figures of each design, in their order; nullopt when the engine failed (the evaluator
-// keeps the reason).
-using DesignEvaluator =
-    std::function<std::optional<std::vector<DesignFigures>>(const std::vector<TypedDesign>&)>;
-
-// The local searches' designs, asked for one at a time from the searches' threads while the
-// calling thread serves them.
+// What the search asks for: the figures of one design at a time, from any of its tasks, and its
+// tasks run side by side as far as the service can.
 class DesignService {
   public:
     virtual ~DesignService() = default;
-    // From a search's thread: nullopt once the evaluation has failed.
+    // From a task: nullopt once the evaluation has failed (the service keeps the reason).
     virtual std::optional<DesignFigures> Evaluate(const TypedDesign& design) = 0;
-    // In the calling thread, until closed and every design asked for is answered; `answered`
-    // is called there as designs are. False when the evaluation failed.
-    virtual bool Serve(const std::function<void()>& answered) = 0;
-    // No design will be asked for any more.
-    virtual void Close() = 0;
+    // Runs every task to its end; `answered` is called in the calling thread as designs are
+    // answered. False when the evaluation failed.
+    virtual bool RunTasks(const std::vector<std::function<void()>>& tasks,
+                          const std::function<void()>& answered) = 0;
 };
 
 // The bounds of the box the optimiser searches: the mean ratio from least to most, the
@@ -109,14 +103,11 @@ struct SearchSettings {
 };
 
 // Searches the box for each limit; the aspect ratio of a fixed box is box.leastAspect as given.
-// The grid and the typed designs go to `evaluate` in batches, the local searches' designs to
-// `service` (without one, to `evaluate` in batches of those waiting). Where the system has no
-// room for a thread per search, half of those it had room for take the searches in turn (the
-// engine's processes need the rest), and with none the calling thread runs them one after
-// another, through `evaluate`.
+// The grid's designs are asked for side by side, each a task of its own; the local searches
+// then run side by side, each a task that asks for its next design as soon as it has the last
+// one's figures; then the typed designs, side by side.
 SearchOutcome SearchDesigns(const SearchBox& box, const std::vector<double>& maxSwrLimits,
-                            const DesignEvaluator& evaluate, const SearchSettings& settings = {},
-                            DesignService* service = nullptr);
+                            DesignService& service, const SearchSettings& settings = {});
 
 // A value rounded to `decimals` places, as the prompt reads its text.
 float TypedValue(double value, int decimals);

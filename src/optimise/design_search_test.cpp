@@ -1,21 +1,21 @@
 #include "optimise/design_search.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <mutex>
 #include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
-
-#include "support/process_limit.h"
 
 namespace loopcalc {
 namespace {
@@ -64,33 +64,58 @@ SearchBox Box(double leastAspect = 1.45, double mostAspect = 1.45) {
     return box;
 }
 
-// An evaluator that keeps what it was asked: every design once, in batches.
-struct CountingEvaluator {
+// A service that keeps what it was asked: every design once. Side by side, it runs each task
+// in a thread of its own; otherwise one after another. Its `failAt`-th design fails.
+struct CountingService final : DesignService {
+    CountingService(const Landscape& landscapeIn, SearchBox boxIn, bool sideBySideIn = true)
+        : landscape(landscapeIn), box(std::move(boxIn)), sideBySide(sideBySideIn) {}
+
+    std::optional<DesignFigures> Evaluate(const TypedDesign& design) override {
+        const std::lock_guard lock(mutex);
+        if (++calls == failAt) {
+            return std::nullopt;
+        }
+        if (!seen.insert({design.mean, design.deviation, design.aspect}).second) {
+            ++repeats;
+        }
+        if (static_cast<double>(design.deviation) <=
+            box.touchingDeviation(static_cast<double>(design.mean),
+                                  static_cast<double>(design.aspect))) {
+            ++belowTouching;
+        }
+        return FiguresAt(landscape, design);
+    }
+
+    bool RunTasks(const std::vector<std::function<void()>>& tasks,
+                  const std::function<void()>& answered) override {
+        mostTasks = std::max(mostTasks, tasks.size());
+        if (sideBySide) {
+            std::vector<std::thread> threads;
+            for (const std::function<void()>& task : tasks) {
+                threads.emplace_back(task);
+            }
+            for (std::thread& thread : threads) {
+                thread.join();
+            }
+        } else {
+            for (const std::function<void()>& task : tasks) {
+                task();
+            }
+        }
+        answered();
+        return calls < failAt || failAt == 0;
+    }
+
     const Landscape& landscape;
     SearchBox box;
+    bool sideBySide = true;
+    int failAt = 0;
+    std::mutex mutex;
     std::set<std::tuple<float, float, float>> seen;
     int repeats = 0;
     int calls = 0;
-    std::size_t largestBatch = 0;
+    std::size_t mostTasks = 0;
     int belowTouching = 0;
-
-    std::optional<std::vector<DesignFigures>> operator()(const std::vector<TypedDesign>& designs) {
-        ++calls;
-        largestBatch = std::max(largestBatch, designs.size());
-        std::vector<DesignFigures> figures;
-        for (const TypedDesign& design : designs) {
-            if (!seen.insert({design.mean, design.deviation, design.aspect}).second) {
-                ++repeats;
-            }
-            if (static_cast<double>(design.deviation) <=
-                box.touchingDeviation(static_cast<double>(design.mean),
-                                      static_cast<double>(design.aspect))) {
-                ++belowTouching;
-            }
-            figures.push_back(FiguresAt(landscape, design));
-        }
-        return figures;
-    }
 };
 
 // The best design of the fine grid that meets the limit: +infinity when none does.
@@ -170,9 +195,8 @@ class SearchAgainstGridTest : public ::testing::TestWithParam<SearchCase> {};
 TEST_P(SearchAgainstGridTest, ChoosesATypedDesignAtLeastAsGoodAsTheFineGrid) {
     const SearchCase& c = GetParam();
     const SearchBox box = Box(c.leastAspect, c.mostAspect);
-    CountingEvaluator evaluator{*c.landscape, box, {}, 0, 0, 0, 0};
-    const SearchOutcome outcome = SearchDesigns(
-        box, {c.maxSwr}, [&](const std::vector<TypedDesign>& d) { return evaluator(d); });
+    CountingService evaluator(*c.landscape, box);
+    const SearchOutcome outcome = SearchDesigns(box, {c.maxSwr}, evaluator);
     ASSERT_FALSE(outcome.failed);
     ASSERT_EQ(outcome.limits.size(), 1U);
     const LimitChoice& choice = outcome.limits.front();
@@ -199,10 +223,10 @@ TEST_P(SearchAgainstGridTest, ChoosesATypedDesignAtLeastAsGoodAsTheFineGrid) {
     EXPECT_LE(choice.design.deviation, 15.0F);
     EXPECT_GE(choice.design.aspect, static_cast<float>(c.leastAspect));
     EXPECT_LE(choice.design.aspect, static_cast<float>(c.mostAspect));
-    // Each design once, the searches' designs in batches, never where the tubes touch.
+    // Each design once, side by side, never where the tubes touch.
     EXPECT_EQ(evaluator.repeats, 0);
     EXPECT_EQ(outcome.designsEvaluated, static_cast<int>(evaluator.seen.size()));
-    EXPECT_GT(evaluator.largestBatch, 1U);
+    EXPECT_GT(evaluator.mostTasks, 1U);
     EXPECT_EQ(evaluator.belowTouching, 0);
 }
 
@@ -224,10 +248,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SearchDesignsTest, EachLimitGetsItsOwnChoiceAndALowerLimitCostsCircularity) {
     const SearchBox box = Box();
-    CountingEvaluator evaluator{kTradeOff, box, {}, 0, 0, 0, 0};
+    CountingService evaluator(kTradeOff, box);
     const std::vector<double> limits(std::begin(kTradeOffLimits), std::end(kTradeOffLimits));
-    const SearchOutcome outcome =
-        SearchDesigns(box, limits, [&](const std::vector<TypedDesign>& d) { return evaluator(d); });
+    const SearchOutcome outcome = SearchDesigns(box, limits, evaluator);
     ASSERT_EQ(outcome.limits.size(), limits.size());
     for (std::size_t index = 0; index < limits.size(); ++index) {
         const LimitChoice& choice = outcome.limits[index];
@@ -244,9 +267,8 @@ TEST(SearchDesignsTest, EachLimitGetsItsOwnChoiceAndALowerLimitCostsCircularity)
 
 TEST(SearchDesignsTest, ALimitNoDesignMeetsGivesTheLowestSwrFound) {
     const SearchBox box = Box();
-    CountingEvaluator evaluator{kTradeOff, box, {}, 0, 0, 0, 0};
-    const SearchOutcome outcome = SearchDesigns(
-        box, {1.02, 1.5}, [&](const std::vector<TypedDesign>& d) { return evaluator(d); });
+    CountingService evaluator(kTradeOff, box);
+    const SearchOutcome outcome = SearchDesigns(box, {1.02, 1.5}, evaluator);
     ASSERT_FALSE(outcome.failed);
     EXPECT_FALSE(outcome.limits[0].met);
     EXPECT_TRUE(outcome.limits[1].met);
@@ -255,45 +277,6 @@ TEST(SearchDesignsTest, ALimitNoDesignMeetsGivesTheLowestSwrFound) {
     EXPECT_NEAR(static_cast<double>(outcome.lowestSwrDesign.deviation), 4.0, 0.6);
     EXPECT_LT(outcome.lowestSwrFigures.swr, 1.0505);
     EXPECT_EQ(outcome.limits[0].design, outcome.lowestSwrDesign);
-}
-
-TEST(SearchDesignsTest, AFailingEvaluatorEndsTheSearch) {
-    for (const int failAt : {1, 2, 5}) {
-        int calls = 0;
-        const SearchOutcome outcome =
-            SearchDesigns(Box(), {1.2, 1.5},
-                          [&](const std::vector<TypedDesign>& designs)
-                              -> std::optional<std::vector<DesignFigures>> {
-                              if (++calls == failAt) {
-                                  return std::nullopt;
-                              }
-                              std::vector<DesignFigures> figures;
-                              for (const TypedDesign& design : designs) {
-                                  figures.push_back(FiguresAt(kTradeOff, design));
-                              }
-                              return figures;
-                          });
-        EXPECT_TRUE(outcome.failed) << failAt;
-        EXPECT_EQ(calls, failAt);
-    }
-}
-
-TEST(SearchDesignsTest, ProgressCountsTheDesignsUpToTheMost) {
-    const SearchBox box = Box();
-    CountingEvaluator evaluator{kTradeOff, box, {}, 0, 0, 0, 0};
-    SearchSettings settings;
-    std::vector<std::pair<int, int>> reports;
-    settings.progress = [&](int done, int most) { reports.emplace_back(done, most); };
-    const SearchOutcome outcome = SearchDesigns(
-        box, {1.5}, [&](const std::vector<TypedDesign>& d) { return evaluator(d); }, settings);
-    ASSERT_GE(reports.size(), 3U);
-    for (std::size_t index = 0; index < reports.size(); ++index) {
-        EXPECT_LE(reports[index].first, reports[index].second);
-        if (index > 0) {
-            EXPECT_GE(reports[index].first, reports[index - 1].first);
-        }
-    }
-    EXPECT_EQ(reports.back().first, outcome.designsEvaluated);
 }
 
 // What a search chose, in words that compare exactly.
@@ -309,27 +292,48 @@ std::string OutcomeText(const SearchOutcome& outcome) {
     return text.str();
 }
 
-// Threads count against the process limit: with room for a few, or for none, the search goes
-// on with the threads it has, down to the calling thread alone, and chooses as it does with
-// a thread for each search.
-TEST(SearchDesignsTest, WithRoomForFewerThreadsTheSearchChoosesTheSame) {
-    if (::geteuid() != 0) {
-        GTEST_SKIP() << "only root can search as another user with a process limit";
+// In the grid, in a search and in the typed designs at the end: nothing is asked for after
+// the failure.
+TEST(SearchDesignsTest, AFailingEvaluatorEndsTheSearch) {
+    CountingService whole(kTradeOff, Box(), false);
+    ASSERT_FALSE(SearchDesigns(Box(), {1.2, 1.5}, whole).failed);
+    for (const int failAt : {1, 100, 300, whole.calls}) {
+        CountingService evaluator(kTradeOff, Box(), false);
+        evaluator.failAt = failAt;
+        const SearchOutcome outcome = SearchDesigns(Box(), {1.2, 1.5}, evaluator);
+        EXPECT_TRUE(outcome.failed) << failAt;
+        EXPECT_EQ(evaluator.calls, failAt);
     }
-    const SearchBox box = Box();
+}
+
+// Side by side or one after another, the search chooses the same: each search's designs
+// depend on its own figures alone.
+TEST(SearchDesignsTest, SideBySideTheSearchChoosesAsOneAfterAnother) {
     const std::vector<double> limits(std::begin(kTradeOffLimits), std::end(kTradeOffLimits));
-    const auto search = [&] {
-        CountingEvaluator evaluator{kTradeOff, box, {}, 0, 0, 0, 0};
-        return OutcomeText(SearchDesigns(
-            box, limits, [&](const std::vector<TypedDesign>& d) { return evaluator(d); }));
-    };
-    const std::string asItIs = search();
-    ASSERT_EQ(asItIs.rfind("done ", 0), 0U) << asItIs;
-    for (const rlim_t room : {rlim_t{0}, rlim_t{1}, rlim_t{4}}) {
-        EXPECT_EQ(test_support::AsUserWithRoomFor(test_support::kSearchTestUser, room, search),
-                  asItIs)
-            << "room for " << room;
+    CountingService inTurn(kTradeOff, Box(), false);
+    CountingService sideBySide(kTradeOff, Box(), true);
+    EXPECT_EQ(OutcomeText(SearchDesigns(Box(), limits, sideBySide)),
+              OutcomeText(SearchDesigns(Box(), limits, inTurn)));
+    EXPECT_EQ(sideBySide.repeats, 0);
+    // Every search of every limit at once.
+    EXPECT_GE(sideBySide.mostTasks, 3 * limits.size());
+}
+
+TEST(SearchDesignsTest, ProgressCountsTheDesignsUpToTheMost) {
+    const SearchBox box = Box();
+    CountingService evaluator(kTradeOff, box);
+    SearchSettings settings;
+    std::vector<std::pair<int, int>> reports;
+    settings.progress = [&](int done, int most) { reports.emplace_back(done, most); };
+    const SearchOutcome outcome = SearchDesigns(box, {1.5}, evaluator, settings);
+    ASSERT_GE(reports.size(), 3U);
+    for (std::size_t index = 0; index < reports.size(); ++index) {
+        EXPECT_LE(reports[index].first, reports[index].second);
+        if (index > 0) {
+            EXPECT_GE(reports[index].first, reports[index - 1].first);
+        }
     }
+    EXPECT_EQ(reports.back().first, outcome.designsEvaluated);
 }
 
 struct TypedCase {

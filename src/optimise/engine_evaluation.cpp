@@ -1,7 +1,10 @@
 #include "optimise/engine_evaluation.h"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <variant>
 
@@ -10,6 +13,77 @@
 #include "simulation/radiation_figures.h"
 
 namespace loopcalc {
+
+namespace {
+
+// The elevation at which the trade-off shows the gains over azimuth.
+constexpr int kShownElevationDeg = 20;
+
+const PatternPoint* PointAt(const std::vector<PatternPoint>& pattern, double thetaDeg) {
+    for (const PatternPoint& point : pattern) {
+        if (SameAngle(point.thetaDeg, thetaDeg) && SameAngle(point.phiDeg, 0.0)) {
+            return &point;
+        }
+    }
+    return nullptr;
+}
+
+// What the search reads of the check at the design frequency, from the search's pattern: the
+// centre's impedance, SWR, zenith, front-to-back, main lobe and gains at the shown elevation,
+// each as CheckDesign finds it from the whole pattern.
+std::variant<DesignCheck, CheckProblem> SearchCheck(const NecModel& model, const NecOutput& output,
+                                                    TwistSense sense, double lineOhm) {
+    if (output.frequencies.size() != 1) {
+        return CheckProblem{"nec2c's output has " + std::to_string(output.frequencies.size()) +
+                            " frequencies, not the design frequency alone"};
+    }
+    if (!SegmentsWithFreeEnds(output).empty()) {
+        return CheckProblem{"nec2c's output shows a segment end joined to nothing"};
+    }
+    const std::vector<PatternPoint>& pattern = output.frequencies.front().pattern;
+    const PatternPoint* zenith = PointAt(pattern, 0.0);
+    const PatternPoint* nadir = PointAt(pattern, 180.0);
+    if (zenith == nullptr || nadir == nullptr) {
+        return CheckProblem{"nec2c's output lacks the zenith or the nadir"};
+    }
+    DesignCheck check;
+    check.sense = sense;
+    check.lineOhm = lineOhm;
+    try {
+        check.impedanceOhm = FeedImpedance(model, output.frequencies.front());
+    } catch (const std::out_of_range&) {
+        return CheckProblem{"nec2c's output lacks a feed source"};
+    }
+    check.swr = StandingWaveRatio(check.impedanceOhm, lineOhm);
+    check.zenith = CircularGainOf(*zenith);
+    check.nadir = CircularGainOf(*nadir);
+    check.frontToBackDb = zenith->totalGainDbi - nadir->totalGainDbi;
+    check.frontToBackCircularDb =
+        WantedGainDbic(check.zenith, sense) - WantedGainDbic(check.nadir, sense);
+    check.elevations = {{kShownElevationDeg, MeanOverAzimuth(pattern, 90.0 - kShownElevationDeg)}};
+    check.mainLobeDbic = -std::numeric_limits<double>::infinity();
+    for (const PatternPoint& point : pattern) {
+        if (const double gain = WantedGainDbic(CircularGainOf(point), sense);
+            gain > check.mainLobeDbic) {
+            check.mainLobeDbic = gain;
+            check.mainLobeThetaDeg = point.thetaDeg;
+        }
+    }
+    if (!(check.mainLobeDbic > kNoFieldDbi)) {
+        return CheckProblem{
+            "nec2c's output has no radiation at the design frequency: nec2c "
+            "failed on this model"};
+    }
+    return check;
+}
+
+}  // namespace
+
+PatternCut SearchPattern() {
+    PatternCut cut = FullPattern(false);
+    cut.phiCount = kPatternPhiCount / 2;
+    return cut;
+}
 
 FrequencySweep CentreOnlySweep(const FrequencySweep& full) {
     const double centre = full.FrequencyMHz(full.points / 2);
@@ -50,64 +124,39 @@ DesignFigures FiguresOf(const DesignCheck& check) {
     figures.senseMarginDb = zenithWanted - UnwantedGainDbic(check.zenith, check.sense);
     figures.frontToBackDb = check.frontToBackDb;
     figures.frontToBackCircularDb = check.frontToBackCircularDb;
-    const MeanCircularGain& at20 = GainsAtElevation(check, 20);
+    const MeanCircularGain& at20 = GainsAtElevation(check, kShownElevationDeg);
     figures.elevation20RhcpDbic = at20.rhcpDbic;
     figures.elevation20LhcpDbic = at20.lhcpDbic;
     return figures;
 }
 
-EngineEvaluator::EngineEvaluator(const OptimiseTarget& target, NecEngine& engine, int jobs)
-    : target_(target), engine_(engine), jobs_(jobs), pointSweep_(CentreOnlySweep(target.sweep)) {}
+EngineEvaluator::EngineEvaluator(const OptimiseTarget& target, EngineService& service)
+    : target_(target), service_(service), pointSweep_(CentreOnlySweep(target.sweep)) {}
 
-std::optional<std::vector<DesignFigures>> EngineEvaluator::Evaluate(
-    const std::vector<TypedDesign>& designs) {
-    std::vector<DesignFigures> figures(designs.size());
-    std::vector<NecModel> models;
-    std::vector<std::size_t> modelled;
-    std::vector<std::string> decks;
-    for (std::size_t index = 0; index < designs.size(); ++index) {
-        auto model = BuildNecModel(ParametersOf(target_, designs[index]), target_.sense,
-                                   pointSweep_, std::nullopt, {}, target_.build);
-        if (auto* built = std::get_if<NecModel>(&model)) {
-            decks.push_back(DeckText(*built));
-            models.push_back(std::move(*built));
-            modelled.push_back(index);
-        }
-    }
-    if (decks.empty()) {
-        return figures;
-    }
-    EngineBatch batch = engine_.RunAll(decks, jobs_);
-    engineRuns_ += static_cast<int>(decks.size());
-    if (batch.failure) {
-        Fail(CheckProblem{batch.failure->message, batch.failure->signalNumber});
-        return std::nullopt;
-    }
-    for (std::size_t at = 0; at < modelled.size(); ++at) {
-        const std::optional<DesignFigures> read = FiguresOfOutput(models[at], batch.outputs[at]);
-        if (!read) {
-            return std::nullopt;
-        }
-        figures[modelled[at]] = *read;
-    }
-    return figures;
-}
-
-std::optional<DesignFigures> EngineEvaluator::EvaluateQueued(const TypedDesign& design,
-                                                             DeckQueue& queue) {
-    const auto model = BuildNecModel(ParametersOf(target_, design), target_.sense, pointSweep_,
-                                     std::nullopt, {}, target_.build);
-    const auto* built = std::get_if<NecModel>(&model);
+std::optional<DesignFigures> EngineEvaluator::Evaluate(const TypedDesign& design) {
+    auto model = BuildNecModel(ParametersOf(target_, design), target_.sense, pointSweep_,
+                               std::nullopt, {}, target_.build);
+    auto* built = std::get_if<NecModel>(&model);
     if (built == nullptr) {
         return DesignFigures{};
     }
-    const EngineRun run = queue.Run(DeckText(*built));
+    built->pattern = {SearchPattern()};
+    const EngineRun run = service_.Run(DeckText(*built));
     if (run.outcome != EngineRun::Outcome::kFinished) {
         Fail(CheckProblem{run.message, run.signalNumber});
         return std::nullopt;
     }
     ++engineRuns_;
     return FiguresOfOutput(*built, run.output);
+}
+
+bool EngineEvaluator::RunTasks(const std::vector<std::function<void()>>& tasks,
+                               const std::function<void()>& answered) {
+    const std::optional<EngineRun> failure = service_.RunTasks(tasks, answered);
+    if (failure) {
+        Fail(CheckProblem{failure->message, failure->signalNumber});
+    }
+    return !failure && !Failure();
 }
 
 std::optional<CheckProblem> EngineEvaluator::Failure() const {
@@ -123,7 +172,7 @@ std::optional<DesignFigures> EngineEvaluator::FiguresOfOutput(const NecModel& mo
         return std::nullopt;
     }
     const auto check =
-        CheckDesign(model, pointSweep_, std::get<NecOutput>(read), target_.sense, target_.lineOhm);
+        SearchCheck(model, std::get<NecOutput>(read), target_.sense, target_.lineOhm);
     if (const auto* problem = std::get_if<CheckProblem>(&check)) {
         Fail(*problem);
         return std::nullopt;
@@ -137,22 +186,6 @@ void EngineEvaluator::Fail(CheckProblem problem) {
     if (!failure_) {
         failure_ = std::move(problem);
     }
-}
-
-std::optional<DesignFigures> EngineDesignService::Evaluate(const TypedDesign& design) {
-    return evaluator_.EvaluateQueued(design, queue_);
-}
-
-bool EngineDesignService::Serve(const std::function<void()>& answered) {
-    queue_.SetAnswered(answered);
-    const std::optional<EngineRun> failure =
-        evaluator_.Engine().RunQueued(queue_, evaluator_.Jobs());
-    queue_.SetAnswered(nullptr);
-    return !failure && !evaluator_.Failure();
-}
-
-void EngineDesignService::Close() {
-    queue_.Close();
 }
 
 }  // namespace loopcalc

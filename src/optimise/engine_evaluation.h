@@ -1,7 +1,7 @@
-// The designs of the search evaluated with the real check: each one's NEC-2 model run by the
-// engine at the design frequency alone (one batch of decks for many designs, or one deck at a
-// time from each search's thread) and checked there as `loopcalc check` checks the centre of
-// its sweep.
+// The designs of the search evaluated with the real engine: each one's NEC-2 model run at the
+// design frequency alone, asking for the search's pattern, one deck at a time from each of the
+// search's tasks, and its figures found there as `loopcalc check` finds them at the centre of its
+// sweep.
 #pragma once
 
 #include <atomic>
@@ -13,9 +13,8 @@
 
 #include "design/design_parameters.h"
 #include "optimise/design_search.h"
-#include "simulation/deck_queue.h"
 #include "simulation/design_check.h"
-#include "simulation/nec_engine.h"
+#include "simulation/engine_service.h"
 #include "simulation/nec_model.h"
 
 namespace loopcalc {
@@ -44,25 +43,31 @@ SearchBox BoxFor(const OptimiseTarget& target, std::optional<std::pair<float, fl
 
 DesignParameters ParametersOf(const OptimiseTarget& target, const TypedDesign& design);
 
-// What the search needs of a check at the design frequency.
+// What the search needs of a check at the design frequency: its impedance, SWR, zenith,
+// front-to-back, main lobe and the gains at 20 degrees elevation.
 DesignFigures FiguresOf(const DesignCheck& check);
 
-class EngineEvaluator {
+// The pattern the search asks for: every theta of the whole sphere's, at half its azimuths
+// (phi 0 to 165). The aerial is the same turned half a turn about its axis (each loop onto
+// itself, the feed reversed), so every direction's gains are those of the direction half a
+// turn round, and these give each figure the search reads as the whole pattern does, at half
+// nec2c's work on the pattern.
+PatternCut SearchPattern();
+
+// The designs evaluated as they are asked for: each one's model built and its output read in
+// the asking task, its deck run by the engine service.
+class EngineEvaluator final : public DesignService {
   public:
-    EngineEvaluator(const OptimiseTarget& target, NecEngine& engine, int jobs);
+    EngineEvaluator(const OptimiseTarget& target, EngineService& service);
 
     // nullopt when the engine failed, its output was unreadable or the check refused it
     // (Failure() says why); a design the model refuses is outside the box, not a failure.
-    std::optional<std::vector<DesignFigures>> Evaluate(const std::vector<TypedDesign>& designs);
-
-    // One design, from any thread while the queue is served: its model built and its output
-    // read in the calling thread, its deck run by the queue's engine.
-    std::optional<DesignFigures> EvaluateQueued(const TypedDesign& design, DeckQueue& queue);
+    std::optional<DesignFigures> Evaluate(const TypedDesign& design) override;
+    bool RunTasks(const std::vector<std::function<void()>>& tasks,
+                  const std::function<void()>& answered) override;
 
     int EngineRuns() const { return engineRuns_; }
     std::optional<CheckProblem> Failure() const;
-    NecEngine& Engine() const { return engine_; }
-    int Jobs() const { return jobs_; }
 
   private:
     // The figures of a design's checked output; nullopt, with the failure kept, when the
@@ -71,27 +76,11 @@ class EngineEvaluator {
     void Fail(CheckProblem problem);
 
     const OptimiseTarget& target_;
-    NecEngine& engine_;
-    int jobs_;
+    EngineService& service_;
     FrequencySweep pointSweep_;
     std::atomic<int> engineRuns_ = 0;
     mutable std::mutex failureMutex_;
     std::optional<CheckProblem> failure_;
-};
-
-// The local searches' designs evaluated by the engine as they are asked for: the calling
-// thread runs the engine over a queue of decks, at most the evaluator's jobs at once.
-class EngineDesignService final : public DesignService {
-  public:
-    explicit EngineDesignService(EngineEvaluator& evaluator) : evaluator_(evaluator) {}
-
-    std::optional<DesignFigures> Evaluate(const TypedDesign& design) override;
-    bool Serve(const std::function<void()>& answered) override;
-    void Close() override;
-
-  private:
-    EngineEvaluator& evaluator_;
-    DeckQueue queue_;
 };
 
 }  // namespace loopcalc

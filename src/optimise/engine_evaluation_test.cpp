@@ -11,11 +11,13 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <ostream>
 #include <string>
 #include <variant>
 
+#include "platform/engine_executor.h"
 #include "platform/nec2c_engine.h"
 #include "simulation/nec_output.h"
 
@@ -32,6 +34,24 @@ OptimiseTarget Target(const char* tube, float allowance, float frequency, float 
     return target;
 }
 
+// Each design a task, side by side; nullopt when the evaluation failed.
+std::optional<std::vector<DesignFigures>> EvaluateAll(EngineEvaluator& evaluator,
+                                                      const std::vector<TypedDesign>& designs) {
+    std::vector<DesignFigures> figures(designs.size());
+    std::vector<std::function<void()>> tasks;
+    for (std::size_t index = 0; index < designs.size(); ++index) {
+        tasks.emplace_back([&, index] {
+            if (const std::optional<DesignFigures> one = evaluator.Evaluate(designs[index])) {
+                figures[index] = *one;
+            }
+        });
+    }
+    if (!evaluator.RunTasks(tasks, [] {})) {
+        return std::nullopt;
+    }
+    return figures;
+}
+
 DesignCheck FullCheck(const OptimiseTarget& target, const TypedDesign& design) {
     Nec2cEngine engine;
     const auto model = BuildNecModel(ParametersOf(target, design), target.sense, target.sweep);
@@ -44,31 +64,56 @@ DesignCheck FullCheck(const OptimiseTarget& target, const TypedDesign& design) {
     return std::get<DesignCheck>(check);
 }
 
-// The search's figures are the full check's at the centre, to the last bit: the one-point
-// deck is segmented as the full sweep's.
+// The search's figures are the full check's at the centre: the one-point deck is segmented as
+// the full sweep's, and its pattern over half the azimuths gives the whole pattern's figures
+// (the mean over azimuth the same powers added in another order), for a design with its main
+// lobe on the zenith and for ones with it off.
 TEST(EngineEvaluationTest, FiguresAtTheDesignFrequencyEqualTheFullChecksCentre) {
+    int lobesOff = 0;
     for (const TwistSense sense : {TwistSense::kRightHand, TwistSense::kLeftHand}) {
-        OptimiseTarget target = Target("10", 8.0F, 137.5F, 1.45F);
-        target.sense = sense;
-        target.lineOhm = 75.0;
-        const TypedDesign design{1.07F, 3.27F, 1.45F};
-        Nec2cEngine engine;
-        EngineEvaluator evaluator(target, engine, 2);
-        const auto figures = evaluator.Evaluate({design});
-        ASSERT_TRUE(figures) << evaluator.Failure()->reason;
-        const DesignFigures full = FiguresOf(FullCheck(target, design));
-        const DesignFigures& one = figures->front();
-        EXPECT_TRUE(one.modelled);
-        EXPECT_EQ(one.axialRatioDb, full.axialRatioDb);
-        EXPECT_EQ(one.swr, full.swr);
-        EXPECT_EQ(one.lobeAtZenith, full.lobeAtZenith);
-        EXPECT_EQ(one.senseMarginDb, full.senseMarginDb);
-        EXPECT_EQ(one.frontToBackDb, full.frontToBackDb);
-        EXPECT_EQ(one.elevation20RhcpDbic, full.elevation20RhcpDbic);
-        EXPECT_EQ(one.elevation20LhcpDbic, full.elevation20LhcpDbic);
-        EXPECT_GT(one.senseMarginDb, 20.0);  // the hand asked for, well above the other
-        EXPECT_EQ(evaluator.EngineRuns(), 1);
+        // On the zenith; at theta 180 (the loops swapped); at theta 5.
+        for (const TypedDesign& design :
+             {TypedDesign{1.07F, 3.27F, 1.45F}, TypedDesign{1.07F, -3.27F, 1.45F},
+              TypedDesign{1.1F, 5.0F, 3.0F}}) {
+            OptimiseTarget target = Target("10", 8.0F, 137.5F, 1.45F);
+            target.sense = sense;
+            target.lineOhm = 75.0;
+            Nec2cEngine engine;
+            EngineExecutor executor(engine, 2);
+            EngineEvaluator evaluator(target, executor);
+            const auto figures = evaluator.Evaluate(design);
+            ASSERT_TRUE(figures) << evaluator.Failure()->reason;
+            const DesignFigures full = FiguresOf(FullCheck(target, design));
+            const DesignFigures& one = *figures;
+            EXPECT_TRUE(one.modelled);
+            EXPECT_EQ(one.axialRatioDb, full.axialRatioDb);
+            EXPECT_EQ(one.swr, full.swr);
+            EXPECT_EQ(one.lobeAtZenith, full.lobeAtZenith);
+            EXPECT_EQ(one.lobeExcessDb, full.lobeExcessDb);
+            EXPECT_EQ(one.senseMarginDb, full.senseMarginDb);
+            EXPECT_EQ(one.frontToBackDb, full.frontToBackDb);
+            EXPECT_EQ(one.frontToBackCircularDb, full.frontToBackCircularDb);
+            EXPECT_NEAR(one.elevation20RhcpDbic, full.elevation20RhcpDbic, 1e-12);
+            EXPECT_NEAR(one.elevation20LhcpDbic, full.elevation20LhcpDbic, 1e-12);
+            EXPECT_EQ(evaluator.EngineRuns(), 1);
+            lobesOff += full.lobeAtZenith ? 0 : 1;
+        }
     }
+    EXPECT_EQ(lobesOff, 4);
+}
+
+// The search's deck asks for every theta at half the azimuths, and nothing else changes.
+TEST(EngineEvaluationTest, TheSearchsDeckAsksForHalfTheAzimuths) {
+    const OptimiseTarget target = Target("10", 8.0F, 137.5F, 1.45F);
+    auto model = BuildNecModel(ParametersOf(target, {1.07F, 3.27F, 1.45F}), target.sense,
+                               CentreOnlySweep(target.sweep));
+    NecModel& built = std::get<NecModel>(model);
+    const std::string whole = DeckText(built);
+    built.pattern = {SearchPattern()};
+    const std::string search = DeckText(built);
+    EXPECT_NE(whole.find("\nRP 0 37 24 1000 0 0 5 15\n"), std::string::npos) << whole;
+    EXPECT_EQ(search.substr(0, search.find("\nRP ")), whole.substr(0, whole.find("\nRP ")));
+    EXPECT_NE(search.find("\nRP 0 37 12 1000 0 0 5 15\nEN\n"), std::string::npos) << search;
 }
 
 struct TouchCase {
@@ -112,8 +157,9 @@ INSTANTIATE_TEST_SUITE_P(Targets, TouchingDeviationTest,
 TEST(EngineEvaluationTest, ARefusedDesignIsNotModelledAndNotRun) {
     const OptimiseTarget target = Target("10", 8.0F, 137.5F, 1.45F);
     Nec2cEngine engine;
-    EngineEvaluator evaluator(target, engine, 2);
-    const auto figures = evaluator.Evaluate({{1.07F, 0.5F, 1.45F}, {1.07F, 3.27F, 1.45F}});
+    EngineExecutor executor(engine, 2);
+    EngineEvaluator evaluator(target, executor);
+    const auto figures = EvaluateAll(evaluator, {{1.07F, 0.5F, 1.45F}, {1.07F, 3.27F, 1.45F}});
     ASSERT_TRUE(figures);
     EXPECT_FALSE((*figures)[0].modelled);
     EXPECT_TRUE((*figures)[1].modelled);
@@ -123,14 +169,16 @@ TEST(EngineEvaluationTest, ARefusedDesignIsNotModelledAndNotRun) {
 TEST(EngineEvaluationTest, AMissingEngineIsAFailureThatSaysSo) {
     const OptimiseTarget target = Target("10", 8.0F, 137.5F, 1.45F);
     Nec2cEngine engine(kNec2cTimeLimit, "loopcalc-test-no-such-nec2c");
-    EngineEvaluator evaluator(target, engine, 2);
-    EXPECT_FALSE(evaluator.Evaluate({{1.07F, 3.27F, 1.45F}}));
+    EngineExecutor executor(engine, 2);
+    EngineEvaluator evaluator(target, executor);
+    EXPECT_FALSE(EvaluateAll(evaluator, {{1.07F, 3.27F, 1.45F}, {1.08F, 3.27F, 1.45F}}));
     ASSERT_TRUE(evaluator.Failure());
     EXPECT_EQ(evaluator.Failure()->reason, kNec2cInstallHint);
 }
 
-// nec2c 30 ms slower on every run, one at a time: a batch of the search takes many times a
-// run's limit, and its figures are those of nec2c as it is, since a limit is one run's.
+// nec2c 0.4 s slower on every run, one at a time: a batch of the search takes longer than a
+// run's limit (twelve runs of at least 0.4 s against 4 s), and its figures are those of nec2c
+// as it is, since a limit is one run's. Each run has ten times its idle time to spare.
 TEST(EngineEvaluationTest, AnEngineSlowerOnEveryRunStillEvaluatesTheWholeBatch) {
     const OptimiseTarget target = Target("10", 8.0F, 137.5F, 1.45F);
     std::vector<TypedDesign> designs;
@@ -138,21 +186,23 @@ TEST(EngineEvaluationTest, AnEngineSlowerOnEveryRunStillEvaluatesTheWholeBatch) 
         designs.push_back({1.05F + 0.005F * static_cast<float>(step), 3.3F, 1.45F});
     }
     const std::string slow = ::testing::TempDir() + "slow-nec2c-" + std::to_string(::getpid());
-    std::ofstream(slow) << "#!/bin/sh\nsleep 0.03\nexec nec2c \"$@\"\n";
+    std::ofstream(slow) << "#!/bin/sh\nsleep 0.4\nexec nec2c \"$@\"\n";
     std::filesystem::permissions(slow, std::filesystem::perms::owner_all);
-    constexpr std::chrono::milliseconds kRunLimit{300};
+    constexpr std::chrono::milliseconds kRunLimit{4'000};
     Nec2cEngine slowEngine(kRunLimit, slow);
-    EngineEvaluator slowEvaluator(target, slowEngine, 1);
+    EngineExecutor slowExecutor(slowEngine, 1);
+    EngineEvaluator slowEvaluator(target, slowExecutor);
     const auto started = std::chrono::steady_clock::now();
-    const auto slowFigures = slowEvaluator.Evaluate(designs);
+    const auto slowFigures = EvaluateAll(slowEvaluator, designs);
     const auto took = std::chrono::steady_clock::now() - started;
     std::filesystem::remove(slow);
     ASSERT_TRUE(slowFigures) << slowEvaluator.Failure()->reason;
     EXPECT_GT(took, kRunLimit);
 
     Nec2cEngine engine;
-    EngineEvaluator evaluator(target, engine, 1);
-    const auto figures = evaluator.Evaluate(designs);
+    EngineExecutor executor(engine, 1);
+    EngineEvaluator evaluator(target, executor);
+    const auto figures = EvaluateAll(evaluator, designs);
     ASSERT_TRUE(figures) << evaluator.Failure()->reason;
     for (std::size_t index = 0; index < designs.size(); ++index) {
         EXPECT_TRUE((*slowFigures)[index].modelled) << index;
@@ -173,14 +223,13 @@ TEST(EngineEvaluationTest, TheOptimiserFindsAtLeastTheFineGridsBestOnASmallBox) 
     const std::vector<double> limits = {1.2, 1.5};
 
     Nec2cEngine engine;
-    EngineEvaluator gridEvaluator(target, engine, 8);
+    EngineExecutor executor(engine, 8);
+    EngineEvaluator gridEvaluator(target, executor);
     const std::vector<TypedDesign> grid = GridDesigns(box, 0.002, 0.1);
-    const auto gridFigures = gridEvaluator.Evaluate(grid);
+    const auto gridFigures = EvaluateAll(gridEvaluator, grid);
     ASSERT_TRUE(gridFigures);
-    EngineEvaluator searchEvaluator(target, engine, 8);
-    const SearchOutcome outcome = SearchDesigns(
-        box, limits,
-        [&](const std::vector<TypedDesign>& designs) { return searchEvaluator.Evaluate(designs); });
+    EngineEvaluator searchEvaluator(target, executor);
+    const SearchOutcome outcome = SearchDesigns(box, limits, searchEvaluator);
     ASSERT_FALSE(outcome.failed);
     for (std::size_t index = 0; index < limits.size(); ++index) {
         double gridBest = std::numeric_limits<double>::infinity();
@@ -202,10 +251,10 @@ TEST(EngineEvaluationTest, TheOptimiserFindsAtLeastTheFineGridsBestOnASmallBox) 
     EXPECT_LT(searchEvaluator.EngineRuns(), static_cast<int>(grid.size()));
 }
 
-// The searches' designs run as each search asks (from a queue) or in batches, the search
-// chooses the same designs with the same figures, from as many runs; a missing engine fails
-// the queued search with the hint.
-TEST(EngineEvaluationTest, TheQueuedSearchChoosesAsTheBatchedOne) {
+// The searches side by side, their decks run 4 at once, or one after another, each deck alone:
+// the search chooses the same designs with the same figures, from as many runs; a missing
+// engine fails the search with the hint.
+TEST(EngineEvaluationTest, SideBySideTheSearchChoosesAsOneAfterAnother) {
     const OptimiseTarget target = Target("10", 8.0F, 137.5F, 1.45F);
     SearchBox box = BoxFor(target, std::nullopt);
     box.leastMean = 1.05;
@@ -213,39 +262,28 @@ TEST(EngineEvaluationTest, TheQueuedSearchChoosesAsTheBatchedOne) {
     box.mostDeviation = 4.5;
     const std::vector<double> limits = {1.2, 1.5};
     Nec2cEngine engine;
-    EngineEvaluator batched(target, engine, 4);
-    const SearchOutcome inBatches = SearchDesigns(
-        box, limits,
-        [&](const std::vector<TypedDesign>& designs) { return batched.Evaluate(designs); });
-    EngineEvaluator queued(target, engine, 4);
-    EngineDesignService service(queued);
-    const SearchOutcome fromQueue = SearchDesigns(
-        box, limits,
-        [&](const std::vector<TypedDesign>& designs) { return queued.Evaluate(designs); }, {},
-        &service);
-    ASSERT_FALSE(inBatches.failed);
-    ASSERT_FALSE(fromQueue.failed);
-    EXPECT_EQ(fromQueue.designsEvaluated, inBatches.designsEvaluated);
-    EXPECT_EQ(queued.EngineRuns(), batched.EngineRuns());
-    ASSERT_EQ(fromQueue.limits.size(), limits.size());
+    SerialEngineService serial(engine);
+    EngineEvaluator inTurn(target, serial);
+    const SearchOutcome oneAfterAnother = SearchDesigns(box, limits, inTurn);
+    EngineExecutor executor(engine, 4);
+    EngineEvaluator sideBySide(target, executor);
+    const SearchOutcome together = SearchDesigns(box, limits, sideBySide);
+    ASSERT_FALSE(oneAfterAnother.failed);
+    ASSERT_FALSE(together.failed);
+    EXPECT_EQ(together.designsEvaluated, oneAfterAnother.designsEvaluated);
+    EXPECT_EQ(sideBySide.EngineRuns(), inTurn.EngineRuns());
+    ASSERT_EQ(together.limits.size(), limits.size());
     for (std::size_t index = 0; index < limits.size(); ++index) {
-        EXPECT_EQ(fromQueue.limits[index].design, inBatches.limits[index].design);
-        EXPECT_EQ(fromQueue.limits[index].figures.axialRatioDb,
-                  inBatches.limits[index].figures.axialRatioDb);
-        EXPECT_EQ(fromQueue.limits[index].figures.swr, inBatches.limits[index].figures.swr);
+        EXPECT_EQ(together.limits[index].design, oneAfterAnother.limits[index].design);
+        EXPECT_EQ(together.limits[index].figures.axialRatioDb,
+                  oneAfterAnother.limits[index].figures.axialRatioDb);
+        EXPECT_EQ(together.limits[index].figures.swr, oneAfterAnother.limits[index].figures.swr);
     }
 
     Nec2cEngine missing(kNec2cTimeLimit, "loopcalc-test-no-such-nec2c");
-    EngineEvaluator failing(target, missing, 4);
-    EngineDesignService failingService(failing);
-    // The grid by the real engine, the searches' designs through a queue with no engine.
-    const SearchOutcome failed = SearchDesigns(
-        box, limits,
-        [&](const std::vector<TypedDesign>& designs) {
-            return designs.size() > 1 ? batched.Evaluate(designs) : failing.Evaluate(designs);
-        },
-        {}, &failingService);
-    EXPECT_TRUE(failed.failed);
+    EngineExecutor failingExecutor(missing, 4);
+    EngineEvaluator failing(target, failingExecutor);
+    EXPECT_TRUE(SearchDesigns(box, limits, failing).failed);
     ASSERT_TRUE(failing.Failure());
     EXPECT_EQ(failing.Failure()->reason, kNec2cInstallHint);
 }

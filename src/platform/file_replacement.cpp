@@ -200,8 +200,12 @@ bool ReplaceFile(const std::string& path, std::string_view bytes, std::string& w
         return WriteToDevice(path, S_ISFIFO(existing.st_mode), bytes, whyNot);
     }
     // Root may write anything: the write bits still say the file is not to be replaced.
-    if ((existing.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0) {
+    if ((existing.st_mode & 0222) == 0) {
         return Failed(EACCES, whyNot);
+    }
+    // Why not, as the system says it: a file on a read-only file system is EROFS.
+    if (::access(path.c_str(), W_OK) != 0) {
+        return Failed(errno, whyNot);
     }
     // The file itself is replaced, not a link to it.
     std::error_code failed;

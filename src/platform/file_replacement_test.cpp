@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -195,6 +197,42 @@ TEST_F(FileReplacementTest, PastTheFileSizeLimitNothingIsLeftAndTheSignalActs) {
         EXPECT_EQ(Entries(folder_), std::vector<std::string>{"pack.pdf"});
         EXPECT_EQ(Contents(target), "old");
     }
+}
+
+// A file on a read-only file system is refused as such, not as a file without permission:
+// in a mount namespace of a child's own (as root), a small file system mounted read-only.
+TEST_F(FileReplacementTest, AnExistingFileOnAReadOnlyFileSystemIsNamedAsSuch) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can mount a read-only file system for the test";
+    }
+    const fs::path mountPoint = folder_ / "ro";
+    fs::create_directories(mountPoint);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0) {
+            std::_Exit(2);
+        }
+        std::ofstream(mountPoint / "existing.nec") << "old";
+        if (::mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+            std::_Exit(3);
+        }
+        std::string existing;
+        std::string created;
+        const bool wroteExisting =
+            ReplaceFile((mountPoint / "existing.nec").string(), "new", existing);
+        const bool wroteNew = ReplaceFile((mountPoint / "new.nec").string(), "new", created);
+        const bool said = !wroteExisting && !wroteNew && existing == "Read-only file system" &&
+                          created == "Read-only file system" &&
+                          Contents(mountPoint / "existing.nec") == "old";
+        std::_Exit(said ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

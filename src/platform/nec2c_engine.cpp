@@ -1,10 +1,17 @@
 #include "platform/nec2c_engine.h"
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <exception>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -140,11 +147,60 @@ EngineRun Interrupted(int signal) {
             signal};
 }
 
-bool WriteDeck(const fs::path& folder, const std::string& deck) {
-    std::ofstream file(folder / kDeckName, std::ios::binary);
-    file << deck;
-    file.close();
-    return static_cast<bool>(file);
+// For as long as it lives, a write of this thread past the file-size limit (ulimit -f) fails
+// with EFBIG, for the writer to say so, where SIGXFSZ would have killed the process without a
+// word: the signal is held off, and the one such a write raised is taken when the object goes.
+class FileSizeSignalTaken {
+  public:
+    FileSizeSignalTaken() {
+        sigemptyset(&set_);
+        sigaddset(&set_, SIGXFSZ);
+        ::pthread_sigmask(SIG_BLOCK, &set_, &old_);
+    }
+    ~FileSizeSignalTaken() {
+        const timespec now{};
+        while (::sigtimedwait(&set_, nullptr, &now) == SIGXFSZ) {
+        }
+        ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    FileSizeSignalTaken(const FileSizeSignalTaken&) = delete;
+    FileSizeSignalTaken& operator=(const FileSizeSignalTaken&) = delete;
+
+  private:
+    sigset_t set_{};
+    sigset_t old_{};
+};
+
+// The deck written into the folder, or why it could not be; a write past this process's
+// file-size limit is named as such.
+std::optional<std::string> WriteDeck(const fs::path& folder, const std::string& deck) {
+    const FileSizeSignalTaken taken;
+    const fs::path path = folder / kDeckName;
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int error = file < 0 ? errno : 0;
+    for (std::size_t done = 0; error == 0 && done < deck.size();) {
+        const ssize_t written = ::write(file, deck.data() + done, deck.size() - done);
+        if (written > 0) {
+            done += static_cast<std::size_t>(written);
+        } else if (written < 0 && errno != EINTR) {
+            error = errno;
+        }
+    }
+    if (file >= 0 && ::close(file) != 0 && error == 0) {
+        error = errno;
+    }
+    if (error == 0) {
+        return std::nullopt;
+    }
+    std::string why =
+        "cannot write the deck for nec2c into " + folder.string() + ": " + std::strerror(error);
+    if (error == EFBIG) {
+        struct rlimit fileSize {};
+        ::getrlimit(RLIMIT_FSIZE, &fileSize);
+        why += " (this process may write files of at most " + std::to_string(fileSize.rlim_cur) +
+               " bytes: ulimit -f)";
+    }
+    return why;
 }
 
 // What a run may write: the expected output many times over. The engine is stopped as it
@@ -153,10 +209,22 @@ std::uintmax_t MostOutputBytes(const std::string& deck) {
     return kMostOutputOverExpected * ExpectedNec2cOutputBytes(deck);
 }
 
+// The limits of one run's output: what it may write before it is taken for a flood, and what
+// the system lets it write (the hard file-size limit may be lower).
+struct OutputBound {
+    std::uintmax_t most = 0;
+    std::uintmax_t writable = 0;
+};
+
+OutputBound OutputBoundOf(const std::string& deck) {
+    const std::uintmax_t most = MostOutputBytes(deck);
+    return {most, std::min({most + 1, kWrittenFileLimitBytes, HardFileSizeLimit()})};
+}
+
 // What one run of the engine came to, its output file read from the folder it ran in unless
-// it holds more than `mostOutput` bytes.
+// it holds more than the bound's most.
 EngineRun Outcome(const ProgramRun& run, const fs::path& folder,
-                  std::chrono::milliseconds timeLimit, std::uintmax_t mostOutput) {
+                  std::chrono::milliseconds timeLimit, const OutputBound& bound) {
     if (run.ending == ProgramRun::Ending::kNotFound) {
         return run.problem.empty()
                    ? EngineRun{EngineRun::Outcome::kNotInstalled, {}, kNec2cInstallHint}
@@ -165,11 +233,17 @@ EngineRun Outcome(const ProgramRun& run, const fs::path& folder,
     if (run.ending == ProgramRun::Ending::kInterrupted) {
         return Interrupted(run.signalNumber);
     }
+    if (run.ending == ProgramRun::Ending::kSignalled && run.signalNumber == SIGXFSZ &&
+        bound.writable <= bound.most) {
+        return Failed("nec2c was stopped at this process's hard file-size limit (ulimit -Hf, " +
+                      SizeText(bound.writable) + ") before it had written its output (about " +
+                      SizeText(bound.most / kMostOutputOverExpected) + ")");
+    }
     std::error_code unreadable;
     if (const std::uintmax_t size = fs::file_size(folder / kOutputName, unreadable);
-        !unreadable && size > mostOutput) {
-        return Failed("nec2c wrote more than " + SizeText(mostOutput) + " of output where " +
-                      SizeText(mostOutput / kMostOutputOverExpected) +
+        !unreadable && size > bound.most) {
+        return Failed("nec2c wrote more than " + SizeText(bound.most) + " of output where " +
+                      SizeText(bound.most / kMostOutputOverExpected) +
                       " was expected, and was stopped; its output is not read");
     }
     std::optional<std::string> output = ReadWholeFile(folder / kOutputName);
@@ -179,6 +253,91 @@ EngineRun Outcome(const ProgramRun& run, const fs::path& folder,
     }
     return {EngineRun::Outcome::kFinished, std::move(*output), {}};
 }
+
+// The queue's decks run by nec2c as they come, each in a private folder of its own that goes
+// as soon as its run has ended; the first run that does not finish stops the rest.
+class QueueRuns {
+  public:
+    using Progress = std::function<void(std::size_t done, std::size_t total)>;
+
+    QueueRuns(DeckQueue& queue, const std::string& program, std::chrono::milliseconds timeLimit,
+              Progress progress)
+        : queue_(queue), program_(program), timeLimit_(timeLimit), progress_(std::move(progress)) {}
+
+    // The request for the deck that has waited longest, if any waits and nothing has failed.
+    std::optional<ProgramRequest> Next() {
+        std::optional<DeckQueue::Deck> deck;
+        if (failure_ || !(deck = queue_.Take())) {
+            return std::nullopt;
+        }
+        Taken& run = taken_.emplace_back();
+        run.ticket = deck->ticket;
+        try {
+            run.folder = std::make_unique<PrivateFolder>(kFolderPrefix);
+        } catch (const std::exception& refused) {
+            failure_ = Failed(std::string("nec2c could not be run: ") + refused.what());
+            return std::nullopt;
+        }
+        if (std::optional<std::string> unwritten = WriteDeck(run.folder->Path(), deck->text)) {
+            failure_ = Failed(std::move(*unwritten));
+            run.folder.reset();
+            return std::nullopt;
+        }
+        run.bound = OutputBoundOf(deck->text);
+        return ProgramRequest{program_,
+                              {std::string("-i") + kDeckName, std::string("-o") + kOutputName},
+                              run.folder->Path(),
+                              timeLimit_,
+                              run.bound.writable};
+    }
+
+    // Whether none waits and none will come, or a failure stops the runs.
+    bool NoMore() { return failure_.has_value() || queue_.Ended(); }
+
+    // Whether the runs go on after this one: a finished run answers its deck.
+    bool GoesOn(std::size_t index, const ProgramRun& program) {
+        Taken& run = taken_[index];
+        EngineRun ended = Outcome(program, run.folder->Path(), timeLimit_, run.bound);
+        run.folder.reset();
+        if (ended.outcome != EngineRun::Outcome::kFinished) {
+            failure_ = std::move(ended);
+            return false;
+        }
+        queue_.Answer(run.ticket, std::move(ended));
+        if (progress_) {
+            progress_(++done_, queue_.Asked());
+        }
+        return !failure_;
+    }
+
+    // Once the batch is over: what stopped it, if anything did.
+    std::optional<EngineRun> Failure(const ProgramBatch& runs) {
+        if (!failure_ && runs.stoppedBy) {
+            const Taken& run = taken_[*runs.stoppedBy];
+            failure_ =
+                Outcome(runs.runs[*runs.stoppedBy], run.folder->Path(), timeLimit_, run.bound);
+        }
+        if (!failure_ && runs.interruption != 0) {
+            failure_ = Interrupted(runs.interruption);
+        }
+        return failure_;
+    }
+
+  private:
+    struct Taken {
+        std::size_t ticket = 0;
+        std::unique_ptr<PrivateFolder> folder;
+        OutputBound bound;
+    };
+
+    DeckQueue& queue_;
+    const std::string& program_;
+    std::chrono::milliseconds timeLimit_;
+    Progress progress_;
+    std::vector<Taken> taken_;  // in the order they were taken: the batch's indexes
+    std::optional<EngineRun> failure_;
+    std::size_t done_ = 0;
+};
 
 }  // namespace
 
@@ -201,56 +360,19 @@ EngineRun Nec2cEngine::Run(const std::string& deck) {
 }
 
 EngineBatch Nec2cEngine::RunAll(const std::vector<std::string>& decks, int jobs) {
+    DeckQueue queue;
+    std::vector<std::size_t> tickets;
+    for (const std::string& deck : decks) {
+        tickets.push_back(queue.Ask(deck));
+    }
+    queue.Close();
     EngineBatch batch;
-    try {
-        // A signal that comes once the runs are over acts only when the folders are gone.
-        const InterruptionsHeldOff heldOff;
-        std::vector<std::unique_ptr<PrivateFolder>> folders;
-        std::vector<ProgramRequest> requests;
-        std::vector<std::uintmax_t> mostOutput;
-        for (const std::string& deck : decks) {
-            const PrivateFolder& folder =
-                *folders.emplace_back(std::make_unique<PrivateFolder>(kFolderPrefix));
-            if (!WriteDeck(folder.Path(), deck)) {
-                batch.failure =
-                    Failed("cannot write the deck for nec2c into " + folder.Path().string());
-                return batch;
-            }
-            mostOutput.push_back(MostOutputBytes(deck));
-            requests.push_back({program_,
-                                {std::string("-i") + kDeckName, std::string("-o") + kOutputName},
-                                folder.Path(),
-                                timeLimit_,
-                                std::min(mostOutput.back() + 1, kWrittenFileLimitBytes)});
-        }
-        std::vector<std::string> outputs(decks.size());
-        std::size_t done = 0;
-        const auto goesOn = [&](std::size_t index, const ProgramRun& run) {
-            EngineRun ended = Outcome(run, folders[index]->Path(), timeLimit_, mostOutput[index]);
-            // Removed while the others still run, not all at the end.
-            folders[index].reset();
-            if (ended.outcome != EngineRun::Outcome::kFinished) {
-                batch.failure = std::move(ended);
-                return false;
-            }
-            outputs[index] = std::move(ended.output);
-            ReportProgress(++done, decks.size());
-            return true;
-        };
-        const ProgramBatch runs = RunPrograms(requests, AtOnce(jobs), goesOn);
-        NoteRoom(runs.fewestAtOnce);
-        if (!batch.failure && runs.stoppedBy) {
-            batch.failure = Outcome(runs.runs[*runs.stoppedBy], folders[*runs.stoppedBy]->Path(),
-                                    timeLimit_, mostOutput[*runs.stoppedBy]);
-        }
-        if (!batch.failure && runs.interruption != 0) {
-            batch.failure = Interrupted(runs.interruption);
-        }
+    batch.failure = RunQueued(queue, jobs);
+    for (const std::size_t ticket : tickets) {
+        EngineRun run = queue.Collect(ticket);
         if (!batch.failure) {
-            batch.outputs = std::move(outputs);
+            batch.outputs.push_back(std::move(run.output));
         }
-    } catch (const std::exception& failure) {
-        batch.failure = Failed(std::string("nec2c could not be run: ") + failure.what());
     }
     return batch;
 }
@@ -258,65 +380,21 @@ EngineBatch Nec2cEngine::RunAll(const std::vector<std::string>& decks, int jobs)
 std::optional<EngineRun> Nec2cEngine::RunQueued(DeckQueue& queue, int jobs) {
     std::optional<EngineRun> failure;
     try {
+        // A signal that comes once the runs are over acts only when the folders are gone.
         const InterruptionsHeldOff heldOff;
         const Wakeup wakeup;
         queue.SetWake([&wakeup] { wakeup.Signal(); });
-        // Each run's deck and folder, in the order they were taken.
-        struct Taken {
-            std::size_t ticket = 0;
-            std::unique_ptr<PrivateFolder> folder;
-            std::uintmax_t mostOutput = 0;
-        };
-        std::vector<Taken> taken;
-        const auto next = [&]() -> std::optional<ProgramRequest> {
-            std::optional<DeckQueue::Deck> deck;
-            if (failure || !(deck = queue.Take())) {
-                return std::nullopt;
-            }
-            Taken& run = taken.emplace_back();
-            run.ticket = deck->ticket;
-            try {
-                run.folder = std::make_unique<PrivateFolder>(kFolderPrefix);
-            } catch (const std::exception& refused) {
-                failure = Failed(std::string("nec2c could not be run: ") + refused.what());
-                return std::nullopt;
-            }
-            if (!WriteDeck(run.folder->Path(), deck->text)) {
-                failure =
-                    Failed("cannot write the deck for nec2c into " + run.folder->Path().string());
-                return std::nullopt;
-            }
-            run.mostOutput = MostOutputBytes(deck->text);
-            return ProgramRequest{program_,
-                                  {std::string("-i") + kDeckName, std::string("-o") + kOutputName},
-                                  run.folder->Path(),
-                                  timeLimit_,
-                                  std::min(run.mostOutput + 1, kWrittenFileLimitBytes)};
-        };
-        const auto goesOn = [&](std::size_t index, const ProgramRun& program) {
-            Taken& run = taken[index];
-            EngineRun ended = Outcome(program, run.folder->Path(), timeLimit_, run.mostOutput);
-            run.folder.reset();
-            if (ended.outcome != EngineRun::Outcome::kFinished) {
-                failure = std::move(ended);
-                return false;
-            }
-            queue.Answer(run.ticket, std::move(ended));
-            return !failure;
-        };
-        const ProgramFeed feed{next, [&] { return failure.has_value() || queue.Ended(); },
+        QueueRuns runs(queue, program_, timeLimit_, [this](std::size_t done, std::size_t total) {
+            ReportProgress(done, total);
+        });
+        const ProgramFeed feed{[&] { return runs.Next(); }, [&] { return runs.NoMore(); },
                                wakeup.Descriptor()};
-        const ProgramBatch runs = RunFedPrograms(feed, AtOnce(jobs), goesOn);
+        const ProgramBatch batch = RunFedPrograms(
+            feed, AtOnce(jobs),
+            [&](std::size_t index, const ProgramRun& run) { return runs.GoesOn(index, run); });
         queue.SetWake(nullptr);
-        NoteRoom(runs.fewestAtOnce);
-        if (!failure && runs.stoppedBy) {
-            const Taken& run = taken[*runs.stoppedBy];
-            failure =
-                Outcome(runs.runs[*runs.stoppedBy], run.folder->Path(), timeLimit_, run.mostOutput);
-        }
-        if (!failure && runs.interruption != 0) {
-            failure = Interrupted(runs.interruption);
-        }
+        NoteRoom(batch.fewestAtOnce);
+        failure = runs.Failure(batch);
     } catch (const std::exception& problem) {
         queue.SetWake(nullptr);
         failure = Failed(std::string("nec2c could not be run: ") + problem.what());

@@ -32,15 +32,17 @@ class Nec2cEngine final : public NecEngine {
     // Each run's own limit: the longer of this and the shortest limit.
     void SetTimeLimit(std::chrono::milliseconds limit) override;
     EngineRun Run(const std::string& deck) override;
-    // At most `jobs` nec2c processes at once, each in a private folder of its own and each
-    // with the time limit from its own start; the first run that fails (or a signal) stops
-    // all of them. Where the system has no room for so many processes, the batch and those
-    // after it run as many as it had room for, and the engine warns of it once. SIGINT,
-    // SIGTERM and SIGHUP are held off in the calling thread only: any other thread of the
-    // process must hold them off too.
-    EngineBatch RunAll(const std::vector<std::string>& decks, int jobs) override;
-    // As RunAll, each deck started as soon as it comes and there is room for it.
+    // Runs the queue's decks as they come, each started as soon as there is room for it: at
+    // most `jobs` nec2c processes at once, each in a private folder of its own, removed as its
+    // run ends, and each with the time limit from its own start. Each finished run is told to
+    // the progress as (runs finished, decks asked for so far); the first run that fails (or a
+    // signal) stops all of them. Where the system has no room for so many processes, the
+    // runs and those after them go on with as many as it had room for, and the engine warns
+    // of it once. SIGINT, SIGTERM and SIGHUP are held off in the calling thread only: any
+    // other thread of the process must hold them off too. This is the one way nec2c is run.
     std::optional<EngineRun> RunQueued(DeckQueue& queue, int jobs) override;
+    // The decks asked for from a queue of their own, closed, and run as RunQueued runs them.
+    EngineBatch RunAll(const std::vector<std::string>& decks, int jobs) override;
     bool RunsSideBySide() const override { return true; }
 
   private:

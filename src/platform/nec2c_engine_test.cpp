@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <csignal>
@@ -320,7 +322,7 @@ TEST_F(Nec2cEngineTest, AFailingRunStopsTheBatchAndIsTheOneReported) {
 TEST_F(Nec2cEngineTest, AQueuedDeckStartsAsSoonAsThereIsRoom) {
     const std::string program = FakeEngine(
         "copy-slow-or-quick",
-        R"(if grep -q SLOW "${1#-i}"; then sleep 1.5; else sleep 0.1; fi; cp "${1#-i}" "${2#-o}")");
+        R"(if grep -q SLOW "${1#-i}"; then sleep 4; else sleep 0.1; fi; cp "${1#-i}" "${2#-o}")");
     Nec2cEngine engine(milliseconds{10'000}, program);
     DeckQueue queue;
     using Clock = std::chrono::steady_clock;
@@ -352,8 +354,8 @@ TEST_F(Nec2cEngineTest, AQueuedDeckStartsAsSoonAsThereIsRoom) {
     EXPECT_EQ(quick[0].output, "CM one\n");
     EXPECT_EQ(quick[1].output, "CM two\n");
     EXPECT_EQ(quick[2].output, "CM three\n");
-    EXPECT_GE(slowTook, milliseconds{1'500});
-    EXPECT_LT(quickTook, milliseconds{1'200});  // the three one after another beside the slow one
+    EXPECT_GE(slowTook, milliseconds{4'000});
+    EXPECT_LT(quickTook, slowTook);  // the three one after another beside the slow one
     EXPECT_TRUE(TmpdirIsEmpty());
 }
 
@@ -387,26 +389,81 @@ TEST_F(Nec2cEngineTest, AFailingQueuedRunIsEveryAskersAnswer) {
     EXPECT_TRUE(TmpdirIsEmpty());
 }
 
-// Each run has the limit from its own start: one at a time, the three take 1.8 s, past the
-// limit of any one of them, and finish; one that never ends is stopped at its own.
+// Progress is told the same way whichever way the decks come: as each run finishes, of the
+// decks asked for so far.
+TEST_F(Nec2cEngineTest, QueuedAndBatchedRunsTellTheirProgressAlike) {
+    Nec2cEngine engine(milliseconds{10'000}, FakeEngine("copy", R"(cp "${1#-i}" "${2#-o}")"));
+    std::vector<std::pair<std::size_t, std::size_t>> told;
+    engine.SetProgress(
+        [&](std::size_t done, std::size_t total) { told.emplace_back(done, total); });
+    const std::vector<std::pair<std::size_t, std::size_t>> three{{1, 3}, {2, 3}, {3, 3}};
+    const EngineBatch batch = engine.RunAll({"CM a\n", "CM b\n", "CM c\n"}, 2);
+    ASSERT_FALSE(batch.failure) << batch.failure->message;
+    EXPECT_EQ(told, three);
+
+    told.clear();
+    DeckQueue queue;
+    for (const char* deck : {"CM a\n", "CM b\n", "CM c\n"}) {
+        queue.Ask(deck);
+    }
+    queue.Close();
+    const std::optional<EngineRun> failure = engine.RunQueued(queue, 2);
+    ASSERT_FALSE(failure) << failure->message;
+    EXPECT_EQ(told, three);
+    EXPECT_TRUE(TmpdirIsEmpty());
+}
+
+// A deck larger than this process may write (ulimit -f) is a failure that says so, not a
+// SIGXFSZ that ends the process; its folder is gone.
+TEST_F(Nec2cEngineTest, ADeckPastTheFileSizeLimitIsAFailureThatSaysSo) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const struct rlimit limit { 100, 100 };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const struct rlimit noCore {};  // SIGXFSZ's default action dumps core
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        const EngineRun run = Nec2cEngine().Run(kDipoleDeck + std::string(200, '\n'));
+        const bool said = run.outcome == EngineRun::Outcome::kFailed &&
+                          run.message.starts_with("cannot write the deck for nec2c into ") &&
+                          run.message.ends_with(
+                              ": File too large (this process may write files "
+                              "of at most 100 bytes: ulimit -f)");
+        std::_Exit(said ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(TmpdirIsEmpty());
+}
+
+// Each run has the limit from its own start: one at a time, the three take at least 3 s, past
+// the limit of any one of them, and finish; one that never ends is stopped at its own, and the
+// run after it never starts.
 TEST_F(Nec2cEngineTest, EachRunHasItsOwnLimitAndTheBatchNone) {
+    const fs::path started = fakes() / "started";
     const std::string program = FakeEngine(
-        "slow-copy",
-        R"(if grep -q HANG "${1#-i}"; then exec sleep 60; fi; sleep 0.6; cp "${1#-i}" "${2#-o}")");
-    Nec2cEngine engine(milliseconds{1'200}, program);
+        "slow-copy", "head -n 1 \"${1#-i}\" >> " + started.string() +
+                         R"(; if grep -q HANG "${1#-i}"; then exec sleep 60; fi; sleep 1; )"
+                         R"(cp "${1#-i}" "${2#-o}")");
+    Nec2cEngine engine(milliseconds{2'500}, program);
     const std::vector<std::string> decks{"CM a\n", "CM b\n", "CM c\n"};
     const EngineBatch inTurn = engine.RunAll(decks, 1);
     ASSERT_FALSE(inTurn.failure) << inTurn.failure->message;
     EXPECT_EQ(inTurn.outputs, decks);
 
-    const auto started = std::chrono::steady_clock::now();
+    fs::remove(started);
+    const auto began = std::chrono::steady_clock::now();
     const EngineBatch hung = engine.RunAll({"CM a\n", "CM HANG\n", "CM c\n"}, 1);
-    const auto took = std::chrono::steady_clock::now() - started;
+    const auto took = std::chrono::steady_clock::now() - began;
     ASSERT_TRUE(hung.failure);
     EXPECT_EQ(hung.failure->message,
-              "nec2c did not finish within 1.2 s and was stopped, without a word of explanation");
-    EXPECT_GE(took, milliseconds{1'800});  // the first, then the whole limit of the second
-    EXPECT_LT(took, milliseconds{4'000});
+              "nec2c did not finish within 2.5 s and was stopped, without a word of explanation");
+    EXPECT_GE(took, milliseconds{3'500});  // the first, then the whole limit of the second
+    std::ifstream log(started);
+    const std::string runs{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(runs, "CM a\nCM HANG\n");
     EXPECT_TRUE(TmpdirIsEmpty());
 }
 

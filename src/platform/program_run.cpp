@@ -6,8 +6,6 @@
 #include <sys/eventfd.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/signalfd.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,7 +13,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -28,72 +25,20 @@
 #include <thread>
 #include <utility>
 
+#include "platform/descriptor.h"
+
 namespace loopcalc {
 
 namespace fs = std::filesystem;
-
-struct InterruptionsHeldOff::Mask {
-    sigset_t set{};
-};
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// What execvp searches when PATH is not set at all.
-constexpr std::string_view kDefaultSearchPath = "/bin:/usr/bin";
-
 // How often a killed group is looked at until its members have died.
 constexpr std::chrono::milliseconds kGroupEndPollInterval{1};
 // How long the members of a killed process group may take to die.
 constexpr std::chrono::milliseconds kGroupEndWait{1000};
-
-bool IsExecutableFile(const fs::path& candidate) {
-    struct stat status {};
-    return ::stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-           ::access(candidate.c_str(), X_OK) == 0;
-}
-
-// The folders of a colon-separated search path; empty entries are skipped, so that the
-// current folder never counts.
-std::vector<fs::path> SearchFolders(std::string_view searchPath) {
-    std::vector<fs::path> folders;
-    while (!searchPath.empty()) {
-        const std::size_t colon = searchPath.find(':');
-        if (const std::string_view folder = searchPath.substr(0, colon); !folder.empty()) {
-            folders.emplace_back(folder);
-        }
-        searchPath =
-            colon == std::string_view::npos ? std::string_view{} : searchPath.substr(colon + 1);
-    }
-    return folders;
-}
-
-// A descriptor closed when the object goes.
-class Descriptor {
-  public:
-    Descriptor() = default;
-    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-    ~Descriptor() { Close(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int Get() const { return descriptor_; }
-    void Reset(int descriptor) {
-        Close();
-        descriptor_ = descriptor;
-    }
-    int Release() { return std::exchange(descriptor_, -1); }
-    void Close() {
-        if (descriptor_ >= 0) {
-            ::close(descriptor_);
-            descriptor_ = -1;
-        }
-    }
-
-  private:
-    int descriptor_ = -1;
-};
 
 // Both ends close on exec: the child keeps only the copies it moves to 0, 1 and 2.
 struct Pipe {
@@ -207,104 +152,6 @@ std::chrono::milliseconds TimeLeft(Clock::time_point deadline) {
                     std::chrono::milliseconds{0});
 }
 
-// The signals that end the program from outside (Ctrl+C, kill, a closed terminal). While the
-// program runs they are blocked and read from a signalfd instead, so that this process
-// lives to kill the program's group (which the terminal's signal never reaches) and to remove
-// its folder. One this process ignores (nohup) stays ignored.
-constexpr std::array kInterruptions{SIGINT, SIGTERM, SIGHUP};
-
-// What the signal descriptor had to tell since the last look.
-struct Signals {
-    int interruption = 0;     // the first of kInterruptions, or 0
-    bool childEnded = false;  // SIGCHLD: a program may have ended (or stopped)
-    bool stopAsked = false;   // SIGTSTP (Ctrl+Z)
-    bool continued = false;   // SIGCONT: this process was stopped and goes on
-};
-
-bool HasDefaultAction(int signal) {
-    struct sigaction action {};
-    return ::sigaction(signal, nullptr, &action) == 0 && action.sa_handler == SIG_DFL;
-}
-
-// Everything the batch waits for comes through one descriptor: the interruptions, the end of
-// a program (SIGCHLD), and a stop and its end. Ctrl+Z is taken here only where it would stop
-// the process as it is (a program that handles it itself, or a shell without job control that
-// ignores it, keeps it).
-class SignalWatch {
-  public:
-    SignalWatch() {
-        sigset_t watched;
-        sigemptyset(&watched);
-        for (const int signal : kInterruptions) {
-            struct sigaction action {};
-            if (::sigaction(signal, nullptr, &action) == 0 && action.sa_handler != SIG_IGN) {
-                sigaddset(&watched, signal);
-            }
-        }
-        sigaddset(&watched, SIGCHLD);
-        sigaddset(&watched, SIGCONT);
-        if (HasDefaultAction(SIGTSTP)) {
-            sigaddset(&watched, SIGTSTP);
-        }
-        ::pthread_sigmask(SIG_BLOCK, &watched, &old_);
-        descriptor_.Reset(::signalfd(-1, &watched, SFD_NONBLOCK | SFD_CLOEXEC));
-        if (descriptor_.Get() < 0) {
-            const int error = errno;
-            ::pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-            throw std::system_error(error, std::generic_category(), "cannot watch for signals");
-        }
-    }
-    // Signals read here are spent; one that came after the last look acts once unblocked,
-    // unless the caller holds them off too (InterruptionsHeldOff).
-    ~SignalWatch() { ::pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
-    SignalWatch(const SignalWatch&) = delete;
-    SignalWatch& operator=(const SignalWatch&) = delete;
-
-    int Descriptor() const { return descriptor_.Get(); }
-
-    Signals Take() {
-        signalfd_siginfo info{};
-        Signals came;
-        while (::read(descriptor_.Get(), &info, sizeof info) == sizeof info) {
-            const auto signal = static_cast<int>(info.ssi_signo);
-            if (signal == SIGCHLD) {
-                came.childEnded = true;
-            } else if (signal == SIGTSTP) {
-                came.stopAsked = true;
-            } else if (signal == SIGCONT) {
-                came.continued = true;
-            } else if (came.interruption == 0) {
-                came.interruption = signal;
-            }
-        }
-        return came;
-    }
-
-  private:
-    loopcalc::Descriptor descriptor_;
-    sigset_t old_{};
-};
-
-// Stops this process as the default action of SIGTSTP would (the shell sees its job stop),
-// and returns once it is continued. The SIGTSTP that asked for it was read from the signal
-// descriptor, so another is raised and let through.
-void StopThisProcess() {
-    struct sigaction stopping {};
-    stopping.sa_handler = SIG_DFL;
-    sigemptyset(&stopping.sa_mask);
-    struct sigaction previous {};
-    ::sigaction(SIGTSTP, &stopping, &previous);
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGTSTP);
-    ::raise(SIGTSTP);
-    // The stop takes effect as the signal is let through; an orphaned process group, which
-    // nothing could continue, is not stopped at all.
-    ::pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
-    ::pthread_sigmask(SIG_BLOCK, &stop, nullptr);
-    ::sigaction(SIGTSTP, &previous, nullptr);
-}
-
 // The child shares this process's memory until it execs (vfork: no copy of the page tables,
 // which for a process with many threads and a large heap costs more than the program's own
 // start), so between vfork and exec only system calls are made, and everything is prepared
@@ -329,13 +176,14 @@ struct ChildSetUp {
         ::_exit(127);
     }
     // Dispositions set to ignore and blocked signals survive exec; the program gets the
-    // defaults it expects (a write to a closed pipe must end it, not return EPIPE forever).
+    // defaults it expects (a write to a closed pipe must end it, not return EPIPE forever, and
+    // a write past its file-size limit too).
     // This process's handlers go too, before any signal is let through: one must not run
     // on the memory the child shares.
     for (int signal = 1; signal < NSIG; ++signal) {
         struct sigaction action {};
         if (::sigaction(signal, nullptr, &action) == 0 &&
-            (action.sa_handler != SIG_IGN || signal == SIGPIPE ||
+            (action.sa_handler != SIG_IGN || signal == SIGPIPE || signal == SIGXFSZ ||
              std::find(kInterruptions.begin(), kInterruptions.end(), signal) !=
                  kInterruptions.end())) {
             ::signal(signal, SIG_DFL);
@@ -383,6 +231,7 @@ struct StartContext {
     std::string_view searchPath;
     int standardInput;
     pid_t parent;
+    std::uintmax_t mostFileBytes;  // HardFileSizeLimit
 };
 
 // A program that has started, with the reading ends of its output (-1 once closed).
@@ -392,9 +241,8 @@ struct Running {
     Descriptor output;
     Descriptor errors;
     Descriptor startReport;
-    // Readable once the child has ended. SIGCHLD alone may be taken by another thread of this
-    // process that does not block it (and, ignored there, is lost); the child's own descriptor
-    // cannot be.
+    // Readable once the child has ended (pidfd_open): unlike SIGCHLD, which another thread of
+    // this process could take, it is this runner's alone.
     Descriptor exitWatch;
     Clock::time_point deadline;
 };
@@ -440,10 +288,11 @@ Started Start(const ProgramRequest& request, std::size_t index, const StartConte
     ::pthread_sigmask(SIG_SETMASK, &all, &previous);
     const pid_t child = ::vfork();
     if (child == 0) {
-        StartChild({programPath.c_str(), argv.data(), workingFolder.c_str(),
-                    static_cast<rlim_t>(request.fileSizeLimitBytes), context.standardInput,
-                    output.writing.Get(), errors.writing.Get(), startReport.writing.Get(),
-                    context.parent});
+        StartChild(
+            {programPath.c_str(), argv.data(), workingFolder.c_str(),
+             static_cast<rlim_t>(std::min(request.fileSizeLimitBytes, context.mostFileBytes)),
+             context.standardInput, output.writing.Get(), errors.writing.Get(),
+             startReport.writing.Get(), context.parent});
     }
     const int forkError = errno;
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
@@ -500,7 +349,7 @@ Signals Await(std::list<Running>& running, std::vector<ProgramRun>& runs, Signal
         if (program.exitWatch.Get() >= 0) {
             exits.push_back(pollfd{program.exitWatch.Get(), POLLIN, 0});
         } else if (program.output.Get() < 0 && program.errors.Get() < 0) {
-            // Nothing but SIGCHLD would tell of its end: look again soon.
+            // Nothing would tell of its end: look again soon.
             wake = std::min(wake, Clock::now() + kLookAgainWithoutExitWatch);
         }
         wake = std::min(wake, program.deadline);
@@ -598,139 +447,153 @@ std::string NoRoomForAProcess() {
     return problem;
 }
 
+// One batch as RunFedPrograms runs it: started as the feed gives and there is room, waited
+// for from this thread alone, and every program's group killed and collected at its end.
+class FedBatch {
+  public:
+    FedBatch(const ProgramFeed& feed, int atOnce, const BatchGoesOn& goesOn)
+        : feed_(feed),
+          goesOn_(goesOn),
+          nothing_(::open("/dev/null", O_RDONLY | O_CLOEXEC)),
+          room_(static_cast<std::size_t>(std::max(atOnce, 1))) {
+        if (nothing_.Get() < 0) {
+            throw std::system_error(errno, std::generic_category(), "cannot open /dev/null");
+        }
+        const char* searchPath = std::getenv("PATH");
+        context_ = {searchPath != nullptr ? searchPath : kDefaultSearchPath, nothing_.Get(),
+                    ::getpid(), HardFileSizeLimit()};
+    }
+
+    // Starts the feed's next requests while there is room; false once the batch is over
+    // (stopped, or the feed ended and every run with it).
+    bool StartWhatThereIsRoomFor() {
+        while (stop_ == Stop::kNot && running_.size() < room_) {
+            if (!waiting_) {
+                waiting_ = feed_.next();
+                if (!waiting_) {
+                    break;
+                }
+                batch_.runs.emplace_back().ending = ProgramRun::Ending::kCancelled;
+            }
+            const std::size_t index = batch_.runs.size() - 1;
+            const Started started = Start(*waiting_, index, context_, running_, batch_.runs[index]);
+            if (started == Started::kNoProcessNow && !running_.empty()) {
+                // The rest go as those running end.
+                room_ = running_.size();
+                batch_.fewestAtOnce = room_;
+                break;
+            }
+            waiting_.reset();
+            if (started == Started::kNoProcessNow) {
+                batch_.runs[index].ending = ProgramRun::Ending::kNotStarted;
+                batch_.runs[index].problem = NoRoomForAProcess();
+            }
+            if (started != Started::kYes) {
+                Ended(index);
+            }
+        }
+        return stop_ == Stop::kNot && !(running_.empty() && !waiting_ && feed_.ended());
+    }
+
+    // Sleeps until something happens, acts on the signals that came, and collects the runs
+    // that ended or passed their limits.
+    void AwaitAndCollect() {
+        const Clock::time_point looked = Clock::now();
+        const Signals came = Await(running_, batch_.runs, signals_, feed_.wake);
+        if (came.continued) {
+            // Stopped by a signal that cannot be seen (SIGSTOP): the stop is taken to have
+            // begun at the last look, since nothing was seen after it.
+            PutOffDeadlines(running_, Clock::now() - looked);
+        }
+        if (came.interruption != 0) {
+            stop_ = Stop::kInterrupted;
+            batch_.interruption = came.interruption;
+            batch_.stoppedBy = FirstRunning();
+            return;
+        }
+        if (came.stopAsked) {
+            StopWithPrograms(running_);
+        }
+        const Clock::time_point now = Clock::now();
+        for (auto program = running_.begin(); program != running_.end() && stop_ == Stop::kNot;) {
+            ProgramRun& run = batch_.runs[program->index];
+            const bool finished = HasEnded(program->child);
+            if (!finished && now < program->deadline) {
+                ++program;
+                continue;
+            }
+            const int status = Collect(*program, run);
+            if (finished) {
+                SetEnding(status, run);
+            } else {
+                run.ending = ProgramRun::Ending::kTimedOut;
+            }
+            const std::size_t index = program->index;
+            program = running_.erase(program);
+            Ended(index);
+        }
+    }
+
+    // The batch, once every group still running has been killed and collected.
+    ProgramBatch Finish() {
+        // Every group is killed before any is waited for, so that they all stop at once.
+        for (const Running& program : running_) {
+            ::kill(-program.child, SIGKILL);
+        }
+        for (Running& program : running_) {
+            ProgramRun& run = batch_.runs[program.index];
+            Collect(program, run);
+            run.ending = stop_ == Stop::kInterrupted ? ProgramRun::Ending::kInterrupted
+                                                     : ProgramRun::Ending::kCancelled;
+            run.signalNumber = stop_ == Stop::kInterrupted ? batch_.interruption : 0;
+        }
+        running_.clear();
+        if (batch_.interruption == 0) {
+            batch_.interruption = signals_.Take().interruption;
+        }
+        return std::move(batch_);
+    }
+
+  private:
+    enum class Stop { kNot, kRefused, kInterrupted };
+
+    // Asks whether the batch goes on after this run.
+    void Ended(std::size_t index) {
+        if (stop_ == Stop::kNot && goesOn_ && !goesOn_(index, batch_.runs[index])) {
+            stop_ = Stop::kRefused;
+            batch_.stoppedBy = index;
+        }
+    }
+
+    std::size_t FirstRunning() const {
+        std::size_t first = running_.front().index;
+        for (const Running& program : running_) {
+            first = std::min(first, program.index);
+        }
+        return first;
+    }
+
+    const ProgramFeed& feed_;
+    const BatchGoesOn& goesOn_;
+    Descriptor nothing_;
+    StartContext context_{};
+    SignalWatch signals_;
+    std::size_t room_;
+    ProgramBatch batch_;
+    Stop stop_ = Stop::kNot;
+    std::list<Running> running_;
+    // Taken from the feed but not yet started: the system had no room for it.
+    std::optional<ProgramRequest> waiting_;
+};
+
 }  // namespace
 
-fs::path TemporaryRoot() {
-    const char* named = std::getenv("TMPDIR");
-    if (named == nullptr || *named == '\0') {
-        return "/tmp";
+std::uintmax_t HardFileSizeLimit() {
+    struct rlimit fileSize {};
+    if (::getrlimit(RLIMIT_FSIZE, &fileSize) != 0 || fileSize.rlim_max == RLIM_INFINITY) {
+        return std::numeric_limits<std::uintmax_t>::max();
     }
-    return fs::absolute(named);
-}
-
-PrivateFolder::PrivateFolder(std::string_view namePrefix) {
-    std::string pattern =
-        (TemporaryRoot() / namePrefix).string() + std::to_string(::getpid()) + "-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::system_error(errno, std::generic_category(),
-                                "cannot make a private folder under " + TemporaryRoot().string());
-    }
-    path_ = pattern;
-    // mkdtemp asks for 0700, but a umask may take bits away from the owner too.
-    std::error_code ignored;
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::replace, ignored);
-}
-
-PrivateFolder::~PrivateFolder() {
-    std::error_code failed;
-    fs::remove_all(path_, failed);
-    if (!failed) {
-        return;
-    }
-    // A program may have left a folder it took its own permissions from: give them back,
-    // then remove again.
-    std::error_code ignored;
-    for (auto entry = fs::recursive_directory_iterator(
-             path_, fs::directory_options::skip_permission_denied, ignored);
-         entry != fs::recursive_directory_iterator(); entry.increment(ignored)) {
-        if (entry->is_directory(ignored) && !entry->is_symlink(ignored)) {
-            fs::permissions(entry->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-        }
-    }
-    fs::remove_all(path_, ignored);
-}
-
-void RemoveStaleFolders(std::string_view namePrefix) {
-    const uid_t self = ::geteuid();
-    std::error_code failed;
-    for (const fs::directory_entry& entry : fs::directory_iterator(TemporaryRoot(), failed)) {
-        const std::string name = entry.path().filename().string();
-        if (!name.starts_with(namePrefix)) {
-            continue;
-        }
-        // prefix, pid, '-', the six characters mkdtemp chose.
-        const std::string_view rest = std::string_view(name).substr(namePrefix.size());
-        const std::size_t dash = rest.find('-');
-        if (dash == std::string_view::npos || rest.size() - dash - 1 != 6) {
-            continue;
-        }
-        pid_t owner = 0;
-        const auto [end, error] = std::from_chars(rest.data(), rest.data() + dash, owner);
-        if (error != std::errc{} || end != rest.data() + dash || owner <= 0) {
-            continue;
-        }
-        struct stat status {};
-        if (::lstat(entry.path().c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
-            status.st_uid != self) {
-            continue;
-        }
-        // A process that exists (ours or, for EPERM, another user's) keeps its folder.
-        if (::kill(owner, 0) == 0 || errno != ESRCH) {
-            continue;
-        }
-        std::error_code ignored;
-        fs::remove_all(entry.path(), ignored);
-    }
-}
-
-std::optional<fs::path> FindProgram(std::string_view name, std::string_view searchPath) {
-    if (name.empty()) {
-        return std::nullopt;
-    }
-    if (name.find('/') != std::string_view::npos) {
-        const fs::path direct(name);
-        return IsExecutableFile(direct) ? std::optional<fs::path>(direct) : std::nullopt;
-    }
-    for (const fs::path& folder : SearchFolders(searchPath)) {
-        const fs::path candidate = folder / name;
-        if (IsExecutableFile(candidate)) {
-            return candidate;
-        }
-    }
-    return std::nullopt;
-}
-
-std::optional<std::string> UnrunnableProgram(std::string_view name, std::string_view searchPath) {
-    std::vector<fs::path> candidates;
-    if (name.find('/') != std::string_view::npos) {
-        candidates.emplace_back(name);
-    } else if (!name.empty()) {
-        for (const fs::path& folder : SearchFolders(searchPath)) {
-            candidates.push_back(folder / name);
-        }
-    }
-    for (const fs::path& candidate : candidates) {
-        std::error_code failed;
-        const fs::file_status link = fs::symlink_status(candidate, failed);
-        if (!fs::exists(link)) {
-            continue;
-        }
-        const fs::file_status target = fs::status(candidate, failed);
-        if (!fs::exists(target)) {
-            return candidate.string() + " is a link to nothing";
-        }
-        if (fs::is_directory(target)) {
-            return candidate.string() + " is a folder";
-        }
-        if (!fs::is_regular_file(target)) {
-            return candidate.string() + " is not a regular file";
-        }
-        return candidate.string() + " is not executable";
-    }
-    return std::nullopt;
-}
-
-InterruptionsHeldOff::InterruptionsHeldOff() : old_(std::make_unique<Mask>()) {
-    sigset_t held;
-    sigemptyset(&held);
-    for (const int signal : kInterruptions) {
-        sigaddset(&held, signal);
-    }
-    ::pthread_sigmask(SIG_BLOCK, &held, &old_->set);
-}
-
-InterruptionsHeldOff::~InterruptionsHeldOff() {
-    ::pthread_sigmask(SIG_SETMASK, &old_->set, nullptr);
+    return fileSize.rlim_max;
 }
 
 Wakeup::Wakeup() : descriptor_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
@@ -749,116 +612,11 @@ void Wakeup::Signal() const {
 }
 
 ProgramBatch RunFedPrograms(const ProgramFeed& feed, int atOnce, const BatchGoesOn& goesOn) {
-    ProgramBatch batch;
-    const char* searchPath = std::getenv("PATH");
-    const Descriptor nothing(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-    if (nothing.Get() < 0) {
-        throw std::system_error(errno, std::generic_category(), "cannot open /dev/null");
+    FedBatch batch(feed, atOnce, goesOn);
+    while (batch.StartWhatThereIsRoomFor()) {
+        batch.AwaitAndCollect();
     }
-    const StartContext context{searchPath != nullptr ? searchPath : kDefaultSearchPath,
-                               nothing.Get(), ::getpid()};
-    SignalWatch signals;
-    std::size_t room = static_cast<std::size_t>(std::max(atOnce, 1));
-
-    enum class Stop { kNot, kRefused, kInterrupted };
-    Stop stop = Stop::kNot;
-    const auto ended = [&](std::size_t index) {
-        if (stop == Stop::kNot && goesOn && !goesOn(index, batch.runs[index])) {
-            stop = Stop::kRefused;
-            batch.stoppedBy = index;
-        }
-    };
-    const auto firstRunning = [](const std::list<Running>& running) {
-        std::size_t first = running.front().index;
-        for (const Running& program : running) {
-            first = std::min(first, program.index);
-        }
-        return first;
-    };
-
-    std::list<Running> running;
-    // Taken from the feed but not yet started: the system had no room for it.
-    std::optional<ProgramRequest> waiting;
-    for (;;) {
-        while (stop == Stop::kNot && running.size() < room) {
-            if (!waiting) {
-                waiting = feed.next();
-                if (!waiting) {
-                    break;
-                }
-                batch.runs.emplace_back().ending = ProgramRun::Ending::kCancelled;
-            }
-            const std::size_t index = batch.runs.size() - 1;
-            const Started started = Start(*waiting, index, context, running, batch.runs[index]);
-            if (started == Started::kNoProcessNow && !running.empty()) {
-                // The rest go as those running end.
-                room = running.size();
-                batch.fewestAtOnce = room;
-                break;
-            }
-            waiting.reset();
-            if (started == Started::kNoProcessNow) {
-                batch.runs[index].ending = ProgramRun::Ending::kNotStarted;
-                batch.runs[index].problem = NoRoomForAProcess();
-            }
-            if (started != Started::kYes) {
-                ended(index);
-            }
-        }
-        if (stop != Stop::kNot || (running.empty() && !waiting && feed.ended())) {
-            break;
-        }
-        const Clock::time_point looked = Clock::now();
-        const Signals came = Await(running, batch.runs, signals, feed.wake);
-        if (came.continued) {
-            // Stopped by a signal that cannot be seen (SIGSTOP): the stop is taken to have
-            // begun at the last look, since nothing was seen after it.
-            PutOffDeadlines(running, Clock::now() - looked);
-        }
-        if (came.interruption != 0) {
-            stop = Stop::kInterrupted;
-            batch.interruption = came.interruption;
-            batch.stoppedBy = firstRunning(running);
-            break;
-        }
-        if (came.stopAsked) {
-            StopWithPrograms(running);
-        }
-        const Clock::time_point now = Clock::now();
-        for (auto program = running.begin(); program != running.end() && stop == Stop::kNot;) {
-            ProgramRun& run = batch.runs[program->index];
-            const bool finished = HasEnded(program->child);
-            if (!finished && now < program->deadline) {
-                ++program;
-                continue;
-            }
-            const int status = Collect(*program, run);
-            if (finished) {
-                SetEnding(status, run);
-            } else {
-                run.ending = ProgramRun::Ending::kTimedOut;
-            }
-            const std::size_t index = program->index;
-            program = running.erase(program);
-            ended(index);
-        }
-    }
-
-    // Every group is killed before any is waited for, so that they all stop at once.
-    for (const Running& program : running) {
-        ::kill(-program.child, SIGKILL);
-    }
-    for (Running& program : running) {
-        ProgramRun& run = batch.runs[program.index];
-        Collect(program, run);
-        run.ending = stop == Stop::kInterrupted ? ProgramRun::Ending::kInterrupted
-                                                : ProgramRun::Ending::kCancelled;
-        run.signalNumber = stop == Stop::kInterrupted ? batch.interruption : 0;
-    }
-    if (batch.interruption == 0) {
-        batch.interruption = signals.Take().interruption;
-    }
-    return batch;
+    return batch.Finish();
 }
 
 ProgramBatch RunPrograms(const std::vector<ProgramRequest>& requests, int atOnce,

@@ -1,7 +1,9 @@
-// Running an outside program safely: no shell (an argument vector, never command text), the
-// program looked up on PATH, stdin from /dev/null, its output captured up to a bound, a time
-// limit after which it and everything it started are killed, and a private folder to work in
-// that is removed whatever happens.
+// Running outside programs safely, one or a batch: no shell (an argument vector, never command
+// text), the program looked up on PATH (program_search.h), stdin from /dev/null, its output
+// captured up to a bound, a time limit after which it and everything it started are killed,
+// each program's end seen on its own process descriptor and the signals from outside on the
+// signal descriptor (signal_watch.h). Its working folder is the caller's: a private folder
+// (private_folder.h) is removed whatever happens.
 #pragma once
 
 #include <chrono>
@@ -15,43 +17,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/private_folder.h"
+#include "platform/program_search.h"
+#include "platform/signal_watch.h"
+
 namespace loopcalc {
-
-// A folder of its own under TMPDIR (/tmp when TMPDIR is unset or empty), mode 0700, removed
-// with everything in it when the object goes. Its name is the prefix, this process's id, '-'
-// and six characters of mkdtemp's, so that a folder a killed process left can be told from
-// one still in use. Throws std::system_error when it cannot be made.
-class PrivateFolder {
-  public:
-    explicit PrivateFolder(std::string_view namePrefix);
-    ~PrivateFolder();
-    PrivateFolder(const PrivateFolder&) = delete;
-    PrivateFolder& operator=(const PrivateFolder&) = delete;
-
-    const std::filesystem::path& Path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
-
-// Removes the private folders of this prefix under TMPDIR that a process of this user left
-// when it was killed (SIGKILL leaves no time to clean up): only folders, never a link, of
-// this user, whose process no longer exists.
-void RemoveStaleFolders(std::string_view namePrefix);
-
-// The folder that TMPDIR names, or /tmp.
-std::filesystem::path TemporaryRoot();
-
-// Where a program name leads, as execvp would find it: a name with a slash is taken as it
-// is, any other is looked up in the colon-separated search path (empty entries are skipped,
-// so the current folder never counts). Only executable regular files count.
-std::optional<std::filesystem::path> FindProgram(std::string_view name,
-                                                 std::string_view searchPath);
-
-// When FindProgram finds nothing: why the first file of that name it passed over cannot be
-// run ("/usr/bin/tool is not executable", "... is a folder", "... is a link to nothing"), or
-// nothing when there is no file of that name at all.
-std::optional<std::string> UnrunnableProgram(std::string_view name, std::string_view searchPath);
 
 // Each captured stream keeps at most this much; the rest is read and dropped, so that a
 // talkative program can neither block on a full pipe nor fill our memory.
@@ -60,6 +30,11 @@ inline constexpr std::size_t kCapturedBytes = 64 * 1024;
 // Files the program writes are cut off at this size unless the request says otherwise (the
 // program gets SIGXFSZ), so that a runaway cannot fill the disk.
 inline constexpr std::uintmax_t kWrittenFileLimitBytes = std::uintmax_t{1} << 30;
+
+// The most any program this process starts may write to a file: the hard file-size limit
+// (ulimit -Hf), which a process without privilege cannot raise, or the largest size there is.
+// A request's own limit above it is taken down to it.
+std::uintmax_t HardFileSizeLimit();
 
 struct ProgramRequest {
     std::string program;  // a name looked up on PATH, or a path with a slash
@@ -95,21 +70,6 @@ struct ProgramRun {
 // says; a caller whose cleanup no signal may cut short holds them off around the call too
 // (InterruptionsHeldOff). The program is also killed should this process die some other way.
 ProgramRun RunProgram(const ProgramRequest& request);
-
-// SIGINT, SIGTERM and SIGHUP (those not ignored) kept pending for as long as the object
-// lives, so that work such as removing the folders of a batch is never cut short; a signal
-// nobody took acts as it would have the moment the object goes. Nests.
-class InterruptionsHeldOff {
-  public:
-    InterruptionsHeldOff();
-    ~InterruptionsHeldOff();
-    InterruptionsHeldOff(const InterruptionsHeldOff&) = delete;
-    InterruptionsHeldOff& operator=(const InterruptionsHeldOff&) = delete;
-
-  private:
-    struct Mask;
-    std::unique_ptr<Mask> old_;
-};
 
 struct ProgramBatch {
     std::vector<ProgramRun> runs;  // in the order of the requests

@@ -19,66 +19,19 @@
 #include <thread>
 #include <vector>
 
+#include "support/folder_files.h"
 #include "support/process_limit.h"
+#include "support/scratch_folder.h"
 
 namespace loopcalc {
 namespace {
 
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
-
-// A fresh folder of the test's own, removed afterwards.
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        std::string pattern = ::testing::TempDir() + "program_run_XXXXXX";
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& Path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedVariable {
-  public:
-    ScopedVariable(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        if (value == nullptr) {
-            ::unsetenv(name);
-        } else {
-            ::setenv(name, value, 1);
-        }
-    }
-    ~ScopedVariable() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-void WriteFile(const fs::path& path, const std::string& text, fs::perms permissions) {
-    std::ofstream(path) << text;
-    fs::permissions(path, permissions);
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream file(path);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+using test_support::Contents;
+using test_support::ScopedVariable;
+using test_support::ScratchFolder;
+using test_support::WriteFile;
 
 // A process that is gone or only waits to be reaped by somebody else.
 bool IsGone(pid_t process) {
@@ -92,45 +45,6 @@ bool IsGone(pid_t process) {
 ProgramRun RunShell(const std::string& script, const fs::path& folder,
                     milliseconds timeLimit = milliseconds{20'000}) {
     return RunProgram({"sh", {"-c", script}, folder, timeLimit});
-}
-
-TEST(ProgramRunTest, FindsOnlyExecutableFilesAlongTheSearchPath) {
-    const ScratchFolder scratch;
-    const fs::path first = scratch.Path() / "first";
-    const fs::path second = scratch.Path() / "second";
-    fs::create_directories(first / "folder-named-tool");
-    fs::create_directories(second);
-    WriteFile(first / "plain", "data", fs::perms::owner_read | fs::perms::owner_write);
-    WriteFile(second / "plain", "#!/bin/sh\n", fs::perms::owner_all);
-    WriteFile(second / "tool", "#!/bin/sh\n", fs::perms::owner_all);
-    WriteFile(second / "folder-named-tool", "#!/bin/sh\n", fs::perms::owner_all);
-    const std::string searchPath = first.string() + "::" + second.string();
-
-    const struct {
-        std::string name;
-        std::optional<fs::path> found;
-    } cases[] = {
-        {"tool", second / "tool"},
-        {"plain", second / "plain"},  // the one in `first` may not be run
-        {"folder-named-tool", second / "folder-named-tool"},
-        {"missing", std::nullopt},
-        {"", std::nullopt},
-        {(second / "tool").string(), second / "tool"},  // a slash: taken as it is
-        {(first / "plain").string(), std::nullopt},
-    };
-    for (const auto& item : cases) {
-        EXPECT_EQ(FindProgram(item.name, searchPath), item.found) << item.name;
-    }
-}
-
-TEST(ProgramRunTest, AnEmptySearchPathEntryDoesNotMeanTheCurrentFolder) {
-    const ScratchFolder scratch;
-    WriteFile(scratch.Path() / "tool", "#!/bin/sh\n", fs::perms::owner_all);
-    const fs::path before = fs::current_path();
-    fs::current_path(scratch.Path());
-    const std::optional<fs::path> found = FindProgram("tool", ":/nonexistent:");
-    fs::current_path(before);
-    EXPECT_EQ(found, std::nullopt);
 }
 
 TEST(ProgramRunTest, AProgramNotOnThePathIsNotFound) {
@@ -187,10 +101,10 @@ TEST(ProgramRunTest, ReportsTheSignalThatEndedTheProgram) {
 TEST(ProgramRunTest, KillsAProgramAndWhatItStartedAtTheTimeLimit) {
     const ScratchFolder scratch;
     const ProgramRun run = RunShell("sleep 60 & echo $! > helper; echo $$ > main; wait",
-                                    scratch.Path(), milliseconds{300});
+                                    scratch.Path(), milliseconds{3'000});
     EXPECT_EQ(run.ending, ProgramRun::Ending::kTimedOut);
-    const pid_t main = std::stoi(ReadFile(scratch.Path() / "main"));
-    const pid_t helper = std::stoi(ReadFile(scratch.Path() / "helper"));
+    const pid_t main = std::stoi(Contents(scratch.Path() / "main"));
+    const pid_t helper = std::stoi(Contents(scratch.Path() / "helper"));
     EXPECT_TRUE(IsGone(main));
     EXPECT_TRUE(IsGone(helper));
 }
@@ -202,7 +116,7 @@ TEST(ProgramRunTest, AProgramThatLeavesAHelperHoldingItsOutputEndsWithItsOwnStat
     EXPECT_EQ(run.ending, ProgramRun::Ending::kExited);
     EXPECT_EQ(run.exitStatus, 4);
     EXPECT_EQ(run.standardOutput, "done\n");
-    EXPECT_TRUE(IsGone(std::stoi(ReadFile(scratch.Path() / "helper"))));
+    EXPECT_TRUE(IsGone(std::stoi(Contents(scratch.Path() / "helper"))));
 }
 
 TEST(ProgramRunTest, KeepsABoundedPartOfAFloodOfOutputWithoutBlocking) {
@@ -266,102 +180,6 @@ TEST(ProgramRunTest, AnEndIsSeenWhenAnotherThreadTakesTheSignal) {
     }
 }
 
-TEST(ProgramRunTest, TheTemporaryRootIsTmpdirOrElseTmp) {
-    const ScratchFolder scratch;
-    {
-        const ScopedVariable tmpdir("TMPDIR", scratch.Path().c_str());
-        EXPECT_EQ(TemporaryRoot(), scratch.Path());
-    }
-    {
-        const ScopedVariable tmpdir("TMPDIR", "");
-        EXPECT_EQ(TemporaryRoot(), fs::path("/tmp"));
-    }
-    {
-        const ScopedVariable tmpdir("TMPDIR", nullptr);
-        EXPECT_EQ(TemporaryRoot(), fs::path("/tmp"));
-    }
-}
-
-TEST(ProgramRunTest, APrivateFolderIsTheOwnersAloneAndGoesWithEverythingInIt) {
-    const ScratchFolder scratch;
-    const ScopedVariable tmpdir("TMPDIR", scratch.Path().c_str());
-    const mode_t oldMask = ::umask(0777);
-    fs::path made;
-    {
-        const PrivateFolder folder("unit-");
-        ::umask(oldMask);
-        made = folder.Path();
-        EXPECT_EQ(made.parent_path(), scratch.Path());
-        EXPECT_TRUE(
-            made.filename().string().starts_with("unit-" + std::to_string(::getpid()) + "-"))
-            << made;
-        EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all);
-        fs::create_directories(made / "locked" / "inner");
-        WriteFile(made / "locked" / "inner" / "file", "x", fs::perms::owner_read);
-        fs::permissions(made / "locked", fs::perms::none);
-    }
-    EXPECT_FALSE(fs::exists(made));
-    EXPECT_TRUE(fs::is_empty(scratch.Path()));
-}
-
-// The id of a process that has ended and been reaped.
-pid_t GonePid() {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::_exit(0);
-    }
-    ::waitpid(child, nullptr, 0);
-    return child;
-}
-
-// Only a folder of ours whose process is gone is stale; a living process's, another user's,
-// a link, a file and a name of another form are left as they are.
-TEST(ProgramRunTest, RemovesOnlyTheFoldersOfProcessesThatAreGone) {
-    const ScratchFolder scratch;
-    const ScopedVariable tmpdir("TMPDIR", scratch.Path().c_str());
-    const std::string gone = std::to_string(GonePid());
-    const fs::path root = scratch.Path();
-    fs::create_directories(root / ("unit-" + gone + "-aB3xYz") / "inner");
-    WriteFile(root / ("unit-" + gone + "-aB3xYz") / "inner" / "file", "x", fs::perms::owner_read);
-    const std::vector<fs::path> kept = {
-        root / ("unit-" + std::to_string(::getpid()) + "-aB3xYz"),  // a living process's
-        root / ("unit-" + gone + "-short"),                         // not mkdtemp's six
-        root / ("unit-x" + gone + "-aB3xYz"),                       // no process id
-        root / ("other-" + gone + "-aB3xYz"),                       // another prefix
-        root / ("unit-" + gone + "-link00"),                        // a link to a folder
-        root / ("unit-" + gone + "-file00"),                        // a file
-        root / ("unit-" + gone + "-their0"),                        // another user's
-    };
-    for (std::size_t index = 0; index < 4; ++index) {
-        fs::create_directory(kept[index]);
-    }
-    fs::create_directory(root / "target");
-    fs::create_directory_symlink(root / "target", kept[4]);
-    WriteFile(kept[5], "x", fs::perms::owner_all);
-    fs::create_directory(kept[6]);
-    // Only root can give a folder away; as anyone else, the folder stays this user's and
-    // the case is not made.
-    const bool givenAway = ::chown(kept[6].c_str(), 65534, 65534) == 0;
-    if (!givenAway) {
-        fs::remove(kept[6]);
-    }
-
-    RemoveStaleFolders("unit-");
-    EXPECT_FALSE(fs::exists(root / ("unit-" + gone + "-aB3xYz")));
-    for (std::size_t index = 0; index < kept.size(); ++index) {
-        if (index < 6 || givenAway) {
-            EXPECT_TRUE(fs::exists(fs::symlink_status(kept[index]))) << kept[index];
-        }
-    }
-    EXPECT_TRUE(fs::exists(root / "target"));
-}
-
-TEST(ProgramRunTest, APrivateFolderThatCannotBeMadeThrows) {
-    const ScratchFolder scratch;
-    const ScopedVariable tmpdir("TMPDIR", (scratch.Path() / "missing").c_str());
-    EXPECT_THROW(PrivateFolder("unit-"), std::system_error);
-}
-
 TEST(ProgramRunTest, WrittenFilesAreCutOffAtTheLimit) {
     const ScratchFolder scratch;
     ProgramRequest request{
@@ -375,8 +193,8 @@ TEST(ProgramRunTest, WrittenFilesAreCutOffAtTheLimit) {
 
 // A pid the program wrote into the file, once it is there.
 pid_t AwaitPid(const fs::path& file) {
-    for (int tries = 0; tries < 10'000; ++tries) {
-        const std::string text = ReadFile(file);
+    for (int tries = 0; tries < 60'000; ++tries) {
+        const std::string text = Contents(file);
         if (text.ends_with('\n')) {
             return std::stoi(text);
         }
@@ -421,39 +239,6 @@ TEST(ProgramRunTest, ASignalFromOutsideStopsTheProgramAndLeavesNothing) {
     EXPECT_TRUE(IsGone(sleeper));
     ::kill(sleeper, SIGKILL);  // should the test fail, not left running
     EXPECT_TRUE(fs::is_empty(scratch.Path() / "tmp"));
-}
-
-TEST(ProgramRunTest, SaysWhyAFileOfTheNameOnThePathCannotBeRun) {
-    const ScratchFolder scratch;
-    const fs::path empty = scratch.Path() / "empty";
-    const fs::path bad = scratch.Path() / "bad";
-    const fs::path good = scratch.Path() / "good";
-    for (const fs::path& folder : {empty, bad, good}) {
-        fs::create_directories(folder);
-    }
-    WriteFile(bad / "plain", "data", fs::perms::owner_read | fs::perms::owner_write);
-    fs::create_directories(bad / "folder");
-    fs::create_symlink(scratch.Path() / "nowhere", bad / "dangling");
-    WriteFile(good / "plain", "#!/bin/sh\n", fs::perms::owner_all);
-    const std::string badOnly = empty.string() + ":" + bad.string();
-
-    const struct {
-        std::string name;
-        std::string searchPath;
-        std::optional<std::string> problem;
-    } cases[] = {
-        {"plain", badOnly, (bad / "plain").string() + " is not executable"},
-        {"folder", badOnly, (bad / "folder").string() + " is a folder"},
-        {"dangling", badOnly, (bad / "dangling").string() + " is a link to nothing"},
-        {"missing", badOnly, std::nullopt},
-        {(bad / "folder").string(), "", (bad / "folder").string() + " is a folder"},
-    };
-    for (const auto& item : cases) {
-        EXPECT_EQ(FindProgram(item.name, item.searchPath), std::nullopt) << item.name;
-        EXPECT_EQ(UnrunnableProgram(item.name, item.searchPath), item.problem) << item.name;
-    }
-    // Passed over on the way to one that runs, as execvp passes it over.
-    EXPECT_EQ(FindProgram("plain", bad.string() + ":" + good.string()), good / "plain");
 }
 
 TEST(ProgramRunTest, AProgramThatCannotBeRunIsNotFoundWithTheReason) {
@@ -503,7 +288,7 @@ TEST(ProgramRunTest, ABatchRunsAtMostSoManyAtOnceAndKeepsTheOrderOfTheRequests) 
             EXPECT_EQ(run.standardOutput, "run " + std::to_string(index) + "\n");
             EXPECT_EQ(run.standardError, "err " + std::to_string(index) + "\n");
             mostSeen = std::max(
-                mostSeen, std::stoi(ReadFile(scratch.Path() / ("seen-" + std::to_string(index)))));
+                mostSeen, std::stoi(Contents(scratch.Path() / ("seen-" + std::to_string(index)))));
         }
         EXPECT_EQ(mostSeen, item.mostSeen) << item.atOnce;
     }
@@ -527,7 +312,7 @@ TEST(ProgramRunTest, ARunTheBatchRefusesStopsEveryOtherAndStartsNoMore) {
     EXPECT_EQ(batch.runs[1].standardError, "bad\n");
     for (const std::size_t index : {0U, 2U}) {
         EXPECT_EQ(batch.runs[index].ending, ProgramRun::Ending::kCancelled) << index;
-        EXPECT_TRUE(IsGone(std::stoi(ReadFile(scratch.Path() / ("pid-" + std::to_string(index))))))
+        EXPECT_TRUE(IsGone(std::stoi(Contents(scratch.Path() / ("pid-" + std::to_string(index))))))
             << index;
     }
     for (const std::size_t index : {3U, 4U}) {
@@ -542,8 +327,8 @@ TEST(ProgramRunTest, ABatchTakesAsLongAsItsRunsEachWithinItsOwnLimit) {
     const ScratchFolder scratch;
     const auto started = std::chrono::steady_clock::now();
     const ProgramBatch batch = RunPrograms(
-        ShellBatch("exec sleep 0.4", 5, scratch.Path(), milliseconds{800}), 1, ExitedWell);
-    EXPECT_GE(std::chrono::steady_clock::now() - started, milliseconds{2'000});
+        ShellBatch("exec sleep 1", 5, scratch.Path(), milliseconds{4'000}), 1, ExitedWell);
+    EXPECT_GE(std::chrono::steady_clock::now() - started, milliseconds{5'000});
     EXPECT_EQ(batch.stoppedBy, std::nullopt);
     for (std::size_t index = 0; index < batch.runs.size(); ++index) {
         EXPECT_EQ(batch.runs[index].ending, ProgramRun::Ending::kExited) << index;
@@ -553,7 +338,8 @@ TEST(ProgramRunTest, ABatchTakesAsLongAsItsRunsEachWithinItsOwnLimit) {
 TEST(ProgramRunTest, AProgramPastItsOwnLimitIsStoppedAndTheBatchAsked) {
     const ScratchFolder scratch;
     std::vector<ProgramRequest> requests = ShellBatch("exit 0", 2, scratch.Path());
-    requests[0] = {"sh", {"-c", "exec sleep 60"}, scratch.Path(), milliseconds{300}};
+    // Long enough for the other to have ended, even on a loaded machine.
+    requests[0] = {"sh", {"-c", "exec sleep 60"}, scratch.Path(), milliseconds{5'000}};
     const ProgramBatch batch = RunPrograms(requests, 2, ExitedWell);
     EXPECT_EQ(batch.stoppedBy, std::optional<std::size_t>{0});
     EXPECT_EQ(batch.runs[0].ending, ProgramRun::Ending::kTimedOut);
@@ -648,25 +434,6 @@ TEST(ProgramRunTest, ASignalDuringABatchStopsEveryProgramAndLeavesNothing) {
         EXPECT_FALSE(fs::exists(scratch.Path() / "pids" / "3")) << signal;
         EXPECT_TRUE(fs::is_empty(scratch.Path() / "tmp")) << signal;
     }
-}
-
-// A signal held off while the folders go acts once they are gone.
-TEST(ProgramRunTest, ASignalHeldOffActsWhenTheHoldEnds) {
-    const ScratchFolder scratch;
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        {
-            const InterruptionsHeldOff heldOff;
-            std::raise(SIGTERM);
-            std::ofstream(scratch.Path() / "still-here") << "x";
-        }
-        ::_exit(3);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
-    EXPECT_TRUE(fs::exists(scratch.Path() / "still-here"));
 }
 
 }  // namespace

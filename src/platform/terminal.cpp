@@ -2,21 +2,27 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "console/key_codes.h"
 #include "console/program_exit.h"
 #include "platform/job_control.h"
+#include "platform/program_run.h"
+#include "platform/signal_record.h"
 
 namespace loopcalc {
 
@@ -38,11 +44,11 @@ constexpr unsigned char kCtrlZ = 26;
 constexpr std::array kEndingSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr std::array kNoticeSignals = {SIGWINCH, SIGCONT};
 
-// What the signal handlers need, set up before they are installed. Handlers only write to
-// the wake-up pipe, or restore the terminal with async-signal-safe calls.
-struct SignalState {
+// The terminal's settings and descriptors, set up before any signal is recorded.
+struct TerminalState {
     int input = -1;
     int output = -1;
+    // To the program's own thread: a signal for it to act on (an ending one) or to redraw for.
     int wakeRead = -1;
     int wakeWrite = -1;
     termios cooked{};
@@ -50,15 +56,15 @@ struct SignalState {
     bool jobControl = false;
     std::string_view enterScreen = kEnterScreen;
     std::string_view leaveScreen = kLeaveScreen;
-    std::array<struct sigaction, 8> previous{};
 };
-SignalState gState;
-// Set while the program waits in poll(): an ending signal then only wakes it, so that it
-// ends through main. Outside a wait the handler restores the terminal and exits at once.
-volatile std::sig_atomic_t gWaiting = 0;
-// Set while the stop handler has given the terminal back: it takes the terminal again
-// itself once the stop is over, so SIGCONT has nothing to do then but ask for a redraw.
-volatile std::sig_atomic_t gStopping = 0;
+TerminalState gState;
+
+// Held while the terminal is written to or its mode changed, so that the signal thread's
+// restore and stop never fall in the middle of the program's writing, nor the reverse.
+std::mutex gTerminalMutex;
+// Set while the program waits in poll(): an ending signal then only wakes it, so that it ends
+// through main. Outside a wait the signal thread restores the terminal and ends the program.
+std::atomic<bool> gWaiting{false};
 
 void WriteRaw(int descriptor, const char* bytes, std::size_t length) {
     while (length > 0) {
@@ -74,14 +80,14 @@ void WriteRaw(int descriptor, const char* bytes, std::size_t length) {
     }
 }
 
+// Tells the program's thread of a signal.
 void Wake(int signalNumber) {
     const auto byte = static_cast<unsigned char>(signalNumber);
-    const int savedErrno = errno;
     [[maybe_unused]] const ssize_t ignored = ::write(gState.wakeWrite, &byte, 1);
-    errno = savedErrno;
 }
 
-void RestoreFromHandler() {
+// The terminal as the shell had it (gTerminalMutex held).
+void RestoreTerminal() {
     WriteRaw(gState.output, gState.leaveScreen.data(), gState.leaveScreen.size());
     ::tcsetattr(gState.input, TCSADRAIN, &gState.cooked);
 }
@@ -92,98 +98,131 @@ bool InForeground() {
 
 // Raw again and the program's screen entered again (empty: a redraw fills it), unless the
 // program goes on in the background, where it may not touch the terminal's settings; it
-// takes the terminal when it is brought to the foreground, by SIGCONT again.
-void TakeTerminalFromHandler() {
+// takes the terminal when it is brought to the foreground, by SIGCONT again (gTerminalMutex
+// held).
+void TakeTerminal() {
     if (InForeground()) {
         ::tcsetattr(gState.input, TCSANOW, &gState.raw);
         WriteRaw(gState.output, gState.enterScreen.data(), gState.enterScreen.size());
     }
 }
 
-void OnEndingSignal(int signalNumber) {
-    if (gWaiting != 0) {
-        Wake(signalNumber);
-        return;
-    }
-    RestoreFromHandler();
-    ::_exit(128 + signalNumber);
-}
-
-void OnNoticeSignal(int signalNumber) {
-    const int savedErrno = errno;
-    if (signalNumber == SIGCONT && gStopping == 0) {
-        // Continued after a stop the program did not see coming (SIGSTOP), or brought to
-        // the foreground after going on in the background: raw again at once.
-        TakeTerminalFromHandler();
-    }
-    errno = savedErrno;
-    Wake(signalNumber);
-}
-
-void InstallHandler(int signalNumber, void (*handler)(int), struct sigaction* previous) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(signalNumber, &action, previous);
-}
-
-// Ctrl+Z, or SIGTSTP from outside: the terminal back to the shell, then the stop itself.
-void OnStopSignal(int) {
-    const int savedErrno = errno;
-    gStopping = 1;
-    RestoreFromHandler();
-    struct sigaction ours {};
-    InstallHandler(SIGTSTP, SIG_DFL, &ours);
+// Ctrl+Z, or SIGTSTP from outside: the terminal back to the shell, then the stop itself, in
+// the calling thread, which must not be in a signal handler. Returns once continued.
+void StopForTheShell() {
+    const std::lock_guard lock(gTerminalMutex);
+    RestoreTerminal();
+    struct sigaction stopping {};
+    stopping.sa_handler = SIG_DFL;
+    sigemptyset(&stopping.sa_mask);
+    struct sigaction recording {};
+    ::sigaction(SIGTSTP, &stopping, &recording);
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, SIGTSTP);
-    ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    sigset_t old;
+    ::pthread_sigmask(SIG_UNBLOCK, &stop, &old);
     // The whole process group stops, as for a Ctrl+Z the terminal itself turned into
     // SIGTSTP, so that a wrapper between the program and the shell (a script, make) stops
     // too and the shell sees the job stopped; and only now, with the terminal given back,
-    // so that the shell cannot continue the job before the program has stopped.
+    // so that the shell cannot continue the job before the program has stopped. Unblocked in
+    // this thread, the signal stops the process before kill returns.
     ::kill(0, SIGTSTP);
     // Here when continued, and also at once when the kernel discarded the stop because
     // nothing could continue it (an orphaned process group): either way the program goes
     // on, so the terminal is taken back and the whole screen drawn again.
-    ::sigaction(SIGTSTP, &ours, nullptr);
-    TakeTerminalFromHandler();
-    gStopping = 0;
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    ::sigaction(SIGTSTP, &recording, nullptr);
+    TakeTerminal();
     Wake(SIGCONT);
-    errno = savedErrno;
 }
 
-void InstallHandlers() {
-    std::size_t slot = 0;
-    for (int signalNumber : kEndingSignals) {
-        InstallHandler(signalNumber, OnEndingSignal, &gState.previous[slot]);
-        if (gState.previous[slot].sa_handler == SIG_IGN) {
-            // Ignored by whoever started the program (nohup, for one): left ignored.
-            ::sigaction(signalNumber, &gState.previous[slot], nullptr);
+// What the signal thread does with a recorded signal: every reaction happens here, never in
+// a handler.
+void ActOn(int signalNumber) {
+    if (signalNumber == SIGTSTP) {
+        StopForTheShell();
+        return;
+    }
+    if (signalNumber == SIGCONT) {
+        // Continued after a stop the program did not see coming (SIGSTOP), or brought to
+        // the foreground after going on in the background: raw again at once.
+        {
+            const std::lock_guard lock(gTerminalMutex);
+            TakeTerminal();
         }
-        ++slot;
+        Wake(SIGCONT);
+        return;
     }
-    for (int signalNumber : kNoticeSignals) {
-        InstallHandler(signalNumber, OnNoticeSignal, &gState.previous[slot++]);
+    if (signalNumber == SIGWINCH) {
+        Wake(SIGWINCH);
+        return;
     }
-    if (gState.jobControl) {
-        InstallHandler(SIGTSTP, OnStopSignal, &gState.previous[slot]);
+    // An ending signal: through main while the program waits, else at once.
+    const std::lock_guard lock(gTerminalMutex);
+    if (gWaiting) {
+        Wake(signalNumber);
+        return;
     }
+    RestoreTerminal();
+    ::_exit(128 + signalNumber);
 }
 
-void RemoveHandlers() {
-    std::size_t slot = 0;
-    for (int signalNumber : kEndingSignals) {
-        ::sigaction(signalNumber, &gState.previous[slot++], nullptr);
+// The handlers that record, and the thread that acts on what they record until told to stop.
+class SignalActor {
+  public:
+    explicit SignalActor(bool jobControl) {
+        for (const int signalNumber : kEndingSignals) {
+            record_.Record(signalNumber);  // one ignored by whoever started us stays ignored
+        }
+        for (const int signalNumber : kNoticeSignals) {
+            record_.Record(signalNumber, true);
+        }
+        if (jobControl) {
+            record_.Record(SIGTSTP);
+        }
+        // The thread takes no signal itself, so that each handler runs in the program's thread
+        // and interrupts its wait there, as a signal did before the thread.
+        sigset_t all;
+        sigset_t old;
+        sigfillset(&all);
+        ::pthread_sigmask(SIG_SETMASK, &all, &old);
+        thread_ = std::thread([this] { Run(); });
+        ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
     }
-    for (int signalNumber : kNoticeSignals) {
-        ::sigaction(signalNumber, &gState.previous[slot++], nullptr);
+    // The handlers go first, so that a signal from now on acts as it did before the terminal
+    // was opened; what was recorded until then is still acted on.
+    ~SignalActor() {
+        record_.PutBack();
+        quit_.Signal();
+        thread_.join();
     }
-    if (gState.jobControl) {
-        ::sigaction(SIGTSTP, &gState.previous[slot], nullptr);
+    SignalActor(const SignalActor&) = delete;
+    SignalActor& operator=(const SignalActor&) = delete;
+
+  private:
+    void Run() {
+        for (;;) {
+            std::array<pollfd, 2> watched{pollfd{record_.Descriptor(), POLLIN, 0},
+                                          pollfd{quit_.Descriptor(), POLLIN, 0}};
+            if (::poll(watched.data(), watched.size(), -1) < 0 && errno != EINTR) {
+                return;
+            }
+            for (const int signalNumber : record_.Take()) {
+                ActOn(signalNumber);
+            }
+            if (watched[1].revents != 0) {
+                return;
+            }
+        }
     }
-}
+
+    SignalRecord record_;
+    Wakeup quit_;
+    std::thread thread_;
+};
+
+std::unique_ptr<SignalActor> gActor;
 
 termios RawMode(termios mode) {
     // Keys as they are typed: no line editing, no echo, no signals from Ctrl+C, Ctrl+Z or
@@ -261,10 +300,10 @@ std::unique_ptr<Terminal> Terminal::Open(std::string& whyNot) {
         whyNot = std::string("cannot put the terminal into raw mode: ") + std::strerror(errno);
         ::close(wake[0]);
         ::close(wake[1]);
-        gState = SignalState{};
+        gState = TerminalState{};
         return nullptr;
     }
-    InstallHandlers();
+    gActor = std::make_unique<SignalActor>(gState.jobControl);
     std::unique_ptr<Terminal> terminal(new Terminal(STDIN_FILENO, STDOUT_FILENO, gState.jobControl,
                                                     *kind, ColourModeOf(std::getenv("NO_COLOR"))));
     terminal->Write(std::string(gState.enterScreen));
@@ -298,7 +337,9 @@ void Terminal::Close() {
         return;
     }
     closed_ = true;
-    RemoveHandlers();
+    // The handlers go before the thread that acts on them, and both before the terminal is
+    // given back, so that nothing else touches it after.
+    gActor.reset();
     std::string bytes(gState.leaveScreen);
     const int rowsKept = hasImage_ ? RowsToKeep(last_) : 0;
     if (alternateScreen_) {
@@ -313,7 +354,7 @@ void Terminal::Close() {
     ::tcsetattr(input_, TCSADRAIN, &gState.cooked);
     ::close(gState.wakeRead);
     ::close(gState.wakeWrite);
-    gState = SignalState{};
+    gState = TerminalState{};
 }
 
 void Terminal::Show(const ScreenImage& image) {
@@ -370,9 +411,9 @@ void Terminal::DiscardWaitingKeys() {
 
 bool Terminal::AwaitInput(int timeoutMs) {
     std::array<pollfd, 2> watched = {pollfd{input_, POLLIN, 0}, pollfd{gState.wakeRead, POLLIN, 0}};
-    gWaiting = 1;
+    gWaiting = true;
     const int ready = ::poll(watched.data(), watched.size(), timeoutMs);
-    gWaiting = 0;
+    gWaiting = false;
     if (ready < 0) {
         if (errno != EINTR) {
             EndProgram(kTerminalGoneExitStatus);
@@ -436,7 +477,7 @@ std::string Terminal::NextKey() {
         }
         if (input->key == CharacterKey(kCtrlZ)) {
             if (jobControl_ && StopCanBeContinuedNow(input_)) {
-                ::raise(SIGTSTP);
+                StopForTheShell();
                 HandleSignals();
             } else {
                 Beep();  // a stop that nothing could continue
@@ -477,19 +518,26 @@ void Terminal::ShowNotice() {
 }
 
 void Terminal::Write(const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(output_, bytes.data() + done, bytes.size() - done);
-        if (written > 0) {
-            done += static_cast<std::size_t>(written);
-        } else if (written < 0 && errno == EINTR) {
-            continue;
-        } else if (written < 0 && errno == EAGAIN) {
-            pollfd writable{output_, POLLOUT, 0};
-            ::poll(&writable, 1, -1);
-        } else {
-            EndProgram(kTerminalGoneExitStatus);
+    bool gone = false;
+    {
+        const std::lock_guard lock(gTerminalMutex);
+        std::size_t done = 0;
+        while (done < bytes.size() && !gone) {
+            const ssize_t written = ::write(output_, bytes.data() + done, bytes.size() - done);
+            if (written > 0) {
+                done += static_cast<std::size_t>(written);
+            } else if (written < 0 && errno == EINTR) {
+                continue;
+            } else if (written < 0 && errno == EAGAIN) {
+                pollfd writable{output_, POLLOUT, 0};
+                ::poll(&writable, 1, -1);
+            } else {
+                gone = true;
+            }
         }
+    }
+    if (gone) {
+        EndProgram(kTerminalGoneExitStatus);
     }
 }
 

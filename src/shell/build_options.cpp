@@ -17,16 +17,6 @@ std::optional<double> ValueOf(const OptionValues& read, const OptionDeclaration&
 
 }  // namespace
 
-std::string BuildOptionsHelp() {
-    static const CommandOptions build{
-        "",
-        "",
-        {&kBendRadiusOption, &kInsulationOption, &kPermittivityOption, &kFeedGapOption},
-        {}};
-    const CommandOptions* const commands[] = {&build};
-    return OptionHelpOf(commands);
-}
-
 AerialBuild BuildOf(const OptionValues& read) {
     AerialBuild build;
     build.bendRadiusMm = ValueOf(read, kBendRadiusOption);
@@ -34,6 +24,17 @@ AerialBuild BuildOf(const OptionValues& read) {
     build.permittivity = ValueOf(read, kPermittivityOption);
     build.feedGapMm = ValueOf(read, kFeedGapOption);
     return build;
+}
+
+std::string BuildOptionsUsage() {
+    return "  --bend-radius MM  the aerial as built: every corner bent to this centre-line\n"
+           "                    radius, an arc tangent to both sides (default 0, sharp)\n"
+           "  --insulation MM   the conductor (--tube bare: tube, wire or coax braid) in\n"
+           "                    insulation or a jacket of this outer diameter, modelled as a\n"
+           "                    distributed inductance on every wire\n"
+           "  --permittivity ER its relative permittivity, 1 to 10 (default 3, PVC)\n"
+           "  --feed-gap MM     the feed's two terminals this far apart across the axis\n"
+           "                    (default 0, a point feed)\n";
 }
 
 }  // namespace loopcalc

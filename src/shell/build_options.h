@@ -12,7 +12,7 @@ namespace loopcalc {
 // The build the options give (each value absent when its option is not given).
 AerialBuild BuildOf(const OptionValues& read);
 
-// The build options' lines of a command's --help, from their declarations.
-std::string BuildOptionsHelp();
+// The four options' lines of a command's --help.
+std::string BuildOptionsUsage();
 
 }  // namespace loopcalc

@@ -25,6 +25,7 @@
 #include "simulation/engine_time.h"
 #include "simulation/figure_text.h"
 #include "simulation/height_survey.h"
+#include "simulation/nec_model.h"
 #include "simulation/nec_output.h"
 #include "simulation/sweep_parts.h"
 #include "simulation/terminal_command_line.h"
@@ -331,9 +332,12 @@ CheckRequest ParseCheckArguments(const std::vector<std::string>& arguments) {
     request.version = read.version;
     request.problem = read.problem;
     if (!request.help && !request.version && request.problem.empty()) {
+        request.refusal = FrequencyRefusal(read.parameters.centreFrequencyMHz).value_or("");
+    }
+    if (!request.help && !request.version && request.problem.empty() && request.refusal.empty()) {
         ReadCheckOptions(read, request);
     }
-    if (!request.help && !request.version && request.problem.empty()) {
+    if (!request.help && !request.version && request.problem.empty() && request.refusal.empty()) {
         ReadGroundCheckOptions(read, request);
     }
     return request;
@@ -349,6 +353,10 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
     }
     if (!request.problem.empty()) {
         errors << request.problem << " (see loopcalc check --help)\n";
+        return 2;
+    }
+    if (!request.refusal.empty()) {
+        errors << request.refusal << '\n';
         return 2;
     }
     if (!request.surveyHeights.empty()) {
@@ -471,8 +479,9 @@ std::string CheckUsageText() {
            "                    time\n"
            "  --s1p FILE        also write the model's sweep as a Touchstone 1.1 one-port\n"
            "                    (# MHz S RI R OHM), to overlay on a measurement in the\n"
-           "                    analyser's software; - writes it alone to standard output\n" +
-           DesignOptionHelp() + BuildOptionsHelp() +
+           "                    analyser's software; - writes it alone to standard "
+           "output\n" +
+           DesignOptionHelp() + BuildOptionsUsage() +
            "  --help            this text (or -h); --version the program's version\n"
            "\n"
            "Every option also takes its value as --name=VALUE; -- ends the options.\n"

@@ -30,6 +30,7 @@ struct CheckRequest {
     bool help = false;
     bool version = false;
     std::string problem;  // one line naming the option and what is wrong with it
+    std::string refusal;  // values that make no aerial, in the model's words
 
     // --ground (none: free space); or the survey's --ground-heights over its --soil.
     std::optional<GroundPlacement> ground;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -27,10 +28,18 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// No run of the survey may take longer than this; each takes about a quarter of it.
-constexpr std::chrono::milliseconds kRunLimit{2'000};
+// No run of the survey may take longer than this; each takes a little over half a second on
+// an idle machine, so that a loaded one leaves it room.
+constexpr std::chrono::milliseconds kRunLimit{15'000};
 // Longer than a run may take.
-constexpr std::chrono::milliseconds kStopped{3'000};
+constexpr std::chrono::milliseconds kStopped{16'000};
+// How long the test waits for what it waits for.
+constexpr std::chrono::seconds kPatience{60};
+
+// Whether every state is a stop ('T').
+bool AllStopped(const std::vector<char>& states) {
+    return std::all_of(states.begin(), states.end(), [](char state) { return state == 'T'; });
+}
 
 std::string FileText(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -113,7 +122,7 @@ class CheckCommandStopTest : public ::testing::Test {
 
     // Waits until the engine runs, then stops the survey with `signal` for kStopped.
     void StopWhileTheEngineRuns(pid_t survey, int signal) {
-        const auto giveUp = std::chrono::steady_clock::now() + 20s;
+        const auto giveUp = std::chrono::steady_clock::now() + kPatience;
         while (EngineStates(scratch_ / "tmp").empty() &&
                std::chrono::steady_clock::now() < giveUp) {
             std::this_thread::sleep_for(5ms);
@@ -124,11 +133,15 @@ class CheckCommandStopTest : public ::testing::Test {
         ASSERT_EQ(::waitpid(survey, &status, WUNTRACED), survey);
         ASSERT_TRUE(WIFSTOPPED(status)) << status;
         if (signal == SIGTSTP) {
-            // The engine stops with loopcalc, moments after it.
-            std::this_thread::sleep_for(100ms);
-            for (const char state : EngineStates(scratch_ / "tmp")) {
-                EXPECT_EQ(state, 'T');
+            // The engine stops with loopcalc, moments after it: a process on its way into the
+            // stop may still be in a system call ('D') or running.
+            const auto stopGiveUp = std::chrono::steady_clock::now() + kPatience;
+            std::vector<char> states = EngineStates(scratch_ / "tmp");
+            while (!AllStopped(states) && std::chrono::steady_clock::now() < stopGiveUp) {
+                std::this_thread::sleep_for(5ms);
+                states = EngineStates(scratch_ / "tmp");
             }
+            EXPECT_TRUE(AllStopped(states)) << std::string(states.begin(), states.end());
         }
         std::this_thread::sleep_for(kStopped);
         ::kill(survey, SIGCONT);

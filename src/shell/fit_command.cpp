@@ -12,6 +12,8 @@
 #include "measurement/feed_line.h"
 #include "measurement/measurement_band.h"
 #include "measurement/measurement_reader.h"
+#include "measurement/measurement_text.h"
+#include "platform/engine_executor.h"
 #include "platform/processors.h"
 #include "shell/build_options.h"
 #include "shell/command_ending.h"
@@ -19,6 +21,7 @@
 #include "shell/design_options.h"
 #include "shell/option_answer.h"
 #include "shell/prefixed_lines.h"
+#include "simulation/figure_text.h"
 #include "simulation/frequency_tuning.h"
 #include "simulation/sweep_parts.h"
 
@@ -141,10 +144,13 @@ int RunFitCommand(const std::vector<std::string>& arguments, NecEngine& engine, 
 
     ProgressLine progress(errorStream, errorsIsATerminal, CommandPrefix("fit"), "runs");
     engine.SetProgress([&](std::size_t done, std::size_t total) { progress.Show(done, total); });
-    FitTarget target{request.parameters, request.sense, request.lineOhm, request.jobs};
+    FitTarget target{request.parameters, request.sense, request.lineOhm};
     target.build = request.build;
     const MeasuredReflections measured = ReflectionsWithinBand(atFeed, centreMHz, request.lineOhm);
-    const auto fitted = FitSweep(target, measured, engine);
+    EngineExecutor executor(engine, request.jobs);
+    const auto fitted = FitSweep(target, measured, executor, [&](int done, int most) {
+        progress.Show(static_cast<std::size_t>(done), static_cast<std::size_t>(most));
+    });
     std::variant<DesignCheck, CheckProblem> asBuilt = CheckProblem{};
     if (const auto* fit = std::get_if<SweepFit>(&fitted)) {
         asBuilt = AsBuiltCheck({request.parameters, request.sense, request.lineOhm, fit->factors,
@@ -160,9 +166,19 @@ int RunFitCommand(const std::vector<std::string>& arguments, NecEngine& engine, 
         return Failed(failure->reason, failure->interruptingSignal, out, errors);
     }
     const SweepFit& fit = std::get<SweepFit>(fitted);
-    FitFindings findings = FindingsOf(fit, std::get<DesignCheck>(asBuilt), request.parameters);
-    // The rebuild is of the same build: its sheet's command line carries the build's options.
-    findings.rebuild.sheetCommand = SheetCommandLine(findings.rebuild.parameters, request.build);
+    // The reader warned of what it read; moved through the cable, the feed's reflections are
+    // the fit's to judge (an SWR table's were warned of as they were moved).
+    if (request.line && read->kind != MeasurementKind::kSwrTable && fit.doubts.implausibleAtFeed) {
+        Warn({ProblemInFile(read->file, "reflection magnitude " +
+                                            Fixed(fit.doubts.largestReflection, 3) + " at " +
+                                            MegahertzText(fit.doubts.largestReflectionMHz) +
+                                            " MHz at the feed, moved through the cable, above " +
+                                            Fixed(kMostPlausibleReflection, 2) +
+                                            ": a calibration fault, or the cable's values?")},
+             errors);
+    }
+    FitFindings findings = FindingsOf(fit, std::get<DesignCheck>(asBuilt), request.parameters,
+                                      request.sense, checkSweep, request.build);
     findings.engineRuns = fit.engineRuns + SweepPartCount(checkSweep, engine, request.jobs);
     findings.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -197,15 +213,19 @@ std::string FitUsageText() {
            "\n"
            "Reads FILE, an analyser's sweep of the aerial built from the design (a\n"
            "Touchstone 1.x or 2.0 one- or two-port file, S11 alone of a two-port, or a text\n"
-           "table of MHz with SWR or with R and X), and fits the design's NEC-2 model to the\n"
-           "points within F +/- 15 %: each loop's size factor (its diameter and height\n"
-           "scaled together, searched from 0.85 to 1.15) and a series inductance at the feed\n"
-           "(0 to 50 nH), run with nec2c. Reports each factor with its range and in words,\n"
-           "the feed inductance, the residual and whether the model explains the sweep; the\n"
-           "aerial as built checked as `loopcalc check` checks a design (its match,\n"
-           "circularity and main lobe, which an analyser cannot show); how much to shorten\n"
-           "or lengthen each loop's tubes, and the mean ratio and deviation to rebuild with,\n"
-           "with the `loopcalc sheet` command line of that sheet.\n"
+           "table of MHz with SWR or with R and X), and fits the design's NEC-2 model to\n"
+           "the points within F +/- 15 %: each loop's size factor (its diameter and height\n"
+           "scaled together, searched from 0.85 to 1.15) and a series inductance at the\n"
+           "feed (0 to 50 nH), run with nec2c. Reports each factor with its range and in\n"
+           "words, the feed inductance, the residual and whether the model explains the\n"
+           "sweep; the aerial as built checked as `loopcalc check` checks a design (its\n"
+           "match, circularity and main lobe, which an analyser cannot show); how much to\n"
+           "shorten or lengthen each loop's tubes, and the mean ratio and deviation to\n"
+           "rebuild with, with the `loopcalc sheet` command line of that sheet (where\n"
+           "`loopcalc check` would refuse it, the nearest that can be built). Where the\n"
+           "model does not explain the sweep (a residual above a fifth of its spread, a fit\n"
+           "on a bound of its search, loops that would touch, a reflection above 1.05 at\n"
+           "the feed) it says what to check and gives no cuts and no rebuild.\n"
            "\n"
            "  --tube ... --deviation  the design the aerial was built from, read as\n"
            "                    `loopcalc check` reads them\n"
@@ -225,7 +245,7 @@ std::string FitUsageText() {
            "                    against frequency, the axial ratio as built and a Smith\n"
            "                    chart of the three in an SVG file (- alone to standard\n"
            "                    output)\n" +
-           DesignOptionHelp() + BuildOptionsHelp() +
+           DesignOptionHelp() + BuildOptionsUsage() +
            "  --help            this text (or -h); --version the program's version\n"
            "\n"
            "Every option also takes its value as --name=VALUE; -- ends the options.\n"
@@ -236,7 +256,8 @@ std::string FitUsageText() {
            "\n"
            "Exit status: 0 fitted; 1 nec2c missing or failed, or standard output could not\n"
            "be written; 2 an option was missing or refused, the file was refused (one line\n"
-           "naming it and the line at fault), or the values make no aerial to model;\n"
+           "naming it and the line at fault, or fewer than 4 points within F +/- 15 %), or\n"
+           "the values make no aerial to model;\n"
            "128+N ended by signal N (Ctrl+C 130).\n";
 }
 

@@ -110,12 +110,25 @@ TEST_F(FitCommandTest, RefusedFilesAndOptionsExitWithTwo) {
             }
             return rows;
         }());
+    // 11 points, the least a file may hold, 3 of them within 137.5 MHz +/- 15 %.
+    const fs::path fewInBand = Written(
+        "few.csv", "MHz,SWR\n" + [] {
+            std::string rows;
+            for (const int frequency : {100, 105, 110, 115, 130, 140, 150, 160, 170, 180, 190}) {
+                rows += std::to_string(frequency) + ",1.5\n";
+            }
+            return rows;
+        }());
     const struct {
         std::vector<std::string> arguments;
         std::string line;
     } cases[] = {
         {{(folder / "missing.s1p").string()}, (folder / "missing.s1p").string() + ": "},
         {{table.string()}, table.string() + ": "},
+        {{fewInBand.string()},
+         "loopcalc fit: " + fewInBand.string() +
+             ": 3 points lie within 116.875-158.125 MHz, 137.5 MHz +/-15 %: the sweep covers "
+             "100-190 MHz; the fit needs at least 4\n"},
         {{table.string(), "--cable", "3"},
          "loopcalc fit: --cable needs the coax's --velocity "
          "factor (see loopcalc fit --help)\n"},
@@ -134,6 +147,33 @@ TEST_F(FitCommandTest, RefusedFilesAndOptionsExitWithTwo) {
     }
     const Ran outside = Fit(SampleDesignArguments({table.string()}));
     EXPECT_THAT(outside.errors, StartsWith("loopcalc fit: " + table.string()));
+}
+
+// The model's own sweep, taken at the feed, given as if through 40 m of lossy coax: moved to
+// the feed it reflects up to 18 times what it was given, which no aerial does. The fit warns
+// of the calibration and does not explain the sweep; it gives no cuts and no rebuild.
+TEST_F(FitCommandTest, ASweepImplausibleAtTheFeedIsNotExplained) {
+    const fs::path s1p = ModelSweep(SampleDesignArguments());
+    const std::vector<std::string> cable = {s1p.string(), "--cable",      "40", "--velocity",
+                                            "0.66",       "--cable-loss", "30"};
+    const Ran text = Fit(SampleDesignArguments(cable));
+    ASSERT_EQ(text.status, 0) << text.errors;
+    EXPECT_THAT(text.errors,
+                StartsWith("loopcalc fit: warning: " + s1p.string() + ": reflection magnitude "));
+    EXPECT_THAT(text.errors, HasSubstr(" MHz at the feed, moved through the cable, above 1.05: "
+                                       "a calibration fault, or the cable's values?\n"));
+    EXPECT_THAT(text.out, HasSubstr("What to check\n  The model does not explain this sweep"));
+    EXPECT_THAT(text.out, HasSubstr("  - At the feed the reflection reaches "));
+    EXPECT_THAT(text.out, ::testing::Not(HasSubstr("What to do")));
+    std::vector<std::string> json = SampleDesignArguments(cable);
+    json.push_back("--json");
+    const Ran ran = Fit(json);
+    ASSERT_EQ(ran.status, 0) << ran.errors;
+    EXPECT_THAT(ran.out, HasSubstr("\"explained\": false"));
+    EXPECT_THAT(ran.out, HasSubstr("\"implausible_at_feed\": true"));
+    EXPECT_THAT(ran.out, HasSubstr("\"changes_mm\": null"));
+    EXPECT_THAT(ran.out, HasSubstr("\"rebuild\": null"));
+    EXPECT_GT(JsonNumber(ran.out, "largest_reflection_at_feed"), 1.5);
 }
 
 TEST_F(FitCommandTest, AMissingEngineExitsWithOne) {

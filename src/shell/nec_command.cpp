@@ -33,6 +33,10 @@ int RunNecCommand(const std::vector<std::string>& arguments, std::ostream& outpu
     if (!read.problem.empty()) {
         return Refuse(errors, read.problem);
     }
+    if (std::optional<std::string> refusal = FrequencyRefusal(read.parameters.centreFrequencyMHz)) {
+        errors << *refusal << '\n';  // the model's refusal, not an option's
+        return 2;
+    }
     std::string problem;
     const std::optional<GroundPlacement> ground = GroundOf(read, problem);
     if (!problem.empty()) {
@@ -102,7 +106,7 @@ std::string NecUsageText() {
            "                    perfect (a perfectly conducting plane, a metal roof)\n"
            "  --output FILE     write the deck to FILE (replacing it) instead of standard\n"
            "                    output (- standard output)\n" +
-           DesignOptionHelp() + BuildOptionsHelp() +
+           DesignOptionHelp() + BuildOptionsUsage() +
            "  --help            this text (or -h); --version the program's version\n"
            "\n"
            "Every option also takes its value as --name=VALUE; -- ends the options.\n"

@@ -11,6 +11,7 @@
 #include "console/progress_line.h"
 #include "optimise/design_search.h"
 #include "optimise/optimise_report.h"
+#include "platform/engine_executor.h"
 #include "platform/nec2c_engine.h"
 #include "platform/processors.h"
 #include "shell/build_options.h"
@@ -124,7 +125,8 @@ int RunOptimiseCommand(const std::vector<std::string>& arguments, NecEngine& eng
     }
 
     const int jobs = request.jobs > 0 ? request.jobs : UsableProcessors();
-    EngineEvaluator evaluator(request.target, engine, jobs);
+    EngineExecutor executor(engine, jobs);
+    EngineEvaluator evaluator(request.target, executor);
     std::vector<double> limits(std::begin(kTradeOffLimits), std::end(kTradeOffLimits));
     if (std::find(limits.begin(), limits.end(), request.maxSwr) == limits.end()) {
         limits.push_back(request.maxSwr);
@@ -138,11 +140,7 @@ int RunOptimiseCommand(const std::vector<std::string>& arguments, NecEngine& eng
         progress.Clear();
         errors << "warning: " << line << '\n' << std::flush;
     });
-    EngineDesignService service(evaluator);
-    const SearchOutcome outcome = SearchDesigns(
-        box, limits,
-        [&](const std::vector<TypedDesign>& designs) { return evaluator.Evaluate(designs); },
-        settings, &service);
+    const SearchOutcome outcome = SearchDesigns(box, limits, evaluator, settings);
     progress.Clear();
     if (outcome.failed) {
         return Failed(evaluator.Failure().value_or(CheckProblem{"the search failed"}), out, errors);
@@ -208,8 +206,9 @@ std::string OptimiseUsageText() {
            std::to_string(kMostJobs) +
            " (default: the CPUs this\n"
            "                    process may use)\n"
-           "  --json            the outcome as one JSON object instead of the text\n" +
-           DesignOptionHelp() + BuildOptionsHelp() +
+           "  --json            the outcome as one JSON object instead of the "
+           "text\n" +
+           DesignOptionHelp() + BuildOptionsUsage() +
            "  --help            this text (or -h); --version the program's version\n"
            "\n"
            "Every option also takes its value as --name=VALUE; -- ends the options.\n"

@@ -233,6 +233,8 @@ const OptionDeclaration kMastOption{"--mast", OptionKind::kValue, "MM", {}, Mast
     "template: the mast's diameter, for its drilling strip"};
 const OptionDeclaration kPaperOption{"--paper", OptionKind::kValue, "a4|letter|full", {},
     PaperProblem, false, "template: the paper (default the system's)"};
+const OptionDeclaration kWrapOption{"--wrap", OptionKind::kFlag, "", {}, nullptr, false,
+    "template: strips to wind wire or coax on a pipe"};
 const OptionDeclaration kCableOption{"--cable", OptionKind::kValue, "METRES", {}, CableProblem,
     false, "the coax between the analyser and the feed"};
 const OptionDeclaration kVelocityOption{"--velocity", OptionKind::kValue, "VF", {},
@@ -321,7 +323,8 @@ const CommandOptions& TemplateOptions() {
         "",
         Joined({kDesignGroup,
                 kBuildGroup,
-                {&kMastOption, &kPaperOption, &kSenseOption, &kOutputOption, &kPrinterOption}}),
+                {&kMastOption, &kPaperOption, &kWrapOption, &kSenseOption, &kOutputOption,
+                 &kPrinterOption}}),
         {}};
     return options;
 }

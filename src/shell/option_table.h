@@ -53,6 +53,7 @@ extern const OptionDeclaration kTuneOption;
 extern const OptionDeclaration kMaxSwrOption;
 extern const OptionDeclaration kMastOption;
 extern const OptionDeclaration kPaperOption;
+extern const OptionDeclaration kWrapOption;
 // The measured sweep's feed line and the model's sweep written out as a one-port file.
 extern const OptionDeclaration kCableOption;
 extern const OptionDeclaration kVelocityOption;

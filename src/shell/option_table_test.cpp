@@ -104,6 +104,7 @@ const std::vector<OptionCase>& Table() {
         {&kTuneOption, "swr", {}},
         {&kMaxSwrOption, "1.3", {{"1", "must be above 1 (an SWR)"}}},
         {&kMastOption, "40", {{"0", "the mast's diameter must be above 0"}}},
+        {&kWrapOption, "", {}},
         {&kPaperOption, "letter", {{"a3", "must be a4, letter or full"}}},
         {&kCableOption, "12.5", {{"0", "must be above 0 (metres of coax)"}}},
         {&kVelocityOption,

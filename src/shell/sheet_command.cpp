@@ -225,7 +225,15 @@ int RunSheetCommand(const std::vector<std::string>& arguments, std::ostream& err
     // line the command's.
     const std::unique_ptr<PrinterPort> printer =
         MakePrinterPort(request.printerPath, true, &errors);
-    return PrintSheet(request.parameters, *printer, PrinterLabel(request.printerPath), errorStream);
+    const int status =
+        PrintSheet(request.parameters, *printer, PrinterLabel(request.printerPath), errorStream);
+    if (status != 0 || bentLengths.empty()) {
+        return status;
+    }
+    // The sheet is the printer's page as it always was; the build's lengths go with it on
+    // standard output.
+    std::cout << bentLengths;
+    return Flushed(std::cout, errors);
 }
 
 std::string SheetUsageText() {
@@ -247,7 +255,7 @@ std::string SheetUsageText() {
            "  --json            every value of the sheet, its design and build, and for a\n"
            "                    bent build the lengths along the conductor, as one JSON\n"
            "                    object on standard output instead of the sheet\n" +
-           DesignOptionHelp() + BuildOptionsHelp() +
+           DesignOptionHelp() + BuildOptionsUsage() +
            "  --help            this text (or -h); --version the program's version\n"
            "\n"
            "Every option also takes its value as --name=VALUE; -- ends the options.\n"

@@ -5,21 +5,37 @@
 namespace loopcalc {
 
 EngineRun DeckQueue::Run(std::string deck) {
-    std::unique_lock lock(mutex_);
-    if (failure_) {
-        return *failure_;
-    }
+    return Collect(Ask(std::move(deck)));
+}
+
+std::size_t DeckQueue::Ask(std::string deck) {
+    const std::lock_guard lock(mutex_);
     const std::size_t ticket = nextTicket_++;
-    waiting_.push_back({ticket, std::move(deck)});
     std::optional<EngineRun>& answer = answers_[ticket];
+    if (failure_) {
+        answer = *failure_;
+        return ticket;
+    }
+    waiting_.push_back({ticket, std::move(deck)});
     if (wake_) {
         wake_();
     }
     changed_.notify_all();
+    return ticket;
+}
+
+EngineRun DeckQueue::Collect(std::size_t ticket) {
+    std::unique_lock lock(mutex_);
+    std::optional<EngineRun>& answer = answers_[ticket];
     changed_.wait(lock, [&] { return answer.has_value(); });
     EngineRun run = std::move(*answer);
     answers_.erase(ticket);
     return run;
+}
+
+std::size_t DeckQueue::Asked() {
+    const std::lock_guard lock(mutex_);
+    return nextTicket_;
 }
 
 void DeckQueue::Close() {
@@ -31,8 +47,7 @@ void DeckQueue::Close() {
     changed_.notify_all();
 }
 
-std::optional<DeckQueue::Deck> DeckQueue::Take() {
-    const std::lock_guard lock(mutex_);
+std::optional<DeckQueue::Deck> DeckQueue::TakeLocked() {
     if (waiting_.empty()) {
         return std::nullopt;
     }
@@ -41,12 +56,16 @@ std::optional<DeckQueue::Deck> DeckQueue::Take() {
     return deck;
 }
 
+std::optional<DeckQueue::Deck> DeckQueue::Take() {
+    const std::lock_guard lock(mutex_);
+    return TakeLocked();
+}
+
 std::optional<DeckQueue::Deck> DeckQueue::AwaitDeck() {
-    {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return !waiting_.empty() || closed_ || failure_; });
-    }
-    return Take();
+    // Under the one lock, so that another engine cannot take the deck that ended the wait.
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return !waiting_.empty() || closed_ || failure_; });
+    return TakeLocked();
 }
 
 bool DeckQueue::Ended() {

@@ -19,8 +19,14 @@ namespace loopcalc {
 class DeckQueue {
   public:
     // From any thread: the run of the deck once the engine has run it, or the failure that
-    // stopped the engine.
+    // stopped the engine (Collect of Ask).
     EngineRun Run(std::string deck);
+    // Asks for the deck to be run without waiting for it: the ticket its run is collected by.
+    std::size_t Ask(std::string deck);
+    // Waits for the run of the deck asked for with this ticket (once only).
+    EngineRun Collect(std::size_t ticket);
+    // How many decks have been asked for so far.
+    std::size_t Asked();
     // No deck will be asked for any more: the engine stops once those asked for have run.
     void Close();
 
@@ -31,7 +37,8 @@ class DeckQueue {
     };
     // The deck that has waited longest, if any waits.
     std::optional<Deck> Take();
-    // As Take, but waits for a deck; nullopt once closed with none waiting.
+    // As Take, but waits for a deck; nullopt once closed (or failed) with none waiting, never
+    // while decks may still come, whichever of several engines takes them.
     std::optional<Deck> AwaitDeck();
     // Whether none waits and none will come (closed, or failed).
     bool Ended();
@@ -45,6 +52,8 @@ class DeckQueue {
     void SetAnswered(std::function<void()> answered);
 
   private:
+    std::optional<Deck> TakeLocked();  // with mutex_ held
+
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<Deck> waiting_;

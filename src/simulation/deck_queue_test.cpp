@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstddef>
 #include <string>
 #include <thread>
 #include <vector>
@@ -76,6 +78,41 @@ TEST(DeckQueueTest, AFailedRunAnswersTheDecksWaitingAndThoseAskedForAfter) {
     EXPECT_EQ(later.message, "refused");
     EXPECT_EQ(engine.runs, 1);
     EXPECT_TRUE(queue.Ended());
+}
+
+// Two engines take from one queue: neither is told that the decks have ended while the queue
+// is still open, however their waits for the same deck fall.
+TEST(DeckQueueTest, ASecondConsumerWaitsUntilTheQueueIsClosed) {
+    constexpr int kRounds = 300;
+    for (int round = 0; round < kRounds; ++round) {
+        DeckQueue queue;
+        std::atomic<bool> closing{false};
+        std::atomic<int> endedOpen{0};
+        std::atomic<int> taken{0};
+        const auto consumer = [&] {
+            while (const std::optional<DeckQueue::Deck> deck = queue.AwaitDeck()) {
+                ++taken;
+                queue.Answer(deck->ticket, {EngineRun::Outcome::kFinished, deck->text, {}});
+            }
+            if (!closing) {
+                ++endedOpen;
+            }
+        };
+        std::thread first(consumer);
+        std::thread second(consumer);
+        std::thread asker([&] {
+            for (int deck = 0; deck < 4; ++deck) {
+                EXPECT_EQ(queue.Run("deck").output, "deck");
+            }
+        });
+        asker.join();
+        closing = true;
+        queue.Close();
+        first.join();
+        second.join();
+        ASSERT_EQ(endedOpen, 0) << "round " << round;
+        ASSERT_EQ(taken, 4) << "round " << round;
+    }
 }
 
 }  // namespace

@@ -34,6 +34,9 @@ std::optional<HelixTubeShape> ShapeOfHelixTube(const std::vector<DeckPoint>& poi
     const double length = std::hypot(height, turn * radius);
     const double kept = 1.0 - 2.0 * cutInsetMm / length;
     shape.cutEndsApartMm = std::hypot(2.0 * radius * std::sin(turn * kept / 2.0), height * kept);
+    shape.radiusMm = radius;
+    shape.heightMm = height;
+    shape.turnRad = turn;
     return shape;
 }
 

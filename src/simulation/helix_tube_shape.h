@@ -16,6 +16,10 @@ struct HelixTubeShape {
     // The straight distance between the tube's two cut ends, each `cutInsetMm` along the
     // helix from its end (the elbow centre), in mm.
     double cutEndsApartMm = 0.0;
+    // The helix itself: its radius, the height it falls and the turn it makes (radians).
+    double radiusMm = 0.0;
+    double heightMm = 0.0;
+    double turnRad = 0.0;
 };
 
 // The shape of a helix wire's points (in mm), a part of a turn of a helix round the z axis from

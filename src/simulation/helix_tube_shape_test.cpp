@@ -37,6 +37,11 @@ TEST(HelixTubeShapeTest, TheTurnGoingDownGivesTheHandAndTheRisingEnd) {
     ASSERT_TRUE(clockwise.has_value());
     EXPECT_FALSE(clockwise->leftHand);
     EXPECT_FALSE(clockwise->rightEndRises);
+    for (const HelixTubeShape* shape : {&*anticlockwise, &*clockwise}) {
+        EXPECT_NEAR(shape->radiusMm, 100.0, 1e-9);
+        EXPECT_NEAR(shape->heightMm, 300.0, 1e-9);
+        EXPECT_NEAR(shape->turnRad, kPi, 1e-9);
+    }
 }
 
 // The cut ends stand where the true helix is `inset` in from each end; with none, the ends

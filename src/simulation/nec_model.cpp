@@ -342,15 +342,7 @@ std::optional<std::string> RefusalOfValues(const DesignParameters& parameters,
         return "tube \"" + OnePlainLine(CutForMessage(parameters.tubeSizeText)) +
                "\": the model needs the tube's outside diameter as a number of mm above 0";
     }
-    if (!(parameters.centreFrequencyMHz > 0.0F)) {
-        return "frequency " + Shortest(parameters.centreFrequencyMHz) +
-               " MHz: must be above 0 for an aerial";
-    }
-    if (!(parameters.aspectRatio > 0.0F)) {
-        return "aspect ratio " + Shortest(parameters.aspectRatio) +
-               ": must be above 0 for loops with a height";
-    }
-    return std::nullopt;
+    return RefusalOfAerialValues(parameters);
 }
 
 std::optional<std::string> RefusalOfSweep(const FrequencySweep& sweep) {
@@ -386,7 +378,7 @@ double SkinDepthMm(double frequencyMHz) {
 }
 
 // Where thin-wire modelling or the engine cannot hold the aerial: a tube too thick for the
-// segments or too thin for its copper, too many segments, bottom tubes that touch.
+// segments or too thin for its copper or too many segments.
 std::optional<std::string> RefusalOfModelLimits(const HelixDesign& design, double tubeMm,
                                                 const FrequencySweep& sweep, double topMHz,
                                                 double longest) {
@@ -806,13 +798,6 @@ FrequencySweep CentredSweep(double centreMHz, double spanPercent, int points) {
 PatternCut FullPattern(bool overGround) {
     PatternCut cut;
     cut.thetaCount = overGround ? kUpperPatternThetaCount : kPatternThetaCount;
-    return cut;
-}
-
-PatternCut ZenithPattern() {
-    PatternCut cut;
-    cut.thetaCount = 1;
-    cut.phiCount = 1;
     return cut;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "design/aerial_build.h"
+#include "design/aerial_refusal.h"
 #include "design/design_parameters.h"
 #include "design/loop_clearance.h"
 #include "simulation/ground.h"
@@ -119,8 +120,6 @@ struct PatternCut {
 // The full pattern the check reads: the whole sphere in free space, the upper half over
 // ground.
 PatternCut FullPattern(bool overGround);
-// The zenith alone (one direction), for callers that need only the feed and the zenith.
-PatternCut ZenithPattern();
 
 // The model: a value the deck is one rendering of (DeckText). A caller may change the sweep
 // or the pattern of a built model (fewer directions make a run cheaper) and render it again:

@@ -102,9 +102,10 @@ TEST(NecModelBuildTest, TheWiresRolesAreTheAerialsLayout) {
 TEST(NecModelBuildTest, TheDeckAsksForThePatternTheModelHolds) {
     NecModel model = Built({});
     EXPECT_THAT(DeckText(model), HasSubstr("\nRP 0 37 24 1000 0 0 5 15\nEN\n"));
-    model.pattern = {ZenithPattern()};
+    const PatternCut zenith{1, 1, 0.0, 0.0, kPatternThetaStepDeg, kPatternPhiStepDeg};
+    model.pattern = {zenith};
     EXPECT_THAT(DeckText(model), HasSubstr("\nRP 0 1 1 1000 0 0 5 15\nEN\n"));
-    model.pattern = {ZenithPattern(), PatternCut{19, 2, 0.0, 0.0, 5.0, 90.0}};
+    model.pattern = {zenith, PatternCut{19, 2, 0.0, 0.0, 5.0, 90.0}};
     EXPECT_THAT(DeckText(model),
                 HasSubstr("\nRP 0 1 1 1000 0 0 5 15\nRP 0 19 2 1000 0 0 5 90\nEN\n"));
     model.pattern.clear();
@@ -149,7 +150,7 @@ TEST(NecModelBuildTest, TheImpedanceAtTheCentreDoesNotDependOnTheSpan) {
     for (const double span : {6.0, 15.0}) {
         const FrequencySweep sweep = CentredSweep(1691.0, span, 3);
         NecModel model = Built({}, parameters, TwistSense::kRightHand, sweep);
-        model.pattern = {ZenithPattern()};
+        model.pattern = {PatternCut{1, 1, 0.0, 0.0, kPatternThetaStepDeg, kPatternPhiStepDeg}};
         const auto output = SimulateSweep(model, engine, 1);
         ASSERT_TRUE(std::holds_alternative<NecOutput>(output));
         atCentre.push_back(FeedImpedance(model, std::get<NecOutput>(output).frequencies[1]));

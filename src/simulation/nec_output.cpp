@@ -283,11 +283,10 @@ class OutputReader {
             throw NotUnderstood{"nec2c's output has no ANTENNA INPUT PARAMETERS" + where};
         }
         frequency.inputs = ReadInputs(*inputTitle);
-        const std::optional<std::size_t> patternTitle = FindTitle(kPatternTitle, start, end);
-        if (!patternTitle) {
-            throw NotUnderstood{"nec2c's output has no RADIATION PATTERNS" + where};
+        // A deck that asks for no pattern (XQ) gets none: every block's pattern is empty.
+        if (const std::optional<std::size_t> patternTitle = FindTitle(kPatternTitle, start, end)) {
+            frequency.pattern = ReadPattern(*patternTitle);
         }
-        frequency.pattern = ReadPattern(*patternTitle);
         return frequency;
     }
 

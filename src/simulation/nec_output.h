@@ -1,7 +1,7 @@
 // What nec2c's output file says, read back into numbers: the segments' connections, and for
 // every frequency of the sweep the feed sources' voltages and currents and the radiation
-// pattern. A pure function of the text; output it does not understand is refused with the
-// reason.
+// pattern (none where the deck asked for none). A pure function of the text; output it does not
+// understand is refused with the reason.
 #pragma once
 
 #include <complex>
@@ -40,7 +40,7 @@ struct PatternPoint {
 struct FrequencyOutput {
     double printedFrequencyMHz = 0.0;  // 5 significant digits, as nec2c prints it
     std::vector<InputRow> inputs;
-    std::vector<PatternPoint> pattern;
+    std::vector<PatternPoint> pattern;  // the same directions at every frequency, or none
 };
 
 struct NecOutput {

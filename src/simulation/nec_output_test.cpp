@@ -185,7 +185,7 @@ TEST(NecOutputTest, RefusesOutputItDoesNotUnderstandWithTheReason) {
          [&] {
              return Replaced(good, "RADIATION PATTERNS", "RADIATION", "FREQUENCY : 1.4000E+02");
          },
-         "no RADIATION PATTERNS for 1.4000E+02 MHz"},
+         "has 0 points, the first has 6"},
         {"unknown sense", [&] { return Replaced(good, "RIGHT", "RIGTH"); },
          "line 147: a row of RADIATION PATTERNS that is not understood"},
         {"field phase missing", [&] { return Replaced(good, "  3.1698E-01   -110.44", ""); },

@@ -1,36 +1,77 @@
-// Where a bend template's parts go: the arc with its marks, its notes in the arc's free area
-// (below it when they do not fit there), and the bend's centre as a radius line, so that the
-// page is only as large as the arc. Millimetres, y down, from the drawing's top left corner.
+// Where a bend template's parts go: the model's tube with its marks, the sheet's rule beside
+// it, the side view and the notes in the free area inside the bend (below it when they do not
+// fit there), and the bend's centre as a labelled stub, or marked where it lies on the
+// drawing, so that the page is only as large as the tube. Millimetres, y down, from the
+// drawing's top left corner.
 #pragma once
 
 #include <vector>
 
+#include "templates/template_pack.h"
 #include "templates/tiling.h"
 
 namespace loopcalc {
 
 inline constexpr double kBendNotesWidthMm = 150.0;
-inline constexpr double kBendNotesHeightMm = 96.0;
+inline constexpr double kBendNotesHeightMm = 56.0;
+inline constexpr double kBendNotesGapMm = 8.0;  // between the two columns of notes
+inline constexpr double kRadiusStubMm = 30.0;
 
 struct BendLayout {
-    double radius = 0.0;
-    double half = 0.0;  // half the angle the arc turns through, radians
-    double centreX = 0.0;
-    double centreY = 0.0;
+    double middleX = 0.0;  // the tube's middle
+    double middleY = 0.0;
     double width = 0.0;
     double height = 0.0;
-    double chordY = 0.0;        // of the line joining the arc's ends
-    bool centreInside = false;  // the bend's centre lies on the drawing
-    double notesLeft = 0.0;     // the notes' block, kBendNotesWidthMm x kBendNotesHeightMm
+    double centreY = 0.0;       // the bend's centre, below the middle
+    bool centreInside = false;  // and on the drawing
+    // Two columns of notes, side by side, each kBendNotesWidthMm x kBendNotesHeightMm.
+    double notesLeft = 0.0;
     double notesTop = 0.0;
-    bool notesInsideArc = false;
-    std::vector<ContentBox> content;  // what is drawn, for the tiles
+    double secondNotesLeft = 0.0;
+    double secondNotesTop = 0.0;
+    // The side view of the rising half: its box.
+    double sideLeft = 0.0;
+    double sideTop = 0.0;
+    double sideWidth = 0.0;
+    double sideHeight = 0.0;
+    std::vector<ContentBox> content;      // what is drawn, for the tiles, but the side view
+    std::vector<ContentBox> sideContent;  // the side view's curve and words
+    std::vector<ContentBox> blocks;       // the stub's words, the centre, the side view, the notes
 
-    // The point at `angle` from the arc's middle (negative: towards its start), `radial`
-    // from the centre.
-    void At(double angle, double radial, double& x, double& y) const;
+    void At(const BendPoint& point, double& x, double& y) const {
+        x = middleX + point.acrossMm;
+        y = middleY + point.downMm;
+    }
+    // The point `alongMm` along the tube, `outMm` from it away from the bend's centre, square
+    // to the tube in its plane.
+    void Beside(const std::vector<BendPoint>& tube, double alongMm, double outMm, double& x,
+                double& y) const;
 };
 
-BendLayout LayOutBend(double formedRadiusMm, double helixLengthMm);
+BendLayout LayOutBend(const BendTemplate& bend);
+
+// Where the side view's parts go in its box: the tube's middle on its line, the line's level.
+void SideViewPlace(const BendLayout& layout, const BendTemplate& bend, double& middleX,
+                   double& levelY);
+
+// All that is drawn, for the tiles.
+std::vector<ContentBox> AllContent(const BendLayout& layout);
+
+// The side view and the notes moved, where they lie partly off the tiles `tiles` (their areas
+// on the drawing), to the nearest place wholly on them that keeps clear of the lines and the
+// other blocks, so that they take no tiles of their own; false when none was moved.
+bool MoveBlocksOntoTiles(BendLayout& layout, const BendTemplate& bend,
+                         const std::vector<ContentBox>& tiles);
+
+// Each column of notes moved, where it is split between tiles, to the nearest place wholly on
+// one of the tiles `tiles` (their areas on the drawing) that keeps clear of the lines and the
+// other blocks; false when none was moved.
+bool KeepNotesOnOneTile(BendLayout& layout, const BendTemplate& bend,
+                        const std::vector<ContentBox>& tiles);
+
+// The sheet's rule drawn beside the tube: the arc of its formed radius touching the tube's
+// middle, as long as the sheet's helix length or as far down as the tube reaches, whichever is
+// shorter, in points every `stepMm` or less.
+std::vector<BendPoint> SheetRuleArc(const BendTemplate& bend, double stepMm);
 
 }  // namespace loopcalc

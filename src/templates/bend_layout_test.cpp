@@ -4,53 +4,96 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+
+#include "templates/pack_helix_bend.h"
 
 namespace loopcalc {
 namespace {
 
-// Arcs of every kind: the sample's loops, a 22 mm loop for 50.2 MHz, a short shallow arc
-// whose ends stand high, and one of more than half a turn.
+constexpr double kPi = std::numbers::pi;
+
+// Bends of every kind: the sample's loops, a 22 mm loop for 50.2 MHz, and a flat loop whose
+// bend's centre falls inside the drawing.
 const struct {
     const char* name;
     double radius;
+    double height;
+    double formedRadius;
     double helixLength;
-} kArcs[] = {
-    {"sample, small loop", 340.1801, 768.7253}, {"sample, large loop", 363.18, 820.6996},
-    {"22 mm, large loop", 994.766, 2247.932},   {"shallow", 1000.0, 100.0},
-    {"past half a turn", 100.0, 500.0},
+} kBends[] = {
+    {"sample, small loop", 179.79925, 521.4178, 340.1801, 768.7253},
+    {"sample, large loop", 191.9556, 556.6713, 363.18, 820.6996},
+    {"22 mm, large loop", 525.77, 1525.0, 994.766, 2247.932},
+    {"flat, 435 MHz", 60.2, 30.1, 61.7, 192.0},
 };
 
-TEST(BendLayoutTest, TheDrawingHoldsItsContentFromItsTopEdge) {
-    for (const auto& arc : kArcs) {
-        SCOPED_TRACE(arc.name);
-        const BendLayout layout = LayOutBend(arc.radius, arc.helixLength);
-        ASSERT_FALSE(layout.content.empty());
-        double highest = layout.height;
-        for (const ContentBox& box : layout.content) {
-            EXPECT_GE(box.left, -1e-9);
-            EXPECT_LE(box.right, layout.width + 1e-9);
-            EXPECT_GE(box.top, -1e-9);
-            EXPECT_LE(box.bottom, layout.height + 1e-9);
-            highest = std::min(highest, box.top);
+BendTemplate BendOf(const auto& item, bool rightRises) {
+    BendTemplate bend;
+    bend.tube = BentHelixTube(item.radius, item.height, kPi, rightRises, 2.0);
+    bend.curvatureRadiusMm = HelixCurvatureRadiusMm(item.radius, item.height, kPi);
+    bend.formedRadiusMm = item.formedRadius;
+    bend.helixLengthMm = item.helixLength;
+    bend.rightEndRises = rightRises;
+    return bend;
+}
+
+double Distance(const ContentBox& box, double x, double y) {
+    const double dx = std::max({box.left - x, 0.0, x - box.right});
+    const double dy = std::max({box.top - y, 0.0, y - box.bottom});
+    return std::hypot(dx, dy);
+}
+
+// The drawing holds its content from its top edge; the side view and the notes keep clear of
+// each other, of the tube's red line and of the sheet's dashed arc.
+TEST(BendLayoutTest, TheBlocksKeepClearOfTheLinesAndOfEachOther) {
+    for (const auto& item : kBends) {
+        for (const bool rightRises : {false, true}) {
+            SCOPED_TRACE(std::string(item.name) + (rightRises ? ", right rises" : ""));
+            const BendTemplate bend = BendOf(item, rightRises);
+            const BendLayout layout = LayOutBend(bend);
+            ASSERT_FALSE(layout.content.empty());
+            double highest = layout.height;
+            for (const ContentBox& box : layout.content) {
+                EXPECT_GE(box.left, -1e-9);
+                EXPECT_LE(box.right, layout.width + 1e-9);
+                EXPECT_GE(box.top, -1e-9);
+                EXPECT_LE(box.bottom, layout.height + 1e-9);
+                highest = std::min(highest, box.top);
+            }
+            EXPECT_NEAR(highest, 0.0, 1e-9);
+            const ContentBox side{layout.sideLeft, layout.sideTop,
+                                  layout.sideLeft + layout.sideWidth,
+                                  layout.sideTop + layout.sideHeight};
+            const ContentBox notes{layout.notesLeft, layout.notesTop,
+                                   layout.secondNotesLeft + kBendNotesWidthMm,
+                                   layout.notesTop + kBendNotesHeightMm};
+            EXPECT_TRUE(side.bottom <= notes.top || notes.bottom <= side.top ||
+                        side.right <= notes.left || notes.right <= side.left);
+            for (const std::vector<BendPoint>& line : {bend.tube, SheetRuleArc(bend, 1.0)}) {
+                for (const BendPoint& point : line) {
+                    double x = 0.0;
+                    double y = 0.0;
+                    layout.At(point, x, y);
+                    EXPECT_GT(Distance(side, x, y), 5.0) << x << ", " << y;
+                    EXPECT_GT(Distance(notes, x, y), 5.0) << x << ", " << y;
+                }
+            }
+            // The side view is as wide as the tube reaches from its middle, and as high as
+            // its ends stand out.
+            EXPECT_NEAR(layout.sideWidth - 8.0, std::abs(bend.tube.back().acrossMm), 1e-9);
+            EXPECT_NEAR(layout.centreY - layout.middleY, bend.curvatureRadiusMm, 1e-9);
         }
-        EXPECT_NEAR(highest, 0.0, 1e-9);
-        // The arc's middle has the room of its ticks and numbers above it.
-        EXPECT_GE(layout.centreY - layout.radius, 13.0);
-        // The chord and the notes moved with the arc.
-        EXPECT_NEAR(layout.chordY - layout.centreY, -arc.radius * std::cos(layout.half), 1e-9);
-        EXPECT_GE(layout.notesTop, 0.0);
     }
 }
 
-// Along its middle the arc carries ticks and numbers only: the drawing begins just above
-// them, not as far out as the elbow labels at the arc's ends stand.
-TEST(BendLayoutTest, AnArcWithLowEndsBeginsAboveItsNumbers) {
-    const BendLayout layout = LayOutBend(340.1801, 768.7253);
-    EXPECT_NEAR(layout.centreY - layout.radius, 14.0, 1e-6);
-    EXPECT_NEAR(layout.height, 217.3, 0.05);
-    // A shallow arc's ends stand as high as its middle: their labels set the top.
-    const BendLayout shallow = LayOutBend(1000.0, 100.0);
-    EXPECT_GT(shallow.centreY - shallow.radius, 14.0);
+// Where the bend's centre lies on the drawing it is marked; else the stub says it lies
+// beyond.
+TEST(BendLayoutTest, ACentreOnTheDrawingIsMarkedThere) {
+    EXPECT_FALSE(LayOutBend(BendOf(kBends[0], true)).centreInside);
+    const BendLayout flat = LayOutBend(BendOf(kBends[3], true));
+    EXPECT_TRUE(flat.centreInside);
+    EXPECT_LT(flat.centreY, flat.height);
 }
 
 }  // namespace

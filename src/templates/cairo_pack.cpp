@@ -11,6 +11,7 @@
 #include <functional>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "templates/bend_layout.h"
@@ -37,6 +38,7 @@ struct KeepOff {
     std::vector<double> down;      // y of horizontal lines
     double clearanceMm = 0.0;      // along an overlap, clear of the holes' crosses too
     double acrossOverlapMm = 0.0;  // across it, where the overlap leaves little room
+    bool offTheContent = false;    // and off every box of the drawing's content
 };
 
 // One drawing of the pack: its size and how it draws itself, from its top left corner.
@@ -50,12 +52,6 @@ struct Drawing {
     TileGrid grid;
     int firstPage = 0;
 };
-
-std::string Millimetres(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f mm", decimals, value);
-    return text;
-}
 
 void SetFont(cairo_t* cr, double sizeMm, bool bold = false) {
     cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL,
@@ -227,169 +223,232 @@ void Footer(cairo_t* cr, const PageFrame& page, const std::string& label) {
 
 // ---- the bend template -----------------------------------------------------------------
 
-// The least height of a cut end's label's baseline above the chord.
+// The least height of a cut end's label's baseline above the mark's inner end.
 constexpr double kCutLabelRiseMm = 2.0;
-constexpr double kSideViewWidthMm = 70.0;
+// The bends' curves drawn smooth through every so many of their points (2 mm apart).
+constexpr std::size_t kSmoothEvery = 8;
 
 void Blue(cairo_t* cr) {
     cairo_set_source_rgb(cr, 0.0, 0.0, 1.0);
 }
 
-// The bent tube seen from the bend's centre, to one scale both ways: across, the arc from end
-// to end; up, each end lifted by the end lift, the rising one as the model's tube rises. Each
-// end's words stand over it (rising) or under it (falling), inside the view's width, so that
-// they keep clear of the radius line beside the notes.
-void SideView(cairo_t* cr, double left, double top, const BendTemplate& bend, const BendLayout& g) {
-    const double across = 2.0 * g.radius * (g.half >= kPi / 2.0 ? 1.0 : std::sin(g.half));
-    const double scale = kSideViewWidthMm / across;
-    const double lift = bend.endLiftMm * scale;
-    const double middle = left + kSideViewWidthMm / 2.0;
-    // Room over the rising end for its words, clear of the heading.
-    const double level = top + 9.0 + lift;
-    Black(cr);
-    SetFont(cr, kSmallTextMm);
-    char words[96];
-    std::snprintf(words, sizeof words, "side view from the bend's centre, 1:%.1f", 1.0 / scale);
-    Text(cr, left, top + 2.5, words);
-    DashedLine(cr, left, level, left + kSideViewWidthMm, level);
-    const double rising = bend.rightEndRises ? 1.0 : -1.0;
-    Blue(cr);
-    cairo_set_line_width(cr, 0.6);
-    constexpr int kSteps = 60;
-    for (int step = 0; step <= kSteps; ++step) {
-        const double angle = -g.half + 2.0 * g.half * step / kSteps;
-        const double x = middle + g.radius * std::sin(angle) * scale;
-        const double y = level - rising * lift * angle / g.half;
-        if (step == 0) {
-            cairo_move_to(cr, x, y);
-        } else {
-            cairo_line_to(cr, x, y);
-        }
-    }
-    cairo_stroke(cr);
-    Black(cr);
-    const double over = -1.5;
-    const double under = kSmallTextMm + 1.0;
-    Text(cr, left + kSideViewWidthMm, level - rising * lift + (bend.rightEndRises ? over : under),
-         (bend.rightEndRises ? "rises " : "falls ") + bend.endLiftText, Align::kRight);
-    Text(cr, left, level + rising * lift + (bend.rightEndRises ? under : over),
-         (bend.rightEndRises ? "falls " : "rises ") + bend.endLiftText);
+void Red(cairo_t* cr) {
+    cairo_set_source_rgb(cr, 1.0, 0.0, 0.0);
 }
 
-// The bend's centre as a dimension: a radius line from the arc's middle to the centre, or
-// to the drawing's lower edge when the centre lies beyond it.
-void RadiusLine(cairo_t* cr, const BendTemplate& bend, const BendLayout& g) {
-    const double top = g.centreY - g.radius;
-    const double end = g.centreInside ? g.centreY : g.height;
-    Black(cr);
-    DashedLine(cr, g.centreX, top, g.centreX, end);
-    Arrowhead(cr, g.centreX, top, -kPi / 2.0, 2.5);
-    std::string words = "formed radius " + bend.radiusText;
-    if (g.centreInside) {
-        Cross(cr, g.centreX, g.centreY, 6.0);
-        Circle(cr, g.centreX, g.centreY, 2.0);
-        SetFont(cr, kTextMm);
-        Text(cr, g.centreX + 3.0, g.centreY + 6.0, "centre of the bend");
-    } else {
-        words += ": the bend's centre is on this line, " + Millimetres(g.centreY - g.height, 1) +
-                 " below the drawing's lower edge";
+// A smooth line through the points, one cubic piece for every `every` of them (the last
+// piece to the last point), its tangents those of a Catmull-Rom spline: within a hundredth of
+// a millimetre of the points for the bends' curves, and a small file.
+void SmoothLine(cairo_t* cr, const std::vector<std::pair<double, double>>& points,
+                std::size_t every) {
+    std::vector<std::pair<double, double>> knots;
+    for (std::size_t index = 0; index < points.size(); index += every) {
+        knots.push_back(points[index]);
     }
+    if (knots.back() != points.back()) {
+        knots.push_back(points.back());
+    }
+    cairo_move_to(cr, knots[0].first, knots[0].second);
+    for (std::size_t index = 0; index + 1 < knots.size(); ++index) {
+        const auto& p0 = knots[index == 0 ? 0 : index - 1];
+        const auto& p1 = knots[index];
+        const auto& p2 = knots[index + 1];
+        const auto& p3 = knots[std::min(index + 2, knots.size() - 1)];
+        cairo_curve_to(cr, p1.first + (p2.first - p0.first) / 6.0,
+                       p1.second + (p2.second - p0.second) / 6.0,
+                       p2.first - (p3.first - p1.first) / 6.0,
+                       p2.second - (p3.second - p1.second) / 6.0, p2.first, p2.second);
+    }
+    cairo_stroke(cr);
+}
+
+// The rising half of the bent tube seen from the bend's centre, 1:1: across, from the tube's
+// middle to its rising end; up, how far each point stands out of the plane the tube is bent
+// in. The falling half is the same turned over.
+void SideView(cairo_t* cr, const BendTemplate& bend, const BendLayout& g) {
+    const double sign = bend.rightEndRises ? 1.0 : -1.0;
+    double lift = 0.0;
+    for (const BendPoint& point : bend.tube) {
+        lift = std::max(lift, std::abs(point.liftMm));
+    }
+    // The middle's place: at the box's left for a right-hand end that rises, else its right.
+    double middle = 0.0;
+    double level = 0.0;
+    SideViewPlace(g, bend, middle, level);
+    const double far = middle + sign * (g.sideWidth - 8.0);
+    Black(cr);
     SetFont(cr, kSmallTextMm);
-    cairo_save(cr);
-    cairo_move_to(cr, g.centreX + 1.5, top + 12.0);
-    cairo_rotate(cr, kPi / 2.0);
-    cairo_show_text(cr, words.c_str());
-    cairo_restore(cr);
+    const std::string title = std::string("side view from the bend's centre, 1:1: the ") +
+                              (bend.rightEndRises ? "right" : "left") +
+                              "-hand half rises, the other half falls as far";
+    DashedLine(cr, middle, level, far, level);
+    Text(cr, middle, level + 4.0, title, bend.rightEndRises ? Align::kLeft : Align::kRight);
+    Text(cr, middle, level + 8.0, "dashed: the plane of the red line, at the tube's middle",
+         bend.rightEndRises ? Align::kLeft : Align::kRight);
+    Blue(cr);
+    cairo_set_line_width(cr, 0.6);
+    // From the middle itself, where the tube lies on the plane.
+    std::vector<std::pair<double, double>> half;
+    for (const BendPoint& point : bend.tube) {
+        if (point.acrossMm * sign >= 0.0) {
+            half.emplace_back(middle + std::abs(point.acrossMm) * sign,
+                              level - std::abs(point.liftMm));
+        }
+    }
+    if (!bend.rightEndRises) {
+        std::reverse(half.begin(), half.end());
+    }
+    half.insert(half.begin(), {middle, level});
+    SmoothLine(cr, half, kSmoothEvery);
+    Black(cr);
+    Line(cr, far, level, far, level - lift, 0.2);
+    Text(cr, far - sign * 2.0, level - lift + 4.0, "rises " + bend.modelLiftText,
+         bend.rightEndRises ? Align::kRight : Align::kLeft);
+}
+
+// The bend's centre: a stub from the tube's middle towards it with its distance, and where it
+// lies on the drawing, marked there.
+void CentreOfBend(cairo_t* cr, const BendTemplate& bend, const BendLayout& g) {
+    Black(cr);
+    DashedLine(cr, g.middleX, g.middleY, g.middleX, g.middleY + kRadiusStubMm);
+    Arrowhead(cr, g.middleX, g.middleY, -kPi / 2.0, 2.5);
+    SetFont(cr, kSmallTextMm);
+    Text(cr, g.middleX + 2.0, g.middleY + kRadiusStubMm - 3.0,
+         "the bend's centre: " + bend.curvatureRadiusText + " from the red line's middle");
+    Text(cr, g.middleX + 2.0, g.middleY + kRadiusStubMm + 0.6,
+         g.centreInside ? "(the arrow) down this line, marked below"
+                        : "(the arrow) down this line, beyond the drawing");
+    if (g.centreInside) {
+        Cross(cr, g.middleX, g.centreY, 6.0);
+        Circle(cr, g.middleX, g.centreY, 2.0);
+        Text(cr, g.middleX + 7.0, g.centreY + 1.0, "centre of the bend");
+    }
 }
 
 void BendNotes(cairo_t* cr, const BendTemplate& bend, const BendLayout& g) {
-    const double left = g.notesLeft;
     const double width = kBendNotesWidthMm;
     Black(cr);
     SetFont(cr, 5.0, true);
-    double y = Paragraph(cr, left, g.notesTop + 5.0,
+    double y = Paragraph(cr, g.notesLeft, g.notesTop + 5.0,
                          bend.loopName + " helix tube: bend template, 1:1", width, 6.0);
     SetFont(cr, 4.2, true);
-    y = Paragraph(cr, left, y, bend.handText, width, 5.5);
+    y = Paragraph(cr, g.notesLeft, y, bend.handText, width, 5.5);
     SetFont(cr, kTextMm);
     for (const std::string& note : {
              "Bend both helix tubes of the " + bend.loopName +
-                 " to this arc: its centre line lies on the red line.",
-             "Length of helix " + bend.helixLengthText +
-                 " between elbow centres, along the red "
-                 "line.",
+                 " to the red line, the model's helix seen onto the plane it is bent in: "
+                 "its curvature radius " +
+                 bend.curvatureRadiusText + ".",
+             bend.cornerArcs.empty()
+                 ? "Length of helix " + bend.helixLengthText +
+                       " between elbow centres, along the tube."
+                 : "Bent corners: the red line is the model's helix between its corner arcs, "
+                   "drawn on at its ends; the sheet's length of helix " +
+                       bend.helixLengthText + " is between the sharp corners.",
              "Helix tube cut length " + bend.helixCutText + ": each cut end " + bend.cutInsetText +
                  " inside its elbow centre.",
-             "Formed end lift for helix tube (each end) " + bend.endLiftText + ".",
-             "Twist: " + bend.risingWords + ".",
+         }) {
+        y = Paragraph(cr, g.notesLeft, y, note, width, 4.6);
+    }
+    y = g.secondNotesTop + 4.0;
+    for (const std::string& note : {
+             "Twist: " + bend.risingWords + ", each end " + bend.modelLiftText +
+                 " out of the plane, as the side view shows.",
+             "The sheet's rule, the dashed arc: formed radius " + bend.radiusText +
+                 ". Formed end lift for helix tube (each end) " + bend.endLiftText +
+                 ", rising evenly. The model's helix bends at " + bend.curvatureRadiusText +
+                 " and stands out " + bend.modelLiftText +
+                 " at each end, nearly flat in the middle: bend to the red line.",
              "Finished-shape check: " + bend.cutEndsApartText +
                  " in a straight line between the two cut ends of the bent tube (within "
                  "0.5 mm).",
          }) {
-        y = Paragraph(cr, left, y, note, width, 4.6);
+        y = Paragraph(cr, g.secondNotesLeft, y, note, width, 4.6);
     }
-    SideView(cr, left + 40.0, y, bend, g);
 }
 
 void DrawBend(cairo_t* cr, const BendTemplate& bend, const BendLayout& g) {
+    const std::vector<BendPoint>& tube = bend.tube;
+    const double length = tube.back().alongMm;
     Black(cr);
     double x0 = 0.0;
     double y0 = 0.0;
     double x1 = 0.0;
     double y1 = 0.0;
-    // Ticks every 10 mm from the first elbow centre, outside the arc, numbered every 100.
-    const int tickCount = static_cast<int>(std::floor(bend.helixLengthMm / 10.0 + 1e-9));
+    // The sheet's rule: its arc dashed, touching the tube's middle.
+    const std::vector<BendPoint> rule = SheetRuleArc(bend, 5.0);
+    const double ruleHalf = rule.back().alongMm / bend.formedRadiusMm / 2.0;
+    const double dashes[] = {3.0, 2.0};
+    cairo_set_dash(cr, dashes, 2, 0.0);
+    cairo_set_line_width(cr, kLineMm);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, g.middleX, g.middleY + bend.formedRadiusMm, bend.formedRadiusMm,
+              -kPi / 2.0 - ruleHalf, -kPi / 2.0 + ruleHalf);
+    cairo_stroke(cr);
+    cairo_set_dash(cr, nullptr, 0, 0.0);
+    // Ticks every 10 mm along the tube from the left-hand elbow centre, outside it, numbered
+    // every 100.
+    const int tickCount = static_cast<int>(std::floor(length / 10.0 + 1e-9));
     SetFont(cr, kSmallTextMm);
     for (int tick = 0; tick <= tickCount; ++tick) {
         const double along = tick * 10.0;
-        const double angle = -g.half + along / g.radius;
         const bool hundred = tick % 10 == 0;
-        g.At(angle, g.radius + 0.6, x0, y0);
-        g.At(angle, g.radius + (hundred ? 6.0 : 3.0), x1, y1);
+        g.Beside(tube, along, 0.6, x0, y0);
+        g.Beside(tube, along, hundred ? 6.0 : 3.0, x1, y1);
         Line(cr, x0, y0, x1, y1, 0.2);
-        if (hundred && tick > 0) {
-            g.At(angle, g.radius + 9.0, x1, y1);
+        if (hundred) {
+            g.Beside(tube, along, 9.0, x1, y1);
             Text(cr, x1, y1 + 1.0, std::to_string(tick * 10), Align::kCentre);
         }
     }
-    // The elbow centres and the cut ends, across the line; the chord joins the arc's ends.
+    // The elbow centres and the cut ends, across the line.
     for (const double side : {-1.0, 1.0}) {
-        const double elbow = side * g.half;
-        g.At(elbow, g.radius - 8.0, x0, y0);
-        g.At(elbow, g.radius + 8.0, x1, y1);
+        const double elbow = side < 0.0 ? 0.0 : length;
+        g.Beside(tube, elbow, -8.0, x0, y0);
+        g.Beside(tube, elbow, 8.0, x1, y1);
         Line(cr, x0, y0, x1, y1, 0.35);
-        g.At(elbow, g.radius + 15.0, x0, y0);
-        Text(cr, x0, y0, "elbow centre", Align::kCentre);
-        const double cut = side * (g.half - bend.cutInsetMm / g.radius);
-        g.At(cut, g.radius - 4.0, x0, y0);
-        g.At(cut, g.radius + 4.0, x1, y1);
+        g.Beside(tube, elbow, 15.0, x0, y0);
+        Text(cr, x0, y0, bend.cornerArcs.empty() ? "elbow centre" : "helix end", Align::kCentre);
+        const double cut = elbow - side * bend.cutInsetMm;
+        g.Beside(tube, cut, -4.0, x0, y0);
+        g.Beside(tube, cut, 4.0, x1, y1);
         Line(cr, x0, y0, x1, y1, 0.35);
-        // Its label beside the mark's inner end, towards the middle of the arc, and above the
-        // chord, which runs close inside the arc near its ends.
-        Text(cr, x0 - side * 1.0, std::min(y0 + 1.0, g.chordY - kCutLabelRiseMm), "cut end",
+        // Its label beside the mark's inner end, towards the middle of the tube.
+        Text(cr, x0 - side * 1.0, y0 + kCutLabelRiseMm + 1.0, "cut end",
              side < 0.0 ? Align::kLeft : Align::kRight);
     }
-    SetFont(cr, kSmallTextMm);
-    g.At(-g.half, g.radius + 9.0, x1, y1);
-    Text(cr, x1, y1 + 1.0, "0", Align::kCentre);
-
-    RadiusLine(cr, bend, g);
-    g.At(-g.half, g.radius, x0, y0);
-    g.At(g.half, g.radius, x1, y1);
-    DashedLine(cr, x0, y0, x1, y1);
-    const double chord = std::hypot(x1 - x0, y1 - y0);
-    SetFont(cr, kTextMm);
-    Text(cr, g.centreX + 4.0, (y0 + y1) / 2.0 - 1.5,
-         "chord between elbow centres " + Millimetres(chord, 1), Align::kLeft);
+    // The corner arcs, where the tube bends from the helix into the horizontals: each drawn
+    // on as the model runs it, the bend's start and end marked across it.
+    for (const std::vector<BendPoint>& arc : bend.cornerArcs) {
+        std::vector<std::pair<double, double>> line;
+        for (const BendPoint& point : arc) {
+            g.At(point, x0, y0);
+            line.emplace_back(x0, y0);
+        }
+        cairo_set_line_width(cr, kArcWidthMm);
+        SmoothLine(cr, line, 1);
+        for (const auto& [end, words, below] :
+             {std::tuple{line.front(), "bend ends: helix", 4.0},
+              std::tuple{line.back(), "bend starts: horizontal", -2.0}}) {
+            Cross(cr, end.first, end.second, 2.5);
+            SetFont(cr, kSmallTextMm);
+            Text(cr, end.first + 3.0, end.second + below, words);
+        }
+    }
+    CentreOfBend(cr, bend, g);
+    SideView(cr, bend, g);
     BendNotes(cr, bend, g);
 
     // The tube's centre line last, over the marks across it, in the one pure red.
-    cairo_set_source_rgb(cr, 1.0, 0.0, 0.0);
+    Red(cr);
     cairo_set_line_width(cr, kArcWidthMm);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, g.centreX, g.centreY, g.radius, -kPi / 2.0 - g.half, -kPi / 2.0 + g.half);
-    cairo_stroke(cr);
+    std::vector<std::pair<double, double>> line;
+    for (const BendPoint& point : tube) {
+        g.At(point, x0, y0);
+        line.emplace_back(x0, y0);
+    }
+    SmoothLine(cr, line, kSmoothEvery);
     Black(cr);
 }
 
@@ -455,6 +514,81 @@ void DrawMast(cairo_t* cr, const MastStrip& mast, double widthMm, double heightM
         Paragraph(cr, kStripLeftMm + circumference + 7.0, y + 1.0, row.label, kStripLabelsMm - 10.0,
                   3.6);
     }
+}
+
+// ---- the wrap strips ------------------------------------------------------------------
+
+constexpr double kWrapLeftMm = 6.0;
+constexpr double kWrapTopMm = 52.0;  // the strip's top edge, under its words
+constexpr double kWrapWordsWidthMm = 180.0;
+constexpr double kWrapEndMm = 15.0;      // from the strip's edges to the horizontals' holes
+constexpr double kWrapOverlapMm = 15.0;  // past the join line, to glue under it
+
+double WrapWidth(const WrapStrip& strip) {
+    return std::max(kWrapLeftMm + strip.circumferenceMm + kWrapOverlapMm + kWrapLeftMm,
+                    kWrapWordsWidthMm + 2.0 * kWrapLeftMm);
+}
+
+double WrapHeight(const WrapStrip& strip) {
+    return kWrapTopMm + 2.0 * kWrapEndMm + strip.heightMm + 4.0;
+}
+
+void DrawWrap(cairo_t* cr, const WrapStrip& strip) {
+    const double left = kWrapLeftMm;
+    const double right = left + strip.circumferenceMm;
+    const double top = kWrapTopMm;
+    const double upper = top + kWrapEndMm;  // the top horizontals' centres
+    const double lower = upper + strip.heightMm;
+    const double bottom = lower + kWrapEndMm;
+    Black(cr);
+    SetFont(cr, 5.0, true);
+    Text(cr, left, 7.0, strip.loopName + " wrap strip, 1:1: " + strip.handText);
+    SetFont(cr, kTextMm);
+    Paragraph(cr, left, 13.0,
+              "Cut out along the solid outline and wrap it printed side out round a pipe of " +
+                  strip.pipeText +
+                  " outside diameter (the loop's diameter less the conductor), "
+                  "its top edge square to the pipe, the glue strip under the join line. Lay the "
+                  "wire or coax along the red lines, " +
+                  strip.lineWords + ": " + strip.helixLengthText +
+                  " along each line. The holes take the top and bottom horizontals, " +
+                  strip.heightText + " apart between centres.",
+              kWrapWordsWidthMm, 4.5);
+    cairo_set_line_width(cr, 0.3);
+    cairo_rectangle(cr, left, top, right + kWrapOverlapMm - left, bottom - top);
+    cairo_stroke(cr);
+    // The join line, and the overlap beyond it to glue.
+    Line(cr, right, top, right, bottom, 0.5);
+    SetFont(cr, kSmallTextMm);
+    cairo_save(cr);
+    cairo_move_to(cr, right + 4.0, top + 6.0);
+    cairo_rotate(cr, kPi / 2.0);
+    cairo_show_text(cr, "glue under the join line");
+    cairo_restore(cr);
+    for (const double hole : strip.topHoles) {
+        Cross(cr, left + hole, upper, strip.conductorMm / 2.0 + 2.0);
+        Circle(cr, left + hole, upper, strip.conductorMm / 2.0);
+        Text(cr, left + hole + strip.conductorMm / 2.0 + 3.0, upper - 3.0, "top horizontal");
+    }
+    for (const double hole : strip.bottomHoles) {
+        Cross(cr, left + hole, lower, strip.conductorMm / 2.0 + 2.0);
+        Circle(cr, left + hole, lower, strip.conductorMm / 2.0);
+        Text(cr, left + hole + strip.conductorMm / 2.0 + 3.0, lower + 6.0, "bottom horizontal");
+    }
+    // The helices last, clipped to the strip: a line that crosses the join line goes on from
+    // the strip's other edge.
+    cairo_save(cr);
+    cairo_rectangle(cr, left, top, strip.circumferenceMm, bottom - top);
+    cairo_clip(cr);
+    Red(cr);
+    for (const WrapLine& line : strip.helices) {
+        for (const double shift : {-strip.circumferenceMm, 0.0, strip.circumferenceMm}) {
+            Line(cr, left + line.topAcrossMm + shift, upper, left + line.bottomAcrossMm + shift,
+                 lower, kArcWidthMm);
+        }
+    }
+    cairo_restore(cr);
+    Black(cr);
 }
 
 // ---- the overview ---------------------------------------------------------------------
@@ -569,6 +703,38 @@ double DrawAerial(cairo_t* cr, const AerialPicture& picture, const View& view, d
             Arrowhead(cr, x1, y1, std::atan2(y1 - y0, x1 - x0), 2.6);
         }
     }
+    Black(cr);
+    // In every view, under the elbows, the terminal of each top half beside it, a third of the way
+    // out, and the axes +x and +y from the feed, as far out as the small loop's top halves.
+    double reach = 0.0;
+    for (const AerialTube& tube : picture.tubes) {
+        if (tube.terminal == FeedTerminal::kNone || tube.points.empty()) {
+            continue;
+        }
+        const AerialPoint& end = tube.points.back();
+        reach = std::max(reach, std::hypot(end.x, end.y));
+        at({end.x / 3.0, end.y / 3.0, 0.0}, x1, y1);
+        Text(cr, x1 + 1.0, y1 - 1.2, tube.terminal == FeedTerminal::kCoaxCentre ? "C" : "B");
+    }
+    for (const auto& [terminal, name] :
+         {std::pair{&picture.terminalC, "C"}, std::pair{&picture.terminalB, "B"}}) {
+        (void)name;
+        if (*terminal) {
+            at(**terminal, x1, y1);
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, x1, y1, 0.8, 0.0, 2.0 * kPi);
+            cairo_fill(cr);
+        }
+    }
+    at({0.0, 0.0, 0.0}, x0, y0);
+    for (const bool alongX : {true, false}) {
+        at({alongX ? 0.75 * reach : 0.0, alongX ? 0.0 : 0.75 * reach, 0.0}, x1, y1);
+        cairo_set_source_rgb(cr, 0.35, 0.35, 0.35);
+        Line(cr, x0, y0, x1, y1, 0.2);
+        Arrowhead(cr, x1, y1, std::atan2(y1 - y0, x1 - x0), 1.8);
+        Text(cr, x1 + 1.0, y1 + (alongX ? 3.0 : -1.0), alongX ? "+x" : "+y");
+    }
+    Black(cr);
     // Each elbow a magenta dot in a white ring, so that its colour and a tube's never mix.
     for (const AerialPoint& elbow : picture.elbows) {
         at(elbow, x0, y0);
@@ -588,23 +754,17 @@ double DrawAerial(cairo_t* cr, const AerialPicture& picture, const View& view, d
     cairo_fill(cr);
     SetFont(cr, kSmallTextMm);
     Text(cr, x0 + 1.5, y0 - 1.5, "feed");
-    // Seen from above, the terminal of each top half beside it, a third of the way out.
-    if (view.elevationDeg >= 90.0) {
-        for (const AerialTube& tube : picture.tubes) {
-            if (tube.terminal == FeedTerminal::kNone || tube.points.empty()) {
-                continue;
-            }
-            const AerialPoint& end = tube.points.back();
-            at({end.x / 3.0, end.y / 3.0, 0.0}, x1, y1);
-            Text(cr, x1 + 1.0, y1 - 1.2, tube.terminal == FeedTerminal::kCoaxCentre ? "C" : "B");
-        }
-    }
     if (coax == CoaxShown::kYes) {
-        // The coax from the feed down the axis and out at the mast's foot, a choke of beads
-        // just below the feed.
+        // The coax from the feed down beside the axis, at 45 degrees between the tubes, past
+        // the bottom tubes where they do not cross, and out at the mast's foot, a choke of
+        // beads just below the feed.
+        const double off = picture.coaxOffAxisMm / std::numbers::sqrt2;
         at({0.0, 0.0, 0.0}, x0, y0);
-        at({0.0, 0.0, mastFoot}, x1, y1);
+        at({off, off, 0.0}, x1, y1);
         cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
+        Line(cr, x0, y0, x1, y1, 1.0);
+        at({off, off, 0.0}, x0, y0);
+        at({off, off, mastFoot}, x1, y1);
         Line(cr, x0, y0, x1, y1, 1.0);
         Line(cr, x1, y1, x1 + 12.0, y1 + 4.0, 1.0);
         for (int bead = 0; bead < 4; ++bead) {
@@ -717,6 +877,78 @@ void DrawOverview(cairo_t* cr, const TemplatePack& pack, const PageFrame& page,
 
 // ---- the feed and assembly page ------------------------------------------------------
 
+// The feed seen from above, enlarged: the four top halves' inner ends as the model runs
+// them, the tube to scale, C and B where the coax centre and braid join, and the axes.
+void FeedFromAbove(cairo_t* cr, const AerialPicture& picture, double left, double top,
+                   double size) {
+    double reach = 25.0;
+    for (const std::optional<AerialPoint>* terminal : {&picture.terminalC, &picture.terminalB}) {
+        if (*terminal) {
+            reach = std::max(reach, 2.5 * std::hypot((*terminal)->x, (*terminal)->y));
+        }
+    }
+    const double scale = size / 2.0 / reach;
+    const double middleX = left + size / 2.0;
+    const double middleY = top + 6.0 + size / 2.0;
+    const auto at = [&](double x, double y, double& px, double& py) {
+        px = middleX + x * scale;
+        py = middleY - y * scale;
+    };
+    Black(cr);
+    SetFont(cr, kSmallTextMm);
+    char words[96];
+    std::snprintf(words, sizeof words, "The feed seen from above, %.1f:1", scale);
+    Text(cr, left, top + 2.0, words);
+    cairo_save(cr);
+    cairo_rectangle(cr, left, top + 6.0, size, size);
+    cairo_clip(cr);
+    double x0 = 0.0;
+    double y0 = 0.0;
+    double x1 = 0.0;
+    double y1 = 0.0;
+    for (const AerialTube& tube : picture.tubes) {
+        if (tube.terminal == FeedTerminal::kNone || tube.points.size() < 2) {
+            continue;
+        }
+        LoopColour(cr, tube.largeLoop);
+        at(tube.points.front().x, tube.points.front().y, x0, y0);
+        at(tube.points.back().x, tube.points.back().y, x1, y1);
+        Line(cr, x0, y0, x1, y1, std::max(0.5, picture.tubeDiameterMm * scale));
+        Black(cr);
+        const double length = std::hypot(x1 - x0, y1 - y0);
+        const double ux = (x1 - x0) / length;
+        const double uy = (y1 - y0) / length;
+        const double side = picture.tubeDiameterMm * scale / 2.0 + 3.0;
+        Text(cr, x0 + ux * size * 0.2 - uy * side, y0 + uy * size * 0.2 + ux * side + 1.0,
+             tube.terminal == FeedTerminal::kCoaxCentre ? "C" : "B", Align::kCentre);
+    }
+    Black(cr);
+    for (const auto& [terminal, name] : {std::pair{&picture.terminalC, "terminal C"},
+                                         std::pair{&picture.terminalB, "terminal B"}}) {
+        if (*terminal) {
+            at((*terminal)->x, (*terminal)->y, x0, y0);
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, x0, y0, 1.0, 0.0, 2.0 * kPi);
+            cairo_fill(cr);
+            Text(cr, x0 + ((*terminal)->x > 0.0 ? 2.0 : -2.0), y0 + 4.0, name,
+                 (*terminal)->x > 0.0 ? Align::kLeft : Align::kRight);
+        }
+    }
+    at(0.0, 0.0, x0, y0);
+    cairo_set_source_rgb(cr, 0.35, 0.35, 0.35);
+    for (const bool alongX : {true, false}) {
+        at(alongX ? 0.9 * reach : 0.0, alongX ? 0.0 : 0.9 * reach, x1, y1);
+        Line(cr, x0, y0, x1, y1, 0.2);
+        Arrowhead(cr, x1, y1, std::atan2(y1 - y0, x1 - x0), 1.8);
+        Text(cr, x1 + (alongX ? -3.0 : 1.5), y1 + (alongX ? -1.5 : 3.0), alongX ? "+x" : "+y");
+    }
+    cairo_restore(cr);
+    Black(cr);
+    cairo_set_line_width(cr, 0.2);
+    cairo_rectangle(cr, left, top + 6.0, size, size);
+    cairo_stroke(cr);
+}
+
 void DrawFeed(cairo_t* cr, const TemplatePack& pack, const PageFrame& page) {
     const FeedPage& feed = pack.feed;
     const double left = kPageMarginMm;
@@ -733,15 +965,22 @@ void DrawFeed(cairo_t* cr, const TemplatePack& pack, const PageFrame& page) {
         }
     };
     section("The feed, at the axis where the four top half tubes meet",
-            {feed.centreWords, feed.braidWords, "Twist: " + pack.overview.twistWords});
+            {feed.centreWords, feed.braidWords, feed.pointFeedWords,
+             "Twist: " + pack.overview.twistWords});
+    if (!feed.halvesToTerminals.empty()) {
+        section("The top halves, each to its terminal", feed.halvesToTerminals);
+    }
     section("The coax", feed.coaxNotes);
     section("Order of assembly", feed.assemblySteps);
     section("To buy", feed.materials);
-    // The coax's way through the assembled aerial, as on the overview.
+    // The coax's way through the assembled aerial, as on the overview, and the feed seen from
+    // above beside it.
     const double bottom = page.heightMm - kPageMarginMm - kPageFooterMm - 4.0;
     if (bottom - y > 60.0) {
         DrawAerial(cr, pack.overview.picture, kObliqueView, left, y + 6.0, width * 0.6,
                    bottom - y - 14.0, CoaxShown::kYes);
+        const double size = std::min(width * 0.38, bottom - y - 14.0);
+        FeedFromAbove(cr, pack.overview.picture, left + width - size, y + 6.0, size);
     }
 }
 
@@ -788,8 +1027,33 @@ double OffTheLines(double at, const std::vector<double>& lines, double clearance
     return at;
 }
 
+// Along the overlap from (x, y), in `dx`, `dy` steps either way, to the nearest place where a
+// mark keeps off every box of the content, within `low` to `high` of the way along; the place
+// itself when there is none.
+void OffTheContent(double& x, double& y, bool alongX, double low, double high,
+                   const std::vector<ContentBox>& content) {
+    const auto clear = [&](double px, double py) {
+        return std::none_of(content.begin(), content.end(), [&](const ContentBox& box) {
+            return px + kMarkReachMm + 1.0 > box.left && px - kMarkReachMm - 1.0 < box.right &&
+                   py + kMarkReachMm + 1.0 > box.top && py - kMarkReachMm - 1.0 < box.bottom;
+        });
+    };
+    for (double shift = 0.0; shift <= high - low; shift += 2.0) {
+        for (const double sign : {1.0, -1.0}) {
+            const double px = alongX ? x + sign * shift : x;
+            const double py = alongX ? y : y + sign * shift;
+            const double at = alongX ? px : py;
+            if (at >= low && at <= high && clear(px, py)) {
+                x = px;
+                y = py;
+                return;
+            }
+        }
+    }
+}
+
 void AlignmentMarks(cairo_t* cr, const TileGrid& grid, double widthMm, double heightMm,
-                    const KeepOff& keepOff) {
+                    const KeepOff& keepOff, const std::vector<ContentBox>& content) {
     JoiningColour(cr);
     const auto mark = [&](double x, double y) {
         Circle(cr, x, y, 2.5);
@@ -803,8 +1067,14 @@ void AlignmentMarks(cairo_t* cr, const TileGrid& grid, double widthMm, double he
             for (const double part : {0.25, 0.75}) {
                 const double top = grid.TileTop(row);
                 const double y = std::min(top + grid.page.areaHeightMm * part, heightMm);
-                mark(x, OffTheLines(y, keepOff.down, keepOff.clearanceMm, top + 5.0,
-                                    top + grid.page.areaHeightMm - 5.0));
+                double at = x;
+                double down = OffTheLines(y, keepOff.down, keepOff.clearanceMm, top + 5.0,
+                                          top + grid.page.areaHeightMm - 5.0);
+                if (keepOff.offTheContent) {
+                    OffTheContent(at, down, false, top + 5.0, top + grid.page.areaHeightMm - 5.0,
+                                  content);
+                }
+                mark(at, down);
             }
         }
     }
@@ -816,9 +1086,14 @@ void AlignmentMarks(cairo_t* cr, const TileGrid& grid, double widthMm, double he
             for (const double part : {0.25, 0.75}) {
                 const double left = grid.TileLeft(column);
                 const double x = std::min(left + grid.page.areaWidthMm * part, widthMm);
-                mark(OffTheLines(x, keepOff.across, keepOff.clearanceMm, left + 5.0,
-                                 left + grid.page.areaWidthMm - 5.0),
-                     y);
+                double across = OffTheLines(x, keepOff.across, keepOff.clearanceMm, left + 5.0,
+                                            left + grid.page.areaWidthMm - 5.0);
+                double at = y;
+                if (keepOff.offTheContent) {
+                    OffTheContent(across, at, true, left + 5.0, left + grid.page.areaWidthMm - 5.0,
+                                  content);
+                }
+                mark(across, at);
             }
         }
     }
@@ -849,7 +1124,8 @@ void DrawTiles(cairo_surface_t* surface, cairo_t* cr, const Drawing& drawing) {
             cairo_translate(cr, kPageMarginMm - grid.TileLeft(column),
                             kPageMarginMm - grid.TileTop(row));
             if (tiled) {
-                AlignmentMarks(cr, grid, drawing.widthMm, drawing.heightMm, drawing.keepOff);
+                AlignmentMarks(cr, grid, drawing.widthMm, drawing.heightMm, drawing.keepOff,
+                               drawing.content);
             }
             drawing.draw(cr);
             cairo_restore(cr);
@@ -909,18 +1185,49 @@ Drawing QuarterTurned(const Drawing& drawing) {
     return turned;
 }
 
+Drawing BendDrawing(const BendTemplate& bend, const BendLayout& layout) {
+    KeepOff keepOff;
+    keepOff.offTheContent = true;
+    return {bend.loopName + " bend",
+            layout.width,
+            layout.height,
+            [bend, layout](cairo_t* cr) { DrawBend(cr, bend, layout); },
+            AllContent(layout),
+            keepOff,
+            {},
+            0};
+}
+
+// The areas of the grid's printed tiles on the drawing (`exclusive`: less the overlaps, which
+// the next tiles show too); for a drawing turned a quarter turn, on the drawing as it was
+// before it was turned, `widthMm` wide.
+std::vector<ContentBox> TileAreas(const TileGrid& grid, bool turned, double widthMm,
+                                  bool exclusive) {
+    const double inset = exclusive ? kTileOverlapMm : 0.0;
+    std::vector<ContentBox> areas;
+    for (int row = 0; row < grid.rows; ++row) {
+        for (int column = 0; column < grid.columns; ++column) {
+            if (!grid.Printed(column, row)) {
+                continue;
+            }
+            // Less the overlaps, which the next tiles show too.
+            const ContentBox area{grid.TileLeft(column) + inset, grid.TileTop(row) + inset,
+                                  grid.TileLeft(column) + grid.page.areaWidthMm - inset,
+                                  grid.TileTop(row) + grid.page.areaHeightMm - inset};
+            areas.push_back(turned ? ContentBox{widthMm - area.bottom, area.left,
+                                                widthMm - area.top, area.right}
+                                   : area);
+        }
+    }
+    return areas;
+}
+
 std::vector<Drawing> DrawingsOf(const TemplatePack& pack) {
     std::vector<Drawing> drawings;
+    std::vector<BendLayout> layouts;
     for (const BendTemplate& bend : pack.bends) {
-        const BendLayout layout = LayOutBend(bend.formedRadiusMm, bend.helixLengthMm);
-        drawings.push_back({bend.loopName + " bend",
-                            layout.width,
-                            layout.height,
-                            [bend, layout](cairo_t* cr) { DrawBend(cr, bend, layout); },
-                            layout.content,
-                            {},
-                            {},
-                            0});
+        layouts.push_back(LayOutBend(bend));
+        drawings.push_back(BendDrawing(bend, layouts.back()));
     }
     if (pack.mast) {
         const MastStrip mast = *pack.mast;
@@ -940,8 +1247,21 @@ std::vector<Drawing> DrawingsOf(const TemplatePack& pack) {
              {},
              0});
     }
+    for (const WrapStrip& strip : pack.wraps) {
+        const double width = WrapWidth(strip);
+        const double height = WrapHeight(strip);
+        drawings.push_back({strip.loopName + " wrap strip",
+                            width,
+                            height,
+                            [strip](cairo_t* cr) { DrawWrap(cr, strip); },
+                            {{0.0, 0.0, width, height}},
+                            {},
+                            {},
+                            0});
+    }
     int page = 3;  // after the overview and the feed page
-    for (Drawing& drawing : drawings) {
+    for (std::size_t index = 0; index < drawings.size(); ++index) {
+        Drawing& drawing = drawings[index];
         if (pack.fullSize) {
             drawing.grid = WholeDrawingPage(drawing.widthMm, drawing.heightMm);
         } else {
@@ -949,8 +1269,61 @@ std::vector<Drawing> DrawingsOf(const TemplatePack& pack) {
                 TileDrawing(drawing.widthMm, drawing.heightMm, pack.paper, drawing.content);
             Drawing turned = QuarterTurned(drawing);
             turned.grid = TileDrawing(turned.widthMm, turned.heightMm, pack.paper, turned.content);
-            if (turned.grid.Count() < drawing.grid.Count()) {
+            const bool turn = turned.grid.Count() < drawing.grid.Count();
+            if (turn) {
                 drawing = std::move(turned);
+            }
+            // A bend's side view and notes moved onto the tiles its tube needs, each column of
+            // notes on one tile, and the tiles printed for where they are.
+            if (index < layouts.size()) {
+                BendLayout& layout = layouts[index];
+                const auto redrawn = [&] {
+                    const TileGrid grid = drawing.grid;
+                    drawing = BendDrawing(pack.bends[index], layout);
+                    if (turn) {
+                        drawing = QuarterTurned(drawing);
+                    }
+                    drawing.grid = grid;
+                    KeepTilesWithContent(drawing.grid, drawing.content);
+                };
+                BendLayout tubeOnly = layout;
+                tubeOnly.content.erase(
+                    std::remove_if(tubeOnly.content.begin(), tubeOnly.content.end(),
+                                   [&](const ContentBox& box) {
+                                       return std::find_if(layout.blocks.begin() + 1,
+                                                           layout.blocks.end(),
+                                                           [&](const ContentBox& block) {
+                                                               return block.left == box.left &&
+                                                                      block.top == box.top;
+                                                           }) != layout.blocks.end();
+                                   }),
+                    tubeOnly.content.end());
+                tubeOnly.sideContent.clear();
+                Drawing bare = BendDrawing(pack.bends[index], tubeOnly);
+                if (turn) {
+                    bare = QuarterTurned(bare);
+                }
+                // The grid that suits the tube alone, and the blocks moved onto its tiles: kept
+                // when that prints fewer tiles.
+                bare.grid = TileDrawing(bare.widthMm, bare.heightMm, pack.paper, bare.content);
+                BendLayout moved = layout;
+                if (MoveBlocksOntoTiles(moved, pack.bends[index],
+                                        TileAreas(bare.grid, turn, layout.width, false))) {
+                    Drawing candidate = BendDrawing(pack.bends[index], moved);
+                    if (turn) {
+                        candidate = QuarterTurned(candidate);
+                    }
+                    candidate.grid = bare.grid;
+                    KeepTilesWithContent(candidate.grid, candidate.content);
+                    if (candidate.grid.Count() < drawing.grid.Count()) {
+                        layout = moved;
+                        drawing = std::move(candidate);
+                    }
+                }
+                if (KeepNotesOnOneTile(layout, pack.bends[index],
+                                       TileAreas(drawing.grid, turn, layout.width, true))) {
+                    redrawn();
+                }
             }
         }
         drawing.firstPage = page;

@@ -43,6 +43,10 @@ struct AerialPicture {
     std::vector<AerialPoint> elbows;
     double mastDiameterMm = 0.0;  // none given: the axis alone
     double lowestMm = 0.0;        // the lowest tube centre's z
+    double coaxOffAxisMm = 0.0;   // the coax's way down, off the axis at 45 degrees
+    double tubeDiameterMm = 0.0;
+    std::optional<AerialPoint> terminalC;  // with a feed gap
+    std::optional<AerialPoint> terminalB;
 };
 
 // The overview page, one text per line, as it stands there.
@@ -56,18 +60,37 @@ struct PackOverview {
     AerialPicture picture;
 };
 
-// One loop's helix tube bent to an arc.
+// A point of a bent helix tube at the bench, in mm from the tube's middle: `alongMm` along the
+// tube from its left-hand elbow centre; across to the right and down towards the bend's
+// centre in the plane it is bent in; lifted out of that plane (up: the top end's side).
+struct BendPoint {
+    double alongMm = 0.0;
+    double acrossMm = 0.0;
+    double downMm = 0.0;
+    double liftMm = 0.0;
+};
+
+// One loop's helix tube, bent as the model's helix.
 struct BendTemplate {
     std::string loopName;  // "Small loop"
+    // The model's tube, elbow centre to elbow centre, left to right, and its figures.
+    std::vector<BendPoint> tube;
+    // With a bend radius, the corner arcs at the tube's two ends, seen as the tube is (each from
+    // where it joins the helix out to where the bend starts on the horizontal).
+    std::vector<std::vector<BendPoint>> cornerArcs;
+    double curvatureRadiusMm = 0.0;
+    std::string curvatureRadiusText;  // "333.0 mm"
+    std::string modelLiftText;        // "69.6 mm": how far each end stands out of the plane
+    double cutInsetMm = 0.0;          // from each elbow centre to the tube's cut end
+    std::string helixLengthText;      // "768.7253 mm (30.26478 in)"
+    std::string helixCutText;         // "760.7253 mm (29.94982 in)"
+    std::string cutInsetText;         // "4 mm"
+    // The sheet's rule for the same bend: an arc of its formed radius, the sheet's helix length
+    // long, each end lifted evenly by its end lift.
     double formedRadiusMm = 0.0;
-    double helixLengthMm = 0.0;   // along the arc, between the elbow centres
-    double cutInsetMm = 0.0;      // from each elbow centre to the tube's cut end
-    std::string radiusText;       // "340.1801 mm (13.39292 in)"
-    std::string helixLengthText;  // "768.7253 mm (30.26478 in)"
-    std::string helixCutText;     // "760.7253 mm (29.94982 in)"
-    std::string cutInsetText;     // "4 mm"
-    std::string endLiftText;      // "80.19046 mm (3.157105 in)"
-    double endLiftMm = 0.0;
+    double helixLengthMm = 0.0;
+    std::string radiusText;   // "340.1801 mm (13.39292 in)"
+    std::string endLiftText;  // "80.19046 mm (3.157105 in)"
     // The twist, from the model's own tube: the helix's hand and the polarisation it gives
     // ("left-hand helix: RHCP"), which end of the bent tube rises seen from the bend's centre,
     // in words, and the straight distance between the cut ends once bent ("592.4 mm").
@@ -93,13 +116,39 @@ struct MastStrip {
     std::vector<MastHoleRow> rows;
 };
 
+// A strip to wrap round a pipe for winding one loop's wire or coax: unrolled, the pipe's
+// circumference wide and the loop's height high (between the top and bottom horizontals'
+// centres), the helices straight lines. Millimetres across from the strip's join line, down
+// from the top horizontals.
+struct WrapLine {
+    double topAcrossMm = 0.0;  // where the helix leaves the top horizontal
+    double bottomAcrossMm = 0.0;
+};
+struct WrapStrip {
+    std::string loopName;  // "Small loop"
+    double pipeDiameterMm = 0.0;
+    double circumferenceMm = 0.0;
+    double heightMm = 0.0;
+    double conductorMm = 0.0;         // the hole for a horizontal
+    std::string pipeText;             // "349.6 mm"
+    std::string heightText;           // the sheet's loop height
+    std::vector<WrapLine> helices;    // the two, as the model winds them
+    std::vector<double> topHoles;     // across, for the two top halves
+    std::vector<double> bottomHoles;  // for the bottom horizontal
+    std::string handText;             // as the bend pages say it
+    std::string lineWords;            // "each helix runs down to the right ..."
+    std::string helixLengthText;      // the unrolled line's length, the conductor's inner side
+};
+
 // The feed and assembly page, for the bench: every line as it stands there.
 struct FeedPage {
-    std::string centreWords;                 // which top halves the coax centre joins
-    std::string braidWords;                  // and the braid
-    std::vector<std::string> coaxNotes;      // how the coax leaves the aerial, the choke
-    std::vector<std::string> assemblySteps;  // in order
-    std::vector<std::string> materials;      // the elbows and the tube to buy
+    std::string centreWords;                     // which top halves the coax centre joins
+    std::string braidWords;                      // and the braid
+    std::string pointFeedWords;                  // the model's feed, as it is built
+    std::vector<std::string> halvesToTerminals;  // with a gap: each top half's length
+    std::vector<std::string> coaxNotes;          // how the coax leaves the aerial, the choke
+    std::vector<std::string> assemblySteps;      // in order
+    std::vector<std::string> materials;          // the elbows and the tube to buy
 };
 
 struct TemplatePack {
@@ -110,6 +159,7 @@ struct TemplatePack {
     FeedPage feed;
     std::vector<BendTemplate> bends;
     std::optional<MastStrip> mast;
+    std::vector<WrapStrip> wraps;  // with --wrap
 };
 
 // The module's entry point: the pack as a PDF document in `pdf`, or false with the reason.

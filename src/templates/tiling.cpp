@@ -27,12 +27,19 @@ TileGrid GridOn(double drawingWidthMm, double drawingHeightMm, double pageWidthM
 }
 
 // The columns (or rows) whose own part a box from `low` to `high` overlaps: from the one whose
-// part ends past `low` to the last whose part begins before `high`. The first part reaches
+// part ends past `low` to the last whose part begins before `high`, less a last one that the
+// box reaches only as far as the overlap the one before it shows too. The first part reaches
 // back and the last on without end: the grid covers the drawing.
 void PartsOverlapped(double low, double high, double origin, double step, int count, int& first,
                      int& last) {
     first = std::clamp(static_cast<int>(std::floor((low - origin) / step)), 0, count - 1);
     last = std::clamp(static_cast<int>(std::ceil((high - origin) / step)) - 1, -1, count - 1);
+    // What reaches no further into the last part than the overlap the tile before it shows is
+    // shown whole there: no tile for a sliver.
+    if (last >= 1 && high <= origin + last * step + kTileOverlapMm) {
+        --last;
+        first = std::min(first, last);
+    }
 }
 
 // The step at which the grid is moved over the drawing in search of fewer tiles.

@@ -65,8 +65,9 @@ struct TileGrid {
 };
 
 // Marks as printed the tiles whose own part holds some of `content`, and only those: a tile's
-// own part is its area less the overlap it shares with the next tile right and below, so
-// that content on an overlap is printed on the tile after it.
+// own part is its area less the overlap it shares with the next tile right and below. Content
+// that reaches into a tile's own part no further than the overlap the tile before it shows is
+// left to that tile, which shows it whole: no tile is printed for a sliver.
 void KeepTilesWithContent(TileGrid& grid, const std::vector<ContentBox>& content);
 
 // The grid on the paper, portrait or landscape, whichever needs fewer sheets (portrait when

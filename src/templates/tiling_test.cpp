@@ -47,8 +47,9 @@ TEST(TilingTest, TheOrientationWithFewerSheetsIsChosen) {
     }
 }
 
-// Tiles whose own part holds none of the content are left out, an overlap counting for the
-// tile after it; the orientation is chosen by the sheets printed.
+// Tiles whose own part holds none of the content are left out, and one whose own part holds
+// only what the tile before shows in their overlap; the orientation is chosen by the sheets
+// printed.
 TEST(TilingTest, TilesWithoutContentAreNotPrinted) {
     // Portrait A4: 4 x 2 tiles of 190 x 251 mm, stepping 180 x 241.
     const TileGrid whole = TileDrawing(640.0, 430.0, kA4, {{0.0, 0.0, 640.0, 430.0}});
@@ -63,8 +64,10 @@ TEST(TilingTest, TilesWithoutContentAreNotPrinted) {
     } cases[] = {
         {"nothing", {}, 0, {}},
         {"in A1 alone", {{5.0, 5.0, 100.0, 100.0}}, 1, {{0, 0}}},
-        {"in the overlap of A1 and B1: on B1", {{182.0, 5.0, 188.0, 9.0}}, 1, {{1, 0}}},
-        {"into the overlap from A1", {{170.0, 5.0, 188.0, 9.0}}, 2, {{0, 0}, {1, 0}}},
+        // A1 shows its overlap with B1 whole: no tile for what reaches no further.
+        {"in the overlap of A1 and B1: on A1", {{182.0, 5.0, 188.0, 9.0}}, 1, {{0, 0}}},
+        {"into the overlap from A1", {{170.0, 5.0, 188.0, 9.0}}, 1, {{0, 0}}},
+        {"past the overlap from A1", {{170.0, 5.0, 191.0, 9.0}}, 2, {{0, 0}, {1, 0}}},
         {"along the bottom row", {{0.0, 300.0, 640.0, 301.0}}, 4, {{0, 1}, {3, 1}}},
         {"two corners", {{0.0, 0.0, 1.0, 1.0}, {639.0, 429.0, 640.0, 430.0}}, 2, {{0, 0}, {3, 1}}},
     };

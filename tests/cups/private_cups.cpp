@@ -409,9 +409,9 @@ void PrivateCups::WriteConfiguration() const {
                   root + "/log/page_log\n" + "FileDevice Yes\n" + "SystemGroup " +
                   (systemGroup != nullptr ? systemGroup->gr_name : "root") + "\n",
               fs::perms(0644));
-    // LimitRequestBody lets a test make a document too large to be sent, after its job
-    // was created; JobRetryInterval keeps the retry-job policy quick. Every request is logged,
-    // so that a test can count a client's.
+    // LimitRequestBody (above the builder's pack, below the 200 KB a test sends) lets a test
+    // make a document too large to be sent, after its job was created; JobRetryInterval keeps
+    // the retry-job policy quick. Every request is logged, so that a test can count a client's.
     WriteText(ServerRoot() / "cupsd.conf",
               "LogLevel warn\n"
               "AccessLogLevel all\n"
@@ -426,7 +426,7 @@ void PrivateCups::WriteConfiguration() const {
                   "PreserveJobHistory " +
                   std::string(setup_.preservesJobHistory ? "Yes" : "No") +
                   "\n"
-                  "LimitRequestBody 65536\n"
+                  "LimitRequestBody 131072\n"
                   "<Policy default>\n"
                   "  JobPrivateAccess all\n"
                   "  JobPrivateValues none\n"

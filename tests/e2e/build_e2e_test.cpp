@@ -3,6 +3,12 @@
 // lengths along a bent conductor add up.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -120,6 +126,55 @@ TEST(BuildE2eTest, TheSheetsBentLengthsAddUpToTheConductor) {
     EXPECT_NE(sheet.output.find("the elbow allowance is not used"), std::string::npos);
     // The sample's small loop: 2 x 359.598 mm of diameter and 2 x 768.725 mm of helix, sharp.
     EXPECT_NE(sheet.output.find("    conductor   2230.9 mm"), std::string::npos) << sheet.output;
+    // Sent to a printer, the page is the sheet as ever and the lengths come on standard output.
+    const std::string page = ::testing::TempDir() + "bent_" + std::to_string(::getpid()) + ".prn";
+    std::filesystem::remove(page);
+    const Outcome printed =
+        RunProgram(Command("sheet", {"--bend-radius", "15", "--printer", page}));
+    const Outcome plain = RunProgram(Command("sheet", {}));
+    ASSERT_EQ(printed.exitStatus, 0) << printed.errors;
+    std::ifstream file(page, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(bytes, plain.output);
+    EXPECT_EQ(printed.output, sheet.output.substr(section));
+    std::filesystem::remove(page);
+}
+
+// The model's own sweep of a coax build with bends and a feed gap, fitted with the same
+// build, is the design: the factors are relative to the build's model, and the rebuild's
+// command line carries the build. Fitted with the bare model, the same sweep reads as loops
+// about 1 % larger.
+TEST(BuildE2eTest, TheFitIsRelativeToTheBuildsModel) {
+    namespace fs = std::filesystem;
+    const fs::path folder =
+        fs::path(::testing::TempDir()) / ("build_e2e_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string s1p = (folder / "built.s1p").string();
+    const std::vector<std::string> coax = {"--tube",         "3.6", "--insulation",  "4.9",
+                                           "--permittivity", "3",   "--bend-radius", "15",
+                                           "--feed-gap",     "20",  "--jobs",        "4"};
+    std::vector<std::string> check = Command("check", coax);
+    check.insert(check.end(), {"--s1p", s1p});
+    ASSERT_EQ(RunProgram(check).exitStatus, 0);
+    std::vector<std::string> fit = Command("fit", coax);
+    fit[2] = s1p;
+    const Outcome fitted = RunProgram(fit);
+    ASSERT_EQ(fitted.exitStatus, 0) << fitted.errors;
+    EXPECT_NE(fitted.output.find("Small loop size factor      1.0000"), std::string::npos)
+        << fitted.output;
+    EXPECT_NE(fitted.output.find("Large loop size factor      1.0000"), std::string::npos);
+    EXPECT_NE(fitted.output.find("--bend-radius 15 --insulation 4.9 \\\n     --permittivity 3 "
+                                 "--feed-gap 20"),
+              std::string::npos)
+        << fitted.output;
+    std::vector<std::string> bare = Command("fit", {"--tube", "3.6", "--jobs", "4"});
+    bare[2] = s1p;
+    const Outcome misread = RunProgram(bare);
+    ASSERT_EQ(misread.exitStatus, 0) << misread.errors;
+    EXPECT_EQ(misread.output.find("Small loop size factor      1.0000"), std::string::npos)
+        << misread.output;
+    fs::remove_all(folder);
 }
 
 }  // namespace

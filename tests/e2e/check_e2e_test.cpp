@@ -448,7 +448,7 @@ TEST_F(CheckE2eTest, AnInterruptStopsTheEngineAndLeavesNothing) {
     pid_t engine = 0;
     const Outcome outcome =
         Check({}, {{"PATH", bin.string() + ":/usr/bin:/bin"}}, [&](pid_t check) {
-            for (int tries = 0; tries < 10'000 && !fs::exists(pidFile); ++tries) {
+            for (int tries = 0; tries < 60'000 && !fs::exists(pidFile); ++tries) {
                 std::this_thread::sleep_for(std::chrono::milliseconds{1});
             }
             engine = std::stoi(FileText(pidFile));

@@ -71,7 +71,7 @@ std::vector<std::string> TemplateInto(const fs::path& output) {
 pid_t TracedChild(pid_t tracer, const fs::path& binary) {
     const std::string children =
         "/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) + "/children";
-    for (int tries = 0; tries < 500; ++tries) {
+    for (int tries = 0; tries < 6'000; ++tries) {
         std::ifstream list(children);
         for (pid_t child = 0; list >> child;) {
             std::error_code gone;
@@ -94,9 +94,9 @@ class FileReplacementE2eTest : public ::testing::Test {
     }
     ~FileReplacementE2eTest() override { fs::remove_all(folder_); }
 
-    // A temporary file beside `target` has appeared, within 5 s.
+    // A temporary file beside `target` has appeared, within a minute.
     bool TemporaryAppears(const fs::path& target) const {
-        for (int tries = 0; tries < 500; ++tries) {
+        for (int tries = 0; tries < 6'000; ++tries) {
             for (const std::string& name : Entries(folder_)) {
                 if (name.starts_with(target.filename().string() + ".")) {
                     return true;

@@ -123,7 +123,7 @@ TEST_F(OptimiseE2eTest, WithRoomForFewThreadsTheSearchGoesOnAndChoosesTheSame) {
         "--clear-groups",
         "env",
         "TMPDIR=" + (folder_ / "tmp").string(),
-        LOOPCALC_BINARY};
+        test_support::CopyForAnyUser(LOOPCALC_BINARY, folder_)};
     words.insert(words.end(), arguments.begin(), arguments.end());
     const Outcome limited = RunProgram(words);
     EXPECT_EQ(limited.exitStatus, 0) << limited.errors;
@@ -257,8 +257,14 @@ TEST_F(OptimiseE2eTest, ASignalStopsTheSearchAndLeavesNothing) {
                                       LOOPCALC_BINARY};
     const std::vector<std::string> sample = Sample("optimise");
     words.insert(words.end(), sample.begin(), sample.end());
-    const Outcome stopped = RunProgram(words, [](pid_t pid) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const fs::path tmp = folder_ / "tmp";
+    const Outcome stopped = RunProgram(words, [&tmp](pid_t pid) {
+        // Once the search runs nec2c, whose private folders are made in TMPDIR.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds{60};
+        while (fs::is_empty(tmp) && std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_FALSE(fs::is_empty(tmp)) << "nec2c never ran";
         ::kill(pid, SIGTERM);
     });
     EXPECT_EQ(stopped.signal, SIGTERM) << stopped.exitStatus << stopped.errors;

@@ -357,7 +357,7 @@ TEST_F(ParallelCheckE2eTest, WithRoomForFewerProcessesTheCheckGoesOnAndSaysSoOnc
             "--clear-groups",
             "env",
             "TMPDIR=" + (folder_ / "tmp").string(),
-            LOOPCALC_BINARY,
+            test_support::CopyForAnyUser(LOOPCALC_BINARY, folder_),
             "check"};
         words.insert(words.end(), kSampleDesign.begin(), kSampleDesign.end());
         words.insert(words.end(), options.begin(), options.end());

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -276,6 +277,164 @@ TEST(TemplateE2eTest, PagesAreOfThePaperAskedForOrTheSystemsPaper) {
     unsetenv("PAPERCONF");
 }
 
+namespace twist {
+
+struct Point3 {
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+};
+
+// A tag's points as the deck's GW cards give them, in millimetres.
+std::vector<Point3> DeckWire(const std::string& deck, int tag) {
+    std::vector<Point3> points;
+    std::istringstream lines(deck);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream card(line);
+        std::string kind;
+        int cardTag = 0;
+        int segments = 0;
+        Point3 a;
+        Point3 b;
+        if (card >> kind >> cardTag >> segments >> a.x >> a.y >> a.z >> b.x >> b.y >> b.z &&
+            kind == "GW" && cardTag == tag) {
+            if (points.empty()) {
+                points.push_back({a.x * 1000.0, a.y * 1000.0, a.z * 1000.0});
+            }
+            points.push_back({b.x * 1000.0, b.y * 1000.0, b.z * 1000.0});
+        }
+    }
+    return points;
+}
+
+double Apart(const Point3& a, const Point3& b) {
+    return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z);
+}
+
+// The point `along` mm from the wire's first point, along its segments.
+Point3 Along(const std::vector<Point3>& wire, double along) {
+    for (std::size_t index = 1; index < wire.size(); ++index) {
+        const double step = Apart(wire[index - 1], wire[index]);
+        if (along <= step) {
+            const double part = along / step;
+            const Point3& a = wire[index - 1];
+            const Point3& b = wire[index];
+            return {a.x + (b.x - a.x) * part, a.y + (b.y - a.y) * part, a.z + (b.z - a.z) * part};
+        }
+        along -= step;
+    }
+    return wire.back();
+}
+
+double Length(const std::vector<Point3>& wire) {
+    double length = 0.0;
+    for (std::size_t index = 1; index < wire.size(); ++index) {
+        length += Apart(wire[index - 1], wire[index]);
+    }
+    return length;
+}
+
+bool IsBlue(const PageImage& page, int x, int y) {
+    const std::uint8_t* p = page.At(x, y);
+    return p[2] > 200 && p[0] < 128 && p[1] < 128;
+}
+
+}  // namespace twist
+
+// The model's helix tube as the deck's GW cards give it, seen as the bench sees it once bent:
+// each point onto the plane the tube is bent in at its middle (across and down from the
+// middle, down towards the bend's centre), and how far its ends stand out of that plane.
+struct BenchView {
+    std::vector<Point> plan;
+    double reachMm = 0.0;  // across, from the middle to an end
+    double liftMm = 0.0;   // of an end, out of the plane
+};
+
+BenchView BenchViewOf(const std::vector<twist::Point3>& wire) {
+    const twist::Point3 top = wire.front();
+    const twist::Point3 bottom = wire.back();
+    const double a = std::hypot(top.x, top.y);
+    const twist::Point3 half = twist::Along(wire, twist::Length(wire) / 2.0);
+    const double angle = std::atan2(half.y, half.x);
+    const twist::Point3 middle{a * std::cos(angle), a * std::sin(angle), (top.z + bottom.z) / 2.0};
+    // Going down from the top end the helix turns anticlockwise seen from above, or clockwise.
+    const double turnSign = top.x * half.y - top.y * half.x > 0.0 ? 1.0 : -1.0;
+    const double turn = std::acos(std::clamp(
+        (top.x * bottom.x + top.y * bottom.y) / (a * std::hypot(bottom.x, bottom.y)), -1.0, 1.0));
+    const double perRadian = (top.z - bottom.z) / turn;
+    twist::Point3 t{-turnSign * a * std::sin(angle), turnSign * a * std::cos(angle), -perRadian};
+    const double tLength = std::hypot(t.x, t.y, t.z);
+    t = {t.x / tLength, t.y / tLength, t.z / tLength};
+    const twist::Point3 n{-std::cos(angle), -std::sin(angle), 0.0};
+    const twist::Point3 b{t.y * n.z - t.z * n.y, t.z * n.x - t.x * n.z, t.x * n.y - t.y * n.x};
+    const auto dot = [](const twist::Point3& p, const twist::Point3& q) {
+        return p.x * q.x + p.y * q.y + p.z * q.z;
+    };
+    BenchView view;
+    for (const twist::Point3& point : wire) {
+        const twist::Point3 d{point.x - middle.x, point.y - middle.y, point.z - middle.z};
+        view.plan.push_back({dot(d, t), dot(d, n)});
+        view.reachMm = std::max(view.reachMm, std::abs(dot(d, t)));
+    }
+    const twist::Point3 up{top.x - middle.x, top.y - middle.y, top.z - middle.z};
+    view.liftMm = std::abs(dot(up, b));
+    return view;
+}
+
+// The red line on the page is the model's tube seen onto its plane, 1:1: every point of the
+// deck's wire within `within` mm of it, placed by the line's middle (its top, half-way across), and
+// no red farther than that from the curve through the wire's points.
+void ExpectTheModelsTube(const std::vector<Point>& red, const BenchView& view, double within) {
+    ASSERT_GT(red.size(), 100U);
+    double left = 1e300;
+    double right = -1e300;
+    double top = 1e300;
+    for (const Point& point : red) {
+        left = std::min(left, point.x);
+        right = std::max(right, point.x);
+        top = std::min(top, point.y);
+    }
+    const double middleX = (left + right) / 2.0;
+    const double middleY = top + 0.25;  // half the line's width above its centre
+    EXPECT_NEAR(right - left, 2.0 * view.reachMm, 1.5);
+    double worstWire = 0.0;
+    for (const Point& wire : view.plan) {
+        double nearest = 1e300;
+        for (const Point& point : red) {
+            nearest = std::min(nearest,
+                               std::hypot(point.x - middleX - wire.x, point.y - middleY - wire.y));
+        }
+        worstWire = std::max(worstWire, nearest);
+    }
+    EXPECT_LT(worstWire, within);
+    // Each red point against the circle through the three wire points about its nearest one,
+    // the curve the wire's straight pieces cut across.
+    double worstRed = 0.0;
+    for (std::size_t index = 0; index < red.size(); index += 7) {
+        const Point p{red[index].x - middleX, red[index].y - middleY};
+        std::size_t nearest = 1;
+        for (std::size_t at = 1; at + 1 < view.plan.size(); ++at) {
+            if (std::hypot(p.x - view.plan[at].x, p.y - view.plan[at].y) <
+                std::hypot(p.x - view.plan[nearest].x, p.y - view.plan[nearest].y)) {
+                nearest = at;
+            }
+        }
+        const Point& a = view.plan[nearest - 1];
+        const Point& b = view.plan[nearest];
+        const Point& c = view.plan[nearest + 1];
+        const double d = 2.0 * (a.x * (b.y - c.y) + b.x * (c.y - a.y) + c.x * (a.y - b.y));
+        const double a2 = a.x * a.x + a.y * a.y;
+        const double b2 = b.x * b.x + b.y * b.y;
+        const double c2 = c.x * c.x + c.y * c.y;
+        const Point centre{(a2 * (b.y - c.y) + b2 * (c.y - a.y) + c2 * (a.y - b.y)) / d,
+                           (a2 * (c.x - b.x) + b2 * (a.x - c.x) + c2 * (b.x - a.x)) / d};
+        const double radius = std::hypot(b.x - centre.x, b.y - centre.y);
+        worstRed =
+            std::max(worstRed, std::abs(std::hypot(p.x - centre.x, p.y - centre.y) - radius));
+    }
+    EXPECT_LT(worstRed, within);
+}
+
 struct LoopSheet {
     const char* name;  // as the pack names the loop
     double radiusMm;
@@ -294,33 +453,70 @@ std::vector<LoopSheet> SampleLoops(const std::string& sheet) {
             {"Large loop", std::stod(radii[1].millimetres), std::stod(helices[1].millimetres)}};
 }
 
-// On its page of its own size each loop's red centre line is an arc of the sheet's formed
-// radius within 0.3 mm, as long as the sheet's helix length within 1 mm.
-TEST(TemplateE2eTest, FullSizeBendTemplatesHaveTheSheetsRadiusAndHelixLength) {
-    const std::vector<LoopSheet> loops = SampleLoops(SampleSheet());
-    ASSERT_EQ(loops.size(), 2U);
-    Folder folder;
-    const fs::path pdf = folder.path() / "pack.pdf";
-    const Outcome made = MakePack(pdf, {"--paper", "full"});
-    ASSERT_EQ(made.exitStatus, 0) << made.errors;
-    const std::vector<PageImage> pages = RenderPages(pdf, 150.0, folder.path());
-    ASSERT_EQ(pages.size(), 4U);
-    EXPECT_TRUE(RedPoints(pages[0]).empty());
-    EXPECT_TRUE(RedPoints(pages[1]).empty());
-    for (std::size_t index = 0; index < loops.size(); ++index) {
-        SCOPED_TRACE(loops[index].name);
-        EXPECT_NE(PageText(pdf, static_cast<int>(index) + 3).find(loops[index].name),
-                  std::string::npos);
-        const FittedArc arc = FitArc(RedPoints(pages[index + 2]));
-        EXPECT_NEAR(arc.radiusMm, loops[index].radiusMm, 0.3);
-        EXPECT_NEAR(arc.lengthMm, loops[index].helixMm, 1.0);
-        EXPECT_LT(arc.worstMisfitMm, 0.5);  // a circle, and no other red on the page
+// The deck `loopcalc nec` writes for the sample changed by `design`.
+std::string DeckOf(const std::vector<std::string>& design) {
+    const Outcome nec = RunProgram(Words(Words({LOOPCALC_BINARY, "nec"}, kSample), design));
+    EXPECT_EQ(nec.exitStatus, 0) << nec.errors;
+    return nec.output;
+}
+
+// On its page of its own size each loop's red centre line is the model's helix tube seen onto
+// the plane it is bent in, and the blue side view is its rising half seen from the bend's
+// centre, both 1:1: for both hands and three designs.
+TEST(TemplateE2eTest, FullSizeBendTemplatesDrawTheModelsHelixTubes) {
+    const struct {
+        const char* name;
+        std::vector<std::string> design;
+    } designs[] = {
+        {"sample", {}},
+        {"flat, 435 MHz", {"--frequency", "435", "--aspect", "0.5", "--deviation", "8"}},
+        {"aspect 2", {"--aspect", "2"}},
+    };
+    for (const auto& item : designs) {
+        for (const char* sense : {"rhcp", "lhcp"}) {
+            SCOPED_TRACE(std::string(item.name) + ", " + sense);
+            const std::vector<std::string> design = Words(item.design, {"--sense", sense});
+            const std::string deck = DeckOf(design);
+            Folder folder;
+            const fs::path pdf = folder.path() / "pack.pdf";
+            const Outcome made = MakePack(pdf, Words(design, {"--paper", "full"}));
+            ASSERT_EQ(made.exitStatus, 0) << made.errors;
+            const std::vector<PageImage> pages = RenderPages(pdf, 150.0, folder.path());
+            ASSERT_EQ(pages.size(), 4U);
+            EXPECT_TRUE(RedPoints(pages[0]).empty());
+            EXPECT_TRUE(RedPoints(pages[1]).empty());
+            for (const int loop : {0, 1}) {
+                SCOPED_TRACE(loop);
+                const BenchView view = BenchViewOf(twist::DeckWire(deck, loop == 0 ? 3 : 8));
+                const PageImage& page = pages[static_cast<std::size_t>(loop) + 2];
+                ExpectTheModelsTube(RedPoints(page), view, 0.5);
+                // The side view: from the middle to the rising end across, as high as it
+                // stands out of the plane.
+                double left = 1e300;
+                double right = -1e300;
+                double top = 1e300;
+                double bottom = -1e300;
+                for (int y = 0; y < page.height; ++y) {
+                    for (int x = 0; x < page.width; ++x) {
+                        if (twist::IsBlue(page, x, y)) {
+                            left = std::min(left, page.Mm(x + 0.5));
+                            right = std::max(right, page.Mm(x + 0.5));
+                            top = std::min(top, page.Mm(y + 0.5));
+                            bottom = std::max(bottom, page.Mm(y + 0.5));
+                        }
+                    }
+                }
+                EXPECT_NEAR(right - left, view.reachMm, 1.0);
+                EXPECT_NEAR(bottom - top, view.liftMm, 1.0);
+            }
+        }
     }
 }
 
 // Tiled on A4 and on Letter, a loop's tiles put side by side by their grid, each shifted by
-// its area less the overlap, hold the whole arc: the same circle and length.
-TEST(TemplateE2eTest, TilesTogetherHoldTheWholeArc) {
+// its area less the overlap, hold the whole of the model's tube (to 0.75 mm: the tiles are put
+// together to the pixel of 100 dpi).
+TEST(TemplateE2eTest, TilesTogetherHoldTheWholeTube) {
     const struct {
         const char* name;
         std::vector<std::string> design;
@@ -385,14 +581,15 @@ TEST(TemplateE2eTest, TilesTogetherHoldTheWholeArc) {
                     {x + column * (areaWidth - kOverlapMm), y + row * (areaHeight - kOverlapMm)});
             }
         }
+        const std::string deck = DeckOf(item.design);
         for (const LoopSheet& loop : loops) {
             SCOPED_TRACE(loop.name);
             EXPECT_GT(tiles[loop.name], 1);
             EXPECT_EQ(tiles[loop.name], listed[loop.name]);
-            const FittedArc arc = FitArc(arcs[loop.name]);
-            EXPECT_NEAR(arc.radiusMm, loop.radiusMm, 0.3);
-            EXPECT_NEAR(arc.lengthMm, loop.helixMm, 1.0);
-            EXPECT_LT(arc.worstMisfitMm, 0.5);
+            ExpectTheModelsTube(
+                arcs[loop.name],
+                BenchViewOf(twist::DeckWire(deck, std::string(loop.name) == "Small loop" ? 3 : 8)),
+                0.75);
         }
     }
 }
@@ -540,70 +737,6 @@ TEST(TemplateE2eTest, AFailedWriteLeavesTheOldFileAndNoPartOfTheNew) {
 
 }  // namespace
 
-namespace twist {
-
-struct Point3 {
-    double x = 0.0;
-    double y = 0.0;
-    double z = 0.0;
-};
-
-// A tag's points as the deck's GW cards give them, in millimetres.
-std::vector<Point3> DeckWire(const std::string& deck, int tag) {
-    std::vector<Point3> points;
-    std::istringstream lines(deck);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream card(line);
-        std::string kind;
-        int cardTag = 0;
-        int segments = 0;
-        Point3 a;
-        Point3 b;
-        if (card >> kind >> cardTag >> segments >> a.x >> a.y >> a.z >> b.x >> b.y >> b.z &&
-            kind == "GW" && cardTag == tag) {
-            if (points.empty()) {
-                points.push_back({a.x * 1000.0, a.y * 1000.0, a.z * 1000.0});
-            }
-            points.push_back({b.x * 1000.0, b.y * 1000.0, b.z * 1000.0});
-        }
-    }
-    return points;
-}
-
-double Apart(const Point3& a, const Point3& b) {
-    return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z);
-}
-
-// The point `along` mm from the wire's first point, along its segments.
-Point3 Along(const std::vector<Point3>& wire, double along) {
-    for (std::size_t index = 1; index < wire.size(); ++index) {
-        const double step = Apart(wire[index - 1], wire[index]);
-        if (along <= step) {
-            const double part = along / step;
-            const Point3& a = wire[index - 1];
-            const Point3& b = wire[index];
-            return {a.x + (b.x - a.x) * part, a.y + (b.y - a.y) * part, a.z + (b.z - a.z) * part};
-        }
-        along -= step;
-    }
-    return wire.back();
-}
-
-double Length(const std::vector<Point3>& wire) {
-    double length = 0.0;
-    for (std::size_t index = 1; index < wire.size(); ++index) {
-        length += Apart(wire[index - 1], wire[index]);
-    }
-    return length;
-}
-
-bool IsBlue(const PageImage& page, int x, int y) {
-    const std::uint8_t* p = page.At(x, y);
-    return p[2] > 200 && p[0] < 128 && p[1] < 128;
-}
-
-}  // namespace twist
-
 // Each bend page states the hand of the model's helix tube and draws its side view with the
 // end rising that rises on the model's tube (seen from the axis, facing the tube's middle);
 // the finished-shape distance is the straight distance between the model tube's cut ends.
@@ -642,7 +775,7 @@ TEST(TemplateE2eTest, TheBendPagesTwistAsTheModelsHelixTubes) {
             const std::string hand = std::string(leftHand ? "left-hand" : "right-hand") +
                                      " helix: " + (std::string(sense) == "rhcp" ? "RHCP" : "LHCP");
             EXPECT_NE(text.find(hand), std::string::npos) << hand << "\n" << text;
-            const std::string rising = std::string("with the arc's centre towards you, the ") +
+            const std::string rising = std::string("with the bend's centre towards you, the ") +
                                        (rightRises ? "right" : "left") + "-hand end rises";
             EXPECT_NE(text.find(rising), std::string::npos) << rising << "\n" << text;
             pageWords[sense] += hand + rising;
@@ -672,33 +805,6 @@ TEST(TemplateE2eTest, TheBendPagesTwistAsTheModelsHelixTubes) {
             ASSERT_GT(rightX - leftX, page.width / 100) << "no side view";
             EXPECT_EQ(rightY < leftY, rightRises) << leftY << " " << rightY;
             EXPECT_GT(std::abs(rightY - leftY), page.dpi / 25.4 * 10.0);
-            // Its ends' words ("rises 80.19 mm (3.157 in)") keep left of the radius line, which
-            // runs down the full-size page's middle.
-            const Outcome boxes = RunProgram({"pdftotext", "-bbox", "-f", std::to_string(loop + 3),
-                                              "-l", std::to_string(loop + 3), pdf.string(), "-"});
-            std::smatch pageBox;
-            ASSERT_TRUE(std::regex_search(boxes.output, pageBox,
-                                          std::regex(R"re(<page width="([0-9.]+)")re")));
-            const double middleX = std::stod(pageBox[1]) / 2.0;
-            const std::regex wordBox(R"re(<word xMin="[0-9.]+" yMin="[0-9.]+" xMax="([0-9.]+)" )re"
-                                     R"re(yMax="[0-9.]+">([^<]*)</word>)re");
-            std::vector<std::pair<double, std::string>> words;
-            for (std::sregex_iterator at(boxes.output.begin(), boxes.output.end(), wordBox), end;
-                 at != end; ++at) {
-                words.emplace_back(std::stod((*at)[1]), (*at)[2]);
-            }
-            int endWords = 0;
-            for (std::size_t at = 0; at + 4 < words.size(); ++at) {
-                if ((words[at].second == "rises" || words[at].second == "falls") &&
-                    std::regex_match(words[at + 1].second, std::regex(R"([0-9.]+)"))) {
-                    ++endWords;
-                    for (std::size_t next = at; next < at + 5; ++next) {
-                        EXPECT_LT(words[next].first, middleX - 1.0) << words[next].second;
-                    }
-                }
-            }
-            EXPECT_EQ(endWords, 2);
-
             // Each cut end is the sheet's joint allowance along the tube from its end.
             std::smatch inset;
             ASSERT_TRUE(std::regex_search(text, inset, std::regex(R"(each cut end ([0-9.]+) mm)")));
@@ -727,14 +833,14 @@ TEST(TemplateE2eTest, EveryTileHoldsAPartOfTheDrawing) {
         {"sample, Letter", {"--mast", "40", "--paper", "letter"}, 13},
         {"22 mm at 50.2 MHz",
          {"--tube", "22", "--frequency", "50.2", "--mast", "50", "--paper", "a4"},
-         51},
+         42},
         {"aspect 2, A4", {"--aspect", "2", "--paper", "a4"}, 13},
         {"flat, 435 MHz",
          {"--frequency", "435", "--aspect", "0.5", "--deviation", "8", "--paper", "a4"},
          6},
         {"tall, 29 MHz",
          {"--tube", "22", "--frequency", "29", "--aspect", "3", "--paper", "letter"},
-         85},
+         69},
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.name);
@@ -757,7 +863,11 @@ TEST(TemplateE2eTest, EveryTileHoldsAPartOfTheDrawing) {
         for (std::size_t index = 2; index < pages.size(); ++index) {
             SCOPED_TRACE("page " + std::to_string(index + 1));
             const PageImage& page = pages[index];
-            // Inside the drawing area, anything but the joining marks' green.
+            // Inside the drawing area, anything but the joining marks' green; on a bend's tile,
+            // a part of a drawn tube: the red line or the blue side view.
+            const bool bendTile = PageText(pdf, static_cast<int>(index) + 1).find(" bend, tile ") !=
+                                  std::string::npos;
+            int tube = 0;
             int marked = 0;
             for (int y = 0; y < page.height; ++y) {
                 for (int x = 0; x < page.width; ++x) {
@@ -769,10 +879,14 @@ TEST(TemplateE2eTest, EveryTileHoldsAPartOfTheDrawing) {
                         my < page.HeightMm() - kMarginMm - kFooterMm && !green &&
                         (p[0] < 250 || p[1] < 250 || p[2] < 250)) {
                         ++marked;
+                        tube += page.IsRed(x, y) || twist::IsBlue(page, x, y) ? 1 : 0;
                     }
                 }
             }
             EXPECT_GT(marked, 0);
+            if (bendTile) {
+                EXPECT_GT(tube, 0) << "a bend's tile without a part of a drawn tube";
+            }
         }
     }
 }
@@ -813,8 +927,15 @@ TEST(TemplateE2eTest, TheFeedPageJoinsTheCoaxAsTheModelDrivesTheFeed) {
                 std::string("Coax ") + end + ": " + terminals[end][0] + " and " + terminals[end][1];
             EXPECT_NE(feed.find(words), std::string::npos) << words << "\n" << feed;
         }
-        EXPECT_NE(feed.find("down the axis inside the mast and out at its foot"),
-                  std::string::npos);
+        // The coax passes the bottom tubes between them, not down the axis where they cross;
+        // the point feed is said as built.
+        EXPECT_NE(feed.find("passes the two bottom tubes between them rather than through the "
+                            "axis where they cross"),
+                  std::string::npos)
+            << feed;
+        EXPECT_EQ(feed.find("down the axis"), std::string::npos);
+        EXPECT_NE(feed.find("The model's feed is a point on the axis"), std::string::npos);
+        EXPECT_NE(feed.find("would overlap by 1.0 mm"), std::string::npos) << feed;
         EXPECT_NE(feed.find("choke"), std::string::npos);
         const std::vector<SheetLine> height = SheetLines(sheet, " Height");
         ASSERT_EQ(height.size(), 2U);
@@ -1010,12 +1131,17 @@ TEST(TemplateE2eTest, TheOverviewsPicturesShowTheModelsElbows) {
         const std::regex letter(
             R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([CB])</word>)re");
         std::map<std::string, int> found;
+        std::map<std::string, int> foundOblique;
         for (std::sregex_iterator at(boxes.output.begin(), boxes.output.end(), letter), end;
              at != end; ++at) {
             const double x = (std::stod((*at)[1]) + std::stod((*at)[3])) / 2.0 * 25.4 / 72.0;
             const double y = (std::stod((*at)[2]) + std::stod((*at)[4])) / 2.0 * 25.4 / 72.0;
             const double length = std::hypot(x - axis.x, y - axis.y);
             const std::string name = (*at)[5];
+            if (x < pages[0].WidthMm() / 2.0 + 10.0) {
+                ++foundOblique[name];  // the oblique view's, left of the view from above
+                continue;
+            }
             bool along = false;
             for (const Point& direction : expected[name]) {
                 const double cosine =
@@ -1027,6 +1153,18 @@ TEST(TemplateE2eTest, TheOverviewsPicturesShowTheModelsElbows) {
         }
         EXPECT_EQ(found["C"], 2);
         EXPECT_EQ(found["B"], 2);
+        // The oblique view carries C, B and the axes too, so that it can be tied to the view
+        // from above.
+        EXPECT_EQ(foundOblique["C"], 2);
+        EXPECT_EQ(foundOblique["B"], 2);
+        for (const char* axisWord : {">+x<", ">+y<"}) {
+            std::size_t count = 0;
+            for (std::size_t at = boxes.output.find(axisWord); at != std::string::npos;
+                 at = boxes.output.find(axisWord, at + 1)) {
+                ++count;
+            }
+            EXPECT_GE(count, 2U) << axisWord;
+        }
     }
 }
 
@@ -1267,5 +1405,85 @@ TEST(TemplateE2eTest, EveryTilesFooterAndMapAreReadableAndInsideTheMargin) {
             }
             EXPECT_EQ(inMargin, 0);
         }
+    }
+}
+
+// On every bend tile the green alignment marks keep off the drawing: no word of its text and
+// no red of the tube within a mark's reach (the trim lines along the area's edges aside).
+TEST(TemplateE2eTest, AlignmentMarksKeepOffTheTextAndTheTube) {
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"sample, A4", {"--mast", "40", "--paper", "a4"}},
+        {"22 mm at 50.2 MHz", {"--tube", "22", "--frequency", "50.2", "--paper", "a4"}},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        Folder folder;
+        const fs::path pdf = folder.path() / "pack.pdf";
+        const Outcome made = MakePack(pdf, item.options);
+        ASSERT_EQ(made.exitStatus, 0) << made.errors;
+        const std::vector<PageImage> pages = RenderPages(pdf, 50.0, folder.path());
+        const Outcome boxes = RunProgram({"pdftotext", "-bbox", pdf.string(), "-"});
+        ASSERT_EQ(boxes.exitStatus, 0) << boxes.errors;
+        // Each page's words, in mm.
+        std::vector<std::vector<std::array<double, 4>>> words;
+        const std::regex page(R"re(<page width=)re");
+        const std::regex word(
+            R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">)re");
+        std::istringstream lines(boxes.output);
+        for (std::string line; std::getline(lines, line);) {
+            std::smatch found;
+            if (std::regex_search(line, page)) {
+                words.emplace_back();
+            } else if (std::regex_search(line, found, word) && !words.empty()) {
+                const double mm = 25.4 / 72.0;
+                words.back().push_back({std::stod(found[1]) * mm, std::stod(found[2]) * mm,
+                                        std::stod(found[3]) * mm, std::stod(found[4]) * mm});
+            }
+        }
+        ASSERT_EQ(words.size(), pages.size());
+        int marks = 0;
+        for (std::size_t index = 2; index < pages.size(); ++index) {
+            if (PageText(pdf, static_cast<int>(index) + 1).find(" bend, tile ") ==
+                std::string::npos) {
+                continue;
+            }
+            SCOPED_TRACE("page " + std::to_string(index + 1));
+            const PageImage& image = pages[index];
+            const double areaRight = image.WidthMm() - kMarginMm;
+            const double areaBottom = image.HeightMm() - kMarginMm - kFooterMm;
+            std::vector<Point> green;
+            std::vector<Point> red;
+            for (int y = 0; y < image.height; ++y) {
+                for (int x = 0; x < image.width; ++x) {
+                    const std::uint8_t* p = image.At(x, y);
+                    const double mx = image.Mm(x + 0.5);
+                    const double my = image.Mm(y + 0.5);
+                    const bool onTrim =
+                        std::abs(mx - kMarginMm) < 1.0 || std::abs(mx - areaRight) < 1.0 ||
+                        std::abs(my - kMarginMm) < 1.0 || std::abs(my - areaBottom) < 1.0;
+                    if (p[1] > p[0] + 20 && p[1] > p[2] + 20 && !onTrim) {
+                        green.push_back({mx, my});
+                    } else if (image.IsRed(x, y)) {
+                        red.push_back({mx, my});
+                    }
+                }
+            }
+            for (const Point& g : green) {
+                for (const Point& r : red) {
+                    ASSERT_GT(std::hypot(g.x - r.x, g.y - r.y), 0.5)
+                        << "a mark on the tube at " << g.x << ", " << g.y;
+                }
+                for (const auto& box : words[index]) {
+                    ASSERT_FALSE(g.x > box[0] - 0.3 && g.x < box[2] + 0.3 && g.y > box[1] - 0.3 &&
+                                 g.y < box[3] + 0.3)
+                        << "a mark on a word at " << g.x << ", " << g.y;
+                }
+            }
+            marks += green.empty() ? 0 : 1;
+        }
+        EXPECT_GT(marks, 0);
     }
 }

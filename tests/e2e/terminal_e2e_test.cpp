@@ -16,7 +16,7 @@ namespace {
 
 // Waits until the program has drawn its first screen and stopped changing it, which is
 // when it waits for a key.
-bool WaitForSettledScreen(TmuxSession& session, std::chrono::milliseconds timeout = 5s) {
+bool WaitForSettledScreen(TmuxSession& session, std::chrono::milliseconds timeout = 30s) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::vector<std::string> previous;
     int sameCount = 0;
@@ -39,7 +39,7 @@ bool WaitForSettledScreen(TmuxSession& session, std::chrono::milliseconds timeou
 // Waits until the screen shows these rows (tmux may hold a resize back for a while before
 // the program hears of it).
 bool WaitForRows(TmuxSession& session, const std::vector<std::string>& rows,
-                 std::chrono::milliseconds timeout = 5s) {
+                 std::chrono::milliseconds timeout = 30s) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (session.Screen() != rows) {
         if (std::chrono::steady_clock::now() >= deadline) {
@@ -67,7 +67,7 @@ std::string FirstColourDifference(const std::vector<std::vector<CellColours>>& e
 }
 
 bool WaitForFile(const TmuxSession& session, const std::string& name,
-                 std::chrono::milliseconds timeout = 5s) {
+                 std::chrono::milliseconds timeout = 30s) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (session.ReadFile(name).empty()) {
         if (std::chrono::steady_clock::now() >= deadline) {

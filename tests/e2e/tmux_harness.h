@@ -45,7 +45,7 @@ inline std::ostream& operator<<(std::ostream& out, const ScreenPlace& place) {
 }
 
 // Polls the condition until it holds; false when the time ran out first.
-bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s);
+bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 30s);
 
 class TmuxSession {
   public:
@@ -70,7 +70,7 @@ class TmuxSession {
     void SendKeys(const std::vector<std::string>& names);
 
     // Polls the screen until some row contains the text (UTF-8); false when time ran out.
-    bool WaitForText(const std::string& text, std::chrono::milliseconds timeout = 5s);
+    bool WaitForText(const std::string& text, std::chrono::milliseconds timeout = 30s);
     // The 25 rows as shown, UTF-8, trailing spaces dropped.
     std::vector<std::string> Screen();
     std::string Row(int row);
@@ -82,7 +82,7 @@ class TmuxSession {
     // Waits for the program (or the command) to end; its exit status (128 + the signal
     // for one ended by a signal), or nothing when it was still running when time ran out.
     // The screen stays as the program left it.
-    std::optional<int> WaitForExit(std::chrono::milliseconds timeout = 5s);
+    std::optional<int> WaitForExit(std::chrono::milliseconds timeout = 30s);
     // The process id of the running program, also when a shell command started it; 0 when
     // it is not running.
     int ProgramProcessId();

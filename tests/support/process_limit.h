@@ -22,6 +22,7 @@ inline constexpr uid_t kEngineTestUser = 65532;
 inline constexpr uid_t kCheckTestUser = 65533;
 inline constexpr uid_t kSearchTestUser = 65530;
 inline constexpr uid_t kOptimiseTestUser = 65529;
+inline constexpr uid_t kFileSizeTestUser = 65528;
 
 // How many processes the user has now.
 inline rlim_t ProcessesOf(uid_t user) {
@@ -69,6 +70,26 @@ inline std::string AsUserWithRoomFor(uid_t user, rlim_t room,
     ::close(ends[0]);
     ::waitpid(child, nullptr, 0);
     return said;
+}
+
+// A copy of `program` in `folder` (which the user must be able to enter) that any user may
+// run: a test that runs the program as a user of its own cannot count on reaching the build,
+// which may sit in a folder only its owner can enter (a home folder of mode 0700, /root).
+inline std::string CopyForAnyUser(const std::filesystem::path& program,
+                                  const std::filesystem::path& folder) {
+    const std::filesystem::path copy = folder / program.filename();
+    if (!std::filesystem::exists(copy)) {
+        // Made whole beside it and renamed, so that no one ever runs half a copy.
+        const std::filesystem::path part = folder / (program.filename().string() + ".part");
+        std::filesystem::copy_file(program, part,
+                                   std::filesystem::copy_options::overwrite_existing);
+        using std::filesystem::perms;
+        std::filesystem::permissions(part, perms::owner_all | perms::group_read |
+                                               perms::group_exec | perms::others_read |
+                                               perms::others_exec);
+        std::filesystem::rename(part, copy);
+    }
+    return copy.string();
 }
 
 }  // namespace test_support

@@ -1,4 +1,4 @@
-#include "shell/aerial_picture.h"
+#include "templates/pack_aerial_picture.h"
 
 #include <algorithm>
 

@@ -1,10 +1,16 @@
-#include "shell/feed_assembly.h"
+#include "templates/pack_feed_page.h"
 
 #include <cmath>
 #include <cstdio>
 
 namespace loopcalc {
 namespace {
+
+std::string Tenths(double millimetres) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f mm", millimetres);
+    return text;
+}
 
 std::string Metres(double millimetres) {
     char text[32];
@@ -52,14 +58,42 @@ FeedPage FeedPageOf(const FeedTerminals& terminals, const AssemblyFigures& figur
     FeedPage page;
     page.centreWords = terminals.centreWords;
     page.braidWords = terminals.braidWords;
+    // Two top halves a quarter turn apart, each ending this far from the axis, meet where
+    // their ends' rims cross unless the end stands out more than the tube's radius.
+    const double overlap = figures.tubeMm / 2.0 - figures.halfEndFromAxisMm;
+    if (!figures.feedGapText.empty()) {
+        page.pointFeedWords =
+            "The feed as built: terminals C and B " + figures.feedGapText +
+            " apart across the axis, on the diagonal between the halves each joins; each top "
+            "half runs straight from its rim to its terminal, and the source is the gap "
+            "between them.";
+        page.halvesToTerminals = figures.halvesToTerminals;
+    } else {
+        page.pointFeedWords =
+            "The model's feed is a point on the axis, where its four top halves meet. Built, each "
+            "top half is cut to the cut list's length and ends " +
+            Tenths(figures.halfEndFromAxisMm) + " from the axis" +
+            (overlap > 0.0
+                 ? ", so that the ends of two halves a quarter turn apart would overlap by " +
+                       Tenths(overlap) + ": they are not to touch."
+                 : ".") +
+            " Join the two halves of C to each other and to the coax centre, and the two of B to "
+            "each other and to the braid, on the two sides of a terminal block (or a bolted strap "
+            "across each pair), so that no tube of C touches one of B.";
+    }
     page.coaxNotes = {
-        "Lead the coax from the feed down the axis inside the mast and out at its foot.",
+        "Lead the coax from the feed down inside the mast, " + Tenths(figures.coaxOffAxisMm) +
+            " off the axis at 45 degrees between the tubes' holes, so that it passes the two "
+            "bottom tubes between them rather than through the axis where they cross, and out "
+            "at the mast's foot.",
         "Advice: a choke just below the feed, of ferrite beads over the coax or a few turns "
         "of it, keeps current off its outside.",
     };
     page.assemblySteps = {
         "1. Bend the four helix tubes on their templates, two for each loop.",
-        "2. Fit the elbows to the tube ends.",
+        figures.bentCorners ? "2. Bend the eight corners, each tube's bend where the bend pages "
+                              "and the sheet's bent lengths mark it."
+                            : "2. Fit the elbows to the tube ends.",
         "3. Check the finished shape: straight across between the cut ends of each helix "
         "tube, " +
             figures.smallApartText + " for the small loop, " + figures.largeApartText +
@@ -70,7 +104,8 @@ FeedPage FeedPageOf(const FeedTerminals& terminals, const AssemblyFigures& figur
     };
     const int lengths = StandardLengthsToBuy(figures.totalCutMm);
     page.materials = {
-        "Elbows: 8, four for each loop.",
+        figures.bentCorners ? "Elbows: none, the corners are bent."
+                            : "Elbows: 8, four for each loop.",
         "Tube: the cut lengths make " + Metres(figures.totalCutMm) + ", with 10 % to spare " +
             Metres(figures.totalCutMm * 1.1) + ": buy " + std::to_string(lengths) +
             (lengths == 1 ? " length" : " lengths") + " of 3 m.",

@@ -35,6 +35,17 @@ struct AssemblyFigures {
     std::string smallHeightText;  // the sheet's loop heights
     std::string largeHeightText;
     double totalCutMm = 0.0;  // of every tube of both loops
+    // The point feed as built: the top halves' ends stand half the allowance from the axis,
+    // and the tube's diameter.
+    double halfEndFromAxisMm = 0.0;
+    double tubeMm = 0.0;
+    // With a feed gap, the gap and each top half's length from its terminal, in words: then the
+    // feed is no point.
+    std::string feedGapText;
+    std::vector<std::string> halvesToTerminals;
+    // How far off the axis the coax passes the bottom tubes, between them.
+    double coaxOffAxisMm = 0.0;
+    bool bentCorners = false;  // with a bend radius: no elbows
 };
 FeedPage FeedPageOf(const FeedTerminals& terminals, const AssemblyFigures& figures);
 

@@ -1,4 +1,4 @@
-#include "shell/feed_assembly.h"
+#include "templates/pack_feed_page.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@ namespace loopcalc {
 namespace {
 
 // Whole 3 m lengths for the cut lengths and a tenth more.
-TEST(FeedAssemblyTest, TubeIsBoughtInWholeStandardLengthsWithATenthToSpare) {
+TEST(PackFeedPageTest, TubeIsBoughtInWholeStandardLengthsWithATenthToSpare) {
     const struct {
         double cutMm;
         int lengths;
@@ -18,7 +18,7 @@ TEST(FeedAssemblyTest, TubeIsBoughtInWholeStandardLengthsWithATenthToSpare) {
     }
 }
 
-TEST(FeedAssemblyTest, AHalfTubeIsNamedByTheAxisItRunsAlong) {
+TEST(PackFeedPageTest, AHalfTubeIsNamedByTheAxisItRunsAlong) {
     EXPECT_EQ(DirectionOfHalf({{0, 0, 0}, {179.8, 0.0, 0}}), "+x");
     EXPECT_EQ(DirectionOfHalf({{0, 0, 0}, {-179.8, 0.001, 0}}), "-x");
     EXPECT_EQ(DirectionOfHalf({{0, 0, 0}, {0.0, 191.9, 0}}), "+y");
@@ -26,7 +26,7 @@ TEST(FeedAssemblyTest, AHalfTubeIsNamedByTheAxisItRunsAlong) {
 }
 
 // The kPlus top halves take the centre, the kMinus ones the braid, wherever they point.
-TEST(FeedAssemblyTest, TheCentreTakesTheHalvesOfTerminalC) {
+TEST(PackFeedPageTest, TheCentreTakesTheHalvesOfTerminalC) {
     NecModel model;
     const auto half = [](ModelLoop loop, LoopHalf side, ModelPoint end) {
         return ModelWire{0, {WirePart::kTopHalf, loop, side, Corner::kTop}, 0.001, {{}, end}};

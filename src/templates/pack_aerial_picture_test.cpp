@@ -1,4 +1,4 @@
-#include "shell/aerial_picture.h"
+#include "templates/pack_aerial_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ NecModel RoleModel() {
     return model;
 }
 
-TEST(AerialPictureTest, TheModelsWiresBecomeTubesByTheirRolesWithElbowsAtTheHelixEnds) {
+TEST(PackAerialPictureTest, TheModelsWiresBecomeTubesByTheirRolesWithElbowsAtTheHelixEnds) {
     const AerialPicture picture = AerialPictureOf(RoleModel(), 40.0);
     ASSERT_EQ(picture.tubes.size(), 10U);
     for (std::size_t index = 0; index < picture.tubes.size(); ++index) {
@@ -46,7 +46,7 @@ TEST(AerialPictureTest, TheModelsWiresBecomeTubesByTheirRolesWithElbowsAtTheHeli
 }
 
 // Bent corners have no elbows, and a feed gap's source segment is no tube.
-TEST(AerialPictureTest, ArcsAreTubesWithoutElbowsAndTheSourceIsNoTube) {
+TEST(PackAerialPictureTest, ArcsAreTubesWithoutElbowsAndTheSourceIsNoTube) {
     NecModel model = RoleModel();
     ModelWire arc;
     arc.role = {WirePart::kCornerArc, ModelLoop::kSmall, LoopHalf::kPlus, Corner::kTop};
