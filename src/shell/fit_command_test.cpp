@@ -100,6 +100,16 @@ TEST_F(FitCommandTest, TheModelsOwnSweepFitsAsDesigned) {
     }
 }
 
+// Standard input is the sweep's or the design's: both asked of it are refused, nothing read.
+TEST_F(FitCommandTest, TheSweepAndTheDesignAreNotBothStandardInput) {
+    const Ran ran = Fit({"-", "--design", "-"});
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(ran.errors,
+              "loopcalc fit: --design \"-\": standard input is FILE's (-) too: one of them must "
+              "be a file (see loopcalc fit --help)\n");
+}
+
 // Refused before nec2c runs: one line, exit 2.
 TEST_F(FitCommandTest, RefusedFilesAndOptionsExitWithTwo) {
     const fs::path table = Written(

@@ -110,6 +110,12 @@ std::string Supplied(OptionValues& read, const CommandOptions& command) {
             continue;
         }
         const std::string source = std::string(option->name) + " " + Quoted(*value);
+        // Standard input holds one file: an operand's or the one this option reads, not both.
+        if (*value == "-" &&
+            std::find(read.operands.begin(), read.operands.end(), "-") != read.operands.end()) {
+            return source + ": standard input is " + std::string(command.operand) +
+                   "'s (-) too: one of them must be a file";
+        }
         std::vector<std::pair<std::string, std::string>> supplied;
         if (std::string reason = option->supply(*value, supplied); !reason.empty()) {
             return source + ": " + reason;
