@@ -10,6 +10,7 @@
 #include "console/number_reading.h"
 #include "console/printer_channel.h"
 #include "console/run_time_error.h"
+#include "design/aerial_refusal.h"
 #include "design/design_report.h"
 #include "design/helix_design.h"
 #include "platform/system_paper.h"
@@ -28,8 +29,6 @@
 
 namespace loopcalc {
 namespace {
-
-constexpr const char* kCommand = "loopcalc template: ";
 
 PaperSize SystemPaperOrA4(const std::string& systemPaper, TemplateRequest& request) {
     const std::optional<PaperSize> paper = KnownPaper(systemPaper);
@@ -77,6 +76,9 @@ std::variant<PackInputs, std::string> DesignOfPack(const DesignArguments& read) 
                ": the templates need the tube's diameter in mm, above 0";
     }
     inputs.tubeMm = tube.value;
+    if (std::optional<std::string> refusal = RefusalOfAerialValues(inputs.parameters)) {
+        return *refusal;
+    }
     std::ostringstream warnings;
     OverflowReportingRunner runner(warnings);
     inputs.design = ComputeHelixDesign(inputs.parameters, runner);
@@ -90,6 +92,12 @@ std::variant<PackInputs, std::string> DesignOfPack(const DesignArguments& read) 
                std::string(kOverflowWarning) + ")";
     }
     inputs.sheet = std::move(*sheet);
+    for (const auto& [name, loop] : {std::pair{"small", &inputs.design.smallLoop},
+                                     std::pair{"large", &inputs.design.largeLoop}}) {
+        if (std::optional<std::string> refusal = RefusalOfLoopRatio(name, *loop)) {
+            return *refusal;
+        }
+    }
     if (std::optional<std::string> refusal = RefusalOfLoops(inputs.design)) {
         return *refusal;
     }
@@ -180,39 +188,40 @@ RenderTemplatePackFunction* LoadRenderer(std::string& whyNot) {
 
 }  // namespace
 
-int RunTemplateCommand(const std::vector<std::string>& arguments, std::ostream& errors) {
+int RunTemplateCommand(const std::vector<std::string>& arguments, std::ostream& errorStream) {
+    PrefixedLines errors(errorStream, CommandPrefix("template"));
     const SystemPaper systemPaper = SystemPaperSetting();
     const TemplateRequest request = ReadTemplateRequest(arguments, systemPaper.name);
     if (request.help || request.version) {
         std::cout << (request.help ? TemplateUsageText() : VersionLine());
-        return Flushed(std::cout, errors, "template");
+        return Flushed(std::cout, errors);
     }
     if (!request.pack) {
-        errors << kCommand << request.problem << " (see loopcalc template --help)\n";
+        errors << request.problem << " (see loopcalc template --help)\n";
         return 2;
     }
     if (request.systemPaperUnknown) {
-        errors << kCommand << "the system's paper " << Quoted(systemPaper.name) << " (from "
+        errors << "the system's paper " << Quoted(systemPaper.name) << " (from "
                << systemPaper.source << ") is not a4 or letter: the pack is on A4\n";
     }
     std::string whyNot;
     RenderTemplatePackFunction* render = LoadRenderer(whyNot);
     std::string pdf;
     if (render == nullptr || !render(*request.pack, pdf, whyNot)) {
-        errors << kCommand << whyNot << '\n';
+        errors << whyNot << '\n';
         return 1;
     }
     if (request.outputPath == kStandardOutputPath) {
         std::cout.write(pdf.data(), static_cast<std::streamsize>(pdf.size()));
-        return Flushed(std::cout, errors, "template");
+        return Flushed(std::cout, errors);
     }
     if (!request.toPrinter) {
-        if (!WrittenToFile(request.outputPath, pdf, "template", "", errors)) {
+        if (!WrittenToFile(request.outputPath, pdf, "", errors)) {
             return 1;
         }
         return 0;
     }
-    return PrintPdfThroughCups("template", request.printer, pdf, request.pack->title, errors);
+    return PrintPdfThroughCups("template", request.printer, pdf, request.pack->title, errorStream);
 }
 
 std::string TemplateUsageText() {

@@ -31,7 +31,7 @@ TemplateRequest ReadTemplateRequest(const std::vector<std::string>& arguments,
 // The whole command: 0 written or printed (or --help); 1 the PDF could not be made, written
 // or printed (the reason on the error stream, nothing left behind); 2 the arguments were
 // refused and nothing was written.
-int RunTemplateCommand(const std::vector<std::string>& arguments, std::ostream& errors);
+int RunTemplateCommand(const std::vector<std::string>& arguments, std::ostream& errorStream);
 
 std::string TemplateUsageText();
 

@@ -126,7 +126,8 @@ TEST(OptionsE2eTest, TheSameValueIsRefusedInTheSameWordsByEachCommand) {
 }
 
 // Values that make no aerial: one line, the same from every command that models the design and
-// from the sheet, status 2 and nothing written.
+// from the sheet (the template's, as each of its refusals, pointing to its help), status 2 and
+// nothing written.
 TEST(OptionsE2eTest, ValuesThatMakeNoAerialAreRefusedInTheSameLineByTheSheetAndTheModel) {
     const struct {
         std::string option;
@@ -140,12 +141,16 @@ TEST(OptionsE2eTest, ValuesThatMakeNoAerialAreRefusedInTheSameLineByTheSheetAndT
          "loop)"},
     };
     for (const auto& item : cases) {
-        for (const std::string command : {"sheet", "nec", "check"}) {
+        for (const std::string command : {"sheet", "nec", "check", "template"}) {
             std::vector<std::string> arguments = Design(command, {});
             *(std::find(arguments.begin(), arguments.end(), item.option) + 1) = item.value;
+            if (command == "template") {
+                arguments.insert(arguments.end(), {"--output", "never-written.pdf"});
+            }
             const Outcome refused = Loopcalc(arguments);
+            const std::string help = command == "template" ? " (see loopcalc template --help)" : "";
             EXPECT_EQ(refused.exitStatus, 2) << command << " " << item.option;
-            EXPECT_EQ(refused.errors, "loopcalc " + command + ": " + item.refusal + "\n");
+            EXPECT_EQ(refused.errors, "loopcalc " + command + ": " + item.refusal + help + "\n");
             EXPECT_EQ(refused.output, "") << command << " " << item.option;
         }
     }
