@@ -119,7 +119,7 @@ class Reader {
                 Fail("':' expected after a key");
             }
             Value member = Any(depth + 1);
-            object.members.emplace_back(std::move(key), std::move(member));
+            object.members.push_back({std::move(key), std::move(member)});
             Blanks();
         } while (Next(','));
         if (!Next('}')) {

@@ -12,22 +12,27 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
 #include <variant>
 #include <vector>
 
 namespace loopcalc::json {
 
 struct Value {
+    struct Field;
     enum class Kind { kNull, kBoolean, kNumber, kString, kArray, kObject };
     Kind kind = Kind::kNull;
     bool boolean = false;
     std::string text;  // a string's text (UTF-8), or a number's text as it was written
     std::vector<Value> items;
-    std::vector<std::pair<std::string, Value>> members;  // in the order written
+    std::vector<Field> members;  // in the order written
 
     // The member named `key` of an object; nullptr when there is none or this is no object.
     const Value* Member(std::string_view key) const;
+};
+
+struct Value::Field {
+    std::string key;
+    Value value;
 };
 
 // The value the whole text holds, or why it is not JSON: "line 3, column 7: ...".
