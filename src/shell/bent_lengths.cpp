@@ -45,9 +45,12 @@ std::string LoopText(const NecModel& model, ModelLoop loop) {
     std::string parts;
     double along = 0.0;
     for (const ConductorPart& part : ConductorParts(model, loop)) {
-        std::string line = "    " + std::string(part.name);
+        std::string line = "    ";
+        line += part.name;
         if (part.bend > 0) {
-            line += " " + std::to_string(part.bend);
+            // Appended piece by piece: GCC 12 at -O3 warns falsely of overlap in " " + text.
+            line += ' ';
+            line += std::to_string(part.bend);
         }
         line.resize(14, ' ');
         line += Both(part.lengthMm);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "shell/bash_completion.h"
 #include "shell/command_table.h"
-
 #include "shell/option_reader.h"
 #include "shell/option_table.h"
 
@@ -17,7 +17,12 @@ constexpr std::size_t kSummaryColumn = 21;
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine result;
-    const OptionValues read = ReadOptions(arguments, ProgramOptions());
+    // Asking for the completion script is a way of calling the program of its own, which takes
+    // nothing else.
+    const bool completion =
+        !arguments.empty() && arguments.front().starts_with(kCompletionOption.name);
+    const OptionValues read =
+        ReadOptions(arguments, completion ? CompletionOptions() : ProgramOptions());
     if (read.help || read.version) {
         result.action = read.help ? CommandLine::Action::kHelp : CommandLine::Action::kVersion;
         return result;
@@ -25,6 +30,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (!read.problem.empty()) {
         result.action = CommandLine::Action::kUsageError;
         result.problem = read.problem;
+        return result;
+    }
+    if (completion) {
+        result.action = CommandLine::Action::kCompletion;
         return result;
     }
     if (const std::optional<std::string> printer = read.Value(kPrinterOption.name)) {
@@ -36,6 +45,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 
 std::string UsageText() {
     std::string text = SynopsisOf(ProgramOptions(), "usage: ");
+    const std::string completionHead =
+        "  " + std::string(kCompletionOption.name) + " " + std::string(kCompletionOption.valueName);
     std::vector<const CommandOptions*> everyCommandsOptions;
     std::string summaries;
     for (const Command& command : Commands()) {
@@ -52,7 +63,7 @@ std::string UsageText() {
             end += end < summary.size() ? 1 : 0;
         }
     }
-    return text +
+    return text + SynopsisOf(CompletionOptions(), "       ") +
            "       loopcalc [COMMAND] --help | --version\n"
            "\n"
            "Interactive design calculator for a half-turn quadrifilar helix aerial built\n"
@@ -64,7 +75,8 @@ std::string UsageText() {
            "                     if needed and appended to); default: where lp prints\n"
            "                     (LPDEST, PRINTER, the CUPS default), else the first of\n"
            "                     /dev/lp0-3 and /dev/usb/lp0-3 that exists\n" +
-           summaries +
+           completionHead + std::string(kSummaryColumn - completionHead.size(), ' ') +
+           std::string(kCompletionOption.help) + "\n" + summaries +
            "\n"
            "The commands' options, each read the same way by every command that takes it\n"
            "(--name VALUE or --name=VALUE; -- ends the options):\n" +

@@ -10,7 +10,8 @@
 namespace loopcalc {
 
 struct CommandLine {
-    enum class Action { kRun, kHelp, kVersion, kUsageError };
+    // kCompletion: the bash completion script (`--completion bash`, alone).
+    enum class Action { kRun, kHelp, kVersion, kUsageError, kCompletion };
     Action action = Action::kRun;
     std::string printerPath;    // empty: the system's default printer
     bool printerNamed = false;  // the path came from --printer

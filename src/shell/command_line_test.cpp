@@ -93,6 +93,17 @@ TEST(CommandLineTest, HelpVersionAndUsageErrors) {
          Action::kUsageError,
          "unknown option \"--" + std::string(58, 'y') + "...\""},
         {{"a\x1b[2Jb"}, Action::kUsageError, "unexpected argument \"a\\e[2Jb\""},
+        // The completion script is asked for alone.
+        {{"--completion", "bash"}, Action::kCompletion, ""},
+        {{"--completion=bash"}, Action::kCompletion, ""},
+        {{"--completion", "zsh"}, Action::kUsageError, "--completion \"zsh\": must be bash"},
+        {{"--completion"}, Action::kUsageError, "--completion needs a value"},
+        {{"--completion", "bash", "--printer", "x"},
+         Action::kUsageError,
+         "unknown option \"--printer\""},
+        {{"--printer", "x", "--completion", "bash"},
+         Action::kUsageError,
+         "unknown option \"--completion\""},
     };
     for (const UsageCase& usage : cases) {
         const CommandLine parsed = ParseCommandLine(usage.arguments);
@@ -118,6 +129,8 @@ TEST(CommandLineTest, TheUsageShowsEveryCommandsOptions) {
         }
     }
     EXPECT_NE(usage.find("[--points N] [--ground H] [--soil KIND]"), std::string::npos);
+    EXPECT_NE(usage.find("\n       loopcalc --completion bash\n"), std::string::npos);
+    EXPECT_NE(usage.find("\n  --completion bash  the bash completion script"), std::string::npos);
     EXPECT_NE(usage.find("\n  optimise           search the mean ratio and deviation with nec2c "
                          "for the best\n                     circularity under an SWR limit\n"),
               std::string::npos);

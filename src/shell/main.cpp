@@ -15,6 +15,7 @@
 #include "console/run_time_error_report.h"
 #include "design/design_parameters.h"
 #include "platform/terminal.h"
+#include "shell/bash_completion.h"
 #include "shell/command_line.h"
 #include "shell/command_table.h"
 #include "shell/error_trap.h"
@@ -109,6 +110,9 @@ int main(int argc, char** argv) {
             return loopcalc::Flushed(std::cout, std::cerr, "");
         case CommandLine::Action::kVersion:
             std::cout << loopcalc::VersionLine();
+            return loopcalc::Flushed(std::cout, std::cerr, "");
+        case CommandLine::Action::kCompletion:
+            std::cout << loopcalc::BashCompletionScript();
             return loopcalc::Flushed(std::cout, std::cerr, "");
         case CommandLine::Action::kUsageError:
             std::cerr << loopcalc::CommandPrefix("") << commandLine.problem << ". "

@@ -152,12 +152,21 @@ std::string ProblemOfValues(OptionValues& read, const CommandOptions& command) {
         OptionValue typed;
         if (std::string reason = option->check(*value, typed); !reason.empty()) {
             // An empty value is taken as an empty line at a prompt is: say that it was empty.
+            // Appended piece by piece, as below, for GCC 12's false -Wrestrict alarm at -O3.
             const auto source = read.suppliedBy.find(option->name);
-            return (source == read.suppliedBy.end() ? "" : source->second + ": ") +
-                   std::string(option->name) +
-                   (value->empty() ? " is empty, which the prompts read as 0"
-                                   : " " + Quoted(*value)) +
-                   ": " + reason;
+            std::string problem;
+            if (source != read.suppliedBy.end()) {
+                problem += source->second;
+                problem += ": ";
+            }
+            problem += option->name;
+            if (value->empty()) {
+                problem += " is empty, which the prompts read as 0";
+            } else {
+                problem += ' ';
+                problem += Quoted(*value);
+            }
+            return problem + ": " + reason;
         }
         read.typed[std::string(option->name)] = std::move(typed);
     }

@@ -2,7 +2,7 @@
 # Checks the Debian package that `make deb` builds: its control fields, its file list, its
 # copyright and changelog, the hardening of every ELF file in it, lintian's verdict (when lintian is
 # installed: no error and no warning), and the program unpacked from it, which must print the
-# sample sheet exactly as the golden file.
+# sample sheet exactly as the golden file and the bash completion packaged beside it.
 # Usage: tests/package/deb_test.sh loopcalc_<version>_<arch>.deb
 set -euo pipefail
 
@@ -52,9 +52,9 @@ done
 contents=$(dpkg-deb -c "$package" | awk '{print $NF}')
 for file in ./usr/bin/loopcalc ./usr/share/man/man1/loopcalc.1.gz \
     ./usr/share/doc/loopcalc/README.md ./usr/share/doc/loopcalc/copyright \
-    ./usr/share/doc/loopcalc/changelog.gz ./usr/share/loopcalc/sheet.schema.json \
-    ./usr/share/loopcalc/check.schema.json ./usr/share/loopcalc/optimise.schema.json \
-    ./usr/share/loopcalc/fit.schema.json; do
+    ./usr/share/doc/loopcalc/changelog.gz ./usr/share/bash-completion/completions/loopcalc \
+    ./usr/share/loopcalc/sheet.schema.json ./usr/share/loopcalc/check.schema.json \
+    ./usr/share/loopcalc/optimise.schema.json ./usr/share/loopcalc/fit.schema.json; do
     grep -qx -- "$file" <<<"$contents" || fail "$file is not in the package"
 done
 
@@ -74,6 +74,16 @@ if [ -x "$program" ]; then
         >/dev/null || fail "the unpacked program's JSON does not meet the unpacked schemas"
 else
     fail "usr/bin/loopcalc is not an executable after unpacking"
+fi
+# The bash completion is the unpacked program's own script, which bash-completion loads.
+completion=$work/root/usr/share/bash-completion/completions/loopcalc
+if [ -f "$completion" ] && [ -x "$program" ]; then
+    "$program" --completion bash | cmp - "$completion" ||
+        fail "the packaged bash completion is not the program's --completion bash"
+    offered=$(bash --norc --noprofile -c 'source "$1"; COMP_WORDS=(loopcalc check --s); COMP_CWORD=2
+        "$(complete -p loopcalc | awk "{print \$3}")"; printf "%s\n" "${COMPREPLY[@]}"' bash \
+        "$completion") || fail "the packaged bash completion does not run: $offered"
+    grep -qx -- --s1p <<<"$offered" || fail "the packaged completion offers '$offered' for check --s"
 fi
 man_page=$work/root/usr/share/man/man1/loopcalc.1.gz
 if [ -f "$man_page" ]; then
