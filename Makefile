@@ -131,6 +131,7 @@ install-test: build
 	@prefix=$$(mktemp -d) && trap 'rm -rf "$$prefix"' EXIT && \
 	$(MAKE) --no-print-directory install PREFIX="$$prefix/usr" >/dev/null && \
 	test -x "$$prefix/usr/bin/loopcalc" && test -n "$$(find "$$prefix/usr" -name 'loopcalc.1.gz')" && \
+	test -f "$$prefix/usr/share/loopcalc/sheet.schema.json" && \
 	$(MAKE) --no-print-directory uninstall PREFIX="$$prefix/usr" >/dev/null && \
 	left=$$(find "$$prefix/usr" ! -type d; find "$$prefix/usr" -type d -name '*loopcalc*') && \
 	if [ -n "$$left" ]; then echo "make uninstall left:"; echo "$$left"; exit 1; fi && \

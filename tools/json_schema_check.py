@@ -3,7 +3,8 @@
 
 Each doc/json/<command>.schema.json needs its sample command lines in SAMPLES (one line adds
 a command; {source} in an argument stands for the source tree, for a sample's input file); a
-schema without samples is a failure. Every output is read strictly (no NaN,
+schema without samples is a failure, and so is a command's JSON without its schema. Each
+schema's $id is urn:loopcalc:json-schema:<command>:<the format_version it describes>. Every output is read strictly (no NaN,
 no Infinity, no duplicate key), validated against JSON Schema draft 2020-12, and every key
 the schema names must carry a description.
 
@@ -30,6 +31,12 @@ AWKWARD = ["--tube", "10", "--allowance", "8", "--frequency", "0.9", "--aspect",
 
 # The command lines of each schema's samples, the program's arguments after its name.
 SAMPLES = {
+    "sheet": [
+        ["sheet", *SAMPLE, "--json"],
+        ["sheet", *AWKWARD, "--json", "--bend-radius", "15", "--insulation", "14"],
+        ["sheet", *SAMPLE, "--json", "--feed-gap", "20"],
+        ["sheet", *SAMPLE, "--json", "--bend-radius", "0"],
+    ],
     "check": [
         ["check", *SAMPLE, "--json"],
         ["check", *SAMPLE, "--json", "--tune", "swr"],
@@ -107,6 +114,12 @@ def main(argv):
         jsonschema.Draft202012Validator.check_schema(schema)
         problems += [f"{path.name}: no description at {place}"
                      for place in undescribed_keys(schema)]
+        versions = {sub.get("properties", {}).get("format_version", {}).get("const")
+                    for sub in [schema, *schema.get("$defs", {}).values()]} - {None}
+        expected_ids = {f"urn:loopcalc:json-schema:{command}:{version}" for version in versions}
+        if len(versions) != 1 or schema.get("$id") not in expected_ids:
+            problems.append(f"{path.name}: $id {schema.get('$id')!r} is not "
+                            f"{' or '.join(sorted(expected_ids)) or 'named for its format_version'}")
         validator = jsonschema.Draft202012Validator(schema)
         if command not in SAMPLES:
             problems.append(f"{path.name}: no sample command lines for '{command}'")
@@ -126,6 +139,8 @@ def main(argv):
             for error in validator.iter_errors(output):
                 place = "/".join(str(part) for part in error.absolute_path)
                 problems.append(f"{line}: at /{place}: {error.message}")
+    problems += [f"no schema for the samples of '{command}'" for command in SAMPLES
+                 if not (folder / f"{command}.schema.json").exists()]
     for problem in problems:
         print(problem, file=sys.stderr)
     print(f"{len(schemas)} schemas, "

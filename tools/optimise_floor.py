@@ -40,14 +40,14 @@ def timed(argv, **options):
 SEARCH_PATTERN = "RP 0 37 12 1000 0 0 5 15"
 
 
-def single_frequency_deck(loopcalc, design):
-    """The full sweep's deck of the design (its segments those of the full sweep) with its
-    FR card asking for the design frequency alone and its RP card the search's pattern."""
-    words = [loopcalc, "nec"]
-    for key in ("tube", "allowance", "frequency", "aspect", "mean", "deviation"):
-        words += ["--" + key, design[key]]
-    deck = subprocess.run(words, stdout=subprocess.PIPE, check=True, text=True).stdout
-    single, count = re.subn(r"^FR .*$", f"FR 0 1 0 0 {design['frequency']} 0", deck,
+def single_frequency_deck(loopcalc, result):
+    """The full sweep's deck of the optimiser's chosen design (read back with --design, its
+    segments those of the full sweep) with its FR card asking for the design frequency alone and
+    its RP card the search's pattern."""
+    deck = subprocess.run([loopcalc, "nec", "--design", "-"], input=json.dumps(result),
+                          stdout=subprocess.PIPE, check=True, text=True).stdout
+    frequency = result["design"]["frequency_mhz"]
+    single, count = re.subn(r"^FR .*$", f"FR 0 1 0 0 {frequency} 0", deck,
                             flags=re.MULTILINE)
     if count != 1:
         sys.exit("the deck has no single FR card")
@@ -75,7 +75,7 @@ def main():
             result = json.loads(report)
             deck = os.path.join(folder, "single.nec")
             with open(deck, "w") as file:
-                file.write(single_frequency_deck(options.loopcalc, result["design"]))
+                file.write(single_frequency_deck(options.loopcalc, result))
             singles = [timed(["nec2c", "-isingle.nec", "-osingle.out"], cwd=folder)[0]
                        for _ in range(options.single)]
             one = statistics.median(singles)

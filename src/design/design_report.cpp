@@ -239,8 +239,12 @@ SheetFigure FigureOf(float millimetres) {
     return {SheetDigits(InchValue(millimetres)), SheetDigits(millimetres)};
 }
 
-LoopSheetFigures LoopFiguresOf(const LoopDimensions& loop, float allowanceMm) {
+LoopSheetFigures LoopFiguresOf(const HelixDesign& design, const LoopDimensions& loop,
+                               float allowanceMm) {
     LoopSheetFigures figures;
+    figures.perimeterRatio = SheetDigits(loop.perimeterRatio);
+    figures.diameterRatio = SheetDigits(DiameterToWavelengthRatio(design, loop));
+    figures.heightRatio = SheetDigits(HeightToWavelengthRatio(design, loop));
     figures.diameter = FigureOf(loop.diameterMm);
     figures.height = FigureOf(loop.heightMm);
     figures.helixLength = FigureOf(loop.helixLengthMm);
@@ -272,8 +276,8 @@ SheetFigures DesignSheetFigures(const DesignParameters& parameters, const HelixD
     figures.allowanceMm = SheetDigits(parameters.elbowAllowanceMm);
     figures.jointAllowanceMm = SheetDigits(JointAllowanceMm(parameters.elbowAllowanceMm));
     figures.wavelength = FigureOf(design.wavelengthMm);
-    figures.smallLoop = LoopFiguresOf(design.smallLoop, parameters.elbowAllowanceMm);
-    figures.largeLoop = LoopFiguresOf(design.largeLoop, parameters.elbowAllowanceMm);
+    figures.smallLoop = LoopFiguresOf(design, design.smallLoop, parameters.elbowAllowanceMm);
+    figures.largeLoop = LoopFiguresOf(design, design.largeLoop, parameters.elbowAllowanceMm);
     return figures;
 }
 

@@ -28,6 +28,9 @@ struct SheetFigure {
 
 // One loop's figures of the sheet's loop block.
 struct LoopSheetFigures {
+    std::string perimeterRatio;  // to the wavelength, as are the next two
+    std::string diameterRatio;
+    std::string heightRatio;
     SheetFigure diameter;
     SheetFigure height;
     SheetFigure helixLength;

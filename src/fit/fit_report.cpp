@@ -248,7 +248,7 @@ std::string CableJson(const std::optional<FeedLine>& line) {
     }
     std::ostringstream out;
     ObjectWriter object(out, "    ");
-    object.Field("metres", json::Number(line->metres, 3));
+    object.Field("length_m", json::Number(line->metres, 3));
     object.Field("velocity_factor", json::Number(line->velocityFactor, 3));
     object.Field("impedance_ohm", json::Number(line->impedanceOhm, 2));
     object.Field("loss_db_per_100m", json::Number(line->lossDbPer100mAt100MHz, 2));
@@ -289,8 +289,9 @@ std::string AsBuiltJson(const DesignCheck& check) {
     object.Field("best_axial_ratio_db", json::Number(check.bestAxialRatio.value, 3));
     object.Field("best_axial_ratio_frequency_mhz",
                  json::Number(check.bestAxialRatio.frequencyMHz, 4));
-    object.Field("zenith_rhcp_dbic", json::Number(check.zenith.rhcpDbic, 3));
-    object.Field("zenith_lhcp_dbic", json::Number(check.zenith.lhcpDbic, 3));
+    object.Field("zenith_rhcp_dbic", CircularGainJson(check.zenith.rhcpDbic, check.zenith));
+    object.Field("zenith_lhcp_dbic", CircularGainJson(check.zenith.lhcpDbic, check.zenith));
+    ElevationFields(object, check);
     object.Field("sense_as_asked", check.senseAsAsked ? "true" : "false");
     object.Field("main_lobe_up", check.mainLobeUp ? "true" : "false");
     object.Field("main_lobe_theta_deg", json::Number(check.mainLobeThetaDeg, 1));
@@ -320,10 +321,11 @@ std::string ChangesJson(const LoopChanges& changes) {
     return out.str();
 }
 
-std::string RebuildJson(const Rebuild& rebuild) {
+std::string RebuildJson(const Rebuild& rebuild, const AerialBuild& build) {
     std::ostringstream out;
     ObjectWriter object(out, "  ");
-    json::DesignValueFields(object, rebuild.parameters);
+    object.Field("design", json::DesignObject(rebuild.parameters, "    "));
+    object.Field("build", BuildJson(build, "    "));
     object.Field("sheet_command", Text(rebuild.sheetCommand));
     object.Field("exact", rebuild.exactRefusal.empty() ? "true" : "false");
     object.Field("exact_refusal",
@@ -387,7 +389,11 @@ std::string FitJson(const FitFindings& findings, const FitSubject& subject) {
     const SweepFit& fit = findings.fit;
     std::ostringstream out;
     ObjectWriter object(out, "");
-    object.Field("format_version", "1");
+    object.Field("format_version", json::Integer(json::kFormatVersion));
+    object.Field("design", json::DesignObject(subject.parameters, "  "));
+    object.Field("build", BuildJson(subject.build, "  "));
+    object.Field("sense", Text(subject.sense == TwistSense::kRightHand ? "rhcp" : "lhcp"));
+    object.Field("line_ohm", json::Number(subject.lineOhm, 3));
     object.Field("measurement", MeasurementJson(findings, subject));
     object.Field("small_loop_factor", Number4(fit.factors.small));
     object.Field("small_loop_factor_range", RangeJson(fit.smallRange));
@@ -403,10 +409,8 @@ std::string FitJson(const FitFindings& findings, const FitSubject& subject) {
     object.Field("as_built", AsBuiltJson(findings.asBuilt));
     object.Field("changes_mm", findings.changes ? ChangesJson(*findings.changes) : "null");
     object.Field("rebuild", findings.rebuild && findings.rebuild->buildable
-                                ? RebuildJson(*findings.rebuild)
+                                ? RebuildJson(*findings.rebuild, subject.build)
                                 : "null");
-    object.Field("design", DesignObject(subject.parameters));
-    object.Field("build", BuildJson(subject.build, "  "));
     object.Field("engine_runs", std::to_string(findings.engineRuns));
     object.Field("models", std::to_string(fit.modelsRun));
     object.Field("seconds", json::Number(findings.seconds, 2));

@@ -49,17 +49,18 @@ FitFindings FindingsOf(const SweepFit& fit, const DesignCheck& asBuilt,
 
 std::string FitReportText(const FitFindings& findings, const FitSubject& subject);
 
-// format_version 1; measurement {file, points, points_in_band, low_mhz, high_mhz, kind,
-// phase_known, cable (null, or metres, velocity_factor, impedance_ohm, loss_db_per_100m)};
+// format_version; design and build (of the aerial measured, see json::DesignObject), sense,
+// line_ohm; measurement {file, points, points_in_band, low_mhz, high_mhz, kind, phase_known,
+// cable (null, or length_m, velocity_factor, impedance_ohm, loss_db_per_100m)};
 // small_loop_factor, large_loop_factor, mean_loop_factor, each with its _range [low, high];
 // feed_inductance_nh, residual_rms, spread_rms, explained, doubts {residual_too_large, pinned
 // (the bounds' words), loops_touch, largest_reflection_at_feed, implausible_at_feed};
-// as_built (the check's figure keys); changes_mm {small_loop, large_loop: negative is
-// shorten; each with its tubes under small_loop_tubes, large_loop_tubes}, null where not
-// explained; rebuild {tube, allowance, frequency, aspect, mean, deviation: the text to type,
-// sheet_command, exact (false: the nearest that can be built), exact_refusal (null where
-// exact), small_loop_outcome, large_loop_outcome}, null where not explained or where none can
-// be built; engine_runs, models, seconds.
+// as_built (the check's figure keys, its elevations among them); changes_mm {small_loop,
+// large_loop: negative is shorten; each with its tubes under small_loop_tubes, large_loop_tubes},
+// null where not explained; rebuild {design, build: what --design reads, sheet_command, exact
+// (false: the nearest that can be built), exact_refusal (null where exact), small_loop_outcome,
+// large_loop_outcome}, null where not explained or where none can be built; engine_runs, models,
+// seconds.
 std::string FitJson(const FitFindings& findings, const FitSubject& subject);
 
 }  // namespace loopcalc

@@ -215,19 +215,23 @@ TEST(FitReportTest, TheNearestRebuildSaysWhatItCannotRestore) {
 TEST(FitReportTest, TheJsonHasEveryKeyWithTheTextsToType) {
     const std::string json = FitJson(SampleFindings(), SampleSubject());
     for (const char* expected :
-         {"{\n  \"format_version\": 1,\n  \"measurement\": {\n    \"file\": \"built.s1p\",\n"
+         {"{\n  \"format_version\": 2,\n  \"design\": {\n    \"tube\": \"10\",\n",
+          "\"sense\": \"rhcp\",\n  \"line_ohm\": 50.000,\n  \"measurement\": {\n"
+          "    \"file\": \"built.s1p\",\n"
           "    \"points\": 201,\n    \"points_in_band\": 121,\n    \"low_mhz\": 100.0000,\n"
           "    \"high_mhz\": 180.0000,\n    \"kind\": \"Touchstone 1.1 one-port\",\n",
-          "\"cable\": {\n      \"metres\": 3.000,\n",
+          "\"cable\": {\n      \"length_m\": 3.000,\n",
           "\"small_loop_factor\": 1.0123,\n  \"small_loop_factor_range\": [1.0101, 1.0145],\n",
           "\"large_loop_factor\": 0.9961,\n  \"large_loop_factor_range\": [0.9950, 0.9972],\n",
           "\"feed_inductance_nh\": 7.94,\n", "\"residual_rms\": 0.00291,\n",
           "\"explained\": true,\n", "\"as_built\": {\n    \"centre_frequency_mhz\": 137.5000,\n",
           "\"swr_below_2_mhz\": [133.8940, 144.5700],\n", "\"main_lobe_up\": true,\n",
           "\"changes_mm\": {\n    \"small_loop\": -", "\"large_loop\": ",
-          "\"rebuild\": {\n    \"tube\": \"10\",\n    \"allowance\": \"8\",\n"
-          "    \"frequency\": \"137.5\",\n    \"aspect\": \"1.45\",\n    \"mean\": \"1.0659\",\n"
-          "    \"deviation\": \"4.08\",\n    \"sheet_command\": \"loopcalc sheet --tube 10 "
+          "\"rebuild\": {\n    \"design\": {\n      \"tube\": \"10\",\n      \"allowance_mm\": 8,\n"
+          "      \"frequency_mhz\": 137.5,\n      \"aspect_ratio\": 1.45,\n"
+          "      \"mean_ratio\": 1.0659,\n      \"deviation_percent\": 4.08,\n",
+          "    },\n    \"build\": {\n      \"bend_radius_mm\": null,",
+          "    \"sheet_command\": \"loopcalc sheet --tube 10 "
           "--allowance 8 --frequency 137.5 --aspect 1.45 --mean 1.0659 --deviation 4.08\",\n"
           "    \"exact\": true,\n    \"exact_refusal\": null,\n",
           "\"engine_runs\": 450,\n", "\"seconds\": 2.34\n}\n"}) {

@@ -141,7 +141,6 @@ using json::Number;
 using json::ObjectWriter;
 using json::Pair;
 using json::Text;
-using json::TypedNumber;
 
 // The key of the front-to-back of the hand asked for: front_to_back_rhcp_db or _lhcp_db.
 std::string CircularFrontToBackKey(TwistSense sense) {
@@ -151,22 +150,13 @@ std::string CircularFrontToBackKey(TwistSense sense) {
 std::string TargetJson(const OptimiseResult& result) {
     std::ostringstream out;
     ObjectWriter target(out, "  ");
-    target.Field("frequency_mhz", TypedNumber(result.target.values.centreFrequencyMHz));
-    target.Field("aspect", result.aspectRange ? Pair(TypedNumber(result.aspectRange->first),
-                                                     TypedNumber(result.aspectRange->second))
-                                              : TypedNumber(result.target.values.aspectRatio));
+    target.Field("frequency_mhz", json::SingleNumber(result.target.values.centreFrequencyMHz));
+    target.Field("aspect_ratio", result.aspectRange
+                                     ? Pair(json::SingleNumber(result.aspectRange->first),
+                                            json::SingleNumber(result.aspectRange->second))
+                                     : json::SingleNumber(result.target.values.aspectRatio));
     target.Field("max_swr", Number(result.maxSwr, 4));
-    target.Field("impedance_ohm", Number(result.target.lineOhm, 3));
-    target.Field("sense", Text(result.target.sense == TwistSense::kRightHand ? "rhcp" : "lhcp"));
     target.Close();
-    return out.str();
-}
-
-std::string DesignJson(const DesignParameters& design) {
-    std::ostringstream out;
-    ObjectWriter values(out, "  ");
-    json::DesignValueFields(values, design);
-    values.Close();
     return out.str();
 }
 
@@ -181,14 +171,7 @@ std::string FiguresJson(const DesignCheck& check) {
     figures.Field("zenith_axial_ratio_db", Number(check.zenith.axialRatioDb, 3));
     figures.Field("front_to_back_db", Number(check.frontToBackDb, 3));
     figures.Field(CircularFrontToBackKey(check.sense), Number(check.frontToBackCircularDb, 3));
-    for (const int elevation : kReportedElevations) {
-        const MeanCircularGain& gain = GainsAtElevation(check, elevation);
-        const std::string key = "elevation" + std::to_string(elevation);
-        figures.Field(key + "_rhcp_dbic", Number(gain.rhcpDbic, 3));
-        figures.Field(key + "_lhcp_dbic", Number(gain.lhcpDbic, 3));
-        figures.Field(key + "_rhcp_min_dbic", Number(gain.rhcpLowestDbic, 3));
-        figures.Field(key + "_lhcp_min_dbic", Number(gain.lhcpLowestDbic, 3));
-    }
+    ElevationFields(figures, check);
     figures.Field("swr_below_2_mhz", check.swrBelow2 ? Pair(Number(check.swrBelow2->lowMHz, 4),
                                                             Number(check.swrBelow2->highMHz, 4))
                                                      : "null");
@@ -208,9 +191,10 @@ std::string TradeOffJson(const std::vector<LimitChoice>& rows, TwistSense sense)
         const auto figure = [&](double value, int decimals) {
             return row.met ? Number(value, decimals) : "null";
         };
-        item.Field("mean", row.met ? Text(Typed(row.design.mean)) : "null");
-        item.Field("deviation", row.met ? Text(Typed(row.design.deviation)) : "null");
-        item.Field("aspect", row.met ? Text(Typed(row.design.aspect)) : "null");
+        item.Field("mean_ratio", row.met ? json::SingleNumber(row.design.mean) : "null");
+        item.Field("deviation_percent",
+                   row.met ? json::SingleNumber(row.design.deviation) : "null");
+        item.Field("aspect_ratio", row.met ? json::SingleNumber(row.design.aspect) : "null");
         item.Field("swr", figure(row.figures.swr, 4));
         item.Field("zenith_axial_ratio_db", figure(row.figures.axialRatioDb, 3));
         item.Field("front_to_back_db", figure(row.figures.frontToBackDb, 3));
@@ -254,10 +238,12 @@ std::string OptimiseJson(const OptimiseResult& result) {
     std::ostringstream out;
     ObjectWriter object(out, "");
     object.Field("format_version", Integer(json::kFormatVersion));
+    object.Field("design", json::DesignObject(result.design, "  "));
+    object.Field("build", BuildJson(result.target.build, "  "));
+    object.Field("sense", Text(result.target.sense == TwistSense::kRightHand ? "rhcp" : "lhcp"));
+    object.Field("line_ohm", Number(result.target.lineOhm, 3));
     object.Field("target", TargetJson(result));
     object.Field("met", result.met ? "true" : "false");
-    object.Field("design", DesignJson(result.design));
-    object.Field("build", BuildJson(result.target.build, "  "));
     object.Field("at_design_frequency", FiguresJson(result.check));
     object.Field("tradeoff", TradeOffJson(result.tradeOff, result.target.sense));
     object.Field("sheet_command", Text(SheetCommandLine(result.design, result.target.build)));

@@ -30,16 +30,16 @@ struct OptimiseResult {
 
 std::string OptimiseReportText(const OptimiseResult& result);
 
-// format_version, target {frequency_mhz, aspect (a number, or [low, high] when free), max_swr,
-// impedance_ohm, sense}, met, design {tube, allowance, frequency, aspect, mean, deviation: the
-// texts to type}, at_design_frequency {impedance_ohm [R, X], swr, zenith_rhcp_dbic,
-// zenith_lhcp_dbic, zenith_axial_ratio_db, front_to_back_db, front_to_back_rhcp_db (or _lhcp_db
-// for --sense lhcp), elevationN_rhcp_dbic, elevationN_lhcp_dbic, elevationN_rhcp_min_dbic and
-// elevationN_lhcp_min_dbic for N 10, 20, 30, swr_below_2_mhz [low, high] or null}, tradeoff
-// [{max_swr, met, mean, deviation, aspect, swr, zenith_axial_ratio_db, front_to_back_db, the
-// hand's front_to_back_*_db, elevation20_rhcp_dbic, elevation20_lhcp_dbic}] (null figures where
-// not met), sheet_command, check_command, engine_runs, seconds: the check's names for the
-// check's figures. doc/json/optimise.schema.json describes every key.
+// format_version, design (the design chosen, see json::DesignObject), build, sense, line_ohm,
+// target {frequency_mhz, aspect_ratio (a number, or [low, high] when free), max_swr}, met,
+// at_design_frequency {impedance_ohm [R, X], swr, zenith_rhcp_dbic, zenith_lhcp_dbic,
+// zenith_axial_ratio_db, front_to_back_db, front_to_back_rhcp_db (or _lhcp_db for --sense
+// lhcp), the check's elevation figures (ElevationFields), swr_below_2_mhz [low, high] or null},
+// tradeoff [{max_swr, met, mean_ratio, deviation_percent, aspect_ratio, swr,
+// zenith_axial_ratio_db, front_to_back_db, the hand's front_to_back_*_db, elevation20_rhcp_dbic,
+// elevation20_lhcp_dbic}] (null figures where not met), sheet_command, check_command,
+// engine_runs, seconds: the check's names for the check's figures.
+// doc/json/optimise.schema.json describes every key.
 std::string OptimiseJson(const OptimiseResult& result);
 
 // The `loopcalc check` command line that checks the design as the search did.

@@ -103,17 +103,20 @@ TEST(OptimiseReportTest, TheJsonHasEveryKeyAndTheTextsToType) {
     for (const char* key :
          {"\"target\": {",
           "\"frequency_mhz\": 137.5",
-          "\"aspect\": [1, 2.2]",
+          "\"aspect_ratio\": [1, 2.2]",
           "\"max_swr\": 1.5000",
-          "\"impedance_ohm\": 50.000",
           "\"sense\": \"rhcp\"",
           "\"met\": true",
           "\"design\": {",
           "\"tube\": \"10\"",
-          "\"allowance\": \"8\"",
-          "\"frequency\": \"137.5\"",
-          "\"mean\": \"1.0875\"",
-          "\"deviation\": \"3.21\"",
+          "\"allowance_mm\": 8,",
+          "\"frequency_mhz\": 137.5,",
+          "\"mean_ratio\": 1.0875,",
+          "\"deviation_percent\": 3.21,",
+          "\"sheet_text\": {",
+          "\"line_ohm\": 50.000",
+          "\"elevation5_rhcp_dbic\"",
+          "\"elevation60_lhcp_min_dbic\"",
           "\"at_design_frequency\": {",
           "\"impedance_ohm\": [",
           "\"zenith_rhcp_dbic\"",
@@ -128,14 +131,14 @@ TEST(OptimiseReportTest, TheJsonHasEveryKeyAndTheTextsToType) {
           "\"front_to_back_rhcp_db\": ",
           "\"swr_below_2_mhz\"",
           "\"tradeoff\": [",
-          "\"max_swr\": 1.1000,\n      \"met\": false,\n      \"mean\": null",
-          "\"max_swr\": 1.2000,\n      \"met\": true,\n      \"mean\": \"1.0595\",\n      "
-          "\"deviation\": \"3.93\"",
+          "\"max_swr\": 1.1000,\n      \"met\": false,\n      \"mean_ratio\": null",
+          "\"max_swr\": 1.2000,\n      \"met\": true,\n      \"mean_ratio\": 1.0595,\n      "
+          "\"deviation_percent\": 3.93",
           "\"sheet_command\": \"loopcalc sheet --tube 10 --allowance 8 --frequency 137.5 --aspect "
           "1.45 --mean 1.0875 --deviation 3.21\"",
           "\"check_command\": \"loopcalc check --tube 10",
           "\"engine_runs\": 1108",
-          "\"format_version\": 1,",
+          "\"format_version\": 2,",
           "\"seconds\": 6.66"}) {
         EXPECT_THAT(json, HasSubstr(key));
     }
@@ -193,10 +196,10 @@ TEST(OptimiseReportTest, ValuesBelowOneAreJsonNumbers) {
     result.target.values.aspectRatio = 0.75F;
     std::string json = OptimiseJson(result);
     EXPECT_THAT(json, HasSubstr("\"frequency_mhz\": 0.5,"));
-    EXPECT_THAT(json, HasSubstr("\"aspect\": 0.75,"));
+    EXPECT_THAT(json, HasSubstr("\"aspect_ratio\": 0.75,"));
     result.aspectRange = std::pair{0.5F, 0.9F};
     json = OptimiseJson(result);
-    EXPECT_THAT(json, HasSubstr("\"aspect\": [0.5, 0.9],"));
+    EXPECT_THAT(json, HasSubstr("\"aspect_ratio\": [0.5, 0.9],"));
 }
 
 struct CheckLineCase {

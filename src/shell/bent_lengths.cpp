@@ -44,27 +44,21 @@ std::vector<Part> PartsOf(ModelLoop loop) {
 std::string LoopText(const NecModel& model, ModelLoop loop) {
     std::string parts;
     double along = 0.0;
-    int bend = 0;
-    for (const Part& part : PartsOf(loop)) {
-        const ModelWire* wire = model.WireOf(part.role);
-        if (wire == nullptr) {
-            continue;  // sharp corners: no arcs
-        }
-        const double mm = wire->lengthMetres * kMmPerMetre;
+    for (const ConductorPart& part : ConductorParts(model, loop)) {
         std::string line = "    ";
         line += part.name;
-        if (part.role.part == WirePart::kCornerArc) {
+        if (part.bend > 0) {
             // Appended piece by piece: GCC 12 at -O3 warns falsely of overlap in " " + text.
             line += ' ';
-            line += std::to_string(++bend);
+            line += std::to_string(part.bend);
         }
         line.resize(14, ' ');
-        line += Both(mm);
-        if (part.role.part == WirePart::kCornerArc) {
-            line += "   " + Marks(along, along + mm);
+        line += Both(part.lengthMm);
+        if (part.bend > 0) {
+            line += "   " + Marks(part.fromMm, part.fromMm + part.lengthMm);
         }
         parts += line + '\n';
-        along += mm;
+        along = part.fromMm + part.lengthMm;
     }
     const char* name = loop == ModelLoop::kSmall ? "Small" : "Large";
     return "  " + std::string(name) + " loop, from the feed end of its top half on terminal C\n" +
@@ -72,6 +66,23 @@ std::string LoopText(const NecModel& model, ModelLoop loop) {
 }
 
 }  // namespace
+
+std::vector<ConductorPart> ConductorParts(const NecModel& model, ModelLoop loop) {
+    std::vector<ConductorPart> parts;
+    double along = 0.0;
+    int bend = 0;
+    for (const Part& part : PartsOf(loop)) {
+        const ModelWire* wire = model.WireOf(part.role);
+        if (wire == nullptr) {
+            continue;  // sharp corners: no arcs
+        }
+        const bool arc = part.role.part == WirePart::kCornerArc;
+        const double mm = wire->lengthMetres * kMmPerMetre;
+        parts.push_back({part.name, arc ? ++bend : 0, mm, along});
+        along += mm;
+    }
+    return parts;
+}
 
 std::string BentLengthsText(const NecModel& model, const AerialBuild& build) {
     std::string text;

@@ -4,11 +4,25 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "design/aerial_build.h"
 #include "simulation/nec_model.h"
 
 namespace loopcalc {
+
+// One part of a loop's conductor, in order from its first end: its name ("top half", "bend",
+// "helix", "bottom"), for a bend its number in the loop (else 0), its length and where it starts
+// along the conductor.
+struct ConductorPart {
+    const char* name;
+    int bend;
+    double lengthMm;
+    double fromMm;
+};
+
+// The parts of the model's loop, from the feed end of its terminal C top half.
+std::vector<ConductorPart> ConductorParts(const NecModel& model, ModelLoop loop);
 
 // The section printed after the sheet: the lengths where the build bends the corners or
 // parts the feed, and where it has insulation, that its effect is in the model and not in

@@ -13,6 +13,7 @@
 #include "platform/processors.h"
 #include "shell/build_options.h"
 #include "shell/command_ending.h"
+#include "shell/design_file.h"
 #include "shell/design_options.h"
 #include "shell/ground_options.h"
 #include "shell/option_answer.h"
@@ -504,7 +505,7 @@ std::string CheckUsageText() {
            "                    (# MHz S RI R OHM), to overlay on a measurement in the\n"
            "                    analyser's software; - writes it alone to standard "
            "output\n" +
-           BuildOptionsUsage() +
+           DesignOptionHelp() + BuildOptionsUsage() +
            "  --help            this text (or -h); --version the program's version\n"
            "\n"
            "Every option also takes its value as --name=VALUE; -- ends the options. One\n"

@@ -128,7 +128,7 @@ TEST(CommandLineTest, TheUsageShowsEveryCommandsOptions) {
                 << option->name;
         }
     }
-    EXPECT_NE(usage.find("[--ground H] [--soil KIND] [--output FILE]"), std::string::npos);
+    EXPECT_NE(usage.find("[--points N] [--ground H] [--soil KIND]"), std::string::npos);
     EXPECT_NE(usage.find("\n       loopcalc --completion bash\n"), std::string::npos);
     EXPECT_NE(usage.find("\n  --completion bash  the bash completion script"), std::string::npos);
     EXPECT_NE(usage.find("\n  optimise           search the mean ratio and deviation with nec2c "

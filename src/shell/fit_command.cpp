@@ -17,10 +17,12 @@
 #include "platform/processors.h"
 #include "shell/build_options.h"
 #include "shell/command_ending.h"
+#include "shell/design_file.h"
 #include "shell/design_options.h"
 #include "shell/option_answer.h"
 #include "shell/prefixed_lines.h"
 #include "simulation/figure_text.h"
+#include "simulation/frequency_tuning.h"
 #include "simulation/sweep_parts.h"
 
 namespace loopcalc {
@@ -251,7 +253,7 @@ std::string FitUsageText() {
            "                    against frequency, the axial ratio as built and a Smith\n"
            "                    chart of the three in an SVG file (- alone to standard\n"
            "                    output, without --json)\n" +
-           BuildOptionsUsage() +
+           DesignOptionHelp() + BuildOptionsUsage() +
            "  --help            this text (or -h); --version the program's version\n"
            "\n"
            "Every option also takes its value as --name=VALUE; -- ends the options.\n"

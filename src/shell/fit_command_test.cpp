@@ -16,6 +16,7 @@
 #include "design/sample_design.h"
 #include "platform/nec2c_engine.h"
 #include "shell/check_command.h"
+#include "simulation/design_check.h"
 
 namespace loopcalc {
 namespace {
@@ -91,7 +92,22 @@ TEST_F(FitCommandTest, TheModelsOwnSweepFitsAsDesigned) {
     EXPECT_EQ(JsonNumber(ran.out, "feed_inductance_nh"), 0.0);
     EXPECT_THAT(ran.out, HasSubstr("\"explained\": true"));
     EXPECT_THAT(ran.out, HasSubstr("\"kind\": \"Touchstone 1.1 one-port\""));
-    EXPECT_THAT(ran.out, HasSubstr("\"mean\": \"1.07\",\n    \"deviation\": \"3.27\""));
+    EXPECT_THAT(ran.out, HasSubstr("\"mean_ratio\": 1.07,\n    \"deviation_percent\": 3.27,"));
+    // The as-built figures at the check's elevations, under the check's keys.
+    for (const int elevation : kCheckElevationsDeg) {
+        EXPECT_THAT(ran.out,
+                    HasSubstr("\"elevation" + std::to_string(elevation) + "_lhcp_min_dbic\": "));
+    }
+}
+
+// Standard input is the sweep's or the design's: both asked of it are refused, nothing read.
+TEST_F(FitCommandTest, TheSweepAndTheDesignAreNotBothStandardInput) {
+    const Ran ran = Fit({"-", "--design", "-"});
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(ran.errors,
+              "loopcalc fit: --design \"-\": standard input is FILE's (-) too: one of them must "
+              "be a file (see loopcalc fit --help)\n");
 }
 
 // Refused before nec2c runs: one line, exit 2.

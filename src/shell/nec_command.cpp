@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "shell/build_options.h"
+#include "shell/design_file.h"
 #include "shell/design_options.h"
 #include "shell/ground_options.h"
 #include "shell/option_answer.h"
@@ -105,7 +106,7 @@ std::string NecUsageText() {
            "                    perfect (a perfectly conducting plane, a metal roof)\n"
            "  --output FILE     write the deck to FILE (replacing it) instead of standard\n"
            "                    output (- standard output)\n" +
-           BuildOptionsUsage() +
+           DesignOptionHelp() + BuildOptionsUsage() +
            "  --help            this text (or -h); --version the program's version\n"
            "\n"
            "Every option also takes its value as --name=VALUE; -- ends the options.\n"

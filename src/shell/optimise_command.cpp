@@ -16,6 +16,7 @@
 #include "platform/processors.h"
 #include "shell/build_options.h"
 #include "shell/command_ending.h"
+#include "shell/design_file.h"
 #include "shell/design_options.h"
 #include "shell/option_answer.h"
 #include "shell/prefixed_lines.h"
@@ -205,7 +206,7 @@ std::string OptimiseUsageText() {
            "                    process may use)\n"
            "  --json            the outcome as one JSON object instead of the "
            "text\n" +
-           BuildOptionsUsage() +
+           DesignOptionHelp() + BuildOptionsUsage() +
            "  --help            this text (or -h); --version the program's version\n"
            "\n"
            "Every option also takes its value as --name=VALUE; -- ends the options.\n"

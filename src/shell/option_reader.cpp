@@ -102,6 +102,34 @@ void ReadOption(const std::vector<std::string>& arguments, std::size_t& index,
     read.given[name] = std::move(*value);
 }
 
+// The options that those given stand for, where not given themselves; or the first problem.
+std::string Supplied(OptionValues& read, const CommandOptions& command) {
+    for (const OptionDeclaration* option : command.options) {
+        const std::optional<std::string> value = read.Value(option->name);
+        if (option->supply == nullptr || !value) {
+            continue;
+        }
+        const std::string source = std::string(option->name) + " " + Quoted(*value);
+        // Standard input holds one file: an operand's or the one this option reads, not both.
+        if (*value == "-" &&
+            std::find(read.operands.begin(), read.operands.end(), "-") != read.operands.end()) {
+            return source + ": standard input is " + std::string(command.operand) +
+                   "'s (-) too: one of them must be a file";
+        }
+        std::vector<std::pair<std::string, std::string>> supplied;
+        if (std::string reason = option->supply(*value, supplied); !reason.empty()) {
+            return source + ": " + reason;
+        }
+        for (auto& [name, text] : supplied) {
+            if (Find(command.options, name) != nullptr && !read.Given(name)) {
+                read.given[name] = std::move(text);
+                read.suppliedBy[name] = source;
+            }
+        }
+    }
+    return "";
+}
+
 // The problems that need every argument read: operands, required options, refused values.
 std::string ProblemOfValues(OptionValues& read, const CommandOptions& command) {
     const std::size_t operandsTaken = command.operand.empty() ? 0 : 1;
@@ -125,7 +153,13 @@ std::string ProblemOfValues(OptionValues& read, const CommandOptions& command) {
         if (std::string reason = option->check(*value, typed); !reason.empty()) {
             // An empty value is taken as an empty line at a prompt is: say that it was empty.
             // Appended piece by piece, as below, for GCC 12's false -Wrestrict alarm at -O3.
-            std::string problem(option->name);
+            const auto source = read.suppliedBy.find(option->name);
+            std::string problem;
+            if (source != read.suppliedBy.end()) {
+                problem += source->second;
+                problem += ": ";
+            }
+            problem += option->name;
             if (value->empty()) {
                 problem += " is empty, which the prompts read as 0";
             } else {
@@ -205,6 +239,9 @@ OptionValues ReadOptions(const std::vector<std::string>& arguments, const Comman
     }
     if (read.help || read.version) {
         return read;
+    }
+    if (problem.empty()) {
+        problem = Supplied(read, command);
     }
     read.problem = problem.empty() ? ProblemOfValues(read, command) : problem;
     return read;

@@ -57,6 +57,12 @@ class OptionCheck {
     Typed typed_ = nullptr;
 };
 
+// An option that stands for others, as a design file stands for the design's options: the
+// texts of the options its value gives, by name, each read as if given (unless it is given
+// itself), or why the value gives none, in the words after `--name "VALUE": `.
+using OptionSupply = std::string (*)(const std::string& value,
+                                     std::vector<std::pair<std::string, std::string>>& supplied);
+
 struct OptionDeclaration {
     std::string_view name;  // with its dashes: "--jobs"
     OptionKind kind = OptionKind::kValue;
@@ -64,8 +70,9 @@ struct OptionDeclaration {
     std::span<const std::string_view> words;  // kOptionalValue: the values it takes
     OptionCheck check = nullptr;              // none: any value that is not empty
     bool required = false;
-    std::string_view help;    // one line, short enough for its column of an 80-column --help
-    bool takesEmpty = false;  // "" is a value, as an empty line is at a prompt
+    std::string_view help;          // one line, short enough for its column of an 80-column --help
+    bool takesEmpty = false;        // "" is a value, as an empty line is at a prompt
+    OptionSupply supply = nullptr;  // the other options it gives, if it stands for them
 };
 
 using OptionList = std::vector<const OptionDeclaration*>;
@@ -87,6 +94,8 @@ struct CommandOptions {
 struct OptionValues {
     std::map<std::string, std::string, std::less<>> given;  // name to its last value
     std::map<std::string, OptionValue, std::less<>> typed;  // name to it as its check read it
+    // name to the option that gave it ("--design \"o.json\""), for those not given themselves
+    std::map<std::string, std::string, std::less<>> suppliedBy;
     std::vector<std::string> operands;
     bool help = false;
     bool version = false;
@@ -111,7 +120,10 @@ struct OptionValues {
 // option takes it, or where the next word starts with "--", which is never a value), a value given
 // to a flag; then an operand too many or missing, a required option missing, a value refused by its
 // check, in the order of the command's list. "--" ends the options: every word after it is an
-// operand.
+// operand. An option that stands for others (its supply) gives them after every argument is
+// read, before the operands and the required options are counted: one given beside it wins, and
+// a value it gives that its check refuses is named after it: `--design "o.json": --frequency
+// "0": must not be 0 ...`.
 OptionValues ReadOptions(const std::vector<std::string>& arguments, const CommandOptions& command);
 
 // The text in double quotes, as the messages show a value given: "--points \"40\"", cut and

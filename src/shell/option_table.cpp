@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/number_reading.h"
+#include "shell/design_file.h"
 #include "simulation/ground.h"
 
 namespace loopcalc {
@@ -195,6 +196,8 @@ const OptionDeclaration kMeanOption{"--mean", OptionKind::kValue, "MR", {}, Numb
     "mean ratio of loop perimeter to wavelength", true};
 const OptionDeclaration kDeviationOption{"--deviation", OptionKind::kValue, "DEV", {},
     NumberProblem, true, "the two loops' ratios' deviation from it, percent", true};
+const OptionDeclaration kDesignOption{"--design", OptionKind::kValue, "FILE|-", {}, nullptr,
+    false, "the design and build of a JSON output, - stdin", false, DesignFileOptions};
 const OptionDeclaration kAspectRangeOption{"--aspect", OptionKind::kValue, "AR|LO:HI", {},
     AspectRangeProblem, true, "optimise: the aspect kept, or LO:HI for it chosen too", true};
 const OptionDeclaration kSenseOption{"--sense", OptionKind::kValue, "rhcp|lhcp", {},
@@ -254,8 +257,8 @@ const OptionDeclaration kFeedGapOption{"--feed-gap", OptionKind::kValue, "MM", {
 
 namespace {
 
-const OptionList kDesignGroup = {&kTubeOption,   &kAllowanceOption, &kFrequencyOption,
-                                 &kAspectOption, &kMeanOption,      &kDeviationOption};
+const OptionList kDesignGroup = {&kTubeOption, &kAllowanceOption, &kFrequencyOption, &kAspectOption,
+                                 &kMeanOption, &kDeviationOption, &kDesignOption};
 const OptionList kSweepGroup = {&kSpanOption, &kPointsOption};
 const OptionList kGroundGroup = {&kGroundOption, &kSoilOption};
 const OptionList kBuildGroup = {&kBendRadiusOption, &kInsulationOption, &kPermittivityOption,
@@ -278,7 +281,7 @@ const CommandOptions& ProgramOptions() {
 
 const CommandOptions& SheetOptions() {
     static const CommandOptions options{
-        "sheet", "", Joined({kDesignGroup, kBuildGroup, {&kPrinterOption}}), {}};
+        "sheet", "", Joined({kDesignGroup, kBuildGroup, {&kPrinterOption, &kJsonOption}}), {}};
     return options;
 }
 
@@ -332,7 +335,8 @@ const CommandOptions& OptimiseOptions() {
     static const CommandOptions options{
         "optimise",
         "",
-        Joined({{&kTubeOption, &kAllowanceOption, &kFrequencyOption, &kAspectRangeOption},
+        Joined({{&kTubeOption, &kAllowanceOption, &kFrequencyOption, &kAspectRangeOption,
+                 &kDesignOption},
                 kBuildGroup,
                 {&kMaxSwrOption, &kSenseOption, &kImpedanceOption, &kJobsOption, &kJsonOption}}),
         {{kMeanOption.name, kChosenBySearch}, {kDeviationOption.name, kChosenBySearch}}};

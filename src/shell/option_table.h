@@ -32,6 +32,8 @@ extern const OptionDeclaration kFrequencyOption;
 extern const OptionDeclaration kAspectOption;
 extern const OptionDeclaration kMeanOption;
 extern const OptionDeclaration kDeviationOption;
+// The design and its build from one of the program's JSON outputs (see design_file.h).
+extern const OptionDeclaration kDesignOption;
 // The optimiser's aspect: a ratio kept, or LO:HI for the search to choose in.
 extern const OptionDeclaration kAspectRangeOption;
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -39,8 +40,24 @@ const std::string kJobs = "must be a whole number from 1 to 1024";
 const std::string kAboveGround =
     "must be above 0 (metres from the ground to the lowest tube centre)";
 
+// A design file as the program's JSON outputs hold one, written once for the table.
+std::string DesignFile() {
+    static const std::string path = [] {
+        const std::string file = testing::TempDir() + "option-table-design.json";
+        std::ofstream(file)
+            << R"({"format_version": 2, "design": {"tube": "10", )"
+            << R"("allowance_mm": 8, "frequency_mhz": 137.5, "aspect_ratio": 1.45, )"
+            << R"("mean_ratio": 1.07, "deviation_percent": 3.27}})";
+        return file;
+    }();
+    return path;
+}
+
 const std::vector<OptionCase>& Table() {
     static const std::vector<OptionCase> table = {
+        {&kDesignOption,
+         DesignFile(),
+         {{"no-such-design.json", "cannot be read: No such file or directory"}}},
         {&kTubeOption, "15", {{"1,5", "not a text (a comma must stand inside double quotes)"}}},
         {&kAllowanceOption, "11.4", {{"eight", "not a number"}, {"1E39", "too large (Overflow)"}}},
         {&kFrequencyOption,
@@ -185,6 +202,14 @@ TEST(OptionTableTest, EveryOptionOfEveryCommandHasItsCases) {
 // Each declaration's own check, those of options no command takes yet among them.
 TEST(OptionTableTest, EachCheckTakesTheGoodValueAndGivesEachBadOnesReason) {
     for (const OptionCase& row : Table()) {
+        if (row.option->supply != nullptr) {
+            std::vector<std::pair<std::string, std::string>> supplied;
+            EXPECT_EQ(row.option->supply(row.good, supplied), "") << row.option->name;
+            for (const BadValue& bad : row.bad) {
+                EXPECT_EQ(row.option->supply(bad.value, supplied), bad.reason) << row.option->name;
+            }
+            continue;
+        }
         if (row.option->check == nullptr) {
             EXPECT_TRUE(row.bad.empty()) << row.option->name;
             continue;

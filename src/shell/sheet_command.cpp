@@ -17,12 +17,14 @@
 #include "design/helix_design.h"
 #include "shell/bent_lengths.h"
 #include "shell/build_options.h"
+#include "shell/design_file.h"
 #include "shell/design_options.h"
 #include "shell/error_trap.h"
 #include "shell/option_answer.h"
 #include "shell/prefixed_lines.h"
 #include "shell/printer_choice.h"
 #include "shell/stream_printer_port.h"
+#include "shell/sheet_json.h"
 
 namespace loopcalc {
 
@@ -55,8 +57,12 @@ SheetRequest ParseSheetArguments(const std::vector<std::string>& arguments) {
     request.problem = read.problem;
     request.printerPath = read.Value(kPrinterOption.name).value_or("");
     request.build = BuildOf(read);
+    request.json = read.Given(kJsonOption.name);
     if (request.printerPath == kStandardOutputPath) {
         request.printerPath.clear();
+    }
+    if (request.problem.empty() && request.json && !request.printerPath.empty()) {
+        request.problem = "--json writes to standard output, not to --printer";
     }
     return request;
 }
@@ -194,20 +200,32 @@ int RunSheetCommand(const std::vector<std::string>& arguments, std::ostream& err
     }
     // The build's lengths are the model's: a build it refuses is refused here as everywhere.
     std::string bentLengths;
+    std::optional<NecModel> builtModel;
     if (request.build != AerialBuild{}) {
-        const auto model =
-            BuildNecModel(request.parameters, TwistSense::kRightHand,
-                          CentredSweep(DecimalOf(request.parameters.centreFrequencyMHz),
-                                       kDefaultSpanPercent, kDefaultSweepPoints),
-                          std::nullopt, {}, request.build);
+        auto model = BuildNecModel(request.parameters, TwistSense::kRightHand,
+                                   CentredSweep(DecimalOf(request.parameters.centreFrequencyMHz),
+                                                kDefaultSpanPercent, kDefaultSweepPoints),
+                                   std::nullopt, {}, request.build);
         if (const auto* refusal = std::get_if<ModelRefusal>(&model)) {
             errors << refusal->reason << '\n';
             return 2;
         }
-        bentLengths = BentLengthsText(std::get<NecModel>(model), request.build);
+        builtModel = std::move(std::get<NecModel>(model));
+        bentLengths = BentLengthsText(*builtModel, request.build);
     }
     for (const std::string& warning : NegativeCutWarnings(request.parameters)) {
         errors << warning << '\n';
+    }
+    if (request.json) {
+        try {
+            std::cout << SheetJson(request.parameters, request.build,
+                                   builtModel ? &*builtModel : nullptr);
+        } catch (const RunTimeError& failure) {
+            errors << "the design's values overflow single precision (the sheet says: "
+                   << RunTimeErrorText(failure.number) << ")\n";
+            return 1;
+        }
+        return Flushed(std::cout, errors);
     }
     if (request.printerPath.empty()) {
         // A stream, not a printer: a closed pipe ends the sheet as it ends any command.
@@ -248,9 +266,11 @@ std::string SheetUsageText() {
            "  --printer PRINTER cups:QUEUE (or cups:QUEUE/INSTANCE, as lp -d names them) for\n"
            "                    a CUPS print queue, cups: for your default one; otherwise a\n"
            "                    printer device (/dev/lp0, /dev/usb/lp0) or a file, which the\n"
-           "                    sheet is added to at its end; - standard output, the "
-           "default\n" +
-           BuildOptionsUsage() +
+           "                    sheet is added to at its end; - standard output, the default\n"
+           "  --json            every value of the sheet, its design and build, and for a\n"
+           "                    bent build the lengths along the conductor, as one JSON\n"
+           "                    object on standard output instead of the sheet\n" +
+           DesignOptionHelp() + BuildOptionsUsage() +
            "  --help            this text (or -h); --version the program's version\n"
            "\n"
            "Every option also takes its value as --name=VALUE; -- ends the options.\n"

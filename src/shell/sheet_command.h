@@ -22,6 +22,7 @@ struct SheetRequest {
     bool version = false;
     std::string problem;  // one line naming the option and what is wrong with it
     AerialBuild build;    // with any value given, the lengths along the conductor follow
+    bool json = false;    // the sheet's values as one JSON object on standard output
 };
 
 // Reads the arguments after the word "sheet". Each value means what the same text typed at

@@ -16,6 +16,7 @@
 #include "platform/system_paper.h"
 #include "shell/build_options.h"
 #include "shell/cups_document.h"
+#include "shell/design_file.h"
 #include "shell/design_options.h"
 #include "shell/error_trap.h"
 #include "shell/option_answer.h"
@@ -260,7 +261,7 @@ std::string TemplateUsageText() {
            "                    output, where that is not a terminal)\n"
            "  --printer cups:QUEUE  one application/pdf job to the CUPS queue (cups: the\n"
            "                    default one), printed without scaling to fit\n" +
-           BuildOptionsUsage() +
+           DesignOptionHelp() + BuildOptionsUsage() +
            "  --help            this text (or -h); --version the program's version\n"
            "\n"
            "Every option also takes its value as --name=VALUE; -- ends the options.\n"

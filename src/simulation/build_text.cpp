@@ -39,10 +39,10 @@ std::string BuildJson(const AerialBuild& build, const std::string& indent) {
         const auto value = [](const std::optional<double>& given) {
             return given ? json::TwelveDigitNumber(*given) : std::string("null");
         };
-        object.Field("bend_radius_mm", value(build.bendRadiusMm));
-        object.Field("insulation_mm", value(build.insulationMm));
-        object.Field("permittivity", value(build.permittivity));
-        object.Field("feed_gap_mm", value(build.feedGapMm));
+        object.Field(kBendRadiusKey, value(build.bendRadiusMm));
+        object.Field(kInsulationKey, value(build.insulationMm));
+        object.Field(kPermittivityKey, value(build.permittivity));
+        object.Field(kFeedGapKey, value(build.feedGapMm));
         object.Close();
     }
     return out.str();

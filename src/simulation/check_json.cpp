@@ -87,12 +87,14 @@ std::string CircularGainJson(double dbic, const CircularGain& gain) {
     return dbic <= kNoFieldDbi || !Resolved(dbic, gain) ? "null" : Db(dbic);
 }
 
-std::string DesignObject(const DesignParameters& design) {
-    std::ostringstream out;
-    ObjectWriter values(out, "  ");
-    json::DesignValueFields(values, design);
-    values.Close();
-    return out.str();
+void ElevationFields(ObjectWriter& object, const DesignCheck& check) {
+    for (const ElevationGains& at : check.elevations) {
+        const std::string key = "elevation" + std::to_string(at.elevationDeg);
+        object.Field(key + "_rhcp_dbic", Db(at.gain.rhcpDbic));
+        object.Field(key + "_rhcp_min_dbic", Db(at.gain.rhcpLowestDbic));
+        object.Field(key + "_lhcp_dbic", Db(at.gain.lhcpDbic));
+        object.Field(key + "_lhcp_min_dbic", Db(at.gain.lhcpLowestDbic));
+    }
 }
 
 std::string CheckJson(const DesignCheck& check, const CheckSubject& subject,
@@ -100,10 +102,8 @@ std::string CheckJson(const DesignCheck& check, const CheckSubject& subject,
     std::ostringstream out;
     ObjectWriter object(out, "");
     object.Field("format_version", Integer(json::kFormatVersion));
-    object.Field("design", DesignObject(subject.parameters));
+    object.Field("design", json::DesignObject(subject.parameters, "  "));
     object.Field("build", BuildJson(subject.build, "  "));
-    object.Field("design_frequency_mhz",
-                 Mhz(static_cast<double>(subject.parameters.centreFrequencyMHz)));
     object.Field("centre_frequency_mhz", Mhz(check.centreMHz));
     object.Field("sense", Text(check.sense == TwistSense::kRightHand ? "rhcp" : "lhcp"));
     object.Field("line_ohm", Ohm(check.lineOhm));
@@ -120,13 +120,7 @@ std::string CheckJson(const DesignCheck& check, const CheckSubject& subject,
     object.Field("zenith_rhcp_dbic", CircularGainJson(check.zenith.rhcpDbic, check.zenith));
     object.Field("zenith_lhcp_dbic", CircularGainJson(check.zenith.lhcpDbic, check.zenith));
     object.Field("zenith_axial_ratio_db", Db(check.zenith.axialRatioDb));
-    for (const ElevationGains& at : check.elevations) {
-        const std::string key = "elevation" + std::to_string(at.elevationDeg);
-        object.Field(key + "_rhcp_dbic", Db(at.gain.rhcpDbic));
-        object.Field(key + "_rhcp_min_dbic", Db(at.gain.rhcpLowestDbic));
-        object.Field(key + "_lhcp_dbic", Db(at.gain.lhcpDbic));
-        object.Field(key + "_lhcp_min_dbic", Db(at.gain.lhcpLowestDbic));
-    }
+    ElevationFields(object, check);
     const bool noField = NoFieldAtHorizon(check);
     const auto horizon = [&](double dbic) {
         return noField || dbic <= kNoFieldDbi ? "null" : Db(dbic);

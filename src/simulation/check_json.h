@@ -6,10 +6,12 @@
 #include "simulation/check_report.h"
 #include "simulation/design_check.h"
 #include "simulation/frequency_tuning.h"
+#include "simulation/json_text.h"
 
 namespace loopcalc {
 
-// format_version, design_frequency_mhz (as entered), centre_frequency_mhz, sense, line_ohm,
+// format_version, design and build (the design checked, see json::DesignObject and BuildJson),
+// centre_frequency_mhz, sense, line_ohm,
 // impedance_ohm [R, X], swr, min_swr, min_swr_frequency_mhz, swr_below_2_mhz [low, high] or null,
 // best_axial_ratio_db, best_axial_ratio_frequency_mhz, the zenith and horizon gains
 // (*_rhcp_dbic, *_lhcp_dbic; null where nec2c finds no field or its digits do not resolve the
@@ -24,8 +26,10 @@ namespace loopcalc {
 // constants null for a perfect ground), twist, feed, conventions, and with a tuning its outcome
 // under "tune". A figure that is not finite is null: over ground both front-to-back figures.
 // doc/json/check.schema.json describes every key.
-// The six values of a design as an object of the texts to type, as a field at the top level.
-std::string DesignObject(const DesignParameters& design);
+// At N = 5, 10, 20, 30 and 60 degrees elevation, elevationN_rhcp_dbic, elevationN_rhcp_min_dbic,
+// elevationN_lhcp_dbic and elevationN_lhcp_min_dbic: the elevations every command's JSON gives
+// for a check, under the check's keys and decimals.
+void ElevationFields(json::ObjectWriter& object, const DesignCheck& check);
 
 std::string CheckJson(const DesignCheck& check, const CheckSubject& subject,
                       const TuneOutcome* tune = nullptr);

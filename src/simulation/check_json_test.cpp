@@ -17,7 +17,9 @@ using ::testing::Not;
 
 TEST(CheckJsonTest, HasEveryKeyOnce) {
     const std::string json = CheckJson(HandMadeCheck(PlausibleFields), HandMadeSubject());
-    for (const char* key : {"design_frequency_mhz",
+    for (const char* key : {"design",
+                            "build",
+                            "line_ohm",
                             "impedance_ohm",
                             "swr",
                             "min_swr",
@@ -63,7 +65,7 @@ TEST(CheckJsonTest, HasEveryKeyOnce) {
 TEST(CheckJsonTest, TheFiguresAreTheChecksOwn) {
     const DesignCheck check = HandMadeCheck(PlausibleFields);
     const std::string json = CheckJson(check, HandMadeSubject());
-    EXPECT_THAT(json, HasSubstr("\"design_frequency_mhz\": 137.5000,"));
+    EXPECT_THAT(json, HasSubstr("\"frequency_mhz\": 137.5,"));
     EXPECT_THAT(json, HasSubstr("\"impedance_ohm\": [" + Fixed(check.impedanceOhm.real(), 3) +
                                 ", " + Fixed(check.impedanceOhm.imag(), 3) + "],"));
     EXPECT_THAT(

@@ -185,10 +185,8 @@ std::string HeightSurveyJson(const HeightSurvey& survey, const CheckSubject& sub
     std::ostringstream out;
     out << "{\n"
         << "  \"format_version\": " << json::Integer(json::kFormatVersion) << ",\n"
-        << "  \"design\": " << DesignObject(subject.parameters) << ",\n"
+        << "  \"design\": " << json::DesignObject(subject.parameters, "  ") << ",\n"
         << "  \"build\": " << BuildJson(subject.build, "  ") << ",\n"
-        << "  \"design_frequency_mhz\": "
-        << Number(static_cast<double>(subject.parameters.centreFrequencyMHz), 4) << ",\n"
         << "  \"centre_frequency_mhz\": " << Number(survey.centreMHz, 4) << ",\n"
         << "  \"sense\": \"" << SenseKey(survey.sense) << "\",\n"
         << "  \"line_ohm\": " << Number(survey.lineOhm, 3) << ",\n"

@@ -44,7 +44,7 @@ HeightSurvey SurveyOfHeights(const std::vector<DesignCheck>& checks);
 // lines of at most 80 columns.
 std::string HeightSurveyText(const HeightSurvey& survey, const CheckSubject& subject);
 
-// One JSON object: design_frequency_mhz, centre_frequency_mhz, sense, line_ohm, ground
+// One JSON object: format_version, design, build, centre_frequency_mhz, sense, line_ohm, ground
 // {soil, relative_permittivity, conductivity_s_per_m} (null for a perfect ground),
 // height_survey [{height_m, swr, zenith_axial_ratio_db, elevationN_rhcp_dbic,
 // elevationN_rhcp_min_dbic, elevationN_lhcp_dbic, elevationN_lhcp_min_dbic for N of

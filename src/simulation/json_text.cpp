@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -15,17 +16,17 @@ std::string Number(double value, int decimals) {
     return std::isfinite(value) ? Fixed(value, decimals) : "null";
 }
 
-std::string TypedNumber(float value) {
-    if (!std::isfinite(value)) {
-        return "null";
-    }
-    std::string text = NumberWithoutSignPlace(value);
+std::string SheetTextNumber(std::string text) {
     // The sheet writes fractions without the zero before the point; JSON requires it.
-    const std::size_t point = text.front() == '-' ? 1 : 0;
-    if (text[point] == '.') {
+    const std::size_t point = !text.empty() && text.front() == '-' ? 1 : 0;
+    if (point < text.size() && text[point] == '.') {
         text.insert(point, 1, '0');
     }
     return text;
+}
+
+std::string SingleNumber(float value) {
+    return std::isfinite(value) ? ShortestRoundTripText(value) : "null";
 }
 
 std::string TwelveDigitNumber(double value) {
@@ -74,13 +75,27 @@ void ObjectWriter::Close() {
     out_ << "\n" << indent_ << "}";
 }
 
-void DesignValueFields(ObjectWriter& object, const DesignParameters& design) {
-    object.Field("tube", Text(design.tubeSizeText));
-    object.Field("allowance", Text(NumberWithoutSignPlace(design.elbowAllowanceMm)));
-    object.Field("frequency", Text(NumberWithoutSignPlace(design.centreFrequencyMHz)));
-    object.Field("aspect", Text(NumberWithoutSignPlace(design.aspectRatio)));
-    object.Field("mean", Text(NumberWithoutSignPlace(design.meanPerimeterRatio)));
-    object.Field("deviation", Text(NumberWithoutSignPlace(design.deviationPercent)));
+std::string DesignObject(const DesignParameters& design, const std::string& indent) {
+    std::ostringstream out;
+    ObjectWriter object(out, indent);
+    object.Field(kTubeKey, Text(design.tubeSizeText));
+    for (const DesignNumberKey& number : kDesignNumberKeys) {
+        object.Field(number.key, SingleNumber(design.*number.field));
+    }
+    std::ostringstream sheetText;
+    ObjectWriter texts(sheetText, indent + "  ");
+    const std::pair<const char*, float> shown[] = {
+        {"allowance", design.elbowAllowanceMm}, {"frequency", design.centreFrequencyMHz},
+        {"aspect", design.aspectRatio},         {"mean", design.meanPerimeterRatio},
+        {"deviation", design.deviationPercent},
+    };
+    for (const auto& [key, value] : shown) {
+        texts.Field(key, Text(NumberWithoutSignPlace(value)));
+    }
+    texts.Close();
+    object.Field("sheet_text", sheetText.str());
+    object.Close();
+    return out.str();
 }
 
 }  // namespace loopcalc::json

@@ -13,9 +13,14 @@ namespace loopcalc::json {
 // The value to `decimals` places; null for a value that is not finite.
 std::string Number(double value, int decimals);
 
-// A value typed as the sheet's text gives it, up to 7 significant digits: 0.5 for the sheet's
-// ".5", 1E+07 as it stands; null for a value that is not finite.
-std::string TypedNumber(float value);
+// A number of the sheet as its text gives it ("1.035011", ".1649298", "-2.41492"), with the
+// zero JSON needs before the point.
+std::string SheetTextNumber(std::string sheetText);
+
+// A single-precision value as the shortest text that reads back as it: 1.07, 0.5, -0.79, 1e+07
+// (the value a prompt reads from that text is the same single); null for one that is not
+// finite.
+std::string SingleNumber(float value);
 
 // A value as it was entered, to 12 significant digits: 2, 0.002, 1e+15; null for one that is
 // not finite.
@@ -26,7 +31,7 @@ std::string Integer(long long value);
 
 // The version of the JSON's layout that every command's object carries as "format_version":
 // raised when a key is renamed or removed, or its meaning changes.
-inline constexpr int kFormatVersion = 1;
+inline constexpr int kFormatVersion = 2;
 
 // The text in double quotes, with quotes, backslashes and control characters escaped.
 std::string Text(const std::string& text);
@@ -47,8 +52,23 @@ class ObjectWriter {
     bool first_ = true;
 };
 
-// The six values of a design as fields "tube" to "deviation", each the text to type (the
-// sheet's own, ".5" as it stands), as the commands that give a design to type write them.
-void DesignValueFields(ObjectWriter& object, const DesignParameters& design);
+// The keys of the design object: the tube's text, then the five numbers with their units.
+inline constexpr const char* kTubeKey = "tube";
+struct DesignNumberKey {
+    const char* key;
+    float DesignParameters::*field;
+};
+inline constexpr DesignNumberKey kDesignNumberKeys[] = {
+    {"allowance_mm", &DesignParameters::elbowAllowanceMm},
+    {"frequency_mhz", &DesignParameters::centreFrequencyMHz},
+    {"aspect_ratio", &DesignParameters::aspectRatio},
+    {"mean_ratio", &DesignParameters::meanPerimeterRatio},
+    {"deviation_percent", &DesignParameters::deviationPercent},
+};
+
+// The six values of a design as every command's JSON writes them, indented as a field of an
+// object at `indent`: the tube's text as typed, each number as the single it is
+// (SingleNumber), and "sheet_text", each value as the sheet shows it (".5").
+std::string DesignObject(const DesignParameters& design, const std::string& indent);
 
 }  // namespace loopcalc::json

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <sstream>
+
+#include "console/number_reading.h"
 
 namespace loopcalc::json {
 namespace {
@@ -17,19 +22,58 @@ TEST(JsonNumber, RoundsToTheDecimalsAndWritesNullForWhatIsNotFinite) {
     EXPECT_EQ(Number(std::numeric_limits<double>::quiet_NaN(), 3), "null");
 }
 
-TEST(JsonTypedNumber, IsTheSheetsTextWithTheZeroJsonNeedsBeforeThePoint) {
+TEST(JsonSheetTextNumber, IsTheSheetsTextWithTheZeroJsonNeedsBeforeThePoint) {
     const struct {
-        float value;
+        const char* sheet;
         const char* json;
     } cases[] = {
-        {0.5F, "0.5"}, {-0.25F, "-0.25"},      {137.5F, "137.5"},      {1.45F, "1.45"},
-        {0.0F, "0"},   {10000000.0F, "1E+07"}, {0.00000009F, "9E-08"}, {0.0000012F, "0.0000012"},
+        {".5", "0.5"},
+        {"-.25", "-0.25"},
+        {"137.5", "137.5"},
+        {".1649298", "0.1649298"},
+        {"0", "0"},
+        {"1E+07", "1E+07"},
+        {"9E-08", "9E-08"},
+        {"-2.41492", "-2.41492"},
+        {"1.035011", "1.035011"},
     };
     for (const auto& each : cases) {
-        EXPECT_EQ(TypedNumber(each.value), each.json) << each.value;
+        EXPECT_EQ(SheetTextNumber(each.sheet), each.json) << each.sheet;
     }
-    EXPECT_EQ(TypedNumber(std::numeric_limits<float>::infinity()), "null");
-    EXPECT_EQ(TypedNumber(std::numeric_limits<float>::quiet_NaN()), "null");
+}
+
+// The number written for a design value is read by a prompt as the same single: the design
+// read back from JSON is the design typed.
+TEST(JsonSingleNumber, ReadsBackAsTheSameSingleAtAPrompt) {
+    EXPECT_EQ(SingleNumber(1.07F), "1.07");
+    EXPECT_EQ(SingleNumber(0.5F), "0.5");
+    EXPECT_EQ(SingleNumber(-0.79F), "-0.79");
+    EXPECT_EQ(SingleNumber(std::numeric_limits<float>::infinity()), "null");
+    EXPECT_EQ(SingleNumber(std::numeric_limits<float>::quiet_NaN()), "null");
+    int checked = 0;
+    // Every 9973rd single from 1e-30 to 1e30, of both signs, and one a unit of the last place
+    // either side of values as typed.
+    const auto expectRoundTrip = [&](float value) {
+        const std::string text = SingleNumber(value);
+        const NumberReading reading = ReadNumber(text);
+        ASSERT_EQ(reading.outcome, NumberReading::Outcome::kAccepted) << text;
+        EXPECT_EQ(reading.value, value) << text;
+        ++checked;
+    };
+    for (float value = 1e-30F; value < 1e30F;) {
+        expectRoundTrip(value);
+        expectRoundTrip(-value);
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        bits += 9973;
+        std::memcpy(&value, &bits, sizeof bits);
+    }
+    for (const float typed : {137.5F, 1.0726F, 2.72F, 145.9F, 0.1F, 3.27F, 1.45F}) {
+        expectRoundTrip(std::nextafter(typed, 0.0F));
+        expectRoundTrip(typed);
+        expectRoundTrip(std::nextafter(typed, 1e9F));
+    }
+    EXPECT_GT(checked, 200000);
 }
 
 TEST(JsonShortestNumber, IsTheValueAsEnteredOrNull) {

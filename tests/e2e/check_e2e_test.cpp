@@ -133,7 +133,7 @@ TEST_P(CheckSenseE2eTest, TheMainLobeIsAtTheZenithInTheHandAskedFor) {
     ASSERT_TRUE(total && circular) << json;
     EXPECT_GT(*total, 10.0) << json;
     EXPECT_GT(*circular, 10.0) << json;
-    for (const char* key : {"design_frequency_mhz",
+    for (const char* key : {"design",
                             "impedance_ohm",
                             "swr",
                             "min_swr",

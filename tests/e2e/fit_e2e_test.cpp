@@ -101,7 +101,7 @@ TEST_F(FitE2eTest, AnAerialBuiltTwoPerCentTooLargeIsFoundSoAndTheRebuildSaysHowM
     const Outcome json = RunProgram(
         Loopcalc(With({"fit", s1p, "--json", "--jobs", "4", "--svg", svg.string()}, kDesign)));
     ASSERT_EQ(json.exitStatus, 0) << json.errors;
-    EXPECT_THAT(json.output, StartsWith("{\n  \"format_version\": 1,\n"));
+    EXPECT_THAT(json.output, StartsWith("{\n  \"format_version\": 2,\n"));
     const fs::path file = folder_ / "fit.json";
     std::ofstream(file) << json.output;
     const Outcome parsed = RunProgram({"python3", "-c",

@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 using loopcalc::e2e::Outcome;
 using loopcalc::e2e::RunProgram;
 
-// The values of a JSON document at the paths asked for ("design.mean", "tradeoff.1.swr"),
+// The values of a JSON document at the paths asked for ("design.mean_ratio", "tradeoff.1.swr"),
 // one a line, as python3's reader gives them: the text as it is, a number as Python prints it.
 std::map<std::string, std::string> JsonValues(const std::string& json,
                                               const std::vector<std::string>& paths,
@@ -144,9 +144,14 @@ TEST_F(OptimiseE2eTest, TheChosenDesignIsWhatItsCheckCommandFinds) {
                                               "zenith_lhcp_dbic",
                                               "front_to_back_db",
                                               "impedance_ohm"};
-    std::vector<std::string> paths = {"met",         "sheet_command",    "check_command",
-                                      "design.mean", "design.deviation", "design.aspect",
-                                      "engine_runs", "target.max_swr"};
+    std::vector<std::string> paths = {"met",
+                                      "sheet_command",
+                                      "check_command",
+                                      "design.mean_ratio",
+                                      "design.deviation_percent",
+                                      "design.aspect_ratio",
+                                      "engine_runs",
+                                      "target.max_swr"};
     for (const std::string& figure : figures) {
         paths.push_back("at_design_frequency." + figure);
     }
@@ -158,7 +163,7 @@ TEST_F(OptimiseE2eTest, TheChosenDesignIsWhatItsCheckCommandFinds) {
     std::map<std::string, std::string> values = JsonValues(optimised.output, paths, folder_);
     EXPECT_EQ(values["met"], "true");
     EXPECT_EQ(values["target.max_swr"], "1.5");
-    EXPECT_EQ(values["design.aspect"], "1.45");
+    EXPECT_EQ(values["design.aspect_ratio"], "1.45");
     EXPECT_LE(std::stod(values["at_design_frequency.swr"]), 1.5);
     // The sample target reaches well under a quarter of a dB at SWR 1.5.
     EXPECT_LT(std::stod(values["at_design_frequency.zenith_axial_ratio_db"]), 0.25);

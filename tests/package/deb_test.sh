@@ -52,7 +52,9 @@ done
 contents=$(dpkg-deb -c "$package" | awk '{print $NF}')
 for file in ./usr/bin/loopcalc ./usr/share/man/man1/loopcalc.1.gz \
     ./usr/share/doc/loopcalc/README.md ./usr/share/doc/loopcalc/copyright \
-    ./usr/share/doc/loopcalc/changelog.gz ./usr/share/bash-completion/completions/loopcalc; do
+    ./usr/share/doc/loopcalc/changelog.gz ./usr/share/bash-completion/completions/loopcalc \
+    ./usr/share/loopcalc/sheet.schema.json ./usr/share/loopcalc/check.schema.json \
+    ./usr/share/loopcalc/optimise.schema.json ./usr/share/loopcalc/fit.schema.json; do
     grep -qx -- "$file" <<<"$contents" || fail "$file is not in the package"
 done
 
@@ -67,6 +69,9 @@ if [ -x "$program" ]; then
     [ $status -eq 0 ] || fail "sheet ended with status $status"
     cmp "$work/sheet.prn" "$source_dir/tests/golden/sample_sheet.prn" ||
         fail "the unpacked program's sheet differs from tests/golden/sample_sheet.prn"
+    # The installed schemas describe the installed program's JSON.
+    python3 "$source_dir/tools/json_schema_check.py" "$program" "$work/root/usr/share/loopcalc" \
+        >/dev/null || fail "the unpacked program's JSON does not meet the unpacked schemas"
 else
     fail "usr/bin/loopcalc is not an executable after unpacking"
 fi
