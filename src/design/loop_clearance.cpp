@@ -5,25 +5,11 @@
 #include <numbers>
 
 #include "console/number_reading.h"
-#include "console/run_time_error.h"
+#include "design/overflow_counting_runner.h"
 
 namespace loopcalc {
 
 namespace {
-
-// Runs each step and leaves an overflowing one's field as it was: the rule then sees no gap.
-class QuietRunner final : public StatementRunner {
-  public:
-    void Run(const std::function<void()>& statement, SourcePlace) override {
-        try {
-            statement();
-        } catch (const RunTimeError& failure) {
-            if (failure.number != error::kOverflow) {
-                throw;
-            }
-        }
-    }
-};
 
 bool ClearAt(const DesignParameters& values, float mean, float deviation, float aspect,
              double tubeMm, const AerialBuild& build) {
@@ -31,7 +17,7 @@ bool ClearAt(const DesignParameters& values, float mean, float deviation, float 
     parameters.meanPerimeterRatio = mean;
     parameters.deviationPercent = deviation;
     parameters.aspectRatio = aspect;
-    QuietRunner runner;
+    OverflowCountingRunner runner;  // an overflowing field stays as it was: no gap to see
     return BottomTubesClearance(ComputeHelixDesign(parameters, runner), tubeMm, build).clear;
 }
 

@@ -15,6 +15,7 @@
 #include "console/number_text.h"
 #include "console/run_time_error.h"
 #include "design/helix_design.h"
+#include "design/overflow_counting_runner.h"
 #include "simulation/figure_text.h"
 #include "simulation/segment_grading.h"
 
@@ -47,25 +48,6 @@ constexpr double kFreeSpaceHenriesPerMetre = 4e-7 * std::numbers::pi;
 // at 1E-4 to 1E-7 mm at 137.5 MHz); at 1E-25 mm every gain is nec2c's -999.99. A tenth of the
 // skin depth keeps a margin of more than 2.
 constexpr double kLeastTubeSkinDepths = 0.1;
-
-// Continues after an overflow and counts it, so that the model can refuse the design.
-class OverflowCountingRunner final : public StatementRunner {
-  public:
-    void Run(const std::function<void()>& statement, SourcePlace) override {
-        try {
-            statement();
-        } catch (const RunTimeError& failure) {
-            if (failure.number != error::kOverflow) {
-                throw;
-            }
-            ++overflows_;
-        }
-    }
-    int overflows() const { return overflows_; }
-
-  private:
-    int overflows_ = 0;
-};
 
 using Point = ModelPoint;
 using Wire = ModelWire;
