@@ -186,20 +186,23 @@ clang-deps: deps
 # The key decoder never holds more than one unfinished sequence of at most 32 bytes, so
 # inputs of 128 bytes reach every state it has; the line input needs room for a full line
 # of 255 characters and the edits around it; the sweep reader needs room for a header and
-# the eleven points a sweep must have at least.
+# the eleven points a sweep must have at least; the JSON reader (of --design) as much, for
+# a program's output nested a few levels deep, its seeds the schemas.
 fuzz: clang-deps
 	CXX=$(CLANG_CXX) cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLOOPCALC_FUZZ=ON \
 	    -DLOOPCALC_BENCH=OFF -DLOOPCALC_WERROR=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target line_input_fuzz key_decoder_fuzz \
-	    measurement_reader_fuzz
+	    measurement_reader_fuzz json_reading_fuzz
 	@echo "Run each in a corpus folder of its own (created first; .fuzz*/ stays out of git):"
-	@echo "  mkdir -p .fuzz-line-input .fuzz-key-decoder .fuzz-measurement"
+	@echo "  mkdir -p .fuzz-line-input .fuzz-key-decoder .fuzz-measurement .fuzz-json"
 	@echo "  $(FUZZ_BUILD)/line_input_fuzz -max_total_time=600 -max_len=2048 .fuzz-line-input"
 	@echo "  $(FUZZ_BUILD)/key_decoder_fuzz -max_total_time=600 -max_len=128 \\"
 	@echo "      -dict=tests/fuzz/key_decoder.dict \\"
 	@echo "      .fuzz-key-decoder tests/fuzz/key_decoder"
 	@echo "  $(FUZZ_BUILD)/measurement_reader_fuzz -max_total_time=600 -max_len=4096 \\"
 	@echo "      .fuzz-measurement tests/fuzz/measurement"
+	@echo "  $(FUZZ_BUILD)/json_reading_fuzz -max_total_time=600 -max_len=4096 \\"
+	@echo "      .fuzz-json doc/json"
 	@echo "Add -jobs=N -workers=N to any of them to run N at once."
 
 clean:

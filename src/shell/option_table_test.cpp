@@ -19,6 +19,7 @@
 #include "shell/optimise_command.h"
 #include "shell/sheet_command.h"
 #include "shell/template_command.h"
+#include "support/scratch_folder.h"
 
 namespace loopcalc {
 namespace {
@@ -40,10 +41,12 @@ const std::string kJobs = "must be a whole number from 1 to 1024";
 const std::string kAboveGround =
     "must be above 0 (metres from the ground to the lowest tube centre)";
 
-// A design file as the program's JSON outputs hold one, written once for the table.
+// A design file as the program's JSON outputs hold one, written once for the table in a
+// folder of this test process's own: the table's tests run side by side, each in a process.
 std::string DesignFile() {
+    static const test_support::ScratchFolder folder;
     static const std::string path = [] {
-        const std::string file = testing::TempDir() + "option-table-design.json";
+        const std::string file = (folder.Path() / "design.json").string();
         std::ofstream(file)
             << R"({"format_version": 2, "design": {"tube": "10", )"
             << R"("allowance_mm": 8, "frequency_mhz": 137.5, "aspect_ratio": 1.45, )"

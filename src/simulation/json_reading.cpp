@@ -9,6 +9,32 @@ namespace {
 
 constexpr int kDeepest = 64;
 
+// The length of the whole UTF-8 character that starts at `at` (shortest form, no surrogate,
+// at most U+10FFFF), or 0 where none does.
+std::size_t Utf8CharacterAt(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead < 0x80             ? 1
+                               : (lead & 0xE0) == 0xC0 ? 2
+                               : (lead & 0xF0) == 0xE0 ? 3
+                               : (lead & 0xF8) == 0xF0 ? 4
+                                                       : 0;
+    if (length == 0 || at + length > text.size()) {
+        return 0;
+    }
+    std::uint32_t code = length == 1 ? lead : lead & (0x7FU >> length);
+    for (std::size_t next = 1; next < length; ++next) {
+        const auto byte = static_cast<unsigned char>(text[at + next]);
+        if ((byte & 0xC0) != 0x80) {
+            return 0;
+        }
+        code = (code << 6) | (byte & 0x3FU);
+    }
+    constexpr std::uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    const bool whole =
+        code >= kLeast[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+    return whole ? length : 0;
+}
+
 struct Failure {
     std::size_t at;
     std::string what;
@@ -240,6 +266,15 @@ class Reader {
             if (static_cast<unsigned char>(c) < 0x20) {
                 --at_;
                 Fail("a control character in a string");
+            }
+            if (static_cast<unsigned char>(c) >= 0x80) {
+                const std::size_t length = Utf8CharacterAt(text_, --at_);
+                if (length == 0) {
+                    Fail("a byte that is not UTF-8 in a string");
+                }
+                out.append(text_.substr(at_, length));
+                at_ += length;
+                continue;
             }
             if (c != '\\') {
                 out += c;

@@ -52,6 +52,10 @@ TEST(JsonReading, RefusesWhatIsNotStrictJsonSayingWhere) {
         {"[\"\\x\"]", "line 1, column 4: an unknown escape in a string"},
         {"[\"\\ud800\"]", "line 1, column 9: a high surrogate without its low one"},
         {"[\"ab", "line 1, column 5: a string does not end"},
+        {"[\"e\xff\"]", "line 1, column 4: a byte that is not UTF-8 in a string"},
+        {"[\"\xc3\"]", "line 1, column 3: a byte that is not UTF-8 in a string"},
+        {"[\"\xed\xa0\x80\"]", "line 1, column 3: a byte that is not UTF-8 in a string"},
+        {"[\"\xc0\xaf\"]", "line 1, column 3: a byte that is not UTF-8 in a string"},
         {"// note\n{}", "line 1, column 1: not a value"},
         {"{\"a\" 1}", "line 1, column 6: ':' expected after a key"},
         {std::string(65, '[') + std::string(65, ']'),
@@ -64,6 +68,9 @@ TEST(JsonReading, RefusesWhatIsNotStrictJsonSayingWhere) {
     }
     EXPECT_TRUE(
         std::holds_alternative<Value>(ReadJson(std::string(64, '[') + std::string(64, ']'))));
+    const auto accented = ReadJson("[\"caf\xc3\xa9 \xf0\x9f\x93\xa1\"]");
+    ASSERT_TRUE(std::holds_alternative<Value>(accented));
+    EXPECT_EQ(std::get<Value>(accented).items.at(0).text, "caf\xc3\xa9 \xf0\x9f\x93\xa1");
 }
 
 }  // namespace
