@@ -12,7 +12,6 @@
 #include <map>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cups_commands.h"
@@ -67,17 +66,19 @@ std::vector<std::string> RequestsUntilQueued(PrivateCups& cups,
     const std::size_t before = cups.RequestsLogged().size();
     const CommandResult result = RunCommand(command);
     EXPECT_EQ(result.status, 0) << result.output;
-    const auto deadline = std::chrono::steady_clock::now() + kPatientWait;
-    do {
-        const std::vector<std::string> logged = cups.RequestsLogged();
-        const auto sent = std::find(logged.begin() + static_cast<std::ptrdiff_t>(before),
-                                    logged.end(), "Send-Document");
-        if (sent != logged.end()) {
-            return {logged.begin() + static_cast<std::ptrdiff_t>(before), sent + 1};
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    } while (std::chrono::steady_clock::now() < deadline);
-    return {};
+    std::vector<std::string> requests;
+    HoldsWithin(
+        [&] {
+            const std::vector<std::string> logged = cups.RequestsLogged();
+            const auto first = logged.begin() + static_cast<std::ptrdiff_t>(before);
+            const auto sent = std::find(first, logged.end(), "Send-Document");
+            if (sent != logged.end()) {
+                requests.assign(first, sent + 1);
+            }
+            return !requests.empty();
+        },
+        kPatientWait);
+    return requests;
 }
 
 // Up to the moment the job has its document the command asks the server no more than lp does
