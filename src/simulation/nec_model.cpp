@@ -1,14 +1,12 @@
 #include "simulation/nec_model.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
 #include <optional>
 #include <sstream>
 #include <string_view>
-#include <system_error>
 
 #include "console/message_text.h"
 #include "console/number_reading.h"
@@ -51,24 +49,6 @@ constexpr double kLeastTubeSkinDepths = 0.1;
 
 using Point = ModelPoint;
 using Wire = ModelWire;
-
-std::string Shortest(double value) {
-    char text[32];
-    const std::to_chars_result result = std::to_chars(std::begin(text), std::end(text), value);
-    return std::string(text, result.ptr);
-}
-
-std::string Shortest(float value) {
-    char text[32];
-    const std::to_chars_result result = std::to_chars(std::begin(text), std::end(text), value);
-    return std::string(text, result.ptr);
-}
-
-std::string TwelveDigits(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.12g", value);
-    return text;
-}
 
 // A point of a loop on its cylinder: `azimuthDeg` from +x, anticlockwise seen from above.
 Point OnCylinder(double radius, double azimuthDeg, double z) {
@@ -330,8 +310,9 @@ std::optional<std::string> RefusalOfValues(const DesignParameters& parameters,
 std::optional<std::string> RefusalOfSweep(const FrequencySweep& sweep) {
     if (sweep.points < 1 || !(sweep.lowMHz > 0.0) || !(sweep.highMHz >= sweep.lowMHz) ||
         !std::isfinite(sweep.highMHz)) {
-        return "sweep " + Shortest(sweep.lowMHz) + " to " + Shortest(sweep.highMHz) + " MHz in " +
-               std::to_string(sweep.points) + " points: needs frequencies above 0, low to high";
+        return "sweep " + ShortestRoundTripText(sweep.lowMHz) + " to " +
+               ShortestRoundTripText(sweep.highMHz) + " MHz in " + std::to_string(sweep.points) +
+               " points: needs frequencies above 0, low to high";
     }
     return std::nullopt;
 }
@@ -339,7 +320,8 @@ std::optional<std::string> RefusalOfSweep(const FrequencySweep& sweep) {
 std::optional<std::string> RefusalOfLoop(const char* name, const LoopDimensions& loop,
                                          double tubeMm) {
     if (!(loop.perimeterRatio > 0.0F)) {
-        return std::string(name) + " loop's perimeter ratio " + Shortest(loop.perimeterRatio) +
+        return std::string(name) + " loop's perimeter ratio " +
+               ShortestRoundTripText(loop.perimeterRatio) +
                ": must be above 0 (the mean ratio and deviation leave no loop)";
     }
     const double halfDiameterMm = static_cast<double>(loop.diameterMm) / 2.0;
@@ -603,16 +585,16 @@ std::optional<std::string> BuildWords(const AerialBuild& build, const ModelLoads
     std::vector<std::string> parts;
     if (build.Bent()) {
         parts.push_back("every corner bent with a centre-line radius of " +
-                        TwelveDigits(*build.bendRadiusMm) + " mm (arcs tangent to both sides)");
+                        TwelveDigitText(*build.bendRadiusMm) + " mm (arcs tangent to both sides)");
     }
     if (build.insulationMm) {
-        parts.push_back("insulation of outer diameter " + TwelveDigits(*build.insulationMm) +
-                        " mm, relative permittivity " + TwelveDigits(build.Permittivity()) +
+        parts.push_back("insulation of outer diameter " + TwelveDigitText(*build.insulationMm) +
+                        " mm, relative permittivity " + TwelveDigitText(build.Permittivity()) +
                         ", as a distributed series inductance of " +
-                        TwelveDigits(loads.inductanceHenriesPerMetre) + " H/m on every wire");
+                        TwelveDigitText(loads.inductanceHenriesPerMetre) + " H/m on every wire");
     }
     if (build.Gapped()) {
-        parts.push_back("the feed's terminals " + TwelveDigits(*build.feedGapMm) +
+        parts.push_back("the feed's terminals " + TwelveDigitText(*build.feedGapMm) +
                         " mm apart across the axis, each top half running straight from its "
                         "terminal, the source the one segment from B to C");
     }
@@ -650,14 +632,15 @@ std::string GroundCards(const std::optional<GroundPlacement>& ground) {
     if (ground->soil.perfect) {
         return "GE 1\nGN 1\n";
     }
-    return "GE 1\nGN 2 0 0 0 " + TwelveDigits(ground->soil.relativePermittivity) + ' ' +
-           TwelveDigits(ground->soil.conductivitySPerM) + '\n';
+    return "GE 1\nGN 2 0 0 0 " + TwelveDigitText(ground->soil.relativePermittivity) + ' ' +
+           TwelveDigitText(ground->soil.conductivitySPerM) + '\n';
 }
 
 std::string PatternCard(const PatternCut& cut) {
     return "RP 0 " + std::to_string(cut.thetaCount) + ' ' + std::to_string(cut.phiCount) +
-           " 1000 " + Shortest(cut.thetaStartDeg) + ' ' + Shortest(cut.phiStartDeg) + ' ' +
-           Shortest(cut.thetaStepDeg) + ' ' + Shortest(cut.phiStepDeg) + '\n';
+           " 1000 " + ShortestRoundTripText(cut.thetaStartDeg) + ' ' +
+           ShortestRoundTripText(cut.phiStartDeg) + ' ' + ShortestRoundTripText(cut.thetaStepDeg) +
+           ' ' + ShortestRoundTripText(cut.phiStepDeg) + '\n';
 }
 
 // Copper on every segment, as the deck has always written it, and the insulation's
@@ -668,7 +651,7 @@ std::string LoadCards(const ModelLoads& loads) {
         cards += "LD 5 0 0 0 " + CardExponentText(kCopperSiemensPerMetre) + '\n';
     }
     if (loads.inductanceHenriesPerMetre > 0.0) {
-        cards += "LD 2 0 0 0 0 " + TwelveDigits(loads.inductanceHenriesPerMetre) + " 0\n";
+        cards += "LD 2 0 0 0 0 " + TwelveDigitText(loads.inductanceHenriesPerMetre) + " 0\n";
     }
     return cards;
 }
@@ -693,9 +676,11 @@ void AddWrapped(std::vector<std::string>& comments, const std::string& paragraph
 }
 
 std::string LoopWords(const char* name, const LoopDimensions& loop) {
-    return std::string(name) + " loop: perimeter ratio " + Shortest(loop.perimeterRatio) +
-           ", diameter " + Shortest(loop.diameterMm) + " mm, height " + Shortest(loop.heightMm) +
-           " mm, helix tube " + Shortest(loop.helixLengthMm) + " mm (between tube centres)";
+    return std::string(name) + " loop: perimeter ratio " +
+           ShortestRoundTripText(loop.perimeterRatio) + ", diameter " +
+           ShortestRoundTripText(loop.diameterMm) + " mm, height " +
+           ShortestRoundTripText(loop.heightMm) + " mm, helix tube " +
+           ShortestRoundTripText(loop.helixLengthMm) + " mm (between tube centres)";
 }
 
 // The feed in the coordinates of the deck's last comment: the small loop's top tube along x,
@@ -718,13 +703,14 @@ std::vector<std::string> DesignComments(const DesignParameters& parameters,
     const bool right = sense == TwistSense::kRightHand;
     std::vector<std::string> comments;
     AddWrapped(comments, "loopcalc: half-turn quadrifilar helix aerial of copper tube");
-    AddWrapped(comments, "tube " + Shortest(tubeMm) + " mm, elbow allowance " +
-                             Shortest(parameters.elbowAllowanceMm) + " mm, centre frequency " +
-                             Shortest(parameters.centreFrequencyMHz) + " MHz, aspect ratio " +
-                             Shortest(parameters.aspectRatio) + ", mean perimeter ratio " +
-                             Shortest(parameters.meanPerimeterRatio) + ", deviation " +
-                             Shortest(parameters.deviationPercent) + " %");
-    AddWrapped(comments, "wavelength " + Shortest(design.wavelengthMm) + " mm");
+    AddWrapped(comments,
+               "tube " + ShortestRoundTripText(tubeMm) + " mm, elbow allowance " +
+                   ShortestRoundTripText(parameters.elbowAllowanceMm) + " mm, centre frequency " +
+                   ShortestRoundTripText(parameters.centreFrequencyMHz) + " MHz, aspect ratio " +
+                   ShortestRoundTripText(parameters.aspectRatio) + ", mean perimeter ratio " +
+                   ShortestRoundTripText(parameters.meanPerimeterRatio) + ", deviation " +
+                   ShortestRoundTripText(parameters.deviationPercent) + " %");
+    AddWrapped(comments, "wavelength " + ShortestRoundTripText(design.wavelengthMm) + " mm");
     AddWrapped(comments, LoopWords("small", design.smallLoop));
     AddWrapped(comments, LoopWords("large", design.largeLoop));
     AddWrapped(comments, std::string("main lobe at the zenith in ") + (right ? "right" : "left") +
@@ -750,13 +736,13 @@ std::string GroundWords(const GroundPlacement& ground, const HelixDesign& design
     const Soil& soil = ground.soil;
     std::string words = "ground: " + std::string(soil.name) + " (" + std::string(soil.words);
     words += soil.perfect ? ")"
-                          : "), relative permittivity " + TwelveDigits(soil.relativePermittivity) +
-                                ", conductivity " + TwelveDigits(soil.conductivitySPerM) +
-                                " S/m, Sommerfeld-Norton";
+                          : "), relative permittivity " +
+                                TwelveDigitText(soil.relativePermittivity) + ", conductivity " +
+                                TwelveDigitText(soil.conductivitySPerM) + " S/m, Sommerfeld-Norton";
     const bool largeTaller = design.largeLoop.heightMm > design.smallLoop.heightMm;
     return words + "; the ground is the plane z=0, and the lowest tube centre, the " +
            (largeTaller ? "large" : "small") + " loop's bottom tube, is " +
-           TwelveDigits(ground.heightMetres) + " m above it";
+           TwelveDigitText(ground.heightMetres) + " m above it";
 }
 
 }  // namespace
@@ -803,7 +789,7 @@ std::string DeckText(const NecModel& model) {
     }
     text << "CE\n";
     for (const ModelWire& wire : model.wires) {
-        const std::string radius = Shortest(wire.radiusMetres);
+        const std::string radius = ShortestRoundTripText(wire.radiusMetres);
         std::vector<std::string> points;
         for (const Point& point : wire.points) {
             points.push_back(Fixed(point.x, model.coordinateDecimals) + ' ' +
@@ -818,13 +804,13 @@ std::string DeckText(const NecModel& model) {
     text << GroundCards(model.ground) << LoadCards(model.loads);
     for (const FeedSource& source : model.feed) {
         // Each feed source is the first segment of its wire.
-        text << "EX 0 " << source.tag << " 1 0 " << Shortest(source.coefficient * model.driveVolts)
-             << " 0\n";
+        text << "EX 0 " << source.tag << " 1 0 "
+             << ShortestRoundTripText(source.coefficient * model.driveVolts) << " 0\n";
     }
     // Twelve significant digits: the frequencies differ from the sweep's by a part in 10^12,
     // far below the five digits nec2c prints them with, without the binary noise of 17.
-    text << "FR 0 " << model.sweep.points << " 0 0 " << TwelveDigits(model.sweep.lowMHz) << ' '
-         << TwelveDigits(model.sweep.StepMHz()) << '\n';
+    text << "FR 0 " << model.sweep.points << " 0 0 " << TwelveDigitText(model.sweep.lowMHz) << ' '
+         << TwelveDigitText(model.sweep.StepMHz()) << '\n';
     for (const PatternCut& cut : model.pattern) {
         text << PatternCard(cut);
     }
@@ -995,8 +981,8 @@ std::variant<NecModel, ModelRefusal> BuildNecModel(const DesignParameters& param
                        ground ? Fixed(topPlane, model.coordinateDecimals) : "0", build.Gapped());
     if (scale.Scaled()) {
         AddWrapped(model.comments, "as built: the small loop scaled by " +
-                                       TwelveDigits(scale.small) + ", the large loop by " +
-                                       TwelveDigits(scale.large) + " (diameter and height)");
+                                       TwelveDigitText(scale.small) + ", the large loop by " +
+                                       TwelveDigitText(scale.large) + " (diameter and height)");
     }
     if (std::optional<std::string> words = BuildWords(build, model.loads)) {
         AddWrapped(model.comments, *words);
