@@ -11,8 +11,10 @@ namespace {
 constexpr double kMmPerMetre = 1000.0;
 
 std::string Both(double mm) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%8.1f mm %7.2f in", mm, mm / static_cast<double>(kMmPerInch));
+    const SheetFigure figure = AlongConductorFigure(mm);
+    char text[64];
+    std::snprintf(text, sizeof text, "%8s mm %7s in", figure.millimetres.c_str(),
+                  figure.inches.c_str());
     return text;
 }
 
@@ -43,7 +45,6 @@ std::vector<Part> PartsOf(ModelLoop loop) {
 
 std::string LoopText(const NecModel& model, ModelLoop loop) {
     std::string parts;
-    double along = 0.0;
     for (const ConductorPart& part : ConductorParts(model, loop)) {
         std::string line = "    ";
         line += part.name;
@@ -58,14 +59,26 @@ std::string LoopText(const NecModel& model, ModelLoop loop) {
             line += "   " + Marks(part.fromMm, part.fromMm + part.lengthMm);
         }
         parts += line + '\n';
-        along = part.fromMm + part.lengthMm;
     }
     const char* name = loop == ModelLoop::kSmall ? "Small" : "Large";
     return "  " + std::string(name) + " loop, from the feed end of its top half on terminal C\n" +
-           parts + "    conductor " + Both(along) + '\n';
+           parts + "    conductor " + Both(ConductorLengthMm(model, loop)) + '\n';
 }
 
 }  // namespace
+
+SheetFigure AlongConductorFigure(double mm) {
+    char millimetres[32];
+    char inches[32];
+    std::snprintf(millimetres, sizeof millimetres, "%.1f", mm);
+    std::snprintf(inches, sizeof inches, "%.2f", mm / static_cast<double>(kMmPerInch));
+    return {inches, millimetres};
+}
+
+double ConductorLengthMm(const NecModel& model, ModelLoop loop) {
+    const std::vector<ConductorPart> parts = ConductorParts(model, loop);
+    return parts.empty() ? 0.0 : parts.back().fromMm + parts.back().lengthMm;
+}
 
 std::vector<ConductorPart> ConductorParts(const NecModel& model, ModelLoop loop) {
     std::vector<ConductorPart> parts;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "design/aerial_build.h"
+#include "design/design_report.h"
 #include "simulation/nec_model.h"
 
 namespace loopcalc {
@@ -23,6 +24,12 @@ struct ConductorPart {
 
 // The parts of the model's loop, from the feed end of its terminal C top half.
 std::vector<ConductorPart> ConductorParts(const NecModel& model, ModelLoop loop);
+
+// A length along the conductor in the digits the section below prints: to 0.1 mm, 0.01 in.
+SheetFigure AlongConductorFigure(double mm);
+
+// The model's loop along its conductor's centre line, end to end: the section's "conductor".
+double ConductorLengthMm(const NecModel& model, ModelLoop loop);
 
 // The section printed after the sheet: the lengths where the build bends the corners or
 // parts the feed, and where it has insulation, that its effect is in the model and not in

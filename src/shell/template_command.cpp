@@ -14,6 +14,7 @@
 #include "design/design_report.h"
 #include "design/helix_design.h"
 #include "platform/system_paper.h"
+#include "shell/bent_lengths.h"
 #include "shell/build_options.h"
 #include "shell/cups_document.h"
 #include "shell/design_file.h"
@@ -110,6 +111,12 @@ std::variant<PackInputs, std::string> DesignOfPack(const DesignArguments& read) 
         return refusal->reason;
     }
     inputs.model = std::move(std::get<NecModel>(model));
+    if (inputs.build.Bent()) {
+        for (const ModelLoop loop : {ModelLoop::kSmall, ModelLoop::kLarge}) {
+            const double mm = ConductorLengthMm(inputs.model, loop);
+            inputs.bentConductors.push_back({mm, AlongConductorFigure(mm)});
+        }
+    }
     if (const std::optional<std::string> mastText = read.Value(kMastOption.name)) {
         inputs.mastMm = NumberOf(read, kMastOption);
         if (std::optional<std::string> refusal =

@@ -849,7 +849,7 @@ void DrawOverview(cairo_t* cr, const TemplatePack& pack, const PageFrame& page,
         }
     };
     section("Design values", view.values);
-    section("Cut list (tube lengths less the allowance of one elbow)", view.cutList);
+    section(view.cutListTitle, view.cutList);
     section("Loop heights (to tube centres)", view.heights);
     std::vector<std::string> pages = {"Page 2: Feed and assembly"};
     for (const Drawing& drawing : drawings) {

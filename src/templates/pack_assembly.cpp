@@ -108,14 +108,30 @@ PackOverview OverviewOf(const PackInputs& inputs, double mastMm) {
         "Mean Perimeter to Wavelength ratio " + sheet.meanPerimeterRatio,
         "Deviation of Perim. to Wl. ratios +/- " + sheet.deviationPercent + " %",
     };
+    const char* names[] = {"Small loop", "Large loop"};
+    if (inputs.bentConductors.empty()) {
+        view.cutListTitle = "Cut list (tube lengths less the allowance of one elbow)";
+        for (const auto& [name, loop] :
+             {std::pair{names[0], &sheet.smallLoop}, std::pair{names[1], &sheet.largeLoop}}) {
+            view.cutList.push_back(std::string(name) + ": 2 helix tubes, each " +
+                                   Figure(loop->helixCut));
+            view.cutList.push_back(std::string(name) + ": 1 bottom diameter tube, " +
+                                   Figure(loop->diameterCut));
+            view.cutList.push_back(std::string(name) + ": 2 top half diameter tubes, each " +
+                                   Figure(loop->halfDiameterCut));
+        }
+    } else {
+        view.cutListTitle =
+            "Cut list (the corners bent: each loop one tube, its length along the conductor)";
+        for (std::size_t loop = 0; loop < inputs.bentConductors.size(); ++loop) {
+            view.cutList.push_back(std::string(names[loop]) + ": 1 tube, " +
+                                   Figure(inputs.bentConductors[loop].figure) +
+                                   " along its centre line, bent at its four corners where the "
+                                   "sheet's bent lengths mark them");
+        }
+    }
     for (const auto& [name, loop] :
-         {std::pair{"Small loop", &sheet.smallLoop}, std::pair{"Large loop", &sheet.largeLoop}}) {
-        view.cutList.push_back(std::string(name) + ": 2 helix tubes, each " +
-                               Figure(loop->helixCut));
-        view.cutList.push_back(std::string(name) + ": 1 bottom diameter tube, " +
-                               Figure(loop->diameterCut));
-        view.cutList.push_back(std::string(name) + ": 2 top half diameter tubes, each " +
-                               Figure(loop->halfDiameterCut));
+         {std::pair{names[0], &sheet.smallLoop}, std::pair{names[1], &sheet.largeLoop}}) {
         view.heights.push_back(std::string(name) + " height " + Figure(loop->height));
     }
     view.twistWords = inputs.model.twistWords;
@@ -147,7 +163,8 @@ MastStrip MastOf(float mastMm, float tubeMm, const HelixDesign& design, const Sh
 // The bends' finished-shape checks, the sheet's loop heights and the length of every tube.
 AssemblyFigures AssemblyFiguresOf(const std::vector<BendTemplate>& bends, const HelixDesign& design,
                                   const SheetFigures& sheet, float allowanceMm, double tubeMm,
-                                  const NecModel& model, const AerialBuild& build) {
+                                  const NecModel& model, const AerialBuild& build,
+                                  const std::vector<BentConductor>& conductors) {
     AssemblyFigures figures;
     figures.smallApartText = bends[0].cutEndsApartText;
     figures.largeApartText = bends[1].cutEndsApartText;
@@ -176,6 +193,9 @@ AssemblyFigures AssemblyFiguresOf(const std::vector<BendTemplate>& bends, const 
         }
     }
     figures.largeHeightText = Figure(sheet.largeLoop.height);
+    for (const BentConductor& conductor : conductors) {
+        figures.conductorsMm.push_back(conductor.lengthMm);
+    }
     for (const LoopDimensions* loop : {&design.smallLoop, &design.largeLoop}) {
         figures.totalCutMm += 2.0 * static_cast<double>(HelixCutMm(*loop, allowanceMm)) +
                               static_cast<double>(DiameterCutMm(*loop, allowanceMm)) +
@@ -371,10 +391,10 @@ std::variant<TemplatePack, std::string> AssembleTemplatePack(const PackInputs& i
             pack.wraps.push_back(std::move(*strip));
         }
     }
-    pack.feed = FeedPageOf(
-        *terminals,
-        AssemblyFiguresOf(pack.bends, design, sheet, parameters.elbowAllowanceMm,
-                          static_cast<double>(inputs.tubeMm), inputs.model, inputs.build));
+    pack.feed = FeedPageOf(*terminals,
+                           AssemblyFiguresOf(pack.bends, design, sheet, parameters.elbowAllowanceMm,
+                                             static_cast<double>(inputs.tubeMm), inputs.model,
+                                             inputs.build, inputs.bentConductors));
     pack.overview = OverviewOf(inputs, pack.mast ? pack.mast->mastDiameterMm : 0.0);
     pack.overview.picture.coaxOffAxisMm = CoaxOffAxisMm(static_cast<double>(inputs.tubeMm));
     pack.overview.picture.tubeDiameterMm = static_cast<double>(inputs.tubeMm);

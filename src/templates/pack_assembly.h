@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "design/aerial_build.h"
 #include "design/design_parameters.h"
@@ -15,6 +16,13 @@
 #include "templates/template_pack.h"
 
 namespace loopcalc {
+
+// With a bend radius, one loop's conductor, cut in one piece: its length along the centre line
+// and that length as the sheet's bent lengths print it.
+struct BentConductor {
+    double lengthMm = 0.0;
+    SheetFigure figure;
+};
 
 struct PackInputs {
     DesignParameters parameters;
@@ -26,8 +34,9 @@ struct PackInputs {
     TwistSense sense = TwistSense::kRightHand;
     PaperSize paper;
     bool fullSize = false;
-    std::optional<float> mastMm;  // none given: no strip
-    bool wrap = false;            // the wrap strips for winding on a pipe
+    std::optional<float> mastMm;                // none given: no strip
+    bool wrap = false;                          // the wrap strips for winding on a pipe
+    std::vector<BentConductor> bentConductors;  // small, large; empty with elbows
 };
 
 // Why a mast of that diameter makes no drilling strip for the design, if it does not: too

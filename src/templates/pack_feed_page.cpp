@@ -102,14 +102,32 @@ FeedPage FeedPageOf(const FeedTerminals& terminals, const AssemblyFigures& figur
         "5. Check the loop heights: small loop " + figures.smallHeightText + ", large loop " +
             figures.largeHeightText + ".",
     };
-    const int lengths = StandardLengthsToBuy(figures.totalCutMm);
-    page.materials = {
-        figures.bentCorners ? "Elbows: none, the corners are bent."
-                            : "Elbows: 8, four for each loop.",
-        "Tube: the cut lengths make " + Metres(figures.totalCutMm) + ", with 10 % to spare " +
-            Metres(figures.totalCutMm * 1.1) + ": buy " + std::to_string(lengths) +
-            (lengths == 1 ? " length" : " lengths") + " of 3 m.",
-    };
+    page.materials = {figures.bentCorners ? "Elbows: none, the corners are bent."
+                                          : "Elbows: 8, four for each loop."};
+    if (figures.conductorsMm.empty()) {
+        const int lengths = StandardLengthsToBuy(figures.totalCutMm);
+        page.materials.push_back("Tube: the cut lengths make " + Metres(figures.totalCutMm) +
+                                 ", with 10 % to spare " + Metres(figures.totalCutMm * 1.1) +
+                                 ": buy " + std::to_string(lengths) +
+                                 (lengths == 1 ? " length" : " lengths") + " of 3 m.");
+        return page;
+    }
+    std::string lengths;
+    std::string spare;
+    bool fit = true;
+    for (const double conductor : figures.conductorsMm) {
+        const char* between = lengths.empty() ? "" : " and ";
+        lengths += between + Metres(conductor);
+        spare += between + Metres(conductor * 1.1);
+        fit = fit && StandardLengthsToBuy(conductor) == 1;
+    }
+    const std::size_t pieces = figures.conductorsMm.size();
+    page.materials.push_back(
+        "Tube: each loop's conductor in one piece, " + lengths + ", with 10 % to spare " + spare +
+        ": " +
+        (fit ? "buy " + std::to_string(pieces) + " lengths of 3 m, one for each."
+             : std::string("longer than a length of 3 m, buy them from a "
+                           "coil.")));
     return page;
 }
 

@@ -34,7 +34,9 @@ struct AssemblyFigures {
     std::string largeApartText;
     std::string smallHeightText;  // the sheet's loop heights
     std::string largeHeightText;
-    double totalCutMm = 0.0;  // of every tube of both loops
+    double totalCutMm = 0.0;  // of every tube of both loops, with elbows
+    // With a bend radius, each loop's conductor, cut in one piece (small, large).
+    std::vector<double> conductorsMm;
     // The point feed as built: the top halves' ends stand half the allowance from the axis,
     // and the tube's diameter.
     double halfEndFromAxisMm = 0.0;

@@ -53,6 +53,7 @@ struct AerialPicture {
 struct PackOverview {
     std::string heading;               // the sheet's heading
     std::vector<std::string> values;   // the six values
+    std::string cutListTitle;          // what its lengths are
     std::vector<std::string> cutList;  // one line per tube kind and loop
     std::vector<std::string> heights;  // one line per loop
     std::string twistWords;            // how each helix tube turns going down

@@ -962,6 +962,67 @@ TEST(TemplateE2eTest, TheFeedPageJoinsTheCoaxAsTheModelDrivesTheFeed) {
     }
 }
 
+// With a bend radius there are no elbows: the cut list gives each loop's conductor, one tube,
+// its length along the centre line as the sheet's bent lengths give it, and the tube to buy is
+// one piece for each with 10 % to spare, for the sample (with and without a feed gap) and a
+// design whose conductors are longer than a 3 m length.
+TEST(TemplateE2eTest, ABentBuildsCutListIsEachLoopsConductorAsTheSheetGivesIt) {
+    const struct {
+        const char* name;
+        std::vector<std::string> values;
+        int lengthsToBuy;  // 0: longer than a 3 m length
+    } cases[] = {
+        {"sample", {"--bend-radius", "20"}, 2},
+        {"sample, feed gap", {"--bend-radius", "20", "--feed-gap", "20"}, 2},
+        {"22 mm at 50.2 MHz", {"--tube", "22", "--frequency", "50.2", "--bend-radius", "60"}, 0},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        const Outcome sheet =
+            RunProgram(Words(Words({LOOPCALC_BINARY, "sheet"}, kSample), each.values));
+        ASSERT_EQ(sheet.exitStatus, 0) << sheet.errors;
+        const std::regex conductor(R"(\n    conductor +([0-9.]+) mm +([0-9.]+) in\n)");
+        std::vector<SheetLine> lengths;
+        for (std::sregex_iterator at(sheet.output.begin(), sheet.output.end(), conductor), end;
+             at != end; ++at) {
+            lengths.push_back({(*at)[2].str(), (*at)[1].str()});
+        }
+        ASSERT_EQ(lengths.size(), 2U) << sheet.output;
+        Folder folder;
+        const fs::path pdf = folder.path() / "pack.pdf";
+        const Outcome made = MakePack(pdf, Words(each.values, {"--paper", "full"}));
+        ASSERT_EQ(made.exitStatus, 0) << made.errors;
+        const std::string overview = PageText(pdf, 1);
+        const char* names[] = {"Small loop", "Large loop"};
+        for (std::size_t loop = 0; loop < 2; ++loop) {
+            const std::string line = std::string(names[loop]) + ": 1 tube, " +
+                                     Figure(lengths[loop]) +
+                                     " along its centre line, bent at its "
+                                     "four corners where the sheet's bent lengths mark them";
+            EXPECT_NE(overview.find(line), std::string::npos) << line << "\n" << overview;
+        }
+        for (const char* elbowWords :
+             {"helix tubes, each", "diameter tube", "allowance of one elbow"}) {
+            EXPECT_EQ(overview.find(elbowWords), std::string::npos) << elbowWords << "\n"
+                                                                    << overview;
+        }
+        const std::string feed = PageText(pdf, 2);
+        const double small = std::stod(lengths[0].millimetres);
+        const double large = std::stod(lengths[1].millimetres);
+        char bought[256];
+        std::snprintf(bought, sizeof bought,
+                      "Tube: each loop's conductor in one piece, %.2f m and %.2f m, with 10 %% to "
+                      "spare %.2f m and %.2f m: ",
+                      small / 1000.0, large / 1000.0, small * 1.1 / 1000.0, large * 1.1 / 1000.0);
+        const std::string buy =
+            each.lengthsToBuy > 0
+                ? "buy " + std::to_string(each.lengthsToBuy) + " lengths of 3 m, one for each."
+                : std::string("longer than a length of 3 m, buy them from a coil.");
+        EXPECT_NE(feed.find(bought + buy), std::string::npos) << bought << buy << "\n" << feed;
+        EXPECT_NE(feed.find("Elbows: none, the corners are bent."), std::string::npos) << feed;
+    }
+}
+
 namespace picture {
 
 // The centres of the page's magenta dots (connected pixels), in mm.
