@@ -17,11 +17,18 @@ constexpr double kTicksOutsideMm = 13.0;
 constexpr double kEndLabelMm = 12.0;
 constexpr double kClearanceMm = 6.0;  // between the blocks inside and the lines
 constexpr double kGapMm = 4.0;
-constexpr double kSideTitleMm = 3.0;   // the side view's room above its curve
-constexpr double kSideWordsMm = 10.0;  // its words under its line
+constexpr double kSideTitleMm = 3.0;     // the side view's room above its curve
+constexpr double kSideWordsMm = 10.0;    // its words under its line
+constexpr double kSideArcWordsMm = 4.0;  // and their line on the corner arcs
 constexpr double kSideWordsWidthMm = 150.0;
 constexpr double kStubWordsWidthMm = 95.0;
 constexpr double kCentreMarkMm = 8.0;
+constexpr double kArcWordsMm = 42.0;  // a corner arc's cross and the words beside it
+
+// The room of the side view's words under its line.
+double SideWordsMm(const BendTemplate& bend) {
+    return kSideWordsMm + (bend.cornerArcs.empty() ? 0.0 : kSideArcWordsMm);
+}
 
 bool Same(const ContentBox& one, const ContentBox& other) {
     return std::abs(one.left - other.left) < 1e-6 && std::abs(one.top - other.top) < 1e-6 &&
@@ -114,22 +121,57 @@ std::vector<ContentBox> SideViewContent(const BendLayout& layout, const BendTemp
         const double x = middle + std::abs(point.acrossMm) * sign;
         const double y = level - std::abs(point.liftMm);
         const bool words = std::abs(point.acrossMm) < kSideWordsWidthMm;
-        boxes.push_back({x - 3.0, y - 3.0, x + 3.0, words ? level + kSideWordsMm : y + 3.0});
+        boxes.push_back({x - 3.0, y - 3.0, x + 3.0, words ? level + SideWordsMm(bend) : y + 3.0});
     }
     const double far = middle + sign * (layout.sideWidth - 2.0 * kGapMm);
     boxes.push_back({std::min(far, far - sign * 45.0), level - lift - 1.0,
                      std::max(far, far - sign * 45.0), level - lift + 6.0});
+    // The corner arcs, the crosses at their ends and the words beside them.
+    for (const std::vector<BendPoint>& arc : bend.cornerArcs) {
+        for (const BendPoint& point : arc) {
+            double x = 0.0;
+            double y = 0.0;
+            OnSideView(layout, bend, point, x, y);
+            const bool end = &point == &arc.front() || &point == &arc.back();
+            const double words = end ? kArcWordsMm : 3.0;
+            boxes.push_back({bend.rightEndRises ? x - 3.0 : x - words, y - 5.0,
+                             bend.rightEndRises ? x + words : x + 3.0, y + 5.0});
+        }
+    }
     return boxes;
 }
 
 }  // namespace
 
+void SideViewExtent(const BendTemplate& bend, double& reachMm, double& liftMm) {
+    reachMm = 0.0;
+    liftMm = 0.0;
+    std::vector<const std::vector<BendPoint>*> lines = {&bend.tube};
+    for (const std::vector<BendPoint>& arc : bend.cornerArcs) {
+        lines.push_back(&arc);
+    }
+    for (const std::vector<BendPoint>* line : lines) {
+        for (const BendPoint& point : *line) {
+            reachMm = std::max(reachMm, std::abs(point.acrossMm));
+            liftMm = std::max(liftMm, std::abs(point.liftMm));
+        }
+    }
+}
+
+void OnSideView(const BendLayout& layout, const BendTemplate& bend, const BendPoint& point,
+                double& x, double& y) {
+    double middle = 0.0;
+    double level = 0.0;
+    SideViewPlace(layout, bend, middle, level);
+    x = middle + std::abs(point.acrossMm) * (bend.rightEndRises ? 1.0 : -1.0);
+    y = level - std::abs(point.liftMm);
+}
+
 void SideViewPlace(const BendLayout& layout, const BendTemplate& bend, double& middleX,
                    double& levelY) {
+    double reach = 0.0;
     double lift = 0.0;
-    for (const BendPoint& point : bend.tube) {
-        lift = std::max(lift, std::abs(point.liftMm));
-    }
+    SideViewExtent(bend, reach, lift);
     levelY = layout.sideTop + kSideTitleMm + lift;
     middleX =
         bend.rightEndRises ? layout.sideLeft + kGapMm : layout.sideLeft + layout.sideWidth - kGapMm;
@@ -198,12 +240,10 @@ BendLayout LayOutBend(const BendTemplate& bend) {
     // its end lift, with its words; then the two columns of notes.
     double reach = 0.0;
     double lift = 0.0;
-    for (const BendPoint& point : tube) {
-        reach = std::max(reach, std::abs(point.acrossMm));
-        lift = std::max(lift, std::abs(point.liftMm));
-    }
-    layout.sideWidth = reach + 2.0 * kGapMm;
-    layout.sideHeight = kSideTitleMm + lift + kSideWordsMm;
+    SideViewExtent(bend, reach, lift);
+    // With corner arcs, room beyond the rising end for the words at their crosses.
+    layout.sideWidth = reach + 2.0 * kGapMm + (bend.cornerArcs.empty() ? 0.0 : kArcWordsMm);
+    layout.sideHeight = kSideTitleMm + lift + SideWordsMm(bend);
     layout.sideTop =
         HighestFree(layout.sideWidth, layout.sideHeight, kRadiusStubMm + 10.0, lines, placed);
     layout.sideLeft = -layout.sideWidth / 2.0;

@@ -54,6 +54,15 @@ BendLayout LayOutBend(const BendTemplate& bend);
 void SideViewPlace(const BendLayout& layout, const BendTemplate& bend, double& middleX,
                    double& levelY);
 
+// How far the side view reaches across from the tube's middle and up out of its plane: the
+// tube and its corner arcs.
+void SideViewExtent(const BendTemplate& bend, double& reachMm, double& liftMm);
+
+// Where a point of the tube or of a corner arc falls in the side view: on the rising half,
+// a point of the falling half turned over onto it.
+void OnSideView(const BendLayout& layout, const BendTemplate& bend, const BendPoint& point,
+                double& x, double& y);
+
 // All that is drawn, for the tiles.
 std::vector<ContentBox> AllContent(const BendLayout& layout);
 

@@ -268,14 +268,16 @@ void SmoothLine(cairo_t* cr, const std::vector<std::pair<double, double>>& point
 void SideView(cairo_t* cr, const BendTemplate& bend, const BendLayout& g) {
     const double sign = bend.rightEndRises ? 1.0 : -1.0;
     double lift = 0.0;
+    double reach = 0.0;
     for (const BendPoint& point : bend.tube) {
         lift = std::max(lift, std::abs(point.liftMm));
+        reach = std::max(reach, std::abs(point.acrossMm));
     }
     // The middle's place: at the box's left for a right-hand end that rises, else its right.
     double middle = 0.0;
     double level = 0.0;
     SideViewPlace(g, bend, middle, level);
-    const double far = middle + sign * (g.sideWidth - 8.0);
+    const double far = middle + sign * reach;
     Black(cr);
     SetFont(cr, kSmallTextMm);
     const std::string title = std::string("side view from the bend's centre, 1:1: the ") +
@@ -300,6 +302,35 @@ void SideView(cairo_t* cr, const BendTemplate& bend, const BendLayout& g) {
     }
     half.insert(half.begin(), {middle, level});
     SmoothLine(cr, half, kSmoothEvery);
+    // The corner arcs at both ends, the falling end's turned over onto the rising one's, each
+    // from where it leaves the helix to where the bend starts on the horizontal.
+    for (const std::vector<BendPoint>& arc : bend.cornerArcs) {
+        std::vector<std::pair<double, double>> line;
+        for (const BendPoint& point : arc) {
+            double x = 0.0;
+            double y = 0.0;
+            OnSideView(g, bend, point, x, y);
+            line.emplace_back(x, y);
+        }
+        Blue(cr);
+        cairo_set_line_width(cr, 0.6);
+        SmoothLine(cr, line, 1);
+        Black(cr);
+        SetFont(cr, kSmallTextMm);
+        for (const auto& [end, words, below] :
+             {std::tuple{line.front(), "bend ends: helix", 4.0},
+              std::tuple{line.back(), "bend starts: horizontal", -2.0}}) {
+            Cross(cr, end.first, end.second, 2.5);
+            Text(cr, end.first + sign * 3.0, end.second + below, words,
+                 bend.rightEndRises ? Align::kLeft : Align::kRight);
+        }
+    }
+    if (!bend.cornerArcs.empty()) {
+        Text(cr, middle, level + 12.0,
+             "both ends' corner arcs, the falling one turned over; crosses where each bend "
+             "starts and ends",
+             bend.rightEndRises ? Align::kLeft : Align::kRight);
+    }
     Black(cr);
     Line(cr, far, level, far, level - lift, 0.2);
     Text(cr, far - sign * 2.0, level - lift + 4.0, "rises " + bend.modelLiftText,

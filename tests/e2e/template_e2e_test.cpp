@@ -350,7 +350,20 @@ struct BenchView {
     double liftMm = 0.0;   // of an end, out of the plane
 };
 
-BenchView BenchViewOf(const std::vector<twist::Point3>& wire) {
+// The bench's frame of the helix tube `wire`: its middle, the direction it runs there (t), towards
+// the bend's centre (n) and out of the plane it is bent in (b).
+struct BenchFrame {
+    twist::Point3 middle;
+    twist::Point3 t;
+    twist::Point3 n;
+    twist::Point3 b;
+    double Along(const twist::Point3& point, const twist::Point3& axis) const {
+        return (point.x - middle.x) * axis.x + (point.y - middle.y) * axis.y +
+               (point.z - middle.z) * axis.z;
+    }
+};
+
+BenchFrame BenchFrameOf(const std::vector<twist::Point3>& wire) {
     const twist::Point3 top = wire.front();
     const twist::Point3 bottom = wire.back();
     const double a = std::hypot(top.x, top.y);
@@ -367,17 +380,17 @@ BenchView BenchViewOf(const std::vector<twist::Point3>& wire) {
     t = {t.x / tLength, t.y / tLength, t.z / tLength};
     const twist::Point3 n{-std::cos(angle), -std::sin(angle), 0.0};
     const twist::Point3 b{t.y * n.z - t.z * n.y, t.z * n.x - t.x * n.z, t.x * n.y - t.y * n.x};
-    const auto dot = [](const twist::Point3& p, const twist::Point3& q) {
-        return p.x * q.x + p.y * q.y + p.z * q.z;
-    };
+    return {middle, t, n, b};
+}
+
+BenchView BenchViewOf(const std::vector<twist::Point3>& wire) {
+    const BenchFrame frame = BenchFrameOf(wire);
     BenchView view;
     for (const twist::Point3& point : wire) {
-        const twist::Point3 d{point.x - middle.x, point.y - middle.y, point.z - middle.z};
-        view.plan.push_back({dot(d, t), dot(d, n)});
-        view.reachMm = std::max(view.reachMm, std::abs(dot(d, t)));
+        view.plan.push_back({frame.Along(point, frame.t), frame.Along(point, frame.n)});
+        view.reachMm = std::max(view.reachMm, std::abs(frame.Along(point, frame.t)));
     }
-    const twist::Point3 up{top.x - middle.x, top.y - middle.y, top.z - middle.z};
-    view.liftMm = std::abs(dot(up, b));
+    view.liftMm = std::abs(frame.Along(wire.front(), frame.b));
     return view;
 }
 
@@ -508,6 +521,140 @@ TEST(TemplateE2eTest, FullSizeBendTemplatesDrawTheModelsHelixTubes) {
                 }
                 EXPECT_NEAR(right - left, view.reachMm, 1.0);
                 EXPECT_NEAR(bottom - top, view.liftMm, 1.0);
+            }
+        }
+    }
+}
+
+// The deck's wires that join the helix tube `wire` at its ends, the corner arcs with a bend
+// radius, each from the end it joins.
+std::vector<std::vector<twist::Point3>> ArcsAtTheEnds(const std::string& deck, int helixTag) {
+    const std::vector<twist::Point3> helix = twist::DeckWire(deck, helixTag);
+    std::vector<std::vector<twist::Point3>> arcs;
+    for (int tag = 1;; ++tag) {
+        std::vector<twist::Point3> wire = twist::DeckWire(deck, tag);
+        if (wire.empty()) {
+            return arcs;
+        }
+        if (tag == helixTag) {
+            continue;
+        }
+        for (const twist::Point3& end : {helix.front(), helix.back()}) {
+            if (twist::Apart(wire.back(), end) < 0.01) {
+                std::reverse(wire.begin(), wire.end());
+            }
+            if (twist::Apart(wire.front(), end) < 0.01) {
+                arcs.push_back(wire);
+                break;
+            }
+        }
+    }
+}
+
+// Whether a cross of black lines stands at (x, y) mm: at least three of its four arms, 1.8 mm
+// out, darken the page within 0.35 mm.
+bool CrossAt(const PageImage& page, double x, double y) {
+    const auto dark = [&](double cx, double cy) {
+        const double reach = 0.35 * page.dpi / 25.4;
+        const double px = cx * page.dpi / 25.4;
+        const double py = cy * page.dpi / 25.4;
+        for (int row = static_cast<int>(py - reach); row <= static_cast<int>(py + reach); ++row) {
+            for (int column = static_cast<int>(px - reach); column <= static_cast<int>(px + reach);
+                 ++column) {
+                if (row < 0 || column < 0 || row >= page.height || column >= page.width) {
+                    continue;
+                }
+                const std::uint8_t* p = page.At(column, row);
+                if (p[0] < 110 && p[1] < 110 && p[2] < 110) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    return int{dark(x - 1.8, y)} + int{dark(x + 1.8, y)} + int{dark(x, y - 1.8)} +
+               int{dark(x, y + 1.8)} >=
+           3;
+}
+
+double Nearest(const std::vector<Point>& points, double x, double y) {
+    double nearest = 1e300;
+    for (const Point& point : points) {
+        nearest = std::min(nearest, std::hypot(point.x - x, point.y - y));
+    }
+    return nearest;
+}
+
+// With a bend radius each bend page draws the model's corner arcs at both ends of the tube in
+// both views, 1:1, a cross where each bend starts and ends: in the plane view beside the red
+// line, in the side view (blue) on its rising half, the falling end's arc turned over onto it.
+TEST(TemplateE2eTest, ABentBuildsBendPagesDrawTheCornerArcsInBothViews) {
+    for (const char* sense : {"rhcp", "lhcp"}) {
+        SCOPED_TRACE(sense);
+        const std::vector<std::string> design = {"--bend-radius", "20", "--sense", sense};
+        const std::string deck = DeckOf(design);
+        Folder folder;
+        const fs::path pdf = folder.path() / "pack.pdf";
+        const Outcome made = MakePack(pdf, Words(design, {"--paper", "full"}));
+        ASSERT_EQ(made.exitStatus, 0) << made.errors;
+        const std::vector<PageImage> pages = RenderPages(pdf, 150.0, folder.path());
+        ASSERT_EQ(pages.size(), 4U);
+        for (const int loop : {0, 1}) {
+            SCOPED_TRACE(loop);
+            const int tag = loop == 0 ? 3 : 8;
+            const BenchFrame frame = BenchFrameOf(twist::DeckWire(deck, tag));
+            const std::vector<std::vector<twist::Point3>> arcs = ArcsAtTheEnds(deck, tag);
+            ASSERT_EQ(arcs.size(), 2U);
+            const PageImage& page = pages[static_cast<std::size_t>(loop) + 2];
+            // The plane view, placed by the red line's middle as the full-size test places it.
+            const std::vector<Point> red = RedPoints(page);
+            ASSERT_GT(red.size(), 100U);
+            double left = 1e300;
+            double right = -1e300;
+            double top = 1e300;
+            for (const Point& point : red) {
+                left = std::min(left, point.x);
+                right = std::max(right, point.x);
+                top = std::min(top, point.y);
+            }
+            const double middleX = (left + right) / 2.0;
+            const double middleY = top + 0.25;
+            // The side view, placed by its line's middle: where the blue starts on the rising
+            // side, and its lowest point.
+            std::vector<Point> blue;
+            for (int y = 0; y < page.height; ++y) {
+                for (int x = 0; x < page.width; ++x) {
+                    if (twist::IsBlue(page, x, y)) {
+                        blue.push_back({page.Mm(x + 0.5), page.Mm(y + 0.5)});
+                    }
+                }
+            }
+            ASSERT_GT(blue.size(), 100U);
+            const bool rightRises =
+                PageText(pdf, loop + 3).find("the right-hand half rises") != std::string::npos;
+            double sideMiddle = rightRises ? 1e300 : -1e300;
+            double level = -1e300;
+            for (const Point& point : blue) {
+                sideMiddle =
+                    rightRises ? std::min(sideMiddle, point.x) : std::max(sideMiddle, point.x);
+                level = std::max(level, point.y);
+            }
+            level -= 0.3;
+            const double sign = rightRises ? 1.0 : -1.0;
+            for (const std::vector<twist::Point3>& arc : arcs) {
+                for (std::size_t index = 0; index < arc.size(); ++index) {
+                    const twist::Point3& point = arc[index];
+                    const double planX = middleX + frame.Along(point, frame.t);
+                    const double planY = middleY + frame.Along(point, frame.n);
+                    const double sideX = sideMiddle + sign * std::abs(frame.Along(point, frame.t));
+                    const double sideY = level - std::abs(frame.Along(point, frame.b));
+                    SCOPED_TRACE(index);
+                    EXPECT_LT(Nearest(blue, sideX, sideY), 0.5) << sideX << ", " << sideY;
+                    if (index == 0 || index + 1 == arc.size()) {
+                        EXPECT_TRUE(CrossAt(page, planX, planY)) << planX << ", " << planY;
+                        EXPECT_TRUE(CrossAt(page, sideX, sideY)) << sideX << ", " << sideY;
+                    }
+                }
             }
         }
     }
