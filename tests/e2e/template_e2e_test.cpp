@@ -551,30 +551,34 @@ std::vector<std::vector<twist::Point3>> ArcsAtTheEnds(const std::string& deck, i
     }
 }
 
+// Whether a black line darkens the page within `reachMm` of (x, y) mm.
+bool DarkNear(const PageImage& page, double x, double y, double reachMm) {
+    const double reach = reachMm * page.dpi / 25.4;
+    const double px = x * page.dpi / 25.4;
+    const double py = y * page.dpi / 25.4;
+    for (int row = static_cast<int>(py - reach); row <= static_cast<int>(py + reach); ++row) {
+        for (int column = static_cast<int>(px - reach); column <= static_cast<int>(px + reach);
+             ++column) {
+            if (row < 0 || column < 0 || row >= page.height || column >= page.width) {
+                continue;
+            }
+            const std::uint8_t* p = page.At(column, row);
+            if (p[0] < 110 && p[1] < 110 && p[2] < 110) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // Whether a cross of black lines stands at (x, y) mm: at least three of its four arms, 1.8 mm
 // out, darken the page within 0.35 mm.
 bool CrossAt(const PageImage& page, double x, double y) {
-    const auto dark = [&](double cx, double cy) {
-        const double reach = 0.35 * page.dpi / 25.4;
-        const double px = cx * page.dpi / 25.4;
-        const double py = cy * page.dpi / 25.4;
-        for (int row = static_cast<int>(py - reach); row <= static_cast<int>(py + reach); ++row) {
-            for (int column = static_cast<int>(px - reach); column <= static_cast<int>(px + reach);
-                 ++column) {
-                if (row < 0 || column < 0 || row >= page.height || column >= page.width) {
-                    continue;
-                }
-                const std::uint8_t* p = page.At(column, row);
-                if (p[0] < 110 && p[1] < 110 && p[2] < 110) {
-                    return true;
-                }
-            }
-        }
-        return false;
-    };
-    return int{dark(x - 1.8, y)} + int{dark(x + 1.8, y)} + int{dark(x, y - 1.8)} +
-               int{dark(x, y + 1.8)} >=
-           3;
+    int arms = 0;
+    for (const auto& [dx, dy] : {std::pair{-1.8, 0.0}, {1.8, 0.0}, {0.0, -1.8}, {0.0, 1.8}}) {
+        arms += DarkNear(page, x + dx, y + dy, 0.35) ? 1 : 0;
+    }
+    return arms >= 3;
 }
 
 double Nearest(const std::vector<Point>& points, double x, double y) {
@@ -1414,6 +1418,180 @@ std::vector<double> LongHorizontalLines(const PageImage& page, double left, doub
 }
 
 }  // namespace strip
+
+// Each wrap strip, 1:1, is its loop's pipe unrolled, as wide as the circumference of the
+// loop's diameter less the conductor and with its join line there, an overlap to glue beyond
+// it: the two helices are the straight lines of a half turn down the sheet's loop height, at
+// its angle and its length, running the way the model's helix turns going down (to the right
+// for anticlockwise seen from above, wrapped printed side out), and a hole of the conductor's
+// size for each horizontal where each line starts and ends; for both hands and two designs.
+TEST(TemplateE2eTest, TheWrapStripsLinesAreTheUnrolledHalfTurnHelixAndItsHoles) {
+    const struct {
+        const char* name;
+        std::vector<std::string> design;
+        const char* sense;
+    } designs[] = {
+        {"sample, rhcp", {}, "rhcp"},
+        {"sample, lhcp", {}, "lhcp"},
+        {"flat, 435 MHz", {"--frequency", "435", "--aspect", "0.5", "--deviation", "8"}, "rhcp"},
+    };
+    const double tubeMm = 10.0;  // the sample's
+    for (const auto& item : designs) {
+        SCOPED_TRACE(item.name);
+        const Outcome sheet =
+            RunProgram(Words(Words({LOOPCALC_BINARY, "sheet"}, kSample), item.design));
+        ASSERT_EQ(sheet.exitStatus, 0) << sheet.errors;
+        const std::vector<SheetLine> diameters = SheetLines(sheet.output, " Diameter  ");
+        const std::vector<SheetLine> heights = SheetLines(sheet.output, " Height");
+        ASSERT_EQ(diameters.size(), 2U);
+        ASSERT_EQ(heights.size(), 2U);
+        const std::vector<std::string> sensed = Words(item.design, {"--sense", item.sense});
+        const std::string deck = DeckOf(sensed);
+        Folder folder;
+        const fs::path pdf = folder.path() / "pack.pdf";
+        const Outcome made = MakePack(pdf, Words(sensed, {"--wrap", "--paper", "full"}));
+        ASSERT_EQ(made.exitStatus, 0) << made.errors;
+        const std::vector<PageImage> pages = RenderPages(pdf, 150.0, folder.path());
+        const char* names[] = {"Small loop", "Large loop"};
+        for (std::size_t loop = 0; loop < 2; ++loop) {
+            SCOPED_TRACE(names[loop]);
+            int found = -1;
+            std::string text;
+            for (std::size_t index = 0; index < pages.size() && found < 0; ++index) {
+                text = PageText(pdf, static_cast<int>(index) + 1);
+                if (text.find(std::string(names[loop]) + " wrap strip, 1:1") != std::string::npos) {
+                    found = static_cast<int>(index);
+                }
+            }
+            ASSERT_GE(found, 0);
+            const PageImage& page = pages[static_cast<std::size_t>(found)];
+            const double circumference = M_PI * (std::stod(diameters[loop].millimetres) - tubeMm);
+            const double height = std::stod(heights[loop].millimetres);
+            // Going down from its top end the model's helix turns anticlockwise seen from above
+            // (to the right across the strip) or clockwise.
+            const std::vector<twist::Point3> helix = twist::DeckWire(deck, loop == 0 ? 3 : 8);
+            ASSERT_GE(helix.size(), 3U);
+            const double sense =
+                helix[0].x * helix[1].y - helix[0].y * helix[1].x > 0.0 ? 1.0 : -1.0;
+            const std::vector<Point> red = RedPoints(page);
+            ASSERT_GT(red.size(), 1000U);
+            double upper = 1e300;
+            double lower = -1e300;
+            for (const Point& point : red) {
+                upper = std::min(upper, point.y);
+                lower = std::max(lower, point.y);
+            }
+            // The red reaches half its width's rise past the horizontals' centres.
+            const double rise = std::atan2(height, circumference / 2.0);  // from across
+            const double halfRise = 0.25 * std::cos(rise);
+            upper += halfRise;
+            lower -= halfRise;
+            EXPECT_NEAR(lower - upper, height, 0.5);
+            // The strip's left edge, its join line and the overlap's edge.
+            const std::vector<double> edges = strip::LongVerticalLines(page, upper, lower);
+            ASSERT_EQ(edges.size(), 3U);
+            const double left = edges[0];
+            EXPECT_NEAR(edges[1] - left, circumference, 0.5);
+            EXPECT_GE(edges[2] - edges[1], 10.0);
+            EXPECT_NE(text.find("glue under the join line"), std::string::npos) << text;
+            // Every red point lies on one of two lines a half turn apart, each running down
+            // across half the circumference over the loop's height, round the strip.
+            const double slope = sense * circumference / 2.0 / height;  // across per down
+            const auto startOf = [&](const Point& point) {
+                const double start =
+                    std::fmod(point.x - left - slope * (point.y - upper), circumference);
+                return start < 0.0 ? start + circumference : start;
+            };
+            // Each point's start, from the first point's, put to the nearer of two places half
+            // the circumference apart: the two lines' starts, each the mean of its points'.
+            const double first = startOf(red.front());
+            const auto fromFirst = [&](const Point& point) {
+                return std::fmod(startOf(point) - first + 1.25 * circumference, circumference) -
+                       circumference / 4.0;
+            };
+            std::vector<std::vector<Point>> lines(2);
+            double means[2] = {0.0, 0.0};
+            for (const Point& point : red) {
+                const double from = fromFirst(point);
+                const std::size_t which = from < circumference / 4.0 ? 0 : 1;
+                lines[which].push_back(point);
+                means[which] += from - static_cast<double>(which) * circumference / 2.0;
+            }
+            for (std::size_t which = 0; which < 2; ++which) {
+                ASSERT_GT(lines[which].size(), 500U);
+                means[which] /= static_cast<double>(lines[which].size());
+                for (const Point& point : lines[which]) {
+                    const double from =
+                        fromFirst(point) - static_cast<double>(which) * circumference / 2.0;
+                    // Square to the line.
+                    ASSERT_LT(std::abs(from - means[which]) * std::sin(rise), 0.45)
+                        << point.x << ", " << point.y;
+                }
+            }
+            // Half a turn apart round the pipe.
+            EXPECT_NEAR(means[1], means[0], 0.3);
+            for (std::size_t which = 0; which < 2; ++which) {
+                const std::vector<Point>& line = lines[which];
+                // Its angle and length, fitted: across (unrolled round the strip) against down.
+                const double start =
+                    std::fmod(first + means[which] +
+                                  static_cast<double>(which) * circumference / 2.0 + circumference,
+                              circumference);
+                double sy = 0.0;
+                double sx = 0.0;
+                double syy = 0.0;
+                double sxy = 0.0;
+                std::vector<bool> band(static_cast<std::size_t>(height / 10.0) + 1, false);
+                for (const Point& point : line) {
+                    const double expected = left + start + slope * (point.y - upper);
+                    const double x =
+                        point.x + circumference * std::round((expected - point.x) / circumference);
+                    sy += point.y;
+                    sx += x;
+                    syy += point.y * point.y;
+                    sxy += point.y * x;
+                    band[std::min(band.size() - 1, static_cast<std::size_t>(std::max(
+                                                       0.0, (point.y - upper) / 10.0)))] = true;
+                }
+                const double n = static_cast<double>(line.size());
+                const double fitted = (n * sxy - sx * sy) / (n * syy - sy * sy);
+                EXPECT_NEAR(std::atan2(1.0, std::abs(fitted)) * 180.0 / M_PI, rise * 180.0 / M_PI,
+                            0.1);
+                EXPECT_NEAR((lower - upper) * std::hypot(1.0, fitted),
+                            std::hypot(height, circumference / 2.0), 1.0);
+                EXPECT_TRUE(std::all_of(band.begin(), band.end(), [](bool drawn) { return drawn; }))
+                    << "a gap in the line";
+                // The holes for the horizontals where it starts and ends, on the strip, each a
+                // circle of the conductor's size.
+                const double top = left + start;
+                const double bottom =
+                    left + std::fmod(start + slope * height + 2.0 * circumference, circumference);
+                for (const auto& [x, y] : {std::pair{top, upper}, std::pair{bottom, lower}}) {
+                    SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+                    EXPECT_GT(x, left);
+                    EXPECT_LT(x, edges[1]);
+                    int ring = 0;
+                    for (int step = 0; step < 12; ++step) {
+                        const double angle = step * M_PI / 6.0;
+                        ring += DarkNear(page, x + tubeMm / 2.0 * std::cos(angle),
+                                         y + tubeMm / 2.0 * std::sin(angle), 0.4)
+                                    ? 1
+                                    : 0;
+                    }
+                    EXPECT_GE(ring, 10);
+                }
+            }
+            char length[64];
+            std::snprintf(length, sizeof length, "%.1f mm along each line",
+                          std::hypot(height, circumference / 2.0));
+            EXPECT_NE(text.find(length), std::string::npos) << length << "\n" << text;
+            EXPECT_NE(text.find(std::string("each helix runs to the ") +
+                                (sense > 0.0 ? "right" : "left") + " across the strip"),
+                      std::string::npos)
+                << text;
+        }
+    }
+}
 
 // The strip's seam falls half-way between two holes: its edges stand an eighth of the
 // circumference from the nearest drilling line. On tiles, the alignment marks keep off the
