@@ -376,8 +376,12 @@ void BendNotes(cairo_t* cr, const BendTemplate& bend, const BendLayout& g) {
                  : "Bent corners: the red line is the model's helix between its corner arcs, "
                    "drawn on at its ends; the sheet's length of helix " +
                        bend.helixLengthText + " is between the sharp corners.",
-             "Helix tube cut length " + bend.helixCutText + ": each cut end " + bend.cutInsetText +
-                 " inside its elbow centre.",
+             bend.cornerArcs.empty()
+                 ? "Helix tube cut length " + bend.helixCutText + ": each cut end " +
+                       bend.cutInsetText + " inside its elbow centre."
+                 : std::string("No cut at the helix's ends: each loop is one tube, cut to the "
+                               "cut list's length, its helix between the crosses where its "
+                               "bends end."),
          }) {
         y = Paragraph(cr, g.notesLeft, y, note, width, 4.6);
     }
@@ -390,9 +394,10 @@ void BendNotes(cairo_t* cr, const BendTemplate& bend, const BendLayout& g) {
                  ", rising evenly. The model's helix bends at " + bend.curvatureRadiusText +
                  " and stands out " + bend.modelLiftText +
                  " at each end, nearly flat in the middle: bend to the red line.",
-             "Finished-shape check: " + bend.cutEndsApartText +
-                 " in a straight line between the two cut ends of the bent tube (within "
-                 "0.5 mm).",
+             "Finished-shape check: " + bend.cutEndsApartText + " in a straight line between " +
+                 (bend.cornerArcs.empty() ? "the two cut ends of the bent tube"
+                                          : "the helix's two ends, where its bends end,") +
+                 " (within 0.5 mm).",
          }) {
         y = Paragraph(cr, g.secondNotesLeft, y, note, width, 4.6);
     }
@@ -440,6 +445,9 @@ void DrawBend(cairo_t* cr, const BendTemplate& bend, const BendLayout& g) {
         Line(cr, x0, y0, x1, y1, 0.35);
         g.Beside(tube, elbow, 15.0, x0, y0);
         Text(cr, x0, y0, bend.cornerArcs.empty() ? "elbow centre" : "helix end", Align::kCentre);
+        if (!bend.cornerArcs.empty()) {
+            continue;  // bent on into the corner: no cut here
+        }
         const double cut = elbow - side * bend.cutInsetMm;
         g.Beside(tube, cut, -4.0, x0, y0);
         g.Beside(tube, cut, 4.0, x1, y1);

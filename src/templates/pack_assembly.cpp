@@ -52,7 +52,7 @@ std::string Side(bool right) {
 
 BendTemplate BendOf(const char* name, const LoopDimensions& loop, const LoopSheetFigures& figures,
                     const SheetFigures& sheet, float allowanceMm, const HelixTubeShape& shape,
-                    TwistSense sense) {
+                    TwistSense sense, bool bent) {
     BendTemplate bend;
     bend.loopName = name;
     bend.tube = BentHelixTube(shape.radiusMm, shape.heightMm, shape.turnRad, shape.rightEndRises,
@@ -66,7 +66,8 @@ BendTemplate BendOf(const char* name, const LoopDimensions& loop, const LoopShee
     bend.modelLiftText = Tenths(lift);
     bend.formedRadiusMm = static_cast<double>(loop.formedRadiusMm);
     bend.helixLengthMm = static_cast<double>(loop.helixLengthMm);
-    bend.cutInsetMm = static_cast<double>(JointAllowanceMm(allowanceMm));
+    // Bent corners: no cut at the helix's ends, which are where its bends end.
+    bend.cutInsetMm = bent ? 0.0 : static_cast<double>(JointAllowanceMm(allowanceMm));
     bend.radiusText = Figure(figures.formedRadius);
     bend.helixLengthText = Figure(figures.helixLength);
     bend.helixCutText = Figure(figures.helixCut);
@@ -353,7 +354,9 @@ std::variant<TemplatePack, std::string> AssembleTemplatePack(const PackInputs& i
     }
     pack.title = "QFH " + NumberWithoutSignPlace(parameters.centreFrequencyMHz) + " MHz, " +
                  parameters.tubeSizeText + "mm tube: templates";
-    const double insetMm = static_cast<double>(JointAllowanceMm(parameters.elbowAllowanceMm));
+    const bool bent = inputs.build.Bent();
+    const double insetMm =
+        bent ? 0.0 : static_cast<double>(JointAllowanceMm(parameters.elbowAllowanceMm));
     const auto helixShape = [&](ModelLoop loop) -> std::optional<HelixTubeShape> {
         const ModelWire* helix =
             inputs.model.WireOf({WirePart::kHelix, loop, LoopHalf::kPlus, Corner::kTop});
@@ -365,9 +368,9 @@ std::variant<TemplatePack, std::string> AssembleTemplatePack(const PackInputs& i
         return std::string("the model's helix tubes make no half turn to bend");
     }
     pack.bends = {BendOf("Small loop", design.smallLoop, sheet.smallLoop, sheet,
-                         parameters.elbowAllowanceMm, *smallShape, inputs.sense),
+                         parameters.elbowAllowanceMm, *smallShape, inputs.sense, bent),
                   BendOf("Large loop", design.largeLoop, sheet.largeLoop, sheet,
-                         parameters.elbowAllowanceMm, *largeShape, inputs.sense)};
+                         parameters.elbowAllowanceMm, *largeShape, inputs.sense, bent)};
     for (const auto& [loop, shape, bend] :
          {std::tuple{ModelLoop::kSmall, &*smallShape, &pack.bends[0]},
           std::tuple{ModelLoop::kLarge, &*largeShape, &pack.bends[1]}}) {

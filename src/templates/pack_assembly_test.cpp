@@ -291,8 +291,19 @@ TEST(PackAssemblyTest, TheCornerArcsRunOnFromTheDrawnTubesEnds) {
         // Bent corners take no elbows.
         EXPECT_EQ(std::get<TemplatePack>(made).feed.materials.front(),
                   "Elbows: none, the corners are bent.");
+        EXPECT_NE(std::get<TemplatePack>(made).feed.assemblySteps[2].find(
+                      "between the two ends of each helix, where its bends end"),
+                  std::string::npos)
+            << std::get<TemplatePack>(made).feed.assemblySteps[2];
         for (const BendTemplate& bend : std::get<TemplatePack>(made).bends) {
             SCOPED_TRACE(bend.loopName);
+            // No cut at the helix's ends: the check is between them, where the bends end.
+            EXPECT_EQ(bend.cutInsetMm, 0.0);
+            const BendPoint& first = bend.tube.front();
+            const BendPoint& last = bend.tube.back();
+            EXPECT_NEAR(std::hypot(first.acrossMm - last.acrossMm, first.downMm - last.downMm,
+                                   first.liftMm - last.liftMm),
+                        std::stod(bend.cutEndsApartText), 0.5);
             ASSERT_EQ(bend.cornerArcs.size(), 2U);
             for (const std::vector<BendPoint>& arc : bend.cornerArcs) {
                 ASSERT_GE(arc.size(), 2U);

@@ -94,8 +94,9 @@ FeedPage FeedPageOf(const FeedTerminals& terminals, const AssemblyFigures& figur
         figures.bentCorners ? "2. Bend the eight corners, each tube's bend where the bend pages "
                               "and the sheet's bent lengths mark it."
                             : "2. Fit the elbows to the tube ends.",
-        "3. Check the finished shape: straight across between the cut ends of each helix "
-        "tube, " +
+        std::string("3. Check the finished shape: straight across between ") +
+            (figures.bentCorners ? "the two ends of each helix, where its bends end, "
+                                 : "the cut ends of each helix tube, ") +
             figures.smallApartText + " for the small loop, " + figures.largeApartText +
             " for the large loop.",
         "4. Solder the joints, and the feed as above.",
