@@ -396,7 +396,7 @@ void BendNotes(cairo_t* cr, const BendTemplate& bend, const BendLayout& g) {
                  " at each end, nearly flat in the middle: bend to the red line.",
              "Finished-shape check: " + bend.cutEndsApartText + " in a straight line between " +
                  (bend.cornerArcs.empty() ? "the two cut ends of the bent tube"
-                                          : "the helix's two ends, where its bends end,") +
+                                          : "the helix's two ends, where its bends end") +
                  " (within 0.5 mm).",
          }) {
         y = Paragraph(cr, g.secondNotesLeft, y, note, width, 4.6);

@@ -90,7 +90,9 @@ FeedPage FeedPageOf(const FeedTerminals& terminals, const AssemblyFigures& figur
         "of it, keeps current off its outside.",
     };
     page.assemblySteps = {
-        "1. Bend the four helix tubes on their templates, two for each loop.",
+        figures.bentCorners
+            ? "1. Bend the four helices, two of each loop's tube, on their templates."
+            : "1. Bend the four helix tubes on their templates, two for each loop.",
         figures.bentCorners ? "2. Bend the eight corners, each tube's bend where the bend pages "
                               "and the sheet's bent lengths mark it."
                             : "2. Fit the elbows to the tube ends.",
