@@ -111,6 +111,7 @@ std::vector<ContentBox> SideViewContent(const BendLayout& layout, const BendTemp
     const double sign = bend.rightEndRises ? 1.0 : -1.0;
     std::vector<ContentBox> boxes;
     double lift = 0.0;
+    double reach = 0.0;
     double last = -1e300;
     for (const BendPoint& point : bend.tube) {
         if (point.acrossMm * sign < 0.0 || std::abs(point.acrossMm - last) < 5.0) {
@@ -123,7 +124,11 @@ std::vector<ContentBox> SideViewContent(const BendLayout& layout, const BendTemp
         const bool words = std::abs(point.acrossMm) < kSideWordsWidthMm;
         boxes.push_back({x - 3.0, y - 3.0, x + 3.0, words ? level + SideWordsMm(bend) : y + 3.0});
     }
-    const double far = middle + sign * (layout.sideWidth - 2.0 * kGapMm);
+    for (const BendPoint& point : bend.tube) {
+        reach = std::max(reach, std::abs(point.acrossMm));
+    }
+    // The tube's end lift and its words, towards the middle from the rising end.
+    const double far = middle + sign * reach;
     boxes.push_back({std::min(far, far - sign * 45.0), level - lift - 1.0,
                      std::max(far, far - sign * 45.0), level - lift + 6.0});
     // The corner arcs, the crosses at their ends and the words beside them.
