@@ -456,8 +456,15 @@ void DrawBend(cairo_t* cr, const BendTemplate& bend, const BendLayout& g) {
 
 constexpr double kStripLeftMm = 14.0;
 constexpr double kStripTopMm = 30.0;
-constexpr double kStripEndMm = 20.0;  // above the top holes and below the lowest
-constexpr double kStripLabelsMm = 50.0;
+constexpr double kStripEndMm = 20.0;  // above the top holes
+// Each row's label beside the strip, turned to run along it: at most three lines across.
+constexpr double kStripLabelsMm = 13.0;
+constexpr double kStripLabelLineMm = 3.6;
+constexpr double kStripLabelGapMm = 3.0;  // between a row and its label's end
+// A label's lines at most this long, so that a label seldom reaches across a tile's edge; the
+// last row's runs on below it, the strip long enough below the row to hold it.
+constexpr double kStripLabelLengthMm = 40.0;
+constexpr double kStripBelowLastMm = kStripLabelGapMm + kStripLabelLengthMm + 3.0;
 
 // Along the strip from its seam, which lies half-way between the 270 and the 0 degree holes,
 // so that no hole is cut by the strip's edges.
@@ -465,11 +472,37 @@ double StripPlace(double circumference, double angleDeg) {
     return circumference * (angleDeg + 45.0) / 360.0;
 }
 
-void DrawMast(cairo_t* cr, const MastStrip& mast, double widthMm, double heightMm) {
+// The deepest row of holes, below the top halves' centres.
+double DeepestRow(const MastStrip& mast) {
+    double deepest = 0.0;
+    for (const MastHoleRow& row : mast.rows) {
+        deepest = std::max(deepest, row.depthMm);
+    }
+    return deepest;
+}
+
+// A row's label turned a quarter turn clockwise beside the strip, read from the top down, in
+// lines no longer than `lengthMm` from `fromY` down, each next line to the left of the one
+// before as turned text runs; its last line's baseline at `left`.
+void TurnedLabel(cairo_t* cr, double left, double fromY, const std::string& text, double lengthMm) {
+    const std::vector<std::string> lines = Wrapped(cr, text, lengthMm);
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        cairo_save(cr);
+        cairo_move_to(cr, left + kStripLabelLineMm * static_cast<double>(lines.size() - 1 - index),
+                      fromY);
+        cairo_rotate(cr, kPi / 2.0);
+        cairo_show_text(cr, lines[index].c_str());
+        cairo_restore(cr);
+    }
+}
+
+// The strip, its labels placed for the tiles `tiles` it is printed on (their areas on it).
+void DrawMast(cairo_t* cr, const MastStrip& mast, double widthMm,
+              const std::vector<ContentBox>& tiles) {
     const double circumference = kPi * mast.mastDiameterMm;
     const double top = kStripTopMm;
-    const double bottom = heightMm - 4.0;
     const double zero = top + kStripEndMm;
+    const double bottom = zero + DeepestRow(mast) + kStripBelowLastMm;
     Black(cr);
     SetFont(cr, 5.0, true);
     Text(cr, 4.0, 8.0, "Mast drilling strip, 1:1");
@@ -510,9 +543,48 @@ void DrawMast(cairo_t* cr, const MastStrip& mast, double widthMm, double heightM
             Circle(cr, x, y, mast.tubeDiameterMm / 2.0);
         }
         Line(cr, kStripLeftMm + circumference + 1.0, y, kStripLeftMm + circumference + 6.0, y);
-        SetFont(cr, kSmallTextMm);
-        Paragraph(cr, kStripLeftMm + circumference + 7.0, y + 1.0, row.label, kStripLabelsMm - 10.0,
-                  3.6);
+    }
+    // Each label beside its row, running down from it or up to it: where it lies whole on one
+    // of the tiles, clear of the label before it and short of the next row, below the strip's
+    // top edge and within the strip's length; the rows in order of depth.
+    SetFont(cr, kSmallTextMm);
+    std::vector<MastHoleRow> rows = mast.rows;
+    std::sort(rows.begin(), rows.end(), [](const MastHoleRow& one, const MastHoleRow& other) {
+        return one.depthMm < other.depthMm;
+    });
+    const double labelLeft = kStripLeftMm + circumference + 1.0 + kSmallTextMm * 0.75;
+    const double labelRight = labelLeft + kStripLabelsMm - 2.0;
+    double clearFrom = top;  // below the label before
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        const double y = zero + rows[index].depthMm;
+        // Short of the next row, so that its label has room above it too.
+        const double clearTo =
+            index + 1 < rows.size() ? zero + rows[index + 1].depthMm - kStripLabelGapMm : bottom;
+        const std::vector<std::string> lines = Wrapped(cr, rows[index].label, kStripLabelLengthMm);
+        double length = 0.0;
+        for (const std::string& line : lines) {
+            length = std::max(length, TextWidth(cr, line));
+        }
+        const double down = y + kStripLabelGapMm;
+        const double up = y - kStripLabelGapMm - length;
+        const auto fits = [&](double from) {
+            return from >= clearFrom && from + length <= clearTo;
+        };
+        const auto onOneTile = [&](double from) {
+            return std::any_of(tiles.begin(), tiles.end(), [&](const ContentBox& tile) {
+                return labelLeft - kSmallTextMm >= tile.left && labelRight <= tile.right &&
+                       from >= tile.top && from + length <= tile.bottom;
+            });
+        };
+        double from = fits(down) || !fits(up) ? down : up;
+        for (const double place : {down, up}) {
+            if (fits(place) && onOneTile(place)) {
+                from = place;
+                break;
+            }
+        }
+        TurnedLabel(cr, labelLeft, from, rows[index].label, kStripLabelLengthMm);
+        clearFrom = std::max(from + length, y) + kStripLabelGapMm;
     }
 }
 
@@ -1151,6 +1223,8 @@ KeepOff MastLines(const MastStrip& mast) {
     for (int quarter = 0; quarter < 4; ++quarter) {
         lines.across.push_back(kStripLeftMm + StripPlace(circumference, 90.0 * quarter));
     }
+    // And the rows' labels, turned beside the strip.
+    lines.across.push_back(kStripLeftMm + circumference + kStripLabelsMm / 2.0);
     for (const MastHoleRow& row : mast.rows) {
         lines.down.push_back(kStripTopMm + kStripEndMm + row.depthMm);
     }
@@ -1229,23 +1303,25 @@ std::vector<Drawing> DrawingsOf(const TemplatePack& pack) {
         layouts.push_back(LayOutBend(bend));
         drawings.push_back(BendDrawing(bend, layouts.back()));
     }
+    // The mast's strip, its labels placed for the tiles it is printed on.
+    const std::size_t mastIndex = layouts.size();
+    std::function<Drawing(const std::vector<ContentBox>&)> mastOn;
     if (pack.mast) {
         const MastStrip mast = *pack.mast;
-        double deepest = 0.0;
-        for (const MastHoleRow& row : mast.rows) {
-            deepest = std::max(deepest, row.depthMm);
-        }
         const double width = kStripLeftMm + kPi * mast.mastDiameterMm + kStripLabelsMm;
-        const double height = kStripTopMm + 2.0 * kStripEndMm + deepest + 4.0;
-        drawings.push_back(
-            {"Mast drilling strip",
-             width,
-             height,
-             [mast, width, height](cairo_t* cr) { DrawMast(cr, mast, width, height); },
-             {{0.0, 0.0, width, height}},
-             MastLines(mast),
-             {},
-             0});
+        const double height =
+            kStripTopMm + kStripEndMm + DeepestRow(mast) + kStripBelowLastMm + 4.0;
+        mastOn = [mast, width, height](const std::vector<ContentBox>& tiles) {
+            return Drawing{"Mast drilling strip",
+                           width,
+                           height,
+                           [mast, width, tiles](cairo_t* cr) { DrawMast(cr, mast, width, tiles); },
+                           {{0.0, 0.0, width, height}},
+                           MastLines(mast),
+                           {},
+                           0};
+        };
+        drawings.push_back(mastOn({{0.0, 0.0, width, height}}));
     }
     for (const WrapStrip& strip : pack.wraps) {
         const double width = WrapWidth(strip);
@@ -1272,6 +1348,13 @@ std::vector<Drawing> DrawingsOf(const TemplatePack& pack) {
             const bool turn = turned.grid.Count() < drawing.grid.Count();
             if (turn) {
                 drawing = std::move(turned);
+            }
+            if (mastOn && index == mastIndex) {
+                const TileGrid grid = drawing.grid;
+                const Drawing unturned = mastOn({});
+                const Drawing placed = mastOn(TileAreas(grid, turn, unturned.widthMm, false));
+                drawing = turn ? QuarterTurned(placed) : placed;
+                drawing.grid = grid;
             }
             // A bend's side view and notes moved onto the tiles its tube needs, each column of
             // notes on one tile, and the tiles printed for where they are.

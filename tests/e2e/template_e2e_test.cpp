@@ -833,7 +833,7 @@ TEST(TemplateE2eTest, EveryTileHoldsAPartOfTheDrawing) {
         {"sample, Letter", {"--mast", "40", "--paper", "letter"}, 13},
         {"22 mm at 50.2 MHz",
          {"--tube", "22", "--frequency", "50.2", "--mast", "50", "--paper", "a4"},
-         42},
+         40},
         {"aspect 2, A4", {"--aspect", "2", "--paper", "a4"}, 13},
         {"flat, 435 MHz",
          {"--frequency", "435", "--aspect", "0.5", "--deviation", "8", "--paper", "a4"},
@@ -1276,21 +1276,21 @@ TEST(TemplateE2eTest, TheMastStripsSeamAndMarksKeepOffItsHoles) {
     EXPECT_GT(stripTiles, 2);
 }
 
-// A strip that takes fewer tiles along the paper is turned a quarter turn: a 50 mm mast's
-// strip for the 22 mm aerial at 50.2 MHz goes on 9 tiles in a row rather than 11 in a
-// column. On every tile its edges and drilling lines run across, an eighth and a quarter of
+// A strip that takes fewer tiles along the paper is turned a quarter turn: a 60 mm mast's
+// strip for the 22 mm aerial at 50.2 MHz, too wide for a portrait sheet, goes on 9 tiles in
+// a row rather than 11 in a column. On every tile its edges and drilling lines run across, an eighth and a quarter of
 // the circumference apart, and the alignment marks keep off them.
 TEST(TemplateE2eTest, AStripTurnedAlongThePaperKeepsItsLinesAndMarks) {
     Folder folder;
     const fs::path pdf = folder.path() / "pack.pdf";
     const Outcome made =
-        MakePack(pdf, {"--tube", "22", "--frequency", "50.2", "--mast", "50", "--paper", "a4"});
+        MakePack(pdf, {"--tube", "22", "--frequency", "50.2", "--mast", "60", "--paper", "a4"});
     ASSERT_EQ(made.exitStatus, 0) << made.errors;
     EXPECT_NE(PageText(pdf, 1).find("Mast drilling strip, 9 tiles of a 9 x 1 grid"),
               std::string::npos)
         << PageText(pdf, 1);
     const std::vector<PageImage> pages = RenderPages(pdf, 60.0, folder.path());
-    const double circumference = M_PI * 50.0;
+    const double circumference = M_PI * 60.0;
     int stripTiles = 0;
     for (std::size_t index = 0; index < pages.size(); ++index) {
         if (PageText(pdf, static_cast<int>(index) + 1).find("Mast drilling strip, tile") ==
