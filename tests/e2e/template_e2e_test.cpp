@@ -891,6 +891,87 @@ TEST(TemplateE2eTest, EveryTileHoldsAPartOfTheDrawing) {
     }
 }
 
+// Every word on the feed page stands clear: a band just outside its box holds no ink of a
+// drawn line, a tube or another word, in the enlarged view of the feed and the picture of
+// the coax's way alike, for a thin and a thick tube and with a feed gap.
+TEST(TemplateE2eTest, EveryWordOnTheFeedPageStandsClearOfLinesAndOtherText) {
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"sample", {"--paper", "a4"}},
+        {"22 mm at 50.2 MHz", {"--tube", "22", "--frequency", "50.2", "--paper", "a4"}},
+        {"feed gap 20", {"--feed-gap", "20", "--paper", "a4"}},
+    };
+    constexpr double kDpi = 300.0;
+    // The band round a word's box, from kFromMm to kToMm outside it; on its left from kToMm
+    // to kLeftToMm, past the ink a first letter's hook may reach back (the J of "Join").
+    constexpr double kFromMm = 0.1;
+    constexpr double kToMm = 0.4;
+    constexpr double kLeftToMm = 0.6;
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        Folder folder;
+        const fs::path pdf = folder.path() / "pack.pdf";
+        const Outcome made = MakePack(pdf, item.options);
+        ASSERT_EQ(made.exitStatus, 0) << made.errors;
+        const Outcome rendered =
+            RunProgram({"pdftoppm", "-r", std::to_string(static_cast<int>(kDpi)), "-f", "2", "-l",
+                        "2", pdf.string(), (folder.path() / "feed").string()});
+        ASSERT_EQ(rendered.exitStatus, 0) << rendered.errors;
+        std::vector<fs::path> files;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder.path())) {
+            if (entry.path().filename().string().starts_with("feed-")) {
+                files.push_back(entry.path());
+            }
+        }
+        ASSERT_EQ(files.size(), 1U);
+        const PageImage page = ReadPpm(files[0], kDpi);
+        const Outcome boxes =
+            RunProgram({"pdftotext", "-bbox", "-f", "2", "-l", "2", pdf.string(), "-"});
+        ASSERT_EQ(boxes.exitStatus, 0) << boxes.errors;
+        const std::regex word(
+            R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+        std::istringstream lines(boxes.output);
+        int words = 0;
+        for (std::string line; std::getline(lines, line);) {
+            std::smatch found;
+            if (!std::regex_search(line, found, word)) {
+                continue;
+            }
+            ++words;
+            const double mm = 25.4 / 72.0;
+            const double left = std::stod(found[1]) * mm;
+            const double top = std::stod(found[2]) * mm;
+            const double right = std::stod(found[3]) * mm;
+            const double bottom = std::stod(found[4]) * mm;
+            int inked = 0;
+            for (int y = static_cast<int>((top - kToMm) / 25.4 * kDpi);
+                 y <= static_cast<int>((bottom + kToMm) / 25.4 * kDpi); ++y) {
+                for (int x = static_cast<int>((left - kLeftToMm) / 25.4 * kDpi);
+                     x <= static_cast<int>((right + kToMm) / 25.4 * kDpi); ++x) {
+                    if (x < 0 || y < 0 || x >= page.width || y >= page.height) {
+                        continue;
+                    }
+                    const double mx = page.Mm(x + 0.5);
+                    const double my = page.Mm(y + 0.5);
+                    const bool outer = mx >= left - kLeftToMm && mx <= right + kToMm &&
+                                       my >= top - kToMm && my <= bottom + kToMm;
+                    const bool inner = mx > left - kToMm && mx < right + kFromMm &&
+                                       my > top - kFromMm && my < bottom + kFromMm;
+                    const std::uint8_t* p = page.At(x, y);
+                    if (outer && !inner && (p[0] < 200 || p[1] < 200 || p[2] < 200)) {
+                        ++inked;
+                    }
+                }
+            }
+            EXPECT_EQ(inked, 0) << "ink round \"" << found[5] << "\" at " << left << ", " << top
+                                << " mm";
+        }
+        EXPECT_GT(words, 50);
+    }
+}
+
 // The feed page joins the coax centre to the top halves the model drives with +V/2 and the
 // braid to the others, for either hand; the tube to buy is the sheet's cut lengths and 10 %.
 TEST(TemplateE2eTest, TheFeedPageJoinsTheCoaxAsTheModelDrivesTheFeed) {
@@ -1278,8 +1359,8 @@ TEST(TemplateE2eTest, TheMastStripsSeamAndMarksKeepOffItsHoles) {
 
 // A strip that takes fewer tiles along the paper is turned a quarter turn: a 60 mm mast's
 // strip for the 22 mm aerial at 50.2 MHz, too wide for a portrait sheet, goes on 9 tiles in
-// a row rather than 11 in a column. On every tile its edges and drilling lines run across, an eighth and a quarter of
-// the circumference apart, and the alignment marks keep off them.
+// a row rather than 11 in a column. On every tile its edges and drilling lines run across, an
+// eighth and a quarter of the circumference apart, and the alignment marks keep off them.
 TEST(TemplateE2eTest, AStripTurnedAlongThePaperKeepsItsLinesAndMarks) {
     Folder folder;
     const fs::path pdf = folder.path() / "pack.pdf";
