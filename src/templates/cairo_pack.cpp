@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -457,8 +458,10 @@ void DrawBend(cairo_t* cr, const BendTemplate& bend, const BendLayout& g) {
 constexpr double kStripLeftMm = 14.0;
 constexpr double kStripTopMm = 30.0;
 constexpr double kStripEndMm = 20.0;  // above the top holes
-// Each row's label beside the strip, turned to run along it: at most three lines across.
+// Each row's label beside the strip, turned to run along it: at most three lines across;
+// where the rows stand too close for that, across the strip, in a wider column.
 constexpr double kStripLabelsMm = 13.0;
+constexpr double kStripWideLabelsMm = 50.0;
 constexpr double kStripLabelLineMm = 3.6;
 constexpr double kStripLabelGapMm = 3.0;  // between a row and its label's end
 // A label's lines at most this long, so that a label seldom reaches across a tile's edge; the
@@ -479,6 +482,75 @@ double DeepestRow(const MastStrip& mast) {
         deepest = std::max(deepest, row.depthMm);
     }
     return deepest;
+}
+
+// The rows in order of depth.
+std::vector<MastHoleRow> RowsDown(const MastStrip& mast) {
+    std::vector<MastHoleRow> rows = mast.rows;
+    std::sort(rows.begin(), rows.end(), [](const MastHoleRow& one, const MastHoleRow& other) {
+        return one.depthMm < other.depthMm;
+    });
+    return rows;
+}
+
+// Where the turned labels' lines start across, from the strip's left edge.
+double TurnedLabelLeft(const MastStrip& mast) {
+    return kStripLeftMm + kPi * mast.mastDiameterMm + 1.0 + kSmallTextMm * 0.75;
+}
+
+// Which way each row's label runs beside the strip (true: down from the row, else up to it),
+// the rows in order of depth, each label taken as long as a label may be: clear of the label
+// before it and short of the next row, below the strip's top edge and within its length, and
+// whole on one of the tiles `tiles` (their areas on the drawing) where it can be; none when the
+// rows stand too close for every label to have its room.
+std::optional<std::vector<bool>> TurnedLabelWays(const MastStrip& mast,
+                                                 const std::vector<ContentBox>& tiles) {
+    const std::vector<MastHoleRow> rows = RowsDown(mast);
+    const double zero = kStripTopMm + kStripEndMm;
+    const double bottom = zero + DeepestRow(mast) + kStripBelowLastMm;
+    const double labelLeft = TurnedLabelLeft(mast) - kSmallTextMm;
+    const double labelRight = TurnedLabelLeft(mast) + kStripLabelsMm - 2.0;
+    const double length = kStripLabelLengthMm;
+    std::vector<bool> ways;
+    double clearFrom = kStripTopMm;  // below the label before
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        const double y = zero + rows[index].depthMm;
+        const double clearTo =
+            index + 1 < rows.size() ? zero + rows[index + 1].depthMm - kStripLabelGapMm : bottom;
+        const double down = y + kStripLabelGapMm;
+        const double up = y - kStripLabelGapMm - length;
+        const auto fits = [&](double from) {
+            return from >= clearFrom && from + length <= clearTo;
+        };
+        const auto onOneTile = [&](double from) {
+            return std::any_of(tiles.begin(), tiles.end(), [&](const ContentBox& tile) {
+                return labelLeft >= tile.left && labelRight <= tile.right && from >= tile.top &&
+                       from + length <= tile.bottom;
+            });
+        };
+        if (!fits(down) && !fits(up)) {
+            return std::nullopt;
+        }
+        bool way = fits(down);
+        for (const bool place : {true, false}) {
+            if (fits(place ? down : up) && onOneTile(place ? down : up)) {
+                way = place;
+                break;
+            }
+        }
+        ways.push_back(way);
+        clearFrom = std::max((way ? down : up) + length, y) + kStripLabelGapMm;
+    }
+    return ways;
+}
+
+double StripLabelsWidth(const MastStrip& mast) {
+    return TurnedLabelWays(mast, {}) ? kStripLabelsMm : kStripWideLabelsMm;
+}
+
+// From the lowest row to the strip's lower end: room for its turned label, if the labels turn.
+double StripBelowLast(const MastStrip& mast) {
+    return TurnedLabelWays(mast, {}) ? kStripBelowLastMm : kStripEndMm;
 }
 
 // A row's label turned a quarter turn clockwise beside the strip, read from the top down, in
@@ -502,7 +574,7 @@ void DrawMast(cairo_t* cr, const MastStrip& mast, double widthMm,
     const double circumference = kPi * mast.mastDiameterMm;
     const double top = kStripTopMm;
     const double zero = top + kStripEndMm;
-    const double bottom = zero + DeepestRow(mast) + kStripBelowLastMm;
+    const double bottom = zero + DeepestRow(mast) + StripBelowLast(mast);
     Black(cr);
     SetFont(cr, 5.0, true);
     Text(cr, 4.0, 8.0, "Mast drilling strip, 1:1");
@@ -544,47 +616,29 @@ void DrawMast(cairo_t* cr, const MastStrip& mast, double widthMm,
         }
         Line(cr, kStripLeftMm + circumference + 1.0, y, kStripLeftMm + circumference + 6.0, y);
     }
-    // Each label beside its row, running down from it or up to it: where it lies whole on one
-    // of the tiles, clear of the label before it and short of the next row, below the strip's
-    // top edge and within the strip's length; the rows in order of depth.
+    // Each label beside its row, turned to run down from it or up to it where the rows leave
+    // the room, the same way with the tiles as without them where the tiles leave no choice;
+    // else across in the wider column.
     SetFont(cr, kSmallTextMm);
-    std::vector<MastHoleRow> rows = mast.rows;
-    std::sort(rows.begin(), rows.end(), [](const MastHoleRow& one, const MastHoleRow& other) {
-        return one.depthMm < other.depthMm;
-    });
-    const double labelLeft = kStripLeftMm + circumference + 1.0 + kSmallTextMm * 0.75;
-    const double labelRight = labelLeft + kStripLabelsMm - 2.0;
-    double clearFrom = top;  // below the label before
+    const std::vector<MastHoleRow> rows = RowsDown(mast);
+    std::optional<std::vector<bool>> ways = TurnedLabelWays(mast, tiles);
+    if (!ways) {
+        ways = TurnedLabelWays(mast, {});
+    }
     for (std::size_t index = 0; index < rows.size(); ++index) {
         const double y = zero + rows[index].depthMm;
-        // Short of the next row, so that its label has room above it too.
-        const double clearTo =
-            index + 1 < rows.size() ? zero + rows[index + 1].depthMm - kStripLabelGapMm : bottom;
-        const std::vector<std::string> lines = Wrapped(cr, rows[index].label, kStripLabelLengthMm);
+        if (!ways) {
+            Paragraph(cr, kStripLeftMm + circumference + 7.0, y + 1.0, rows[index].label,
+                      kStripWideLabelsMm - 10.0, 3.6);
+            continue;
+        }
         double length = 0.0;
-        for (const std::string& line : lines) {
+        for (const std::string& line : Wrapped(cr, rows[index].label, kStripLabelLengthMm)) {
             length = std::max(length, TextWidth(cr, line));
         }
-        const double down = y + kStripLabelGapMm;
-        const double up = y - kStripLabelGapMm - length;
-        const auto fits = [&](double from) {
-            return from >= clearFrom && from + length <= clearTo;
-        };
-        const auto onOneTile = [&](double from) {
-            return std::any_of(tiles.begin(), tiles.end(), [&](const ContentBox& tile) {
-                return labelLeft - kSmallTextMm >= tile.left && labelRight <= tile.right &&
-                       from >= tile.top && from + length <= tile.bottom;
-            });
-        };
-        double from = fits(down) || !fits(up) ? down : up;
-        for (const double place : {down, up}) {
-            if (fits(place) && onOneTile(place)) {
-                from = place;
-                break;
-            }
-        }
-        TurnedLabel(cr, labelLeft, from, rows[index].label, kStripLabelLengthMm);
-        clearFrom = std::max(from + length, y) + kStripLabelGapMm;
+        TurnedLabel(cr, TurnedLabelLeft(mast),
+                    (*ways)[index] ? y + kStripLabelGapMm : y - kStripLabelGapMm - length,
+                    rows[index].label, kStripLabelLengthMm);
     }
 }
 
@@ -1435,7 +1489,7 @@ KeepOff MastLines(const MastStrip& mast) {
         lines.across.push_back(kStripLeftMm + StripPlace(circumference, 90.0 * quarter));
     }
     // And the rows' labels, turned beside the strip.
-    lines.across.push_back(kStripLeftMm + circumference + kStripLabelsMm / 2.0);
+    lines.across.push_back(kStripLeftMm + circumference + StripLabelsWidth(mast) / 2.0);
     for (const MastHoleRow& row : mast.rows) {
         lines.down.push_back(kStripTopMm + kStripEndMm + row.depthMm);
     }
@@ -1519,9 +1573,9 @@ std::vector<Drawing> DrawingsOf(const TemplatePack& pack) {
     std::function<Drawing(const std::vector<ContentBox>&)> mastOn;
     if (pack.mast) {
         const MastStrip mast = *pack.mast;
-        const double width = kStripLeftMm + kPi * mast.mastDiameterMm + kStripLabelsMm;
+        const double width = kStripLeftMm + kPi * mast.mastDiameterMm + StripLabelsWidth(mast);
         const double height =
-            kStripTopMm + kStripEndMm + DeepestRow(mast) + kStripBelowLastMm + 4.0;
+            kStripTopMm + kStripEndMm + DeepestRow(mast) + StripBelowLast(mast) + 4.0;
         mastOn = [mast, width, height](const std::vector<ContentBox>& tiles) {
             return Drawing{"Mast drilling strip",
                            width,

@@ -1357,6 +1357,59 @@ TEST(TemplateE2eTest, TheMastStripsSeamAndMarksKeepOffItsHoles) {
     EXPECT_GT(stripTiles, 2);
 }
 
+// The mast strip's row labels stand apart, whether they run along the strip beside rows far
+// apart (the 22 mm aerial at 50.2 MHz) or across it where the rows stand close (the flat
+// 435 MHz aerial, its bottom tubes 11 mm apart): no two words' boxes on the page meet, and
+// each row's figure reads whole.
+TEST(TemplateE2eTest, TheMastStripsLabelsStandApart) {
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"22 mm at 50.2 MHz", {"--tube", "22", "--frequency", "50.2", "--mast", "50"}},
+        {"flat, 435 MHz",
+         {"--frequency", "435", "--aspect", "0.5", "--deviation", "8", "--mast", "20"}},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        Folder folder;
+        const fs::path pdf = folder.path() / "pack.pdf";
+        const Outcome made = MakePack(pdf, Words(item.options, {"--paper", "full"}));
+        ASSERT_EQ(made.exitStatus, 0) << made.errors;
+        const int strip = PageCount(pdf);  // the last page
+        const Outcome boxes = RunProgram({"pdftotext", "-bbox", "-f", std::to_string(strip), "-l",
+                                          std::to_string(strip), pdf.string(), "-"});
+        ASSERT_EQ(boxes.exitStatus, 0) << boxes.errors;
+        const std::regex word(
+            R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+        std::vector<std::array<double, 4>> found;
+        std::vector<std::string> texts;
+        std::istringstream lines(boxes.output);
+        for (std::string line; std::getline(lines, line);) {
+            std::smatch match;
+            if (std::regex_search(line, match, word)) {
+                found.push_back({std::stod(match[1]), std::stod(match[2]), std::stod(match[3]),
+                                 std::stod(match[4])});
+                texts.push_back(match[5]);
+            }
+        }
+        ASSERT_GT(found.size(), 20U);
+        for (std::size_t one = 0; one < found.size(); ++one) {
+            for (std::size_t other = one + 1; other < found.size(); ++other) {
+                const auto& a = found[one];
+                const auto& b = found[other];
+                EXPECT_FALSE(a[0] < b[2] - 0.2 && b[0] < a[2] - 0.2 && a[1] < b[3] - 0.2 &&
+                             b[1] < a[3] - 0.2)
+                    << "\"" << texts[one] << "\" meets \"" << texts[other] << "\"";
+            }
+        }
+        const std::string text = PageText(pdf, strip);
+        EXPECT_NE(text.find("small loop bottom tube: "), std::string::npos) << text;
+        EXPECT_NE(text.find("large loop bottom tube: "), std::string::npos) << text;
+        EXPECT_NE(text.find(" below"), std::string::npos) << text;
+    }
+}
+
 // A strip that takes fewer tiles along the paper is turned a quarter turn: a 60 mm mast's
 // strip for the 22 mm aerial at 50.2 MHz, too wide for a portrait sheet, goes on 9 tiles in
 // a row rather than 11 in a column. On every tile its edges and drilling lines run across, an
