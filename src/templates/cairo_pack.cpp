@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -495,8 +496,17 @@ void DrawBend(cairo_t* cr, const BendTemplate& bend, const BendLayout& g) {
 
 constexpr double kStripLeftMm = 14.0;
 constexpr double kStripTopMm = 30.0;
-constexpr double kStripEndMm = 20.0;  // above the top holes and below the lowest
-constexpr double kStripLabelsMm = 50.0;
+constexpr double kStripEndMm = 20.0;  // above the top holes
+// Each row's label beside the strip, turned to run along it: at most three lines across;
+// where the rows stand too close for that, across the strip, in a wider column.
+constexpr double kStripLabelsMm = 13.0;
+constexpr double kStripWideLabelsMm = 50.0;
+constexpr double kStripLabelLineMm = 3.6;
+constexpr double kStripLabelGapMm = 3.0;  // between a row and its label's end
+// A label's lines at most this long, so that a label seldom reaches across a tile's edge; the
+// last row's runs on below it, the strip long enough below the row to hold it.
+constexpr double kStripLabelLengthMm = 40.0;
+constexpr double kStripBelowLastMm = kStripLabelGapMm + kStripLabelLengthMm + 3.0;
 
 // Along the strip from its seam, which lies half-way between the 270 and the 0 degree holes,
 // so that no hole is cut by the strip's edges.
@@ -504,11 +514,106 @@ double StripPlace(double circumference, double angleDeg) {
     return circumference * (angleDeg + 45.0) / 360.0;
 }
 
-void DrawMast(cairo_t* cr, const MastStrip& mast, double widthMm, double heightMm) {
+// The deepest row of holes, below the top halves' centres.
+double DeepestRow(const MastStrip& mast) {
+    double deepest = 0.0;
+    for (const MastHoleRow& row : mast.rows) {
+        deepest = std::max(deepest, row.depthMm);
+    }
+    return deepest;
+}
+
+// The rows in order of depth.
+std::vector<MastHoleRow> RowsDown(const MastStrip& mast) {
+    std::vector<MastHoleRow> rows = mast.rows;
+    std::sort(rows.begin(), rows.end(), [](const MastHoleRow& one, const MastHoleRow& other) {
+        return one.depthMm < other.depthMm;
+    });
+    return rows;
+}
+
+// Where the turned labels' lines start across, from the strip's left edge.
+double TurnedLabelLeft(const MastStrip& mast) {
+    return kStripLeftMm + kPi * mast.mastDiameterMm + 1.0 + kSmallTextMm * 0.75;
+}
+
+// Which way each row's label runs beside the strip (true: down from the row, else up to it),
+// the rows in order of depth, each label taken as long as a label may be: clear of the label
+// before it and short of the next row, below the strip's top edge and within its length, and
+// whole on one of the tiles `tiles` (their areas on the drawing) where it can be; none when the
+// rows stand too close for every label to have its room.
+std::optional<std::vector<bool>> TurnedLabelWays(const MastStrip& mast,
+                                                 const std::vector<ContentBox>& tiles) {
+    const std::vector<MastHoleRow> rows = RowsDown(mast);
+    const double zero = kStripTopMm + kStripEndMm;
+    const double bottom = zero + DeepestRow(mast) + kStripBelowLastMm;
+    const double labelLeft = TurnedLabelLeft(mast) - kSmallTextMm;
+    const double labelRight = TurnedLabelLeft(mast) + kStripLabelsMm - 2.0;
+    const double length = kStripLabelLengthMm;
+    std::vector<bool> ways;
+    double clearFrom = kStripTopMm;  // below the label before
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        const double y = zero + rows[index].depthMm;
+        const double clearTo =
+            index + 1 < rows.size() ? zero + rows[index + 1].depthMm - kStripLabelGapMm : bottom;
+        const double down = y + kStripLabelGapMm;
+        const double up = y - kStripLabelGapMm - length;
+        const auto fits = [&](double from) {
+            return from >= clearFrom && from + length <= clearTo;
+        };
+        const auto onOneTile = [&](double from) {
+            return std::any_of(tiles.begin(), tiles.end(), [&](const ContentBox& tile) {
+                return labelLeft >= tile.left && labelRight <= tile.right && from >= tile.top &&
+                       from + length <= tile.bottom;
+            });
+        };
+        if (!fits(down) && !fits(up)) {
+            return std::nullopt;
+        }
+        bool way = fits(down);
+        for (const bool place : {true, false}) {
+            if (fits(place ? down : up) && onOneTile(place ? down : up)) {
+                way = place;
+                break;
+            }
+        }
+        ways.push_back(way);
+        clearFrom = std::max((way ? down : up) + length, y) + kStripLabelGapMm;
+    }
+    return ways;
+}
+
+double StripLabelsWidth(const MastStrip& mast) {
+    return TurnedLabelWays(mast, {}) ? kStripLabelsMm : kStripWideLabelsMm;
+}
+
+// From the lowest row to the strip's lower end: room for its turned label, if the labels turn.
+double StripBelowLast(const MastStrip& mast) {
+    return TurnedLabelWays(mast, {}) ? kStripBelowLastMm : kStripEndMm;
+}
+
+// A row's label turned a quarter turn clockwise beside the strip, read from the top down, in
+// lines no longer than `lengthMm` from `fromY` down, each next line to the left of the one
+// before as turned text runs; its last line's baseline at `left`.
+void TurnedLabel(cairo_t* cr, double left, double fromY, const std::string& text, double lengthMm) {
+    const std::vector<std::string> lines = Wrapped(cr, text, lengthMm);
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        cairo_save(cr);
+        cairo_move_to(cr, left + kStripLabelLineMm * static_cast<double>(lines.size() - 1 - index),
+                      fromY);
+        cairo_rotate(cr, kPi / 2.0);
+        cairo_show_text(cr, lines[index].c_str());
+        cairo_restore(cr);
+    }
+}
+
+// The strip, its labels placed for the tiles `tiles` it is printed on (their areas on it).
+void DrawMast(cairo_t* cr, const MastStrip& mast, double widthMm,
+              const std::vector<ContentBox>& tiles) {
     const double circumference = kPi * mast.mastDiameterMm;
     const double top = kStripTopMm;
-    const double bottom = heightMm - 4.0;
     const double zero = top + kStripEndMm;
+    const double bottom = zero + DeepestRow(mast) + StripBelowLast(mast);
     Black(cr);
     SetFont(cr, 5.0, true);
     Text(cr, 4.0, 8.0, "Mast drilling strip, 1:1");
@@ -549,9 +654,30 @@ void DrawMast(cairo_t* cr, const MastStrip& mast, double widthMm, double heightM
             Circle(cr, x, y, mast.tubeDiameterMm / 2.0);
         }
         Line(cr, kStripLeftMm + circumference + 1.0, y, kStripLeftMm + circumference + 6.0, y);
-        SetFont(cr, kSmallTextMm);
-        Paragraph(cr, kStripLeftMm + circumference + 7.0, y + 1.0, row.label, kStripLabelsMm - 10.0,
-                  3.6);
+    }
+    // Each label beside its row, turned to run down from it or up to it where the rows leave
+    // the room, the same way with the tiles as without them where the tiles leave no choice;
+    // else across in the wider column.
+    SetFont(cr, kSmallTextMm);
+    const std::vector<MastHoleRow> rows = RowsDown(mast);
+    std::optional<std::vector<bool>> ways = TurnedLabelWays(mast, tiles);
+    if (!ways) {
+        ways = TurnedLabelWays(mast, {});
+    }
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+        const double y = zero + rows[index].depthMm;
+        if (!ways) {
+            Paragraph(cr, kStripLeftMm + circumference + 7.0, y + 1.0, rows[index].label,
+                      kStripWideLabelsMm - 10.0, 3.6);
+            continue;
+        }
+        double length = 0.0;
+        for (const std::string& line : Wrapped(cr, rows[index].label, kStripLabelLengthMm)) {
+            length = std::max(length, TextWidth(cr, line));
+        }
+        TurnedLabel(cr, TurnedLabelLeft(mast),
+                    (*ways)[index] ? y + kStripLabelGapMm : y - kStripLabelGapMm - length,
+                    rows[index].label, kStripLabelLengthMm);
     }
 }
 
@@ -671,6 +797,139 @@ void LoopColour(cairo_t* cr, bool large) {
     }
 }
 
+// Where a picture's words go: what it draws recorded as strokes of their width, each word
+// then put near its place where its box keeps clear of them, of the words before it and of the
+// picture's edges.
+class LabelRoom {
+  public:
+    LabelRoom(double left, double top, double right, double bottom)
+        : left_(left), top_(top), right_(right), bottom_(bottom) {}
+
+    void Stroke(double x0, double y0, double x1, double y1, double widthMm) {
+        strokes_.push_back({x0, y0, x1, y1, widthMm / 2.0});
+    }
+    void Dot(double x, double y, double radiusMm) { strokes_.push_back({x, y, x, y, radiusMm}); }
+
+    // The text near (x, y): the nearest place of those tried, from `firstDirection` (of eight,
+    // 0 right, then a quarter turn every two, the page's y down) round, that keeps clear; the
+    // first tried when none does. Drawn in the colour set.
+    void Place(cairo_t* cr, double x, double y, const std::string& text, int firstDirection = 7) {
+        const double width = TextWidth(cr, text);
+        cairo_matrix_t font;
+        cairo_get_font_matrix(cr, &font);
+        const double size = font.xx;
+        const double height = (kAscent + kDescent) * size;
+        Box chosen{};
+        bool found = false;
+        for (const double distance : {0.8, 1.5, 2.5, 3.5, 5.0, 7.0, 9.0, 12.0, 16.0, 21.0}) {
+            for (int turn = 0; turn < 8 && !found; ++turn) {
+                const int direction = (firstDirection + turn) % 8;
+                const double angle = direction * kPi / 4.0;
+                const double dx = std::round(std::cos(angle));
+                const double dy = std::round(std::sin(angle));
+                const double boxLeft = x + distance * dx -
+                                       (dx < 0.0    ? width
+                                        : dx == 0.0 ? width / 2.0
+                                                    : 0.0);
+                const double boxTop = y + distance * dy -
+                                      (dy < 0.0    ? height
+                                       : dy == 0.0 ? height / 2.0
+                                                   : 0.0);
+                const Box box{boxLeft, boxTop, boxLeft + width, boxTop + height};
+                if (distance == 0.8 && turn == 0) {
+                    chosen = box;
+                }
+                if (Clear(box)) {
+                    chosen = box;
+                    found = true;
+                }
+            }
+            if (found) {
+                break;
+            }
+        }
+        cairo_move_to(cr, chosen.left, chosen.top + kAscent * size);
+        cairo_show_text(cr, text.c_str());
+        words_.push_back(chosen);
+    }
+
+  private:
+    struct Segment {
+        double x0, y0, x1, y1, half;
+    };
+    struct Box {
+        double left, top, right, bottom;
+    };
+    // DejaVu Sans's box about the baseline, in font sizes.
+    static constexpr double kAscent = 0.93;
+    static constexpr double kDescent = 0.24;
+    static constexpr double kClearMm = 0.7;
+
+    static double PointToSegment(double px, double py, const Segment& s) {
+        const double dx = s.x1 - s.x0;
+        const double dy = s.y1 - s.y0;
+        const double length = dx * dx + dy * dy;
+        const double t = length > 0.0
+                             ? std::clamp(((px - s.x0) * dx + (py - s.y0) * dy) / length, 0.0, 1.0)
+                             : 0.0;
+        return std::hypot(px - (s.x0 + t * dx), py - (s.y0 + t * dy));
+    }
+    // The distance from a box to a segment's centre line: 0 where they meet.
+    static double BoxToSegment(const Box& box, const Segment& s) {
+        const auto inside = [&](double x, double y) {
+            return x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
+        };
+        if (inside(s.x0, s.y0) || inside(s.x1, s.y1)) {
+            return 0.0;
+        }
+        const Segment sides[] = {{box.left, box.top, box.right, box.top, 0.0},
+                                 {box.right, box.top, box.right, box.bottom, 0.0},
+                                 {box.right, box.bottom, box.left, box.bottom, 0.0},
+                                 {box.left, box.bottom, box.left, box.top, 0.0}};
+        double nearest = 1e300;
+        for (const Segment& side : sides) {
+            // Crossing a side: they meet.
+            const double d1 = (s.x1 - s.x0) * (side.y0 - s.y0) - (s.y1 - s.y0) * (side.x0 - s.x0);
+            const double d2 = (s.x1 - s.x0) * (side.y1 - s.y0) - (s.y1 - s.y0) * (side.x1 - s.x0);
+            const double d3 =
+                (side.x1 - side.x0) * (s.y0 - side.y0) - (side.y1 - side.y0) * (s.x0 - side.x0);
+            const double d4 =
+                (side.x1 - side.x0) * (s.y1 - side.y0) - (side.y1 - side.y0) * (s.x1 - side.x0);
+            if (d1 * d2 < 0.0 && d3 * d4 < 0.0) {
+                return 0.0;
+            }
+            nearest =
+                std::min({nearest, PointToSegment(side.x0, side.y0, s),
+                          PointToSegment(s.x0, s.y0, side), PointToSegment(s.x1, s.y1, side)});
+        }
+        return nearest;
+    }
+    bool Clear(const Box& box) const {
+        if (box.left < left_ || box.right > right_ || box.top < top_ || box.bottom > bottom_) {
+            return false;
+        }
+        for (const Segment& stroke : strokes_) {
+            if (BoxToSegment(box, stroke) < stroke.half + kClearMm) {
+                return false;
+            }
+        }
+        for (const Box& word : words_) {
+            if (box.left < word.right + kClearMm && word.left < box.right + kClearMm &&
+                box.top < word.bottom + kClearMm && word.top < box.bottom + kClearMm) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    double left_;
+    double top_;
+    double right_;
+    double bottom_;
+    std::vector<Segment> strokes_;
+    std::vector<Box> words_;
+};
+
 // The aerial in the view, as large as fits the box; gives the scale, page mm to aerial mm.
 enum class CoaxShown { kNo, kYes };
 
@@ -707,6 +966,8 @@ double DrawAerial(cairo_t* cr, const AerialPicture& picture, const View& view, d
     double y0 = 0.0;
     double x1 = 0.0;
     double y1 = 0.0;
+    // The words go where they keep clear of what is drawn, inside the box.
+    LabelRoom room(left, top, left + width, top + height);
     // The mast's outline, or the axis alone.
     cairo_set_source_rgb(cr, 0.55, 0.55, 0.55);
     const double mastHalf = picture.mastDiameterMm / 2.0 * scale;
@@ -716,11 +977,21 @@ double DrawAerial(cairo_t* cr, const AerialPicture& picture, const View& view, d
         if (mastHalf > 0.0) {
             Line(cr, x0 - mastHalf, y0, x1 - mastHalf, y1, 0.3);
             Line(cr, x0 + mastHalf, y0, x1 + mastHalf, y1, 0.3);
+            room.Stroke(x0 - mastHalf, y0, x1 - mastHalf, y1, 0.3);
+            room.Stroke(x0 + mastHalf, y0, x1 + mastHalf, y1, 0.3);
         } else {
             DashedLine(cr, x0, y0, x1, y1);
+            room.Stroke(x0, y0, x1, y1, kLineMm);
         }
     } else if (mastHalf > 0.0) {
         Circle(cr, x0, y0, mastHalf);
+        constexpr int kPieces = 24;
+        for (int piece = 0; piece < kPieces; ++piece) {
+            const double a = 2.0 * kPi * piece / kPieces;
+            const double b = 2.0 * kPi * (piece + 1) / kPieces;
+            room.Stroke(x0 + mastHalf * std::cos(a), y0 + mastHalf * std::sin(a),
+                        x0 + mastHalf * std::cos(b), y0 + mastHalf * std::sin(b), kLineMm);
+        }
     }
     for (const AerialTube& tube : picture.tubes) {
         LoopColour(cr, tube.largeLoop);
@@ -731,6 +1002,8 @@ double DrawAerial(cairo_t* cr, const AerialPicture& picture, const View& view, d
                 cairo_move_to(cr, x0, y0);
             } else {
                 cairo_line_to(cr, x0, y0);
+                at(tube.points[index - 1], x1, y1);
+                room.Stroke(x1, y1, x0, y0, 0.45);
             }
         }
         cairo_stroke(cr);
@@ -740,38 +1013,39 @@ double DrawAerial(cairo_t* cr, const AerialPicture& picture, const View& view, d
             at(tube.points[middle - 1], x0, y0);
             at(tube.points[middle], x1, y1);
             Arrowhead(cr, x1, y1, std::atan2(y1 - y0, x1 - x0), 2.6);
+            room.Dot(x1, y1, 2.6);
         }
     }
     Black(cr);
     // In every view, under the elbows, the terminal of each top half beside it, a third of the way
-    // out, and the axes +x and +y from the feed, as far out as the small loop's top halves.
+    // out, and the axes +x and +y from the feed, as far out as the small loop's top halves; the
+    // shapes first, then their words where they keep clear of every shape and of each other.
     double reach = 0.0;
     for (const AerialTube& tube : picture.tubes) {
-        if (tube.terminal == FeedTerminal::kNone || tube.points.empty()) {
-            continue;
+        if (tube.terminal != FeedTerminal::kNone && !tube.points.empty()) {
+            reach = std::max(reach, std::hypot(tube.points.back().x, tube.points.back().y));
         }
-        const AerialPoint& end = tube.points.back();
-        reach = std::max(reach, std::hypot(end.x, end.y));
-        at({end.x / 3.0, end.y / 3.0, 0.0}, x1, y1);
-        Text(cr, x1 + 1.0, y1 - 1.2, tube.terminal == FeedTerminal::kCoaxCentre ? "C" : "B");
     }
-    for (const auto& [terminal, name] :
-         {std::pair{&picture.terminalC, "C"}, std::pair{&picture.terminalB, "B"}}) {
-        (void)name;
+    for (const std::optional<AerialPoint>* terminal : {&picture.terminalC, &picture.terminalB}) {
         if (*terminal) {
             at(**terminal, x1, y1);
             cairo_new_sub_path(cr);
             cairo_arc(cr, x1, y1, 0.8, 0.0, 2.0 * kPi);
             cairo_fill(cr);
+            room.Dot(x1, y1, 0.8);
         }
     }
+    double axisEnds[2][2] = {};
     at({0.0, 0.0, 0.0}, x0, y0);
     for (const bool alongX : {true, false}) {
         at({alongX ? 0.75 * reach : 0.0, alongX ? 0.0 : 0.75 * reach, 0.0}, x1, y1);
         cairo_set_source_rgb(cr, 0.35, 0.35, 0.35);
         Line(cr, x0, y0, x1, y1, 0.2);
         Arrowhead(cr, x1, y1, std::atan2(y1 - y0, x1 - x0), 1.8);
-        Text(cr, x1 + 1.0, y1 + (alongX ? 3.0 : -1.0), alongX ? "+x" : "+y");
+        room.Stroke(x0, y0, x1, y1, 0.2);
+        room.Dot(x1, y1, 1.8);
+        axisEnds[alongX ? 0 : 1][0] = x1;
+        axisEnds[alongX ? 0 : 1][1] = y1;
     }
     Black(cr);
     // Each elbow a magenta dot in a white ring, so that its colour and a tube's never mix.
@@ -785,14 +1059,18 @@ double DrawAerial(cairo_t* cr, const AerialPicture& picture, const View& view, d
         cairo_new_sub_path(cr);
         cairo_arc(cr, x0, y0, 0.9, 0.0, 2.0 * kPi);
         cairo_fill(cr);
+        room.Dot(x0, y0, 1.3);
     }
     Black(cr);
     at({0.0, 0.0, 0.0}, x0, y0);
     cairo_new_sub_path(cr);
     cairo_arc(cr, x0, y0, 0.7, 0.0, 2.0 * kPi);
     cairo_fill(cr);
-    SetFont(cr, kSmallTextMm);
-    Text(cr, x0 + 1.5, y0 - 1.5, "feed");
+    room.Dot(x0, y0, 0.7);
+    double chokeX = 0.0;
+    double chokeY = 0.0;
+    double coaxEndX = 0.0;
+    double coaxEndY = 0.0;
     if (coax == CoaxShown::kYes) {
         // The coax from the feed down beside the axis, at 45 degrees between the tubes, past
         // the bottom tubes where they do not cross, and out at the mast's foot, a choke of
@@ -802,20 +1080,44 @@ double DrawAerial(cairo_t* cr, const AerialPicture& picture, const View& view, d
         at({off, off, 0.0}, x1, y1);
         cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
         Line(cr, x0, y0, x1, y1, 1.0);
+        room.Stroke(x0, y0, x1, y1, 1.0);
         at({off, off, 0.0}, x0, y0);
         at({off, off, mastFoot}, x1, y1);
         Line(cr, x0, y0, x1, y1, 1.0);
         Line(cr, x1, y1, x1 + 12.0, y1 + 4.0, 1.0);
+        room.Stroke(x0, y0, x1, y1, 1.0);
+        room.Stroke(x1, y1, x1 + 12.0, y1 + 4.0, 1.0);
+        coaxEndX = x1 + 12.0;
+        coaxEndY = y1 + 4.0;
         for (int bead = 0; bead < 4; ++bead) {
             at({0.0, 0.0, picture.lowestMm * (0.04 + 0.025 * bead)}, x0, y0);
             cairo_rectangle(cr, x0 - 1.6, y0 - 0.9, 3.2, 1.8);
             cairo_fill(cr);
+            room.Stroke(x0 - 1.6, y0, x0 + 1.6, y0, 1.8);
         }
-        Black(cr);
-        at({0.0, 0.0, picture.lowestMm * 0.08}, x0, y0);
-        Text(cr, x0 + 3.0, y0 + 1.0, "choke (advice)");
-        Text(cr, x1 + 13.0, y1 + 5.0, "coax out at the mast's foot");
+        at({0.0, 0.0, picture.lowestMm * 0.08}, chokeX, chokeY);
     }
+    // The words.
+    Black(cr);
+    SetFont(cr, kSmallTextMm);
+    for (const AerialTube& tube : picture.tubes) {
+        if (tube.terminal == FeedTerminal::kNone || tube.points.empty()) {
+            continue;
+        }
+        const AerialPoint& end = tube.points.back();
+        at({end.x / 3.0, end.y / 3.0, 0.0}, x1, y1);
+        room.Place(cr, x1, y1, tube.terminal == FeedTerminal::kCoaxCentre ? "C" : "B");
+    }
+    at({0.0, 0.0, 0.0}, x0, y0);
+    room.Place(cr, x0, y0, "feed");
+    if (coax == CoaxShown::kYes) {
+        room.Place(cr, chokeX, chokeY, "choke (advice)", 0);
+        room.Place(cr, coaxEndX, coaxEndY, "coax out at the mast's foot", 0);
+    }
+    cairo_set_source_rgb(cr, 0.35, 0.35, 0.35);
+    room.Place(cr, axisEnds[0][0], axisEnds[0][1], "+x", 1);
+    room.Place(cr, axisEnds[1][0], axisEnds[1][1], "+y", 7);
+    Black(cr);
     return scale;
 }
 
@@ -941,10 +1243,20 @@ void FeedFromAbove(cairo_t* cr, const AerialPicture& picture, double left, doubl
     cairo_save(cr);
     cairo_rectangle(cr, left, top + 6.0, size, size);
     cairo_clip(cr);
+    // The shapes first, then the words where they keep clear of every shape and of each other,
+    // inside the frame.
+    LabelRoom room(left + 1.0, top + 7.0, left + size - 1.0, top + 5.0 + size);
     double x0 = 0.0;
     double y0 = 0.0;
     double x1 = 0.0;
     double y1 = 0.0;
+    struct Beside {
+        double x, y;
+        const char* name;
+        bool largeLoop;  // in its tube's colour
+    };
+    std::vector<Beside> terminalWords;
+    const double tubeWidth = std::max(0.5, picture.tubeDiameterMm * scale);
     for (const AerialTube& tube : picture.tubes) {
         if (tube.terminal == FeedTerminal::kNone || tube.points.size() < 2) {
             continue;
@@ -952,14 +1264,19 @@ void FeedFromAbove(cairo_t* cr, const AerialPicture& picture, double left, doubl
         LoopColour(cr, tube.largeLoop);
         at(tube.points.front().x, tube.points.front().y, x0, y0);
         at(tube.points.back().x, tube.points.back().y, x1, y1);
-        Line(cr, x0, y0, x1, y1, std::max(0.5, picture.tubeDiameterMm * scale));
-        Black(cr);
+        Line(cr, x0, y0, x1, y1, tubeWidth);
+        room.Stroke(x0, y0, x1, y1, tubeWidth);
+        // Its terminal's letter beside it in its colour, on the side a quarter turn
+        // anticlockwise (on the page) from the way it runs out from the feed, past the tube a
+        // quarter turn on.
         const double length = std::hypot(x1 - x0, y1 - y0);
         const double ux = (x1 - x0) / length;
         const double uy = (y1 - y0) / length;
-        const double side = picture.tubeDiameterMm * scale / 2.0 + 3.0;
-        Text(cr, x0 + ux * size * 0.2 - uy * side, y0 + uy * size * 0.2 + ux * side + 1.0,
-             tube.terminal == FeedTerminal::kCoaxCentre ? "C" : "B", Align::kCentre);
+        const double along = tubeWidth / 2.0 + 4.0;
+        const double side = tubeWidth / 2.0 + 1.0;
+        terminalWords.push_back({x0 + ux * along + uy * side, y0 + uy * along - ux * side,
+                                 tube.terminal == FeedTerminal::kCoaxCentre ? "C" : "B",
+                                 tube.largeLoop});
     }
     Black(cr);
     for (const auto& [terminal, name] : {std::pair{&picture.terminalC, "terminal C"},
@@ -969,18 +1286,38 @@ void FeedFromAbove(cairo_t* cr, const AerialPicture& picture, double left, doubl
             cairo_new_sub_path(cr);
             cairo_arc(cr, x0, y0, 1.0, 0.0, 2.0 * kPi);
             cairo_fill(cr);
-            Text(cr, x0 + ((*terminal)->x > 0.0 ? 2.0 : -2.0), y0 + 4.0, name,
-                 (*terminal)->x > 0.0 ? Align::kLeft : Align::kRight);
+            room.Dot(x0, y0, 1.0);
         }
     }
     at(0.0, 0.0, x0, y0);
     cairo_set_source_rgb(cr, 0.35, 0.35, 0.35);
+    double axisEnds[2][2] = {};
     for (const bool alongX : {true, false}) {
         at(alongX ? 0.9 * reach : 0.0, alongX ? 0.0 : 0.9 * reach, x1, y1);
         Line(cr, x0, y0, x1, y1, 0.2);
         Arrowhead(cr, x1, y1, std::atan2(y1 - y0, x1 - x0), 1.8);
-        Text(cr, x1 + (alongX ? -3.0 : 1.5), y1 + (alongX ? -1.5 : 3.0), alongX ? "+x" : "+y");
+        room.Stroke(x0, y0, x1, y1, 0.2);
+        room.Dot(x1, y1, 1.8);
+        axisEnds[alongX ? 0 : 1][0] = x1;
+        axisEnds[alongX ? 0 : 1][1] = y1;
     }
+    Black(cr);
+    SetFont(cr, kSmallTextMm);
+    for (const Beside& word : terminalWords) {
+        LoopColour(cr, word.largeLoop);
+        room.Place(cr, word.x, word.y, word.name);
+    }
+    Black(cr);
+    for (const auto& [terminal, name] : {std::pair{&picture.terminalC, "terminal C"},
+                                         std::pair{&picture.terminalB, "terminal B"}}) {
+        if (*terminal) {
+            at((*terminal)->x, (*terminal)->y, x0, y0);
+            room.Place(cr, x0, y0, name, (*terminal)->x > 0.0 ? 1 : 3);
+        }
+    }
+    cairo_set_source_rgb(cr, 0.35, 0.35, 0.35);
+    room.Place(cr, axisEnds[0][0], axisEnds[0][1], "+x", 1);
+    room.Place(cr, axisEnds[1][0], axisEnds[1][1], "+y", 0);
     cairo_restore(cr);
     Black(cr);
     cairo_set_line_width(cr, 0.2);
@@ -1190,6 +1527,8 @@ KeepOff MastLines(const MastStrip& mast) {
     for (int quarter = 0; quarter < 4; ++quarter) {
         lines.across.push_back(kStripLeftMm + StripPlace(circumference, 90.0 * quarter));
     }
+    // And the rows' labels, turned beside the strip.
+    lines.across.push_back(kStripLeftMm + circumference + StripLabelsWidth(mast) / 2.0);
     for (const MastHoleRow& row : mast.rows) {
         lines.down.push_back(kStripTopMm + kStripEndMm + row.depthMm);
     }
@@ -1268,23 +1607,25 @@ std::vector<Drawing> DrawingsOf(const TemplatePack& pack) {
         layouts.push_back(LayOutBend(bend));
         drawings.push_back(BendDrawing(bend, layouts.back()));
     }
+    // The mast's strip, its labels placed for the tiles it is printed on.
+    const std::size_t mastIndex = layouts.size();
+    std::function<Drawing(const std::vector<ContentBox>&)> mastOn;
     if (pack.mast) {
         const MastStrip mast = *pack.mast;
-        double deepest = 0.0;
-        for (const MastHoleRow& row : mast.rows) {
-            deepest = std::max(deepest, row.depthMm);
-        }
-        const double width = kStripLeftMm + kPi * mast.mastDiameterMm + kStripLabelsMm;
-        const double height = kStripTopMm + 2.0 * kStripEndMm + deepest + 4.0;
-        drawings.push_back(
-            {"Mast drilling strip",
-             width,
-             height,
-             [mast, width, height](cairo_t* cr) { DrawMast(cr, mast, width, height); },
-             {{0.0, 0.0, width, height}},
-             MastLines(mast),
-             {},
-             0});
+        const double width = kStripLeftMm + kPi * mast.mastDiameterMm + StripLabelsWidth(mast);
+        const double height =
+            kStripTopMm + kStripEndMm + DeepestRow(mast) + StripBelowLast(mast) + 4.0;
+        mastOn = [mast, width, height](const std::vector<ContentBox>& tiles) {
+            return Drawing{"Mast drilling strip",
+                           width,
+                           height,
+                           [mast, width, tiles](cairo_t* cr) { DrawMast(cr, mast, width, tiles); },
+                           {{0.0, 0.0, width, height}},
+                           MastLines(mast),
+                           {},
+                           0};
+        };
+        drawings.push_back(mastOn({{0.0, 0.0, width, height}}));
     }
     for (const WrapStrip& strip : pack.wraps) {
         const double width = WrapWidth(strip);
@@ -1311,6 +1652,13 @@ std::vector<Drawing> DrawingsOf(const TemplatePack& pack) {
             const bool turn = turned.grid.Count() < drawing.grid.Count();
             if (turn) {
                 drawing = std::move(turned);
+            }
+            if (mastOn && index == mastIndex) {
+                const TileGrid grid = drawing.grid;
+                const Drawing unturned = mastOn({});
+                const Drawing placed = mastOn(TileAreas(grid, turn, unturned.widthMm, false));
+                drawing = turn ? QuarterTurned(placed) : placed;
+                drawing.grid = grid;
             }
             // A bend's side view and notes moved onto the tiles its tube needs, each column of
             // notes on one tile, and the tiles printed for where they are.

@@ -984,7 +984,7 @@ TEST(TemplateE2eTest, EveryTileHoldsAPartOfTheDrawing) {
         {"sample, Letter", {"--mast", "40", "--paper", "letter"}, 13},
         {"22 mm at 50.2 MHz",
          {"--tube", "22", "--frequency", "50.2", "--mast", "50", "--paper", "a4"},
-         42},
+         40},
         {"aspect 2, A4", {"--aspect", "2", "--paper", "a4"}, 13},
         {"flat, 435 MHz",
          {"--frequency", "435", "--aspect", "0.5", "--deviation", "8", "--paper", "a4"},
@@ -1039,6 +1039,87 @@ TEST(TemplateE2eTest, EveryTileHoldsAPartOfTheDrawing) {
                 EXPECT_GT(tube, 0) << "a bend's tile without a part of a drawn tube";
             }
         }
+    }
+}
+
+// Every word on the feed page stands clear: a band just outside its box holds no ink of a
+// drawn line, a tube or another word, in the enlarged view of the feed and the picture of
+// the coax's way alike, for a thin and a thick tube and with a feed gap.
+TEST(TemplateE2eTest, EveryWordOnTheFeedPageStandsClearOfLinesAndOtherText) {
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"sample", {"--paper", "a4"}},
+        {"22 mm at 50.2 MHz", {"--tube", "22", "--frequency", "50.2", "--paper", "a4"}},
+        {"feed gap 20", {"--feed-gap", "20", "--paper", "a4"}},
+    };
+    constexpr double kDpi = 300.0;
+    // The band round a word's box, from kFromMm to kToMm outside it; on its left from kToMm
+    // to kLeftToMm, past the ink a first letter's hook may reach back (the J of "Join").
+    constexpr double kFromMm = 0.1;
+    constexpr double kToMm = 0.4;
+    constexpr double kLeftToMm = 0.6;
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        Folder folder;
+        const fs::path pdf = folder.path() / "pack.pdf";
+        const Outcome made = MakePack(pdf, item.options);
+        ASSERT_EQ(made.exitStatus, 0) << made.errors;
+        const Outcome rendered =
+            RunProgram({"pdftoppm", "-r", std::to_string(static_cast<int>(kDpi)), "-f", "2", "-l",
+                        "2", pdf.string(), (folder.path() / "feed").string()});
+        ASSERT_EQ(rendered.exitStatus, 0) << rendered.errors;
+        std::vector<fs::path> files;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder.path())) {
+            if (entry.path().filename().string().starts_with("feed-")) {
+                files.push_back(entry.path());
+            }
+        }
+        ASSERT_EQ(files.size(), 1U);
+        const PageImage page = ReadPpm(files[0], kDpi);
+        const Outcome boxes =
+            RunProgram({"pdftotext", "-bbox", "-f", "2", "-l", "2", pdf.string(), "-"});
+        ASSERT_EQ(boxes.exitStatus, 0) << boxes.errors;
+        const std::regex word(
+            R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+        std::istringstream lines(boxes.output);
+        int words = 0;
+        for (std::string line; std::getline(lines, line);) {
+            std::smatch found;
+            if (!std::regex_search(line, found, word)) {
+                continue;
+            }
+            ++words;
+            const double mm = 25.4 / 72.0;
+            const double left = std::stod(found[1]) * mm;
+            const double top = std::stod(found[2]) * mm;
+            const double right = std::stod(found[3]) * mm;
+            const double bottom = std::stod(found[4]) * mm;
+            int inked = 0;
+            for (int y = static_cast<int>((top - kToMm) / 25.4 * kDpi);
+                 y <= static_cast<int>((bottom + kToMm) / 25.4 * kDpi); ++y) {
+                for (int x = static_cast<int>((left - kLeftToMm) / 25.4 * kDpi);
+                     x <= static_cast<int>((right + kToMm) / 25.4 * kDpi); ++x) {
+                    if (x < 0 || y < 0 || x >= page.width || y >= page.height) {
+                        continue;
+                    }
+                    const double mx = page.Mm(x + 0.5);
+                    const double my = page.Mm(y + 0.5);
+                    const bool outer = mx >= left - kLeftToMm && mx <= right + kToMm &&
+                                       my >= top - kToMm && my <= bottom + kToMm;
+                    const bool inner = mx > left - kToMm && mx < right + kFromMm &&
+                                       my > top - kFromMm && my < bottom + kFromMm;
+                    const std::uint8_t* p = page.At(x, y);
+                    if (outer && !inner && (p[0] < 200 || p[1] < 200 || p[2] < 200)) {
+                        ++inked;
+                    }
+                }
+            }
+            EXPECT_EQ(inked, 0) << "ink round \"" << found[5] << "\" at " << left << ", " << top
+                                << " mm";
+        }
+        EXPECT_GT(words, 50);
     }
 }
 
@@ -1662,21 +1743,74 @@ TEST(TemplateE2eTest, TheMastStripsSeamAndMarksKeepOffItsHoles) {
     EXPECT_GT(stripTiles, 2);
 }
 
-// A strip that takes fewer tiles along the paper is turned a quarter turn: a 50 mm mast's
-// strip for the 22 mm aerial at 50.2 MHz goes on 9 tiles in a row rather than 11 in a
-// column. On every tile its edges and drilling lines run across, an eighth and a quarter of
-// the circumference apart, and the alignment marks keep off them.
+// The mast strip's row labels stand apart, whether they run along the strip beside rows far
+// apart (the 22 mm aerial at 50.2 MHz) or across it where the rows stand close (the flat
+// 435 MHz aerial, its bottom tubes 11 mm apart): no two words' boxes on the page meet, and
+// each row's figure reads whole.
+TEST(TemplateE2eTest, TheMastStripsLabelsStandApart) {
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"22 mm at 50.2 MHz", {"--tube", "22", "--frequency", "50.2", "--mast", "50"}},
+        {"flat, 435 MHz",
+         {"--frequency", "435", "--aspect", "0.5", "--deviation", "8", "--mast", "20"}},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        Folder folder;
+        const fs::path pdf = folder.path() / "pack.pdf";
+        const Outcome made = MakePack(pdf, Words(item.options, {"--paper", "full"}));
+        ASSERT_EQ(made.exitStatus, 0) << made.errors;
+        const int strip = PageCount(pdf);  // the last page
+        const Outcome boxes = RunProgram({"pdftotext", "-bbox", "-f", std::to_string(strip), "-l",
+                                          std::to_string(strip), pdf.string(), "-"});
+        ASSERT_EQ(boxes.exitStatus, 0) << boxes.errors;
+        const std::regex word(
+            R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+        std::vector<std::array<double, 4>> found;
+        std::vector<std::string> texts;
+        std::istringstream lines(boxes.output);
+        for (std::string line; std::getline(lines, line);) {
+            std::smatch match;
+            if (std::regex_search(line, match, word)) {
+                found.push_back({std::stod(match[1]), std::stod(match[2]), std::stod(match[3]),
+                                 std::stod(match[4])});
+                texts.push_back(match[5]);
+            }
+        }
+        ASSERT_GT(found.size(), 20U);
+        for (std::size_t one = 0; one < found.size(); ++one) {
+            for (std::size_t other = one + 1; other < found.size(); ++other) {
+                const auto& a = found[one];
+                const auto& b = found[other];
+                EXPECT_FALSE(a[0] < b[2] - 0.2 && b[0] < a[2] - 0.2 && a[1] < b[3] - 0.2 &&
+                             b[1] < a[3] - 0.2)
+                    << "\"" << texts[one] << "\" meets \"" << texts[other] << "\"";
+            }
+        }
+        const std::string text = PageText(pdf, strip);
+        EXPECT_NE(text.find("small loop bottom tube: "), std::string::npos) << text;
+        EXPECT_NE(text.find("large loop bottom tube: "), std::string::npos) << text;
+        EXPECT_NE(text.find(" below"), std::string::npos) << text;
+    }
+}
+
+// A strip that takes fewer tiles along the paper is turned a quarter turn: a 60 mm mast's
+// strip for the 22 mm aerial at 50.2 MHz, too wide for a portrait sheet, goes on 9 tiles in
+// a row rather than 11 in a column. On every tile its edges and drilling lines run across, an
+// eighth and a quarter of the circumference apart, and the alignment marks keep off them.
 TEST(TemplateE2eTest, AStripTurnedAlongThePaperKeepsItsLinesAndMarks) {
     Folder folder;
     const fs::path pdf = folder.path() / "pack.pdf";
     const Outcome made =
-        MakePack(pdf, {"--tube", "22", "--frequency", "50.2", "--mast", "50", "--paper", "a4"});
+        MakePack(pdf, {"--tube", "22", "--frequency", "50.2", "--mast", "60", "--paper", "a4"});
     ASSERT_EQ(made.exitStatus, 0) << made.errors;
     EXPECT_NE(PageText(pdf, 1).find("Mast drilling strip, 9 tiles of a 9 x 1 grid"),
               std::string::npos)
         << PageText(pdf, 1);
     const std::vector<PageImage> pages = RenderPages(pdf, 60.0, folder.path());
-    const double circumference = M_PI * 50.0;
+    const double circumference = M_PI * 60.0;
     int stripTiles = 0;
     for (std::size_t index = 0; index < pages.size(); ++index) {
         if (PageText(pdf, static_cast<int>(index) + 1).find("Mast drilling strip, tile") ==
