@@ -42,6 +42,14 @@ std::vector<std::string> SlowDesign() {
     return design;
 }
 
+// Slower still: about a second for each frequency on an idle machine, so that the shorter of
+// two parts ends well past the progress line's delay and well before the longer.
+std::vector<std::string> SlowerDesign() {
+    std::vector<std::string> design = kSampleDesign;
+    design[9] = "16";
+    return design;
+}
+
 std::string FileText(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -389,7 +397,7 @@ TEST_F(ParallelCheckE2eTest, WithRoomForFewerProcessesTheCheckGoesOnAndSaysSoOnc
 // terminal shows it, and the line is gone when the check ends. Into a pipe, nothing.
 TEST_F(ParallelCheckE2eTest, ProgressShowsOnATerminalOnlyAndGoesAtTheEnd) {
     std::string command = "exec " + TmuxSession::Quoted(TmuxSession::Program()) + " check";
-    for (const std::string& word : SlowDesign()) {
+    for (const std::string& word : SlowerDesign()) {
         command += ' ' + TmuxSession::Quoted(word);
     }
     command += " --points 7 --jobs 2 > report.txt";
@@ -401,7 +409,7 @@ TEST_F(ParallelCheckE2eTest, ProgressShowsOnATerminalOnlyAndGoesAtTheEnd) {
     }
     EXPECT_NE(session.ReadFile("report.txt").find("Verdict"), std::string::npos);
 
-    const Outcome piped = Check(SlowDesign(), {"--points", "7", "--jobs", "2"});
+    const Outcome piped = Check(SlowerDesign(), {"--points", "7", "--jobs", "2"});
     EXPECT_EQ(piped.exitStatus, 0) << piped.errors;
     EXPECT_EQ(piped.errors.find("parts done"), std::string::npos) << piped.errors;
     EXPECT_EQ(piped.errors.find('\r'), std::string::npos) << piped.errors;

@@ -77,11 +77,13 @@ std::string CountRow(TmuxSession& session, const std::string& things) {
 }
 
 // Searches that end when they converge: a count of what is done, with no total it would
-// end short of, and gone at the end.
+// end short of, and gone at the end. The fit on two processes, so that on an idle machine
+// too it runs well past the second before a count shows.
 TEST(ProgressE2eTest, TheSearchesCountWithoutATotal) {
     std::vector<std::string> fit = {
         "fit", std::string(LOOPCALC_SOURCE_DIR) + "/src/fit/testdata/sample-built-2pc-large.s1p"};
     fit.insert(fit.end(), kSampleDesign.begin(), kSampleDesign.end());
+    fit.insert(fit.end(), {"--jobs", "2"});
     const std::vector<std::string> optimise = {
         "optimise", "--tube", "10", "--allowance", "8", "--frequency", "137.5", "--aspect", "1.45"};
     const struct {
