@@ -1,6 +1,7 @@
 #include "fit/sweep_fit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstddef>
@@ -216,13 +217,34 @@ LoopScale BestKnown(const ObjectiveCache& cache) {
     return best;
 }
 
-// BOBYQA from the start, one model a step, its decks filling `runsAtOnce` of the engine's
-// slots.
-void SearchFrom(const LoopScale& start, ObjectiveCache& cache, int runsAtOnce) {
+// The searches that have not ended, and the slots they share: each model's decks fill an
+// equal share, which grows as searches end, so that the last search's steps take the slots of
+// those that ended (the model's impedances do not depend on the parts its sweep runs in).
+class SearchShares {
+  public:
+    SearchShares(int searches, int slots) : going_(searches), slots_(slots) {}
+    int RunsAtOnce() const {
+        const int going = std::max(going_.load(), 1);
+        return (slots_ + going - 1) / going;
+    }
+    void Ended() { --going_; }
+
+  private:
+    std::atomic<int> going_;
+    int slots_;
+};
+
+// BOBYQA from the start, one model a step, its decks filling the searches' share of the
+// engine's slots.
+void SearchFrom(const LoopScale& start, ObjectiveCache& cache, SearchShares& shares) {
     struct Context {
         ObjectiveCache* cache;
-        int runsAtOnce;
-    } context{&cache, runsAtOnce};
+        SearchShares* shares;
+    } context{&cache, &shares};
+    struct Ended {
+        SearchShares& shares;
+        ~Ended() { shares.Ended(); }
+    } ended{shares};
     nlopt::opt optimiser(nlopt::LN_BOBYQA, 2);
     optimiser.set_lower_bounds(kLeastLoopFactor);
     optimiser.set_upper_bounds(kMostLoopFactor);
@@ -230,7 +252,7 @@ void SearchFrom(const LoopScale& start, ObjectiveCache& cache, int runsAtOnce) {
         [](unsigned, const double* x, double*, void* data) {
             const auto& own = *static_cast<Context*>(data);
             const LoopScale scale{x[0], x[1]};
-            if (!own.cache->Evaluate({scale}, own.runsAtOnce)) {
+            if (!own.cache->Evaluate({scale}, own.shares->RunsAtOnce())) {
                 throw nlopt::forced_stop();
             }
             return own.cache->At(scale).objective.meanSquare;
@@ -455,9 +477,6 @@ std::variant<SweepFit, FitFailure> FitSweep(const FitTarget& target,
     const std::vector<LoopScale> grid = StartGrid();
     std::vector<LoopScale> modelled = grid;
     modelled.push_back({1.0, 1.0});  // the design, for the picture
-    // The searches side by side, each step's model in parts that share the slots among them.
-    ImpedanceModels searchModels = models;
-    searchModels.runsAtOnce = (slots + kSearchStarts - 1) / kSearchStarts;
     int done = 0;
     const auto answered = [&] {
         ++done;
@@ -469,9 +488,12 @@ std::variant<SweepFit, FitFailure> FitSweep(const FitTarget& target,
     if (!cache.Evaluate(modelled, slots)) {
         return *cache.Failure();
     }
+    // The searches side by side, each step's model in parts that share the slots among them.
+    const std::vector<LoopScale> starts = StartsOf(grid, cache);
+    SearchShares shares(static_cast<int>(starts.size()), slots);
     std::vector<EngineService::Task> searches;
-    for (const LoopScale& start : StartsOf(grid, cache)) {
-        searches.emplace_back([&, start] { SearchFrom(start, cache, searchModels.runsAtOnce); });
+    for (const LoopScale& start : starts) {
+        searches.emplace_back([&, start] { SearchFrom(start, cache, shares); });
     }
     service.RunTasks(searches, answered);
     if (const std::optional<FitFailure> failure = cache.Failure()) {

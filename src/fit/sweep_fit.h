@@ -125,7 +125,7 @@ struct FitFailure {
 
 // A coarse grid of factor pairs side by side, then local searches (NLopt) from the best of
 // them, side by side, each of their steps the model's sweep in parts that share the engine's
-// slots among the searches; the inductance is chosen
+// slots among the searches still going (the last takes them all); the inductance is chosen
 // for each model's impedances without running it again. The ranges come from the objective's
 // curvature at the fit: each factor's range is where the objective, the other factor chosen
 // for the least, rises by no more than its noise level, widened by how far the model's

@@ -3,9 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <mutex>
+#include <optional>
 #include <ostream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "design/sample_design.h"
@@ -317,6 +322,77 @@ TEST(SweepFitTest, ProgressCountsEveryRunOnce) {
         EXPECT_EQ(counts[index], static_cast<int>(index) + 1);
     }
     EXPECT_EQ(counts.back(), std::get<SweepFit>(result).engineRuns);
+}
+
+// The engine's service, each deck's count of frequencies noted as it is asked for.
+class CountingService final : public EngineService {
+  public:
+    explicit CountingService(EngineService& service) : service_(service) {}
+    EngineRun Run(const std::string& deck) override {
+        std::istringstream cards(deck);
+        std::string card;
+        while (std::getline(cards, card)) {
+            if (card.rfind("FR ", 0) == 0) {
+                std::istringstream words(card.substr(3));
+                int kind = 0;
+                int points = 0;
+                words >> kind >> points;
+                const std::lock_guard lock(mutex_);
+                points_.push_back(points);
+            }
+        }
+        return service_.Run(deck);
+    }
+    std::optional<EngineRun> RunTasks(const std::vector<Task>& tasks,
+                                      const std::function<void()>& answered = {}) override {
+        return service_.RunTasks(tasks, answered);
+    }
+    int Slots() const override { return service_.Slots(); }
+    std::vector<int> Points() {
+        const std::lock_guard lock(mutex_);
+        return points_;
+    }
+
+  private:
+    EngineService& service_;
+    std::mutex mutex_;
+    std::vector<int> points_;
+};
+
+// As searches end, those still going take their slots: with 6 slots and three searches the
+// first steps run each 21-point model in two parts, the last search's in six; and the share
+// changes nothing of the fit (each frequency is solved on its own), on 6 slots as on 2.
+TEST(SweepFitTest, TheSearchesStillGoingTakeTheSlotsOfThoseThatEnded) {
+    Nec2cEngine engine;
+    BuiltAerial built;
+    built.parameters = SampleDesignParameters();
+    built.scale = {1.02, 0.99};
+    const MeasuredReflections measured = ReflectionsWithinBand(
+        MeasuredBuild(built, CentredSweep(kCentreMHz, 10.0, 41), engine, UsableProcessors()),
+        kCentreMHz, 50.0);
+    const FitTarget target{SampleDesignParameters(), TwistSense::kRightHand, 50.0};
+    EngineExecutor six(engine, 6);
+    CountingService counted(six);
+    const auto wide = FitSweep(target, measured, counted);
+    EngineExecutor two(engine, 2);
+    const auto narrow = FitSweep(target, measured, two);
+    ASSERT_TRUE(std::holds_alternative<SweepFit>(wide)) << std::get<FitFailure>(wide).reason;
+    ASSERT_TRUE(std::holds_alternative<SweepFit>(narrow)) << std::get<FitFailure>(narrow).reason;
+    const std::vector<int> points = counted.Points();
+    const auto parts = [&](int fewest, int most) {
+        return std::count_if(points.begin(), points.end(),
+                             [&](int each) { return each >= fewest && each <= most; });
+    };
+    EXPECT_GT(parts(10, 11), 0);  // three searches: 21 points in 2 parts
+    EXPECT_GT(parts(3, 4), 0);    // one: in 6
+    const SweepFit& a = std::get<SweepFit>(wide);
+    const SweepFit& b = std::get<SweepFit>(narrow);
+    EXPECT_EQ(a.factors.small, b.factors.small);
+    EXPECT_EQ(a.factors.large, b.factors.large);
+    EXPECT_EQ(a.inductanceH, b.inductanceH);
+    EXPECT_EQ(a.smallRange.low, b.smallRange.low);
+    EXPECT_EQ(a.largeRange.high, b.largeRange.high);
+    EXPECT_EQ(a.modelsRun, b.modelsRun);
 }
 
 TEST(SweepFitTest, AFailingEngineIsAFailureOfTheFit) {
