@@ -190,6 +190,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"SweepAndJsonOnStandardOutput",
                     {"--s1p", "-", "--json"},
                     "--s1p - and --json both write to standard output"},
+        // An estimate runs nothing, so it has no figures to write.
+        RefusalCase{"EstimateWithTune",
+                    {"--estimate", "--tune"},
+                    "--estimate runs nothing: --tune does not go with it"},
+        RefusalCase{"EstimateWithJson",
+                    {"--json", "--estimate"},
+                    "--estimate runs nothing: --json does not go with it"},
         RefusalCase{"Printer", {"--printer", "x"}, "unknown option \"--printer\""},
         RefusalCase{"UnknownOption", {"--colour"}, "unknown option \"--colour\""},
         // The design values, through the sheet's reader and then the model's.
