@@ -140,7 +140,7 @@ struct SweepTime {
     int parts = 1;
     int sideBySide = 1;
     double secondsAPart = 0.0;  // the largest part's, nec2c's alone
-    double seconds = 0.0;       // the whole sweep's
+    double seconds = 0.0;       // the whole check's, wall clock
 };
 
 SweepTime SweepTimeOf(const NecModel& model, const CheckRequest& request, const NecEngine& engine) {
@@ -148,13 +148,11 @@ SweepTime SweepTimeOf(const NecModel& model, const CheckRequest& request, const 
     time.parts =
         SweepPartCount(request.sweep, engine, request.jobs, LeastParts(model, request.sweep));
     time.sideBySide = std::min({time.parts, request.jobs, UsableProcessors()});
-    const int rounds = (time.parts + time.sideBySide - 1) / time.sideBySide;
     const int largestPart = (request.sweep.points + time.parts - 1) / time.parts;
     time.secondsAPart = EstimatedNec2cSeconds(model.segmentCount, largestPart, model.ground);
-    // Each round takes about a part's share of the sweep: a slot takes the next part as soon
-    // as it is free.
-    time.seconds = EstimatedNec2cSeconds(model.segmentCount, request.sweep.points, model.ground) *
-                   rounds / time.parts;
+    time.seconds = EstimatedBatchSeconds(model.segmentCount,
+                                         EngineBatchShape{time.parts, time.sideBySide, largestPart},
+                                         model.ground);
     return time;
 }
 
@@ -279,9 +277,9 @@ SurveyTime SurveyTimeOf(const NecModel& model, std::size_t heights, int jobs,
     const int count = static_cast<int>(heights);
     SurveyTime time;
     time.sideBySide = engine.RunsSideBySide() ? std::min({count, jobs, UsableProcessors()}) : 1;
-    const int rounds = (count + time.sideBySide - 1) / time.sideBySide;
     time.secondsAHeight = EstimatedNec2cSeconds(model.segmentCount, 1, model.ground);
-    time.seconds = time.secondsAHeight * rounds;
+    time.seconds = EstimatedBatchSeconds(model.segmentCount,
+                                         EngineBatchShape{count, time.sideBySide, 1}, model.ground);
     return time;
 }
 
