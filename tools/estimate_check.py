@@ -3,14 +3,15 @@
 
 For each case the program is asked for its estimate (`loopcalc check ... --estimate`, which
 runs nothing), then the check itself is run and timed (the median of --runs runs, its output to
-/dev/null). Prints per case the estimate, the real wall time, the processor time of the
-program and its nec2c runs, estimate/real and the one-minute load average; at the end the
-worst ratios either way.
+/dev/null). Prints per case the estimate, the real wall time (median, and the fastest run),
+the processor time of the program and its nec2c runs, estimate/real for the median and the
+fastest run, and the one-minute load average; at the end the worst ratios either way.
 
-    tools/estimate_check.py [--program build/loopcalc] [--runs 3] [--only WORD]
+    tools/estimate_check.py [--program build/loopcalc] [--runs 5] [--only WORD]
 
-The load of other work on the machine stretches the wall times: read the ratios beside the
-load average, and compare runs taken at a quiet moment."""
+The load of other work on the machine stretches the wall times, a batch of many runs side by
+side the most: read the ratios beside the load average, and compare runs taken at a quiet
+moment."""
 
 import argparse
 import os
@@ -75,23 +76,25 @@ def timed_run(program, options):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", default="build/loopcalc")
-    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--only", help="the cases whose name holds this word")
     options = parser.parse_args()
     cases = [case for case in CASES if not options.only or options.only in case[0]]
-    print(f"{'case':30} {'estimate':>9} {'real':>8} {'cpu':>8} {'est/real':>9} {'load':>6}")
+    print(f"{'case':30} {'estimate':>9} {'real':>8} {'fastest':>8} {'cpu':>8} {'est/real':>9} "
+          f"{'/fastest':>9} {'load':>6}")
     ratios = []
     for name, extra in cases:
         guess = estimate(options.program, extra)
         runs = [timed_run(options.program, extra) for _ in range(options.runs)]
         wall = statistics.median(run[0] for run in runs)
+        fastest = min(run[0] for run in runs)
         cpu = statistics.median(run[1] for run in runs)
         load = os.getloadavg()[0]
         ratios.append((guess / wall, name))
-        print(f"{name:30} {guess:8.2f}s {wall:7.2f}s {cpu:7.2f}s {guess / wall:9.2f} {load:6.1f}",
-              flush=True)
+        print(f"{name:30} {guess:8.3f}s {wall:7.3f}s {fastest:7.3f}s {cpu:7.3f}s "
+              f"{guess / wall:9.2f} {guess / fastest:9.2f} {load:6.1f}", flush=True)
     low, high = min(ratios), max(ratios)
-    print(f"estimate/real from {low[0]:.2f} ({low[1]}) to {high[0]:.2f} ({high[1]}); "
+    print(f"estimate/real (median) from {low[0]:.2f} ({low[1]}) to {high[0]:.2f} ({high[1]}); "
           f"{sum(1 for ratio, _ in ratios if 1 / 1.5 <= ratio <= 1.5)} of {len(ratios)} "
           f"within 1.5x; {os.cpu_count()} processors")
 

@@ -158,7 +158,7 @@ SweepTime SweepTimeOf(const NecModel& model, const CheckRequest& request, const 
 
 // --estimate's line: the seconds, the model's size and how its runs go.
 std::string EstimateLine(double seconds, const NecModel& model, const std::string& runs) {
-    return "about " + Fixed(seconds, 2) + " s: " + std::to_string(model.segmentCount) +
+    return "about " + Fixed(seconds, 3) + " s: " + std::to_string(model.segmentCount) +
            " segments at " + runs + "\n";
 }
 

@@ -348,7 +348,7 @@ TEST(CheckCommandTest, TheEstimateRunsNothing) {
     EXPECT_EQ(sample.errors, "");
     // The engine runs none side by side: the sweep in one part.
     std::ostringstream seconds;
-    seconds.precision(2);
+    seconds.precision(3);
     seconds << std::fixed << EstimatedBatchSeconds(98, {1, 1, 41}, std::nullopt);
     EXPECT_EQ(sample.output, "about " + seconds.str() +
                                  " s: 98 segments at 41 frequencies in 1 part, 1 at once\n");
