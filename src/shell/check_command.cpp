@@ -62,6 +62,17 @@ void ReadCheckOptions(const DesignArguments& read, CheckRequest& request) {
         request.tune = *tune == "swr" ? TuneTarget::kSwr : TuneTarget::kAxialRatio;
     }
     request.jobs = read.As<int>(kJobsOption.name).value_or(UsableProcessors());
+    request.estimate = read.Given(kEstimateOption.name);
+    if (request.estimate) {
+        for (const OptionDeclaration* other :
+             {&kTuneOption, &kJsonOption, &kSvgOption, &kS1pOption}) {
+            if (read.Given(other->name)) {
+                problem = std::string(kEstimateOption.name) +
+                          " runs nothing: " + std::string(other->name) + " does not go with it";
+                return;
+            }
+        }
+    }
 }
 
 // --ground, or the survey's --ground-heights with --soil and none of the sweep's options.
@@ -123,31 +134,47 @@ int LeastParts(const NecModel& model, const FrequencySweep& sweep) {
     return std::max(1, static_cast<int>(std::ceil(seconds / aPart)));
 }
 
-// A large model is given the time it needs, and the builder is told to expect the wait: the
-// parts of the sweep run side by side, as many at once as there are jobs and processors.
+// How a check's sweep runs, and how long it takes: the parts of the sweep side by side, as many
+// at once as there are jobs and processors.
+struct SweepTime {
+    int parts = 1;
+    int sideBySide = 1;
+    double secondsAPart = 0.0;  // the largest part's, nec2c's alone
+    double seconds = 0.0;       // the whole check's, wall clock
+};
+
+SweepTime SweepTimeOf(const NecModel& model, const CheckRequest& request, const NecEngine& engine) {
+    SweepTime time;
+    time.parts =
+        SweepPartCount(request.sweep, engine, request.jobs, LeastParts(model, request.sweep));
+    time.sideBySide = std::min({time.parts, request.jobs, UsableProcessors()});
+    const int largestPart = (request.sweep.points + time.parts - 1) / time.parts;
+    time.secondsAPart = EstimatedNec2cSeconds(model.segmentCount, largestPart, model.ground);
+    time.seconds = EstimatedBatchSeconds(model.segmentCount,
+                                         EngineBatchShape{time.parts, time.sideBySide, largestPart},
+                                         model.ground);
+    return time;
+}
+
+// --estimate's line: the seconds, the model's size and how its runs go.
+std::string EstimateLine(double seconds, const NecModel& model, const std::string& runs) {
+    return "about " + Fixed(seconds, 3) + " s: " + std::to_string(model.segmentCount) +
+           " segments at " + runs + "\n";
+}
+
+// A large model is given the time it needs, and the builder is told to expect the wait.
 void AllowTimeFor(const NecModel& model, const CheckRequest& request, NecEngine& engine,
                   std::ostream& errors) {
-    const int parts =
-        SweepPartCount(request.sweep, engine, request.jobs, LeastParts(model, request.sweep));
-    const int sideBySide = std::min({parts, request.jobs, UsableProcessors()});
-    const int rounds = (parts + sideBySide - 1) / sideBySide;
-    const int largestPart = (request.sweep.points + parts - 1) / parts;
-    const double secondsAPart =
-        EstimatedNec2cSeconds(model.segmentCount, largestPart, model.ground);
-    // Each round takes about a part's share of the sweep: a slot takes the next part as soon
-    // as it is free.
-    const double seconds =
-        EstimatedNec2cSeconds(model.segmentCount, request.sweep.points, model.ground) * rounds /
-        parts;
-    if (seconds > kLongRunSeconds) {
-        errors << "warning: nec2c will take about " << std::lround(seconds) << " s for "
+    const SweepTime time = SweepTimeOf(model, request, engine);
+    if (time.seconds > kLongRunSeconds) {
+        errors << "warning: nec2c will take about " << std::lround(time.seconds) << " s for "
                << model.segmentCount << " segments at " << request.sweep.points << " frequencies";
-        if (parts > 1) {
-            errors << " in " << parts << " parts, " << sideBySide << " at once";
+        if (time.parts > 1) {
+            errors << " in " << time.parts << " parts, " << time.sideBySide << " at once";
         }
         errors << '\n' << std::flush;
     }
-    GiveTime(secondsAPart, engine);
+    GiveTime(time.secondsAPart, engine);
 }
 
 // Runs the engine on the model, its sweep in parts side by side, and checks what it printed.
@@ -237,23 +264,36 @@ std::string ModelSweepS1p(const DesignCheck& check, const CheckSubject& subject)
          SheetCommandLine(subject.parameters, subject.build)});
 }
 
-// The survey's batch, one model at each height, up to --jobs of them side by side, is given
-// the time of its rounds.
+// The survey's batch, one model at each height, up to --jobs of them side by side: the heights
+// at once, and the seconds of one and of the whole batch.
+struct SurveyTime {
+    int sideBySide = 1;
+    double secondsAHeight = 0.0;
+    double seconds = 0.0;
+};
+
+SurveyTime SurveyTimeOf(const NecModel& model, std::size_t heights, int jobs,
+                        const NecEngine& engine) {
+    const int count = static_cast<int>(heights);
+    SurveyTime time;
+    time.sideBySide = engine.RunsSideBySide() ? std::min({count, jobs, UsableProcessors()}) : 1;
+    time.secondsAHeight = EstimatedNec2cSeconds(model.segmentCount, 1, model.ground);
+    time.seconds = EstimatedBatchSeconds(model.segmentCount,
+                                         EngineBatchShape{count, time.sideBySide, 1}, model.ground);
+    return time;
+}
+
+// The survey's batch is given the time of its rounds.
 void AllowTimeForSurvey(const NecModel& model, std::size_t heights, int jobs, NecEngine& engine,
                         std::ostream& errors) {
-    const int count = static_cast<int>(heights);
-    const int sideBySide =
-        engine.RunsSideBySide() ? std::min({count, jobs, UsableProcessors()}) : 1;
-    const int rounds = (count + sideBySide - 1) / sideBySide;
-    const double secondsAHeight = EstimatedNec2cSeconds(model.segmentCount, 1, model.ground);
-    const double seconds = secondsAHeight * rounds;
-    if (seconds > kLongRunSeconds) {
-        errors << "warning: nec2c will take about " << std::lround(seconds) << " s for "
-               << model.segmentCount << " segments at " << heights << " heights, " << sideBySide
-               << " at once\n"
+    const SurveyTime time = SurveyTimeOf(model, heights, jobs, engine);
+    if (time.seconds > kLongRunSeconds) {
+        errors << "warning: nec2c will take about " << std::lround(time.seconds) << " s for "
+               << model.segmentCount << " segments at " << heights << " heights, "
+               << time.sideBySide << " at once\n"
                << std::flush;
     }
-    GiveTime(secondsAHeight, engine);
+    GiveTime(time.secondsAHeight, engine);
 }
 
 // The survey's models, one at each height at the centre frequency alone (segmented as the
@@ -321,6 +361,13 @@ int RunSurvey(const CheckRequest& request, NecEngine& engine, std::ostream& out,
         return 2;
     }
     const auto& built = std::get<std::vector<NecModel>>(models);
+    if (request.estimate) {
+        const SurveyTime time = SurveyTimeOf(built.front(), built.size(), request.jobs, engine);
+        out << EstimateLine(time.seconds, built.front(),
+                            std::to_string(built.size()) + " heights, " +
+                                std::to_string(time.sideBySide) + " at once");
+        return Flushed(out, errors);
+    }
     engine.SetProgress([&](std::size_t done, std::size_t total) { progress.Show(done, total); });
     const EngineWarnings warnings(engine, [&](const std::string& line) {
         progress.Clear();
@@ -391,6 +438,15 @@ int RunCheckCommand(const std::vector<std::string>& arguments, NecEngine& engine
         return 2;
     }
     const NecModel& given = std::get<NecModel>(model);
+    if (request.estimate) {
+        const SweepTime time = SweepTimeOf(given, request, engine);
+        out << EstimateLine(time.seconds, given,
+                            std::to_string(request.sweep.points) + " frequencies in " +
+                                std::to_string(time.parts) +
+                                (time.parts == 1 ? " part, " : " parts, ") +
+                                std::to_string(time.sideBySide) + " at once");
+        return Flushed(out, errors);
+    }
 
     CheckSubject subject{request.parameters, given.twistWords, request.sweep, given.feedWords};
     subject.build = request.build;
@@ -501,6 +557,8 @@ std::string CheckUsageText() {
            "                    time), N from 1 to 1024 (default: the processors this\n"
            "                    process may use); with --ground-heights, N heights at a\n"
            "                    time\n"
+           "  --estimate        print how long the check (or the survey) would take, as\n"
+           "                    it estimates it, in one line, and run nothing\n"
            "  --s1p FILE        also write the model's sweep as a Touchstone 1.1 one-port\n"
            "                    (# MHz S RI R OHM), to overlay on a measurement in the\n"
            "                    analyser's software; - writes it alone to standard "

@@ -26,7 +26,8 @@ struct CheckRequest {
     std::string svgPath;  // empty: no picture
     std::string s1pPath;  // empty: no one-port file of the model's sweep
     std::optional<TuneTarget> tune;
-    int jobs = 1;  // nec2c runs at once
+    int jobs = 1;           // nec2c runs at once
+    bool estimate = false;  // say how long it would take, and run nothing
     bool help = false;
     bool version = false;
     std::string problem;  // one line naming the option and what is wrong with it

@@ -336,10 +336,14 @@ TEST(CheckCommandSurveyTest, EachHeightHasTheTimeOfItsOwnRun) {
     EXPECT_EQ(twoAtOnce, oneAtATime);
     ASSERT_GT(4.0 * aHeight, 10.0);  // past the time the check warns from
     EXPECT_THAT(eightRounds,
-                HasSubstr("nec2c will take about " + std::to_string(std::lround(8.0 * aHeight)) +
+                HasSubstr("nec2c will take about " +
+                          std::to_string(std::lround(EstimatedBatchSeconds(
+                              1763, {8, 1, 1}, GroundPlacement{1.0, *SoilNamed("average")}))) +
                           " s for 1763 segments at 8 heights, 1 at once"));
     EXPECT_THAT(fourRounds,
-                HasSubstr("nec2c will take about " + std::to_string(std::lround(4.0 * aHeight)) +
+                HasSubstr("nec2c will take about " +
+                          std::to_string(std::lround(EstimatedBatchSeconds(
+                              1763, {8, 2, 1}, GroundPlacement{1.0, *SoilNamed("average")}))) +
                           " s for 1763 segments at 8 heights, 2 at once"));
 }
 

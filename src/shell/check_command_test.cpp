@@ -190,6 +190,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"SweepAndJsonOnStandardOutput",
                     {"--s1p", "-", "--json"},
                     "--s1p - and --json both write to standard output"},
+        // An estimate runs nothing, so it has no figures to write.
+        RefusalCase{"EstimateWithTune",
+                    {"--estimate", "--tune"},
+                    "--estimate runs nothing: --tune does not go with it"},
+        RefusalCase{"EstimateWithJson",
+                    {"--json", "--estimate"},
+                    "--estimate runs nothing: --json does not go with it"},
         RefusalCase{"Printer", {"--printer", "x"}, "unknown option \"--printer\""},
         RefusalCase{"UnknownOption", {"--colour"}, "unknown option \"--colour\""},
         // The design values, through the sheet's reader and then the model's.
@@ -321,16 +328,36 @@ TEST(CheckCommandTest, TheEngineGetsTimeForTheModelsSize) {
     ASSERT_NE(mean, arguments.end());
     *(mean + 1) = "20";
     const Ran large = RunCheck(arguments, stop);
-    // One run, the engine running none side by side: the whole sweep's estimate.
+    // One run, the engine running none side by side: the whole sweep's estimate, and the
+    // check's as one run of it.
     const double seconds = EstimatedNec2cSeconds(1763, 41, std::nullopt);
     EXPECT_GT(seconds, 60.0);
+    const double check = EstimatedBatchSeconds(1763, {1, 1, 41}, std::nullopt);
     EXPECT_THAT(large.errors, HasSubstr("loopcalc check: warning: nec2c will take about " +
-                                        std::to_string(std::lround(seconds)) +
+                                        std::to_string(std::lround(check)) +
                                         " s for 1763 segments at 41 frequencies"));
     EXPECT_NEAR(static_cast<double>(large.timeLimit.count()), 4000.0 * seconds, 1.0);
 }
 
 // A full disk or a closed pipe: the report did not arrive, and the check says so.
+// --estimate says in one line how long the check would take, and runs nothing.
+TEST(CheckCommandTest, TheEstimateRunsNothing) {
+    const Ran sample = RunCheck(SampleDesignArguments({"--estimate"}));
+    EXPECT_EQ(sample.status, 0);
+    EXPECT_EQ(sample.engineRuns, 0);
+    EXPECT_EQ(sample.errors, "");
+    // The engine runs none side by side: the sweep in one part.
+    std::ostringstream seconds;
+    seconds.precision(3);
+    seconds << std::fixed << EstimatedBatchSeconds(98, {1, 1, 41}, std::nullopt);
+    EXPECT_EQ(sample.output, "about " + seconds.str() +
+                                 " s: 98 segments at 41 frequencies in 1 part, 1 at once\n");
+    const Ran survey = RunCheck(SampleDesignArguments({"--ground-heights", "1:4:1", "--estimate"}));
+    EXPECT_EQ(survey.status, 0);
+    EXPECT_EQ(survey.engineRuns, 0);
+    EXPECT_THAT(survey.output, HasSubstr(" s: 98 segments at 4 heights, 1 at once\n"));
+}
+
 TEST(CheckCommandTest, AStandardOutputThatFailsGivesStatus1) {
     for (const std::vector<std::string>& arguments :
          {SampleDesignArguments({"--points", "3"}),

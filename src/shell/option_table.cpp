@@ -210,6 +210,8 @@ const OptionDeclaration kImpedanceOption{"--impedance", OptionKind::kValue, "OHM
     LineOhmProblem, false, "the feed line's impedance, at least 1 (default 50)"};
 const OptionDeclaration kJobsOption{"--jobs", OptionKind::kValue, "N", {}, JobsProblem, false,
     "nec2c runs at once, 1 to 1024 (default: processors)"};
+const OptionDeclaration kEstimateOption{"--estimate", OptionKind::kFlag, "", {}, nullptr, false,
+    "check: say how long it would take, and run nothing"};
 const OptionDeclaration kGroundOption{"--ground", OptionKind::kValue, "H", {}, GroundProblem,
     false, "over ground, the lowest tube centre H metres above"};
 const OptionDeclaration kSoilOption{"--soil", OptionKind::kValue, "KIND", {}, SoilProblem, false,
@@ -310,6 +312,7 @@ const CommandOptions& CheckOptions() {
                                                 {&kSvgOption},
                                                 {&kTuneOption},
                                                 {&kJobsOption},
+                                                {&kEstimateOption},
                                                 kGroundGroup,
                                                 {&kGroundHeightsOption},
                                                 {&kS1pOption}}),

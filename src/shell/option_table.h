@@ -42,6 +42,7 @@ extern const OptionDeclaration kSpanOption;
 extern const OptionDeclaration kPointsOption;
 extern const OptionDeclaration kImpedanceOption;
 extern const OptionDeclaration kJobsOption;
+extern const OptionDeclaration kEstimateOption;
 extern const OptionDeclaration kGroundOption;
 extern const OptionDeclaration kSoilOption;
 extern const OptionDeclaration kGroundHeightsOption;

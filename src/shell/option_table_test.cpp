@@ -101,6 +101,7 @@ const std::vector<OptionCase>& Table() {
          {{"1:2", "needs LO:HI:STEP, three numbers of metres"},
           {"0:2:1", "LO must be above 0 (metres from the ground to the lowest tube centre)"}}},
         {&kJsonOption, "", {}},
+        {&kEstimateOption, "", {}},
         {&kSvgOption, "-", {}},
         {&kOutputOption, "-", {}},
         {&kPrinterOption, "cups:", {}},

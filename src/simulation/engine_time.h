@@ -18,4 +18,19 @@ namespace loopcalc {
 double EstimatedNec2cSeconds(int segments, int frequencies,
                              const std::optional<GroundPlacement>& ground);
 
+// A batch of nec2c runs of one model's size: `runs` decks, `sideBySide` of them at once (a
+// free slot takes the next deck), the largest of `frequenciesARun` frequencies; no runs at all
+// leave the program's own work alone.
+struct EngineBatchShape {
+    int runs = 1;
+    int sideBySide = 1;
+    int frequenciesARun = 1;
+};
+
+// The wall-clock seconds of a whole check or survey that runs this batch: the program's own
+// work, and the batch's rounds, each as long as its largest run, runs side by side slowing
+// one another down.
+double EstimatedBatchSeconds(int segments, const EngineBatchShape& batch,
+                             const std::optional<GroundPlacement>& ground);
+
 }  // namespace loopcalc

@@ -268,8 +268,8 @@ TEST_F(ParallelCheckE2eTest, TheFoldersOfACheckKilledOutrightGoWithTheNextCheck)
 }
 
 // A model that takes long is announced with the time of its parts side by side (13 parts of 3
-// or 4 frequencies of 1763 segments, so that its progress moves, about 9 s each, two at once),
-// and stopped here once two have started.
+// or 4 frequencies of 1763 segments, so that its progress moves, about 10 s each, two at once:
+// seven rounds of the largest), and stopped here once two have started.
 TEST_F(ParallelCheckE2eTest, ALongCheckIsAnnouncedWithTheTimeOfItsParts) {
     std::vector<std::string> design = kSampleDesign;
     design[9] = "20";
@@ -284,7 +284,7 @@ TEST_F(ParallelCheckE2eTest, ALongCheckIsAnnouncedWithTheTimeOfItsParts) {
         ::kill(check, SIGTERM);
     });
     EXPECT_EQ(outcome.signal, SIGTERM);
-    EXPECT_NE(outcome.errors.find("loopcalc check: warning: nec2c will take about 59 s for 1763 "
+    EXPECT_NE(outcome.errors.find("loopcalc check: warning: nec2c will take about 70 s for 1763 "
                                   "segments at 41 frequencies in 13 parts, 2 at once\n"),
               std::string::npos)
         << outcome.errors;
