@@ -72,8 +72,11 @@ class CheckCommandStopTest : public ::testing::Test {
         std::string pattern = ::testing::TempDir() + "check_stop_XXXXXX";
         scratch_ = ::mkdtemp(pattern.data());
         fs::create_directories(scratch_ / "tmp");
-        // nec2c itself, half a second late each time.
-        std::ofstream(scratch_ / "nec2c") << "#!/bin/sh\nsleep 0.5\nexec nec2c \"$@\"\n";
+        // nec2c itself, half a second late each time. One process from start to end: a shell
+        // would wait for its `sleep` in a vfork, and a shell waiting so for a stopped child is
+        // in the state 'D', not 'T'.
+        std::ofstream(scratch_ / "nec2c")
+            << "#!/usr/bin/perl\nselect(undef, undef, undef, 0.5);\nexec 'nec2c', @ARGV or die;\n";
         fs::permissions(scratch_ / "nec2c", fs::perms::owner_all);
     }
     ~CheckCommandStopTest() override {
