@@ -397,8 +397,14 @@ BenchView BenchViewOf(const std::vector<twist::Point3>& wire) {
 // The red line on the page is the model's tube seen onto its plane, 1:1: every point of the
 // deck's wire within `within` mm of it, placed by the line's middle (its top, half-way across), and
 // no red farther than that from the curve through the wire's points.
-void ExpectTheModelsTube(const std::vector<Point>& red, const BenchView& view, double within) {
-    ASSERT_GT(red.size(), 100U);
+// How far the red line reaches across, and the middle that the drawing is placed by: its top,
+// half-way across.
+struct RedLineSpan {
+    double width = 0.0;
+    Point middle;
+};
+
+RedLineSpan SpanOf(const std::vector<Point>& red) {
     double left = 1e300;
     double right = -1e300;
     double top = 1e300;
@@ -407,9 +413,16 @@ void ExpectTheModelsTube(const std::vector<Point>& red, const BenchView& view, d
         right = std::max(right, point.x);
         top = std::min(top, point.y);
     }
-    const double middleX = (left + right) / 2.0;
-    const double middleY = top + 0.25;  // half the line's width above its centre
-    EXPECT_NEAR(right - left, 2.0 * view.reachMm, 1.5);
+    // The line's centre is half its width below its top.
+    return {right - left, {(left + right) / 2.0, top + 0.25}};
+}
+
+void ExpectTheModelsTube(const std::vector<Point>& red, const BenchView& view, double within) {
+    ASSERT_GT(red.size(), 100U);
+    const RedLineSpan span = SpanOf(red);
+    const double middleX = span.middle.x;
+    const double middleY = span.middle.y;
+    EXPECT_NEAR(span.width, 2.0 * view.reachMm, 1.5);
     double worstWire = 0.0;
     for (const Point& wire : view.plan) {
         double nearest = 1e300;
@@ -613,16 +626,8 @@ TEST(TemplateE2eTest, ABentBuildsBendPagesDrawTheCornerArcsInBothViews) {
             // The plane view, placed by the red line's middle as the full-size test places it.
             const std::vector<Point> red = RedPoints(page);
             ASSERT_GT(red.size(), 100U);
-            double left = 1e300;
-            double right = -1e300;
-            double top = 1e300;
-            for (const Point& point : red) {
-                left = std::min(left, point.x);
-                right = std::max(right, point.x);
-                top = std::min(top, point.y);
-            }
-            const double middleX = (left + right) / 2.0;
-            const double middleY = top + 0.25;
+            const double middleX = SpanOf(red).middle.x;
+            const double middleY = SpanOf(red).middle.y;
             // The side view, placed by its line's middle: where the blue starts on the rising
             // side, and its lowest point.
             std::vector<Point> blue;
