@@ -18,6 +18,7 @@
 // that a task takes that long between two designs, a round may be counted late.
 #include <algorithm>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <iostream>
@@ -158,7 +159,8 @@ class RoundsService final : public DesignService {
                              [](const Request* a, const Request* b) {
                                  return std::tie(a->round, a->task) < std::tie(b->round, b->task);
                              });
-            const auto count = std::min(pending_.size(), static_cast<std::size_t>(slots_));
+            const auto count = static_cast<std::ptrdiff_t>(
+                std::min(pending_.size(), static_cast<std::size_t>(slots_)));
             std::vector<Request*> batch(pending_.begin(), pending_.begin() + count);
             pending_.erase(pending_.begin(), pending_.begin() + count);
             std::vector<TypedDesign> designs;
