@@ -21,6 +21,7 @@
 #include "design/sample_design.h"
 #include "platform/nec2c_engine.h"
 #include "shell/check_command.h"
+#include "support/condition_wait.h"
 
 namespace loopcalc {
 namespace {
@@ -125,12 +126,9 @@ class CheckCommandStopTest : public ::testing::Test {
 
     // Waits until the engine runs, then stops the survey with `signal` for kStopped.
     void StopWhileTheEngineRuns(pid_t survey, int signal) {
-        const auto giveUp = std::chrono::steady_clock::now() + kPatience;
-        while (EngineStates(scratch_ / "tmp").empty() &&
-               std::chrono::steady_clock::now() < giveUp) {
-            std::this_thread::sleep_for(5ms);
-        }
-        ASSERT_FALSE(EngineStates(scratch_ / "tmp").empty()) << "the engine never ran";
+        ASSERT_TRUE(test_support::HoldsWithin(
+            [&] { return !EngineStates(scratch_ / "tmp").empty(); }, kPatience, 5ms))
+            << "the engine never ran";
         ::kill(survey, signal);
         int status = 0;
         ASSERT_EQ(::waitpid(survey, &status, WUNTRACED), survey);
@@ -138,13 +136,14 @@ class CheckCommandStopTest : public ::testing::Test {
         if (signal == SIGTSTP) {
             // The engine stops with loopcalc, moments after it: a process on its way into the
             // stop may still be in a system call ('D') or running.
-            const auto stopGiveUp = std::chrono::steady_clock::now() + kPatience;
-            std::vector<char> states = EngineStates(scratch_ / "tmp");
-            while (!AllStopped(states) && std::chrono::steady_clock::now() < stopGiveUp) {
-                std::this_thread::sleep_for(5ms);
-                states = EngineStates(scratch_ / "tmp");
-            }
-            EXPECT_TRUE(AllStopped(states)) << std::string(states.begin(), states.end());
+            std::vector<char> states;
+            EXPECT_TRUE(test_support::HoldsWithin(
+                [&] {
+                    states = EngineStates(scratch_ / "tmp");
+                    return AllStopped(states);
+                },
+                kPatience, 5ms))
+                << std::string(states.begin(), states.end());
         }
         std::this_thread::sleep_for(kStopped);
         ::kill(survey, SIGCONT);

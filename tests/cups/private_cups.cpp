@@ -1,5 +1,7 @@
 #include "private_cups.h"
 
+#include "support/condition_wait.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -191,15 +193,10 @@ bool SocketAccepts(const fs::path& socketPath) {
 void EndChild(pid_t child) {
     ::kill(child, SIGCONT);  // a test may have left it stopped
     ::kill(child, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
     int status = 0;
-    while (::waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            return;
-        }
-        std::this_thread::sleep_for(10ms);
+    if (!test_support::HoldsWithin([&] { return ::waitpid(child, &status, WNOHANG) != 0; }, 10s)) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
     }
 }
 
@@ -228,14 +225,7 @@ mv "$folder/job-$1.part" "$folder/job-$1"
 }  // namespace
 
 bool HoldsWithin(const std::function<bool()>& condition, std::chrono::milliseconds wait) {
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
+    return test_support::HoldsWithin(condition, wait);
 }
 
 CommandResult RunCommand(const std::vector<std::string>& words,

@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "program_run.h"
+#include "support/condition_wait.h"
 #include "support/process_limit.h"
 #include "support/text_lines.h"
 
@@ -260,11 +260,10 @@ TEST_F(OptimiseE2eTest, ASignalStopsTheSearchAndLeavesNothing) {
     const fs::path tmp = folder_ / "tmp";
     const Outcome stopped = RunProgram(words, [&tmp](pid_t pid) {
         // Once the search runs nec2c, whose private folders are made in TMPDIR.
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds{60};
-        while (fs::is_empty(tmp) && std::chrono::steady_clock::now() < giveUp) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        EXPECT_FALSE(fs::is_empty(tmp)) << "nec2c never ran";
+        EXPECT_TRUE(test_support::HoldsWithin([&tmp] { return !fs::is_empty(tmp); },
+                                              std::chrono::seconds{60},
+                                              std::chrono::milliseconds{1}))
+            << "nec2c never ran";
         ::kill(pid, SIGTERM);
     });
     EXPECT_EQ(stopped.signal, SIGTERM) << stopped.exitStatus << stopped.errors;

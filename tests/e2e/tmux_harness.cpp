@@ -1,5 +1,7 @@
 #include "tmux_harness.h"
 
+#include "support/condition_wait.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -397,14 +399,8 @@ std::string TmuxSession::ReadFile(const std::string& name) const {
 }
 
 bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
+    // Each look at the screen starts a tmux client: not too often.
+    return test_support::HoldsWithin(condition, timeout, 20ms);
 }
 
 void AnswerTubeSelection(TmuxSession& session) {
